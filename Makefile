@@ -1,0 +1,30 @@
+# The two commands of the README: `make run` and `make test` (plus `make bench`).
+BUILD_TEST    ?= build/test
+BUILD_RELEASE ?= build/release
+JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
+GEN           := -G Ninja
+LAUNCHER      := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
+.PHONY: deps run test bench release clean
+
+deps:
+	@scripts/install-deps
+
+release: deps
+	cmake -S . -B $(BUILD_RELEASE) $(GEN) -DCMAKE_BUILD_TYPE=Release $(LAUNCHER)
+	cmake --build $(BUILD_RELEASE) -j $(JOBS)
+
+run: release
+	KESTRUNE_INSTALL_DIR=$(CURDIR)/$(BUILD_RELEASE)/share/kestrune $(BUILD_RELEASE)/bin/kestrune
+
+test: deps
+	cmake -S . -B $(BUILD_TEST) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DKES_SANITIZE=ON -DKES_WERROR=ON $(LAUNCHER)
+	cmake --build $(BUILD_TEST) -j $(JOBS)
+	cd $(BUILD_TEST) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: release
+	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target kes_bench
+	$(BUILD_RELEASE)/bin/kes_bench
+
+clean:
+	rm -rf build

@@ -1,0 +1,53 @@
+#pragma once
+// Path helpers every folder needs. Names keep the case the user gave them;
+// extensions compare ignoring case.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kes {
+
+struct PathParts {
+    std::filesystem::path folder;  // empty for a bare name
+    std::string name;              // without extension
+    std::string extension;         // with its dot, or empty
+};
+PathParts split_path(const std::filesystem::path& p);
+
+// Case-insensitive: has_extension("a/B.KeS", ".kes") is true.
+bool has_extension(const std::filesystem::path& p, std::string_view ext_with_dot);
+// The path with its extension replaced (or added).
+std::filesystem::path with_extension(const std::filesystem::path& p, std::string_view ext_with_dot);
+
+bool iequals(std::string_view a, std::string_view b);
+std::string to_upper(std::string_view s);
+
+// Makes a folder current and restores the previous one when it goes out of scope.
+class CurrentFolderGuard {
+public:
+    explicit CurrentFolderGuard(const std::filesystem::path& folder);
+    ~CurrentFolderGuard();
+    bool ok() const { return ok_; }
+    CurrentFolderGuard(const CurrentFolderGuard&) = delete;
+    CurrentFolderGuard& operator=(const CurrentFolderGuard&) = delete;
+
+private:
+    std::filesystem::path previous_;
+    bool ok_ = false;
+};
+
+// The per-user config folder: $XDG_CONFIG_HOME/kestrune, else ~/.config/kestrune.
+std::filesystem::path config_folder();
+// The settings file, pattern.ini in the config folder.
+std::filesystem::path settings_file_path();
+
+// The install folder: $KESTRUNE_INSTALL_DIR, else "InstallDir" of registry.ini in the
+// config folder (read only), else ../share/kestrune beside the executable.
+std::filesystem::path install_folder();
+// The section of registry.ini that holds "InstallDir".
+inline constexpr const char* kRegistrySection = "SOFTWARE\\Kestrune\\Kes32";
+
+// Folder of the running executable.
+std::filesystem::path executable_folder();
+
+}  // namespace kes

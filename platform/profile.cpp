@@ -1,0 +1,141 @@
+#include "platform/profile.h"
+
+#include "platform/paths.h"
+#include "platform/text_file.h"
+
+namespace kes {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// "[name]" -> name; nullopt for any other line.
+std::optional<std::string_view> header_name(std::string_view raw) {
+    std::string_view t = trim(raw);
+    if (t.size() < 2 || t.front() != '[') return std::nullopt;
+    size_t close = t.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    return trim(t.substr(1, close - 1));
+}
+
+bool is_comment(std::string_view raw) {
+    std::string_view t = trim(raw);
+    return t.empty() || t.front() == ';';
+}
+
+// key=value -> (key, value) trimmed.
+bool split_entry(std::string_view raw, std::string_view& key, std::string_view& value) {
+    if (is_comment(raw) || header_name(raw)) return false;
+    size_t eq = raw.find('=');
+    if (eq == std::string_view::npos) return false;
+    key = trim(raw.substr(0, eq));
+    value = trim(raw.substr(eq + 1));
+    return !key.empty();
+}
+
+}  // namespace
+
+bool ProfileFile::load(const std::filesystem::path& path) {
+    lines_.clear();
+    auto data = read_file(path);
+    if (!data) return false;
+    load_text(*data);
+    return true;
+}
+
+void ProfileFile::load_text(std::string_view text) {
+    lines_.clear();
+    for (auto& l : split_lines(text)) lines_.push_back({std::move(l)});
+}
+
+int ProfileFile::find_section(std::string_view section) const {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        auto h = header_name(lines_[i].raw);
+        if (h && iequals(*h, trim(section))) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int ProfileFile::section_end(int h) const {
+    size_t i = static_cast<size_t>(h) + 1;
+    while (i < lines_.size() && !header_name(lines_[i].raw)) ++i;
+    return static_cast<int>(i);
+}
+
+int ProfileFile::find_key(int h, std::string_view key) const {
+    int end = section_end(h);
+    for (int i = h + 1; i < end; ++i) {
+        std::string_view k, v;
+        if (split_entry(lines_[static_cast<size_t>(i)].raw, k, v) && iequals(k, trim(key))) return i;
+    }
+    return -1;
+}
+
+std::optional<std::string> ProfileFile::find(std::string_view section, std::string_view key) const {
+    int h = find_section(section);
+    if (h < 0) return std::nullopt;
+    int i = find_key(h, key);
+    if (i < 0) return std::nullopt;
+    std::string_view k, v;
+    split_entry(lines_[static_cast<size_t>(i)].raw, k, v);
+    // The profile calls drop one pair of quotes around a value.
+    if (v.size() >= 2 && ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\'')))
+        v = v.substr(1, v.size() - 2);
+    return std::string(v);
+}
+
+std::string ProfileFile::get(std::string_view section, std::string_view key, std::string_view def) const {
+    auto v = find(section, key);
+    return v ? *v : std::string(def);
+}
+
+void ProfileFile::set(std::string_view section, std::string_view key, std::string_view value) {
+    std::string entry = std::string(trim(key)) + "=" + std::string(value);
+    int h = find_section(section);
+    if (h < 0) {
+        lines_.push_back({"[" + std::string(trim(section)) + "]"});
+        lines_.push_back({entry});
+        return;
+    }
+    int i = find_key(h, key);
+    if (i >= 0) {
+        // Keep the key as it was spelt in the file.
+        std::string_view k, v;
+        split_entry(lines_[static_cast<size_t>(i)].raw, k, v);
+        lines_[static_cast<size_t>(i)].raw = std::string(k) + "=" + std::string(value);
+        return;
+    }
+    // After the section's last entry, before the blank lines that separate it from the next.
+    int end = section_end(h);
+    int pos = end;
+    while (pos > h + 1 && trim(lines_[static_cast<size_t>(pos - 1)].raw).empty()) --pos;
+    lines_.insert(lines_.begin() + pos, Line{entry});
+}
+
+void ProfileFile::remove(std::string_view section, std::string_view key) {
+    int h = find_section(section);
+    if (h < 0) return;
+    int i = find_key(h, key);
+    if (i >= 0) lines_.erase(lines_.begin() + i);
+}
+
+std::string ProfileFile::text() const {
+    std::string out;
+    for (const auto& l : lines_) {
+        out += l.raw;
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool ProfileFile::save(const std::filesystem::path& path, std::string* error) const {
+    std::error_code ec;
+    if (!path.parent_path().empty()) std::filesystem::create_directories(path.parent_path(), ec);
+    return write_file_atomic(path, text(), error);
+}
+
+}  // namespace kes

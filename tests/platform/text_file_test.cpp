@@ -1,0 +1,78 @@
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "test_dir.h"
+
+namespace kes {
+namespace {
+
+TEST(TextFile, WritesCrLf) {
+    TestDir dir;
+    auto file = dir.path / "a.kes";
+    TextFileWriter w(file);
+    w.write("main()\n{\n");
+    w.line("}");
+    ASSERT_TRUE(w.commit());
+    EXPECT_EQ(read_file(file), "main()\r\n{\r\n}\r\n");
+}
+
+TEST(TextFile, ReadsAnyLineEnd) {
+    struct {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb", {"a", "b"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"", {}},
+        {"no end", {"no end"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(split_lines(c.text), c.lines) << c.text;
+    LineReader r(std::string("x\r\ny"));
+    std::string l;
+    ASSERT_TRUE(r.next(l));
+    EXPECT_EQ(r.line_number(), 1);
+    ASSERT_TRUE(r.next(l));
+    EXPECT_EQ(l, "y");
+    EXPECT_FALSE(r.next(l));
+}
+
+TEST(TextFile, FailedWriteKeepsThePreviousFile) {
+    TestDir dir;
+    auto file = dir.path / "keep.kes";
+    ASSERT_TRUE(write_file_atomic(file, "good"));
+    if (::geteuid() == 0) {
+        // root writes through permissions: aim at a folder that does not exist instead
+        std::string err;
+        EXPECT_FALSE(write_file_atomic(dir.path / "missing" / "x.kes", "bad", &err));
+        EXPECT_FALSE(err.empty());
+    } else {
+        std::filesystem::permissions(dir.path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        std::string err;
+        EXPECT_FALSE(write_file_atomic(file, "bad", &err));
+        EXPECT_FALSE(err.empty());
+        std::filesystem::permissions(dir.path, std::filesystem::perms::owner_all);
+    }
+    EXPECT_EQ(read_file(file), "good");
+    // no temporary left behind
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path)) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(TextFile, ReplacesAnExistingFile) {
+    TestDir dir;
+    auto file = dir.path / "r.ini";
+    ASSERT_TRUE(write_file_atomic(file, "one"));
+    ASSERT_TRUE(write_file_atomic(file, "two"));
+    EXPECT_EQ(read_file(file), "two");
+}
+
+}  // namespace
+}  // namespace kes

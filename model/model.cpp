@@ -1,2 +1,1 @@
-// Anchor unit of kes_model; the model's units are added beside it.
-#include "model/lists.h"
+// Anchor unit of the folder's library.

@@ -3,6 +3,7 @@
 // items live elsewhere and are destroyed only when a caller asks for it at removal.
 // Items compare by identity, never by value.
 #include <cstddef>
+#include <utility>
 
 namespace kes {
 
@@ -210,5 +211,17 @@ private:
 
 template <class T>
 using TISDoubleListIteratorImp = TIDoubleListIteratorImp<T>;
+
+// The drawing's own chains (objects, points, symbol definitions) link their nodes by raw
+// next pointers and own them through the chain; these two are the only places that
+// allocate and release such a node.
+template <class T, class... A>
+T* new_chain_node(A&&... args) {
+    return new T(std::forward<A>(args)...);
+}
+template <class T>
+void delete_chain_node(T* node) {
+    delete node;
+}
 
 }  // namespace kes

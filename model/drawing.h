@@ -1,0 +1,95 @@
+#pragma once
+// The drawing that the draw window shows: its object list, symbol definitions, the
+// defaults new objects take, its flags and the marker header. The shell's draw window
+// owns one; every test makes its own.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/state.h"
+
+namespace kes {
+
+class Reporter;
+class object;
+class block;
+
+// The width of a text in its stroke font; the stroke fonts fill it in.
+class ITextMetrics {
+public:
+    virtual ~ITextMetrics() = default;
+    virtual double text_width(std::string_view text, std::string_view font, double height) const = 0;
+};
+
+// A stand-in until a font is wired in: every character advances 0.6 of the height.
+class FixedAdvanceMetrics : public ITextMetrics {
+public:
+    double text_width(std::string_view text, std::string_view font, double height) const override;
+};
+
+// Receives the objects an operation creates (the running command's undo record).
+class CreatedObjectSink {
+public:
+    virtual ~CreatedObjectSink() = default;
+    virtual void add_created(object* obj) = 0;
+};
+
+// A pick-one list: the 1-based choice, 0 when cancelled.
+class PickListChooser {
+public:
+    virtual ~PickListChooser() = default;
+    virtual int choose(std::string_view title, const std::vector<std::string>& entries) = 0;
+};
+
+// The open-file dialog; nullopt when cancelled.
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    virtual std::optional<std::filesystem::path> choose_open_file(std::string_view filter,
+                                                                  std::string_view default_extension,
+                                                                  const std::filesystem::path& folder) = 0;
+};
+
+class Drawing {
+public:
+    explicit Drawing(ProgramState& state);
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+    // Destroys every object and symbol definition.
+    ~Drawing();
+
+    ProgramState& state;
+    Reporter& reporter;
+
+    // The object list (the drawing owns its nodes) and the symbol definitions.
+    object* first_object = nullptr;
+    object* last_object = nullptr;
+    block* first_symbol = nullptr;
+    block* last_symbol = nullptr;
+
+    // What new objects take.
+    int current_colour = 0;
+    int current_fill_pattern = 0;
+    int current_line_type = 0;
+    std::string current_font = "LITTLE.CHR";
+
+    bool modified = false;
+    bool marker_mode = false;
+    double view_scale = 14.3;  // pixels per inch
+    MarkerArea marker_area;
+
+    // Null until the fonts are wired in; text boxes then use the fixed advance.
+    const ITextMetrics* text_metrics = nullptr;
+    double text_width(std::string_view text, std::string_view font, double height) const;
+
+    // Destroys every object and symbol definition.
+    void clear();
+    int object_count() const;
+
+private:
+    FixedAdvanceMetrics fallback_metrics_;
+};
+
+}  // namespace kes

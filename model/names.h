@@ -1,0 +1,72 @@
+#pragma once
+// Names and flag words shared by every named or selectable thing of the drawing.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kes {
+
+class Reporter;
+
+// The answer for something without a name.
+inline constexpr const char* kNoName = "No_name";
+
+// ASCII letters only: characters of 128 and above are neither letters nor text characters.
+bool is_ascii_letter(char c);
+bool is_text_char(char c);
+// Drops what a name may not hold (separators, operators, blanks, control characters).
+std::string clean_name(std::string_view text);
+// At most size - 1 characters of the source; size is at least 1.
+std::string copy_bounded(std::string_view source, std::size_t size);
+
+class NameType {
+public:
+    // The stored name, empty when there is none.
+    const std::string& name() const { return name_; }
+    bool has_name() const { return !name_.empty(); }
+    // The name, or "No_name".
+    std::string get_name() const { return name_.empty() ? std::string(kNoName) : name_; }
+
+    // Empty text or exactly "No_name" clears the name; a text that does not start with a
+    // letter is refused with a prompt line and the name stays. Returns the stored name.
+    const std::string& set_name(std::string_view text, Reporter& reporter);
+    // Takes another thing's stored name as it is (it was checked when it was set).
+    void copy_name(const NameType& other) { name_ = other.name_; }
+    void clear_name() { name_.clear(); }
+
+private:
+    std::string name_;
+};
+
+// Selection marks of points and objects.
+enum : std::uint16_t {
+    kFlagSelected = 0x01,
+    kFlagFirstSel = 0x02,
+    kFlagSpecial = 0x04,
+    kFlagSecondSel = 0x08,
+    kFlagThirdSel = 0x10,
+    kFlagOption1 = 0x20,
+    kFlagOption2 = 0x40,
+    kFlagNoSnap = 0x80,    // points only
+    kFlagRender1 = 0x100,  // points only, renderer scratch
+    kFlagRender2 = 0x200,  // points only, renderer scratch
+    kSelectionBits = 0x7F,
+};
+
+class DrawFlags {
+public:
+    void set(std::uint16_t mask) { flags_ = static_cast<std::uint16_t>(flags_ | mask); }
+    void clear(std::uint16_t mask) { flags_ = static_cast<std::uint16_t>(flags_ & ~mask); }
+    std::uint16_t test(std::uint16_t mask) const { return static_cast<std::uint16_t>(flags_ & mask); }
+    void unselect() { clear(kSelectionBits); }
+    // The marks a selection leaves for the given mode (its options, its place among the
+    // command's selections, 4 for the special mark).
+    void select(unsigned mode);
+    std::uint16_t flags() const { return flags_; }
+    void set_flags(std::uint16_t f) { flags_ = f; }
+
+private:
+    std::uint16_t flags_ = 0;
+};
+
+}  // namespace kes

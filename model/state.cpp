@@ -1,0 +1,207 @@
+#include "model/state.h"
+
+#include <climits>
+#include <system_error>
+
+#include "model/object.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/reporting.h"
+
+namespace kes {
+
+namespace {
+
+void fill_layers(ProgramState& s) {
+    for (int i = 0; i < kLayerCount; ++i) {
+        layer_record& l = s.global.layers[static_cast<std::size_t>(i)];
+        l.number = i;
+        l.name = strprintf("Layer%d", i);
+        int c = (i + 1) % 15;
+        l.colour = c == 0 ? 15 : c;
+        l.on = 1;
+        l.cut_ratio = 1;
+    }
+    // Layer 0 draws in the pen colour that shows on the background.
+    s.global.layers[0].colour = default_pen_colour(s);
+    s.current_layer = 0;
+}
+
+bool valid_layer(int index) { return index >= 0 && index < kLayerCount; }
+
+}  // namespace
+
+void layer_record::set_name(std::string_view text) { name = std::string(text.substr(0, kLayerNameMax)); }
+
+GlobalArray::GlobalArray()
+    : raw_cursor(std::make_unique<point>()),
+      snapped_cursor(std::make_unique<point>()),
+      last_input(std::make_unique<point>()) {}
+
+MarkerArea::MarkerArea() : style_("Style name"), fabric_("Fabric name"), notes_{" ", " ", " "} {}
+
+void MarkerArea::set_style(std::string_view t) { style_ = std::string(t.substr(0, kMarkerTextMax)); }
+void MarkerArea::set_fabric(std::string_view t) { fabric_ = std::string(t.substr(0, kMarkerTextMax)); }
+void MarkerArea::set_note(int i, std::string_view t) {
+    if (i >= 0 && i < 3) notes_[static_cast<std::size_t>(i)] = std::string(t.substr(0, kMarkerTextMax));
+}
+
+ProgramState::ProgramState(Reporter& r) : reporter(r) { fill_layers(*this); }
+
+// ---- layers ----
+
+int find_layer(const ProgramState& s, std::string_view name) {
+    for (int i = 0; i < kLayerCount; ++i)
+        if (iequals(s.global.layers[static_cast<std::size_t>(i)].name, name)) return i;
+    return -1;
+}
+
+bool layer_is_on(const ProgramState& s, int index) {
+    if (!valid_layer(index)) return true;
+    return s.global.layers[static_cast<std::size_t>(index)].on != 0;
+}
+
+int layer_cut_ratio(const ProgramState& s, int index) {
+    if (!valid_layer(index)) return 1;
+    return s.global.layers[static_cast<std::size_t>(index)].cut_ratio;
+}
+
+int object_cut_ratio(const ProgramState& s, const object* obj) {
+    return obj ? layer_cut_ratio(s, obj->data()->layer()) : 1;
+}
+
+void reset_layers(ProgramState& s) {
+    fill_layers(s);
+    if (s.listener) s.listener->layers_changed();
+}
+
+int default_pen_colour(const ProgramState& s) { return s.settings.background_color != 0 ? 0 : 15; }
+
+void set_background_colour(ProgramState& s, int value) {
+    s.settings.background_color = value;
+    s.global.layers[0].colour = default_pen_colour(s);
+    if (s.listener) s.listener->layers_changed();
+}
+
+// ---- view flags ----
+
+void set_show_point_names(ProgramState& s, bool flag) {
+    s.view.show_point_names = flag;
+    if (s.listener) s.listener->view_flags_changed();
+    s.reporter.request_repaint();
+}
+bool get_show_point_names(const ProgramState& s) { return s.view.show_point_names; }
+
+void set_show_vertices_flag(ProgramState& s, bool flag) {
+    s.view.show_vertices = flag;
+    if (s.listener) s.listener->view_flags_changed();
+}
+void set_show_vertices(ProgramState& s, bool flag) {
+    set_show_vertices_flag(s, flag);
+    s.reporter.request_repaint();
+}
+bool get_show_vertices(const ProgramState& s) { return s.view.show_vertices; }
+
+bool plaid_points_shown(const ProgramState& s) { return s.view.plaid_points_shown; }
+void set_plaid_points_shown(ProgramState& s, bool flag) {
+    s.view.plaid_points_shown = flag;
+    if (s.listener) s.listener->view_flags_changed();
+}
+
+int get_arrows_mode(const ProgramState& s) { return s.settings.arrows_on; }
+void set_arrow_display(ProgramState& s, int mode) {
+    s.settings.arrows_on = mode;
+    if (s.listener) s.listener->arrow_display_changed(mode);
+}
+
+// ---- settings file ----
+
+namespace {
+
+struct IntKey {
+    const char* key;
+    int Settings::*field;
+    int lo, hi;  // values outside keep the default
+};
+struct RealKey {
+    const char* key;
+    double Settings::*field;
+};
+
+const IntKey kIntKeys[] = {
+    {"EditArrowMode", &Settings::edit_arrow_mode, INT_MIN, INT_MAX},
+    {"EditArrowUnit", &Settings::edit_arrow_unit, INT_MIN, INT_MAX},
+    {"ArrowsOn", &Settings::arrows_on, 0, 2},
+    {"ArrowAboutLayer", &Settings::arrow_about_layer, 0, kLayerCount - 1},
+    {"PrinterComPort", &Settings::printer_com_port, 0, 5},
+    {"BackGroundColor", &Settings::background_color, INT_MIN, INT_MAX},
+    {"HPGL2", &Settings::hpgl2, INT_MIN, INT_MAX},
+    {"Units", &Settings::units, kUnitsDecimalInches, kUnitsCentimeters},
+};
+const RealKey kRealKeys[] = {
+    {"DimSize", &Settings::dim_size},           {"DimOffset", &Settings::dim_offset},
+    {"DimAway", &Settings::dim_away},           {"DimOvershoot", &Settings::dim_overshoot},
+    {"DimArrowSize", &Settings::dim_arrow_size}, {"TextAngle", &Settings::text_angle},
+    {"TextSize", &Settings::text_size},         {"ComPageSizeX", &Settings::com_page_size_x},
+    {"ComPageSizeY", &Settings::com_page_size_y},
+};
+
+constexpr const char* kKeepDefault = ",,,";
+
+// The value as the profile call hands it over: at most 29 characters; nullopt keeps the default.
+std::optional<std::string> read_value(const ProfileFile& p, const char* key) {
+    std::string v = p.get(kSettingsSection, key, kKeepDefault).substr(0, 29);
+    if (v == kKeepDefault) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+void load_settings(ProgramState& s, const std::filesystem::path& file) {
+    ProfileFile p;
+    p.load(file);
+    Settings& st = s.settings;
+    for (const IntKey& k : kIntKeys) {
+        auto v = read_value(p, k.key);
+        if (!v) continue;
+        long long n = leading_int(*v);
+        if (n < k.lo || n > k.hi) continue;
+        st.*k.field = static_cast<int>(n);
+    }
+    set_arrow_display(s, st.arrows_on);
+    set_background_colour(s, st.background_color);
+    for (const RealKey& k : kRealKeys) {
+        auto v = read_value(p, k.key);
+        if (v) st.*k.field = leading_double(*v);
+    }
+    set_dual_length(s.offset_distance, 1.0, st.units);
+}
+
+void load_settings(ProgramState& s) { load_settings(s, settings_file_path()); }
+
+std::string_view printer_port_name(int port) {
+    static constexpr std::string_view names[] = {"COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2"};
+    return names[port >= 0 && port <= 5 ? port : 0];
+}
+
+bool save_settings(const ProgramState& s, const std::filesystem::path& file, bool at_close) {
+    ProfileFile p;
+    p.load(file);
+    if (at_close) p.set(kSettingsSection, "PrintFile", kKeepDefault);
+    for (const IntKey& k : kIntKeys) p.set(kSettingsSection, k.key, format_int(s.settings.*k.field));
+    for (const RealKey& k : kRealKeys) p.set(kSettingsSection, k.key, format_fixed(s.settings.*k.field, 6));
+    p.set(kSettingsSection, "PrinterComPortName", printer_port_name(s.settings.printer_com_port));
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    std::string error;
+    if (!p.save(file, &error)) {
+        s.reporter.show_error(strprintf("The settings could not be saved to %s: %s", file.string().c_str(), error.c_str()));
+        return false;
+    }
+    return true;
+}
+
+bool save_settings(const ProgramState& s, bool at_close) { return save_settings(s, settings_file_path(), at_close); }
+
+}  // namespace kes

@@ -1,0 +1,280 @@
+#include "model/symbols.h"
+
+#include <cmath>
+#include <new>
+
+#include "model/drawing.h"
+#include "model/object.h"
+#include "model/point.h"
+#include "platform/paths.h"
+#include "platform/reporting.h"
+
+namespace kes {
+
+namespace {
+
+// Definitions nest through insertions; a crafted file could make a cycle.
+constexpr int kMaxNesting = 64;
+
+bool contains_impl(const block* def, const block* other, int depth) {
+    if (!def || !other) return false;
+    if (def == other) return true;
+    if (depth >= kMaxNesting) return false;
+    for (const object* o = def->first_object; o; o = o->next()) {
+        const instance_data* rec = o->kind() == kKindInsert ? o->data()->insertion() : nullptr;
+        if (rec && rec->definition && contains_impl(rec->definition, other, depth + 1)) return true;
+    }
+    return false;
+}
+
+void destroy_chain(object*& first, object*& last) {
+    object* o = first;
+    first = last = nullptr;
+    while (o) {
+        object* n = o->next();
+        delete_chain_node(o);
+        o = n;
+    }
+}
+
+}  // namespace
+
+block::~block() { destroy_chain(first_object, last_object); }
+
+void block::append(object* obj) {
+    obj->next_ = nullptr;
+    if (last_object) last_object->next_ = obj;
+    else first_object = obj;
+    last_object = obj;
+}
+
+int block::object_count() const {
+    int n = 0;
+    for (const object* o = first_object; o; o = o->next()) ++n;
+    return n;
+}
+
+block* find_symbol_def(const Drawing& d, std::string_view name) {
+    for (block* b = d.first_symbol; b; b = b->next)
+        if (iequals(b->get_name(), name)) return b;
+    return nullptr;
+}
+
+bool is_symbol_def(const Drawing& d, const block* def) {
+    if (!def) return false;
+    for (const block* b = d.first_symbol; b; b = b->next)
+        if (b == def) return true;
+    return false;
+}
+
+block* new_symbol_def(Drawing& d) {
+    block* b;
+    try {
+        b = new_chain_node<block>();
+    } catch (const std::bad_alloc&) {
+        out_of_memory(d.reporter);
+        return nullptr;
+    }
+    if (d.last_symbol) d.last_symbol->next = b;
+    else d.first_symbol = b;
+    d.last_symbol = b;
+    return b;
+}
+
+void clear_symbol_def(block* def) {
+    if (def) destroy_chain(def->first_object, def->last_object);
+}
+
+int free_symbol_def(Drawing& d, block* def) {
+    if (!def) return 0;
+    block* prev = nullptr;
+    for (block* b = d.first_symbol; b; prev = b, b = b->next) {
+        if (b != def) continue;
+        if (prev) prev->next = b->next;
+        else d.first_symbol = b->next;
+        if (d.last_symbol == b) d.last_symbol = prev;
+        break;
+    }
+    delete_chain_node(def);
+    return 1;
+}
+
+void delete_all_symbols(Drawing& d) {
+    // The insertions go first so that none ever refers to a freed definition.
+    for (object* o = d.first_object; o;) {
+        object* n = o->next();
+        if (o->kind() == kKindInsert) destroy_object(d, o);
+        o = n;
+    }
+    while (d.first_symbol) free_symbol_def(d, d.first_symbol);
+    d.modified = true;
+}
+
+std::string unique_symbol_name(Drawing& d) {
+    std::string name;
+    do {
+        ++d.state.symbol_counter;
+        name = strprintf("Symbol%d", d.state.symbol_counter);
+    } while (find_symbol_def(d, name));
+    return name;
+}
+
+bool symbol_contains(const block* def, const block* other) { return contains_impl(def, other, 0); }
+
+bool object_refers_to(const object* obj, const block* def) {
+    if (!obj || obj->kind() != kKindInsert || !obj->data()->insertion()) return false;
+    return symbol_contains(obj->data()->insertion()->definition, def);
+}
+
+bool symbol_def_in_use(const Drawing& d, const block* def) {
+    auto refers = [def](const object* o) {
+        return o->kind() == kKindInsert && o->data()->insertion() && o->data()->insertion()->definition == def;
+    };
+    for (const object* o = d.first_object; o; o = o->next())
+        if (refers(o)) return true;
+    for (const block* b = d.first_symbol; b; b = b->next) {
+        if (b == def) continue;
+        for (const object* o = b->first_object; o; o = o->next())
+            if (refers(o)) return true;
+    }
+    return false;
+}
+
+int make_symbol_def(Drawing& d, const std::vector<object*>& selection, std::string_view name, double base_x,
+                    double base_y) {
+    block* existing = find_symbol_def(d, name);
+    block* def = new_symbol_def(d);
+    if (!def) return 0;
+    auto fail = [&] {
+        out_of_memory(d.reporter);
+        free_symbol_def(d, def);
+        return 0;
+    };
+    for (object* o : selection) {
+        if (!o) continue;
+        if (existing && object_refers_to(o, existing)) {
+            d.reporter.show_error("A symbol can't contain itself!");
+            continue;
+        }
+        object* mark = def->last_object;
+        if (o->kind() == kKindInsert) {
+            for (int n = 0;; ++n) {
+                object* m = alloc_object(d, o->kind());
+                if (!m) return fail();
+                int r = instantiate_insert_member(o, m, n);
+                if (r == 1) {
+                    def->append(m);
+                    continue;
+                }
+                destroy_object(d, m);
+                if (r == 0) break;
+                return fail();
+            }
+        } else {
+            object* m = alloc_object(d, o->kind());
+            if (!m) return fail();
+            def->append(m);
+            if (m->copy_from(*o) != 1) return fail();
+        }
+        for (object* m = mark ? mark->next() : def->first_object; m; m = m->next())
+            for (point* p = m->first_point(); p; p = p->next) p->data->set_xy(p->x() - base_x, p->y() - base_y);
+    }
+    int i = 0;
+    for (object* m = def->first_object; m; m = m->next()) {
+        std::string member = strprintf("%.*s_OBJ#%d", static_cast<int>(name.size()), name.data(), ++i);
+        if (is_ascii_letter(member.front())) m->data()->set_name(member, d.reporter);
+        for (point* p = m->first_point(); p; p = p->next) p->data->remove_arrow();
+    }
+    if (existing) {
+        destroy_chain(existing->first_object, existing->last_object);
+        existing->first_object = def->first_object;
+        existing->last_object = def->last_object;
+        def->first_object = def->last_object = nullptr;
+        free_symbol_def(d, def);
+    } else {
+        def->set_name(name, d.reporter);
+    }
+    return 1;
+}
+
+int instantiate_insert_member(const object* insertion, object* target, int n) {
+    if (!insertion || !target) return 0;
+    const instance_data* rec = insertion->data()->insertion();
+    if (!rec || !rec->definition || !insertion->first_point()) return 0;
+    const object* m = rec->definition->first_object;
+    for (int i = 0; m && i < n; ++i) m = m->next();
+    if (!m) return 0;
+    const double sx = rec->scale_x, sy = rec->scale_y;
+    const bool mirrored = sx * sy < 0.0;
+    const double rho = mirrored ? -rec->rotation : rec->rotation;
+    // A target reused for several members takes each member's kind of record.
+    const bool text = m->class_letter() == kClassText;
+    if (text != (target->class_letter() == kClassText) && !target->change_class(text ? kClassText : kClassOutline))
+        return -1;
+    if (target->copy_from(*m) != 1) return -1;
+    const double x0 = insertion->first_point()->x(), y0 = insertion->first_point()->y();
+    for (point* p = target->first_point(); p; p = p->next) {
+        double x = p->x(), y = p->y();
+        double r = std::hypot(x, y);
+        if (r == 0.0) {
+            p->data->set_xy(x0, y0);
+            continue;
+        }
+        // The direction measured from +y toward +x.
+        double theta = near_equal(x, 0.0) && near_equal(y, 0.0) ? 0.0 : std::atan2(x, y);
+        p->data->set_xy(x0 + r * sy * std::sin(theta - rho), y0 + r * sx * std::cos(theta - rho));
+    }
+    if (target->kind() == kKindInsert) {
+        if (instance_data* t = target->data()->insertion()) {
+            t->rotation += rho;
+            t->scale_x *= sx;
+            t->scale_y *= sy;
+            if (mirrored) t->rotation = -t->rotation;
+        }
+    }
+    if (target->class_letter() == kClassText) {
+        generic_object& t = *target->data();
+        t.set_angle(t.angle() + rho);
+        t.set_height(t.height() * sx);
+        if (mirrored) t.set_angle(-t.angle());
+    }
+    return 1;
+}
+
+void fix_symbol_refs(Drawing& d) {
+    for (block* b = d.first_symbol; b; b = b->next)
+        for (object* o = b->first_object; o; o = o->next()) {
+            if (o->kind() != kKindInsert) continue;
+            instance_data* rec = o->data()->insertion();
+            if (!rec) {
+                system_error(d.reporter, "block", 114);
+                continue;
+            }
+            if (is_symbol_def(d, rec->definition)) continue;
+            // Unresolved names stay without a definition: such an insertion shows nothing.
+            rec->definition = find_symbol_def(d, rec->pending_name);
+            if (rec->definition) rec->pending_name.clear();
+        }
+}
+
+std::string get_symbol_library(const ProgramState& s) { return s.symbol_library; }
+
+bool set_symbol_library(ProgramState& s, const std::filesystem::path& file) {
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return false;
+    s.symbol_library = file.string();
+    return true;
+}
+
+int open_symbol_library(Drawing& d, FileChooser& chooser) {
+    ProgramState& s = d.state;
+    if (!s.symbol_library.empty() && !d.reporter.ask_yes_no(strprintf("Close library %s?", s.symbol_library.c_str())))
+        return 0;
+    auto file = chooser.choose_open_file("Kestrune File (*.kes)|*.KES", "KES", s.global.drawing_folder);
+    if (!file) return 0;
+    if (!set_symbol_library(s, *file)) return 0;
+    d.reporter.show_prompt(strprintf("Library=%s", file->string().c_str()));
+    return 1;
+}
+
+}  // namespace kes

@@ -1,0 +1,65 @@
+#pragma once
+// Symbol definitions: named object lists that insertion objects show transformed.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/names.h"
+
+namespace kes {
+
+class Drawing;
+class FileChooser;
+class ProgramState;
+class object;
+
+class block : public NameType {
+public:
+    block() = default;
+    block(const block&) = delete;
+    block& operator=(const block&) = delete;
+    // Destroys its objects.
+    ~block();
+
+    object* first_object = nullptr;  // owned chain
+    object* last_object = nullptr;
+    block* next = nullptr;
+
+    void append(object* obj);
+    int object_count() const;
+};
+
+// The first definition whose name equals the text ignoring case ("No_name" for an unnamed one).
+block* find_symbol_def(const Drawing& d, std::string_view name);
+bool is_symbol_def(const Drawing& d, const block* def);
+// An empty, unnamed definition at the end of the drawing's chain.
+block* new_symbol_def(Drawing& d);
+void clear_symbol_def(block* def);
+int free_symbol_def(Drawing& d, block* def);
+// Frees every definition and destroys every insertion of the drawing.
+void delete_all_symbols(Drawing& d);
+// "Symbol%d" from the program's counter, skipping names that exist.
+std::string unique_symbol_name(Drawing& d);
+bool symbol_contains(const block* def, const block* other);
+bool object_refers_to(const object* obj, const block* def);
+bool symbol_def_in_use(const Drawing& d, const block* def);
+
+// Builds (or rebuilds in place) the definition named `name` from the selected objects,
+// with its origin at the base point; inserted symbols are flattened into their members.
+int make_symbol_def(Drawing& d, const std::vector<object*>& selection, std::string_view name, double base_x,
+                    double base_y);
+// Makes the target a copy of the n-th member (from 0) of the insertion's definition,
+// transformed by the insertion. 1 done, 0 when there is no such member, -1 when it
+// cannot be made.
+int instantiate_insert_member(const object* insertion, object* target, int n);
+// Resolves insertions inside definitions that name a definition read later.
+void fix_symbol_refs(Drawing& d);
+
+std::string get_symbol_library(const ProgramState& s);
+// Takes the file when it exists.
+bool set_symbol_library(ProgramState& s, const std::filesystem::path& file);
+// Asks to close the current library, then for a library file; 1 when one was chosen.
+int open_symbol_library(Drawing& d, FileChooser& chooser);
+
+}  // namespace kes

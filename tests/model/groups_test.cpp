@@ -1,0 +1,127 @@
+#include "model/groups.h"
+
+#include "model_fixture.h"
+
+namespace kes {
+namespace {
+
+using GroupsTest = ModelTest;
+
+// Whether the object lists the group exactly when the group lists the object.
+bool symmetric(const object* o, const std::vector<GroupListType*>& groups) {
+    for (GroupListType* g : groups) {
+        bool listed = false;
+        if (o->data()->groups())
+            for (GroupListType* h : *o->data()->groups()) listed |= h == g;
+        if (listed != g->has_member(o)) return false;
+    }
+    return true;
+}
+
+TEST_F(GroupsTest, OrderAndLookup) {
+    object* a = outline({});
+    GroupListType* outer = new_group();
+    GroupListType* inner = new_group();
+    add_to_group(a, outer, true);
+    add_to_group(a, inner, true);
+    EXPECT_EQ(group_at(a, 1), inner);
+    EXPECT_EQ(group_at(a, 2), outer);
+    EXPECT_EQ(group_at(a, 3), nullptr);
+    EXPECT_EQ(group_at(a, 0), nullptr);
+    GroupListType* last = new_group();
+    add_to_group(a, last, false);
+    EXPECT_EQ(group_at(a, 3), last);
+    EXPECT_EQ(group_count(a), 3);
+}
+
+TEST_F(GroupsTest, LeavingReleasesEmptyGroups) {
+    object* a = outline({});
+    object* b = outline({});
+    GroupListType* g = new_group();
+    g->set_name("Pair", reporter);
+    add_to_group(a, g, true);
+    add_to_group(b, g, false);
+    remove_from_group(g, a);
+    EXPECT_EQ(a->data()->groups(), nullptr);  // the emptied list is released
+    EXPECT_TRUE(g->has_member(b));
+    EXPECT_EQ(g->members.count(), 1u);
+    leave_group(b);  // the last member: the group goes (checked by the sanitizers)
+    EXPECT_EQ(b->data()->groups(), nullptr);
+    EXPECT_EQ(leave_group(b), 1);
+}
+
+TEST_F(GroupsTest, DepthIsLimitedToFive) {
+    object* a = outline({});
+    object* b = outline({});
+    std::vector<GroupListType*> groups;
+    for (int i = 0; i < 5; ++i) {
+        limit_group_depth(a);  // as the Group command does, before it adds
+        GroupListType* g = new_group();
+        groups.insert(groups.begin(), g);
+        add_to_group(a, g, true);
+        if (i == 0) add_to_group(b, g, true);  // b shares a's outermost group
+    }
+    EXPECT_EQ(group_count(a), 5);
+    EXPECT_TRUE(reporter.texts("prompt").empty());
+    EXPECT_EQ(group_at(a, 5), groups[4]);
+    EXPECT_EQ(group_at(b, 1), groups[4]);
+
+    limit_group_depth(a);
+    EXPECT_EQ(reporter.texts("prompt"), (std::vector<std::string>{"Limiting group depth to 5"}));
+    EXPECT_EQ(group_count(a), 4);
+    EXPECT_EQ(group_count(b), 0);  // the dissolved group left every member
+    GroupListType* fresh = new_group();
+    add_to_group(a, fresh, true);
+    EXPECT_EQ(group_count(a), 5);
+    EXPECT_EQ(group_at(a, 6), nullptr);
+    groups.pop_back();
+    groups.push_back(fresh);
+    EXPECT_TRUE(symmetric(a, groups));
+}
+
+TEST_F(GroupsTest, DestroyingAMemberLeavesItsGroups) {
+    object* a = outline({});
+    object* b = outline({});
+    GroupListType* g1 = new_group();
+    GroupListType* g2 = new_group();
+    add_to_group(a, g1, true);
+    add_to_group(a, g2, true);
+    add_to_group(b, g2, true);
+    destroy_object(drawing, a);  // g1 goes with it, g2 stays for b
+    EXPECT_EQ(group_at(b, 1), g2);
+    EXPECT_EQ(g2->members.count(), 1u);
+    EXPECT_TRUE(g2->has_member(b));
+}
+
+TEST_F(GroupsTest, PlaidPoints) {
+    object* o = outline({});
+    PointList* e1 = add_plaid_point(o, 1, 1);
+    PointList* e2 = add_plaid_point(o, 2, 2);
+    EXPECT_EQ(o->data()->plaid_entries().head()->item, e1);
+    EXPECT_EQ(e1->scale_x, 1.0);
+    EXPECT_EQ(o->data()->current_plaid(), nullptr);
+    EXPECT_EQ(o->data()->active_plaid(), nullptr);
+
+    o->data()->mark_active_plaid(e2->pt);
+    EXPECT_EQ(e1->active, 0);
+    EXPECT_EQ(e2->active, 1);
+    EXPECT_EQ(o->data()->active_plaid(), e2->pt);
+    point stranger;
+    o->data()->mark_active_plaid(&stranger);
+    EXPECT_EQ(o->data()->active_plaid(), nullptr);
+    EXPECT_EQ(e2->active, 0);
+
+    EXPECT_TRUE(o->data()->set_current_plaid(e1->pt));
+    EXPECT_EQ(o->data()->current_plaid(), e1->pt);
+    EXPECT_FALSE(o->data()->set_current_plaid(&stranger));
+    EXPECT_EQ(o->data()->current_plaid(), nullptr);
+
+    o->data()->set_current_plaid(e1->pt);
+    remove_point_ref(o, e1->pt);
+    EXPECT_EQ(o->data()->current_plaid(), nullptr);  // never left pointing at a removed entry
+    EXPECT_EQ(o->data()->plaid_entries().count(), 1u);
+    delete_chain_node(e1);  // the caller kept the entry
+}
+
+}  // namespace
+}  // namespace kes

@@ -1,0 +1,181 @@
+#include "model/state.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "model_fixture.h"
+#include "platform/profile.h"
+#include "test_dir.h"
+
+namespace kes {
+namespace {
+
+using StateTest = ModelTest;
+
+std::string read_all(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_ini(const std::filesystem::path& p, const std::string& body) { std::ofstream(p, std::ios::binary) << body; }
+
+struct Listener : StateListener {
+    int layers = 0, views = 0, arrows = -1;
+    void layers_changed() override { ++layers; }
+    void view_flags_changed() override { ++views; }
+    void arrow_display_changed(int mode) override { arrows = mode; }
+};
+
+TEST_F(StateTest, ResetLayers) {
+    state.global.layers[3].on = 0;
+    state.global.layers[3].set_name("A very long layer name");
+    EXPECT_EQ(state.global.layers[3].name, "A very long lay");
+    state.current_layer = 9;
+    Listener l;
+    state.listener = &l;
+    reset_layers(state);
+    EXPECT_EQ(l.layers, 1);
+    EXPECT_EQ(state.current_layer, 0);
+    const int colours[24] = {15, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    for (int i = 0; i < 24; ++i) {
+        const layer_record& r = state.global.layers[static_cast<std::size_t>(i)];
+        EXPECT_EQ(r.number, i);
+        EXPECT_EQ(r.name, "Layer" + std::to_string(i));
+        EXPECT_EQ(r.colour, colours[i]) << i;
+        EXPECT_EQ(r.on, 1);
+        EXPECT_EQ(r.cut_ratio, 1);
+    }
+    EXPECT_EQ(find_layer(state, "layer5"), 5);
+    EXPECT_EQ(find_layer(state, "Layer24"), -1);
+    EXPECT_EQ(find_layer(state, ""), -1);
+
+    set_background_colour(state, 1);
+    EXPECT_EQ(state.global.layers[0].colour, 0);
+    EXPECT_EQ(default_pen_colour(state), 0);
+    reset_layers(state);  // a new drawing on a light background keeps a visible pen
+    EXPECT_EQ(state.global.layers[0].colour, 0);
+    state.listener = nullptr;
+}
+
+TEST_F(StateTest, LayerQueries) {
+    state.global.layers[4].on = 0;
+    state.global.layers[4].cut_ratio = 3;
+    EXPECT_FALSE(layer_is_on(state, 4));
+    EXPECT_TRUE(layer_is_on(state, -1));
+    EXPECT_TRUE(layer_is_on(state, 99));
+    EXPECT_EQ(layer_cut_ratio(state, 4), 3);
+    EXPECT_EQ(layer_cut_ratio(state, -1), 1);
+    object* o = outline({});
+    o->data()->set_layer(4);
+    EXPECT_EQ(object_cut_ratio(state, o), 3);
+}
+
+TEST_F(StateTest, RecordsAtCreation) {
+    const MarkerArea& m = drawing.marker_area;
+    EXPECT_EQ(m.width, 36.0);
+    EXPECT_EQ(m.origin_x, 0.0);
+    EXPECT_EQ(m.origin_y, 0.0);
+    EXPECT_EQ(m.end_x, 0.0);
+    EXPECT_EQ(m.plaid_step_x, 0.0);
+    EXPECT_EQ(m.style(), "Style name");
+    EXPECT_EQ(m.fabric(), "Fabric name");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m.note(i), " ");
+    EXPECT_FALSE(m.is_shown());
+    drawing.marker_area.set_fabric(std::string(80, 'x'));
+    EXPECT_EQ(drawing.marker_area.fabric().size(), 49u);
+    EXPECT_NE(state.global.raw_cursor, nullptr);
+    EXPECT_NE(state.poly.through, nullptr);
+    EXPECT_EQ(state.poly.mode, 1);
+    EXPECT_TRUE(get_show_point_names(state));
+    EXPECT_FALSE(get_show_vertices(state));
+    EXPECT_TRUE(plaid_points_shown(state));
+    set_show_vertices(state, true);
+    set_show_point_names(state, false);
+    EXPECT_EQ(reporter.texts("repaint").size(), 2u);
+    set_show_vertices_flag(state, false);
+    EXPECT_EQ(reporter.texts("repaint").size(), 2u);
+}
+
+TEST_F(StateTest, SettingsWithoutSectionKeepDefaultsAndWriteAllKeys) {
+    TestDir dir;
+    auto ini = dir.path / "cfg" / "pattern.ini";
+    load_settings(state, ini);
+    EXPECT_EQ(state.settings.units, 2);
+    EXPECT_EQ(state.settings.com_page_size_y, 60.0);
+    EXPECT_EQ(state.offset_distance.inches, 1.0);
+    ASSERT_TRUE(save_settings(state, ini, true));
+    EXPECT_EQ(read_all(ini),
+              "[Kes Trune]\r\nPrintFile=,,,\r\nEditArrowMode=1\r\nEditArrowUnit=0\r\nArrowsOn=1\r\n"
+              "ArrowAboutLayer=1\r\nPrinterComPort=0\r\nBackGroundColor=0\r\nHPGL2=0\r\nUnits=2\r\n"
+              "DimSize=0.500000\r\nDimOffset=3.000000\r\nDimAway=0.500000\r\nDimOvershoot=1.000000\r\n"
+              "DimArrowSize=0.700000\r\nTextAngle=0.000000\r\nTextSize=1.000000\r\nComPageSizeX=46.000000\r\n"
+              "ComPageSizeY=60.000000\r\nPrinterComPortName=COM1\r\n");
+}
+
+TEST_F(StateTest, OddValuesLoadWithoutHarm) {
+    TestDir dir;
+    auto ini = dir.path / "pattern.ini";
+    write_ini(ini,
+              "[Other]\nUnits=4\n[kes trune]\nUnits=,,,\nArrowsOn=7\nPrinterComPort=9\nArrowAboutLayer=30\n"
+              "EditArrowMode=12abc\nHPGL2=abc\nBackGroundColor=1\nDimSize=0.25in\nTextSize=,,,\nDimAway=x\n"
+              "ComPageSizeX=99999999999999999999999\n");
+    Listener l;
+    state.listener = &l;
+    load_settings(state, ini);
+    const Settings& s = state.settings;
+    EXPECT_EQ(s.units, 2);
+    EXPECT_EQ(s.arrows_on, 1);
+    EXPECT_EQ(s.printer_com_port, 0);
+    EXPECT_EQ(s.arrow_about_layer, 1);
+    EXPECT_EQ(s.edit_arrow_mode, 12);
+    EXPECT_EQ(s.hpgl2, 0);
+    EXPECT_EQ(s.background_color, 1);
+    EXPECT_EQ(state.global.layers[0].colour, 0);
+    EXPECT_EQ(l.arrows, 1);
+    EXPECT_EQ(s.dim_size, 0.25);
+    EXPECT_EQ(s.text_size, 1.0);
+    EXPECT_EQ(s.dim_away, 0.0);
+    state.listener = nullptr;
+}
+
+TEST_F(StateTest, SettingsRoundTrip) {
+    TestDir dir;
+    auto ini = dir.path / "pattern.ini";
+    write_ini(ini, "; mine\r\n[Kes Trune]\r\nUnits=3\r\nMyKey=kept\r\n");
+    load_settings(state, ini);
+    EXPECT_NEAR(state.offset_distance.inches, 0.3937007874, 1e-9);
+    EXPECT_EQ(state.offset_distance.cm, 1.0);
+    state.settings.printer_com_port = 5;
+    state.settings.dim_offset = 2.125;
+    state.settings.text_angle = -1.5;
+    ASSERT_TRUE(save_settings(state, ini));
+    ProfileFile p;
+    p.load(ini);
+    EXPECT_EQ(p.get("Kes Trune", "MyKey", ""), "kept");
+    EXPECT_EQ(p.get("Kes Trune", "PrinterComPortName", ""), "LPT2");
+    EXPECT_FALSE(p.find("Kes Trune", "PrintFile"));
+
+    RecordingReporter r2;
+    ProgramState again(r2);
+    load_settings(again, ini);
+    EXPECT_EQ(again.settings.units, 3);
+    EXPECT_EQ(again.settings.printer_com_port, 5);
+    EXPECT_EQ(again.settings.dim_offset, 2.125);
+    EXPECT_EQ(again.settings.text_angle, -1.5);
+}
+
+TEST_F(StateTest, UnwritableSettingsFileIsReported) {
+    TestDir dir;
+    auto blocker = dir.path / "file";
+    write_ini(blocker, "x");
+    EXPECT_FALSE(save_settings(state, blocker / "pattern.ini"));
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].find("could not be saved"), std::string::npos);
+    EXPECT_EQ(printer_port_name(3), "COM4");
+    EXPECT_EQ(printer_port_name(4), "LPT1");
+}
+
+}  // namespace
+}  // namespace kes

@@ -1,0 +1,195 @@
+// Built-ins that need no drawing: texts, numbers, constructions and the result point.
+#include <cmath>
+
+#include "macro/builtins.h"
+#include "model/geometry.h"
+#include "model/point.h"
+#include "model/quarter_arc.h"
+
+namespace kes {
+
+namespace {
+
+constexpr std::uint16_t kFirst = 0x2800, kMiddle = 0x2000, kLast = 0x3000, kOnly = 0x3800;
+
+std::vector<std::uint16_t> numbers(int n) {
+    if (n == 1) return {kOnly};
+    std::vector<std::uint16_t> f(static_cast<std::size_t>(n), kMiddle);
+    f.front() = kFirst;
+    f.back() = kLast;
+    return f;
+}
+
+Value result_point(MacroClass& m, double x, double y, double answer) {
+    m.result_x = x;
+    m.result_y = y;
+    return Value::number(answer);
+}
+
+// ---- texts ----
+
+Value b_strcmp(MacroClass&, InternFunc& f) {
+    const std::string& a = f.texts[0];
+    const std::string& b = f.texts[1];
+    for (std::size_t i = 0;; ++i) {
+        int ca = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+        int cb = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+        if (ca != cb) return Value::number(ca < cb ? -1.0 : 1.0);
+        if (ca == 0) return Value::number(0.0);
+    }
+}
+
+int lower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+Value b_strcmpi(MacroClass&, InternFunc& f) {
+    const std::string& a = f.texts[0];
+    const std::string& b = f.texts[1];
+    for (std::size_t i = 0;; ++i) {
+        int ca = lower(i < a.size() ? static_cast<unsigned char>(a[i]) : 0);
+        int cb = lower(i < b.size() ? static_cast<unsigned char>(b[i]) : 0);
+        if (ca != cb || ca == 0) return Value::number(ca - cb);
+    }
+}
+
+// strcpy(dest, source) reads its own tokens.
+Value b_strcpy(MacroClass& m, InternFunc& f) {
+    m.next_token();
+    if (!m.tok().is('(')) m.error(kErrParenExpected);
+    m.next_token();
+    if (m.tok().type != kTokIdentifier) m.error(kErrParameter);
+    std::string dest = m.tok().key;
+    m.next_token();
+    if (!m.tok().is(',')) m.error(kErrParameter);
+    m.next_token();
+    std::string text;
+    if (m.tok().type == kTokString) text = m.tok().text;
+    else if (m.tok().type == kTokIdentifier) text = m.read_string(m.tok().key);
+    else m.error(kErrParameter);
+    m.next_token();
+    if (!m.tok().is(')')) m.error(kErrParenExpected);
+    m.write_string(dest, text);
+    f.done = true;
+    return Value{};
+}
+
+// get_string(dest): the string register into a char array.
+Value b_get_string(MacroClass& m, InternFunc& f) {
+    m.next_token();
+    if (!m.tok().is('(')) m.error(kErrParenExpected);
+    m.next_token();
+    if (m.tok().type != kTokIdentifier) m.error(kErrParameter);
+    std::string dest = m.tok().key;
+    m.next_token();
+    if (!m.tok().is(')')) m.error(kErrParenExpected);
+    m.write_string(dest, m.string_result());
+    f.done = true;
+    return Value{};
+}
+
+// ---- numbers ----
+
+Value b_sqrt(MacroClass& m, InternFunc& f) {
+    double x = f.number(m, 0);
+    if (x < 0) m.error(kErrRange);
+    return Value::number(std::sqrt(x));
+}
+Value b_sin(MacroClass& m, InternFunc& f) { return Value::number(std::sin(f.number(m, 0))); }
+Value b_cos(MacroClass& m, InternFunc& f) { return Value::number(std::cos(f.number(m, 0))); }
+
+Value b_atan(MacroClass& m, InternFunc& f) {
+    double y = f.number(m, 0), x = f.number(m, 1);
+    if (near_equal(x, 0.0) && near_equal(y, 0.0)) return Value::number(0.0);
+    return Value::number(std::atan2(y, x));
+}
+
+const point* point_arg(MacroClass& m, InternFunc& f, int slot) {
+    const Value& v = f.args[static_cast<std::size_t>(slot)];
+    if (v.kind != RefKind::point || !v.ref) m.error(kErrParameter);
+    return static_cast<const point*>(v.ref);
+}
+Value b_pointx(MacroClass& m, InternFunc& f) { return Value::number(point_arg(m, f, 0)->x()); }
+Value b_pointy(MacroClass& m, InternFunc& f) { return Value::number(point_arg(m, f, 0)->y()); }
+
+Value b_distance(MacroClass& m, InternFunc& f) {
+    return Value::number(distance_xy(f.number(m, 0), f.number(m, 1), f.number(m, 2), f.number(m, 3)));
+}
+
+Value b_angle(MacroClass& m, InternFunc& f) {
+    double x1 = f.number(m, 0), y1 = f.number(m, 1), x2 = f.number(m, 2), y2 = f.number(m, 3);
+    if (x1 == x2 && y1 == y2) m.error(kErrRange);
+    double dx = x2 - x1, dy = y2 - y1;
+    if (near_equal(dx, 0.0) && near_equal(dy, 0.0)) return Value::number(0.0);
+    return Value::number(std::atan2(dy, dx));
+}
+
+Value b_interceptline(MacroClass& m, InternFunc& f) {
+    double a = f.number(m, 0), b = f.number(m, 1), c = f.number(m, 2);
+    return Value::number(std::sqrt(std::fabs(c * c - (b - a) * (b - a))));
+}
+
+Value b_getresultx(MacroClass& m, InternFunc&) { return Value::number(m.result_x); }
+Value b_getresulty(MacroClass& m, InternFunc&) { return Value::number(m.result_y); }
+
+// ---- constructions: the point goes to the result point ----
+
+Value b_polar(MacroClass& m, InternFunc& f) {
+    double x = 0, y = 0;
+    polar_offset(f.number(m, 0), f.number(m, 1), f.number(m, 3), f.number(m, 2), x, y);
+    return result_point(m, x, y, 1.0);
+}
+
+Value b_intersect(MacroClass& m, InternFunc& f) {
+    double a[9];
+    for (int i = 0; i < 9; ++i) a[i] = f.number(m, i);
+    double x = 0, y = 0;
+    if (!line_intersection(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8] != 0.0, x, y))
+        return result_point(m, 0, 0, 0.0);
+    return result_point(m, x, y, 1.0);
+}
+
+Value b_circlesintersect(MacroClass& m, InternFunc& f) {
+    double a[7];
+    for (int i = 0; i < 7; ++i) a[i] = f.number(m, i);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!circle_intersection(a[0], a[1], a[2], a[3], a[4], a[5], x1, y1, x2, y2)) return result_point(m, 0, 0, 0.0);
+    return a[6] != 0.0 ? result_point(m, x1, y1, 1.0) : result_point(m, x2, y2, 1.0);
+}
+
+Value b_arc_line_intersect(MacroClass& m, InternFunc& f) {
+    double a[11];
+    for (int i = 0; i < 11; ++i) a[i] = f.number(m, i);
+    XY p1, p2;
+    // hits at the line's ends count
+    int n = line_arc_intersections_xy({a[0], a[1]}, {a[2], a[3]}, {a[4], a[5]}, {a[6], a[7]}, {a[8], a[9]}, p1, p2, 1);
+    m.result_x = m.result_y = 0;
+    double which = a[10];
+    if (which == 1.0 && n >= 1) result_point(m, p1.x, p1.y, 0);
+    else if (which == 2.0 && n >= 2) result_point(m, p2.x, p2.y, 0);
+    return Value::number(n);
+}
+
+}  // namespace
+
+void add_core_builtins(BuiltinTable& t) {
+    t.bind("pointx", {kOnly}, b_pointx);
+    t.bind("pointy", {kOnly}, b_pointy);
+    t.bind("sqrt", {kOnly}, b_sqrt);
+    t.bind("sin", {kOnly}, b_sin);
+    t.bind("cos", {kOnly}, b_cos);
+    t.bind("atan", numbers(2), b_atan);
+    t.bind("intersect", numbers(9), b_intersect);
+    t.bind("arc_line_intersect", numbers(11), b_arc_line_intersect);
+    t.bind("interceptline", numbers(3), b_interceptline);
+    t.bind("circlesintersect", numbers(7), b_circlesintersect);
+    t.bind("polar", numbers(4), b_polar);
+    t.bind("getresultx", {kArgNone}, b_getresultx);
+    t.bind("getresulty", {kArgNone}, b_getresulty);
+    t.bind("distance", numbers(4), b_distance);
+    t.bind("angle", numbers(4), b_angle);
+    t.bind("get_string", b_get_string);
+    t.bind("strcpy", b_strcpy);
+    t.bind("strcmp", {0x0820, 0x1020}, b_strcmp);
+    t.bind("strcmpi", {0x0820, 0x1020}, b_strcmpi);
+}
+
+}  // namespace kes

@@ -1,0 +1,96 @@
+#pragma once
+// Tokens of the macro language, scanned straight from the loaded program text. The text
+// never changes while a run lives, so the token at a given position is scanned once and
+// kept: loops and calls re-read their text through that cache.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kes {
+
+// Token types; bits, so the argument flags of the built-ins can test them.
+enum TokenType : std::uint16_t {
+    kTokDelimiter = 1,  // delimiter or operator; also the end of the text
+    kTokIdentifier = 2,
+    kTokNumber = 4,
+    kTokKeyword = 8,
+    kTokString = 32,  // text is the content without the quotes
+    kTokBrace = 512,
+};
+
+// Keyword codes; the end of the text carries kCodeEnd.
+enum KeywordCode : int {
+    kKwChar = 21, kKwDouble = 22, kKwPoint = 23, kKwObject = 24, kKwSelection = 25,
+    kKwIf = 26, kKwElse = 27, kKwFor = 28, kKwDo = 29, kKwWhile = 30, kKwReturn = 31,
+    kCodeEnd = 33,
+};
+
+// Relational and logical operators are folded into one code byte; two-character
+// operators keep the byte twice so the text has the length of its source.
+enum OperatorCode : char { kOpLess = 1, kOpLessEq = 2, kOpGreater = 3, kOpGreaterEq = 4, kOpEq = 5, kOpNotEq = 6, kOpAnd = 7, kOpOr = 8 };
+
+struct Token {
+    std::string text;
+    std::string key;  // identifiers: the upper-cased text, for lookups without case
+    std::uint16_t type = 0;
+    int code = 0;
+    std::size_t start = 0;  // where scanning began (before blanks and comments)
+    std::size_t begin = 0;  // first character of the token
+    std::size_t end = 0;    // the character after it
+    double number = 0.0;    // numbers: the value, read as strtod would in the C locale
+    int builtin = -1;       // identifiers: row of the built-in table, -1 when none
+    mutable signed char user_function = -1;  // identifiers: names a user function (cached by the run)
+
+    bool is(char c) const { return type == kTokDelimiter && text.size() == 1 && text[0] == c; }
+    bool is_end() const { return type == kTokDelimiter && code == kCodeEnd; }
+    bool is_brace(char c) const { return type == kTokBrace && text[0] == c; }
+    bool is_type_keyword() const { return type == kTokKeyword && code >= kKwChar && code <= kKwSelection; }
+};
+
+// A lexing failure: the macro error code and the text position it concerns.
+struct LexError {
+    int code;
+    std::size_t pos;
+};
+
+bool macro_is_delimiter(char c);
+// Keyword code of a name (without case), 0 when it is none.
+int macro_keyword(std::string_view name);
+// ASCII only: a byte of 128 or more is never a letter, whatever the locale.
+inline bool macro_is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool macro_is_digit(char c) { return c >= '0' && c <= '9'; }
+std::string macro_upper(std::string_view s);
+
+// Maps an upper-cased identifier to its built-in row (-1 when none); set by the run.
+class BuiltinTable;
+
+class Lexer {
+public:
+    // The lexer refers to the text; it must outlive the lexer.
+    explicit Lexer(const std::string& text, const BuiltinTable* table = nullptr) : text_(text), table_(table) {}
+    Lexer(std::string&&, const BuiltinTable* = nullptr) = delete;
+
+    // The token that scanning from `pos` yields; throws LexError. The reference stays valid.
+    const Token& at(std::size_t pos);
+
+    // The brace-only scan of the prescan: from `pos`, the next brace (type kTokBrace) or
+    // the end, passing comments, string literals and character constants.
+    Token skip_to_brace(std::size_t pos);
+
+    char char_at(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
+    const std::string& text() const { return text_; }
+
+private:
+    Token scan(std::size_t pos) const;
+    std::size_t skip_blanks(std::size_t pos) const;
+
+    const std::string& text_;
+    const BuiltinTable* table_;
+    std::deque<Token> tokens_;
+    std::vector<std::int32_t> slot_;  // start position -> index in tokens_, -1 when not yet scanned
+};
+
+}  // namespace kes

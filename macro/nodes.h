@@ -1,0 +1,21 @@
+#pragma once
+// Factories of the interpreter's nodes; the classes live in statements.cpp and expressions.cpp.
+#include <memory>
+#include <string>
+
+#include "macro/run.h"
+
+namespace kes {
+
+// One statement or a block in braces; `token_read`: the current token is its first.
+std::unique_ptr<Node> make_statement(bool token_read);
+// A local or global declaration; the current token has been put back before the type keyword.
+std::unique_ptr<Node> make_declaration(bool global);
+// A call of the user function `key`; the current position stands before its '('.
+// The return value goes to `target` when given.
+std::unique_ptr<Node> make_call(std::string key, Value* target);
+// A whole expression into `target`; `first_token_current`: the current token is its first.
+// When it finishes, the token that ended it is put back for its consumer.
+std::unique_ptr<Node> make_expression(Value* target, bool first_token_current);
+
+}  // namespace kes

@@ -1,0 +1,454 @@
+#include "macro/run.h"
+
+#include <cmath>
+#include <new>
+
+#include "macro/builtins.h"
+#include "macro/nodes.h"
+#include "platform/text_file.h"
+
+namespace kes {
+
+std::string_view macro_error_message(int code) {
+    switch (code) {
+        case 170: return "syntax error";
+        case 171: return "unbalanced parentheses";
+        case 172: return "no expression present";
+        case 173: return "equals sign expected";
+        case 174: return "not a variable";
+        case 175: return "parameter error";
+        case 176: return "semicolon expected";
+        case 177: return "unbalanced braces";
+        case 178: return "function undefined";
+        case 179: return "type specifier expected";
+        case 181: return "return without call";
+        case 182: return "parentheses expected";
+        case 183: return "while expected";
+        case 184: return "closing quote expected";
+        case 185: return "not a string";
+        case 186: return "too many local variables";
+        case 187: return "value out of range";
+        case 188: return "not enough memory to run this macro";
+        case 189: return "layer name not found";
+        case 190: return "color not found";
+        case 191: return "number of parameters pass doesn't match the number in declaration";
+        case 192: return "user cancel";
+        case 193: return "function not available in this version";
+        default: return "";
+    }
+}
+
+// ---- globals ----
+
+Variable* GlobalScope::find(const std::string& key) {
+    for (GlobalScope* s = this; s; s = s->outer_) {
+        auto it = s->by_key_.find(key);
+        if (it != s->by_key_.end()) return it->second;
+    }
+    return nullptr;
+}
+
+Variable* GlobalScope::declare(std::string name, std::string key, int type, std::size_t count) {
+    auto v = std::make_unique<Variable>();
+    v->name = std::move(name);
+    v->key = key;
+    v->type = type;
+    v->elems.assign(count, Value{});
+    Variable* raw = v.get();
+    vars_.push_back(std::move(v));
+    by_key_[key] = raw;
+    return raw;
+}
+
+// ---- the run ----
+
+MacroClass::MacroClass(Reporter& reporter, MacroHost* host, const BuiltinTable* table, GlobalScope* shared_globals)
+    : reporter_(reporter),
+      host_(host ? host : &default_host_),
+      table_(table ? table : &core_builtin_table()),
+      tok_(&empty_token_),
+      globals_(std::make_unique<GlobalScope>(shared_globals)) {
+    empty_token_.type = kTokDelimiter;
+    empty_token_.code = kCodeEnd;
+    host_->set_macro_running(true);
+}
+
+MacroClass::~MacroClass() {
+    clear_stack();
+    locals_.clear();
+    host_->set_macro_running(false);
+    reporter_.request_repaint();
+}
+
+void MacroClass::clear_stack() {
+    while (!stack_.empty()) stack_.pop_back();
+    builtin_depth_ = 0;
+    waiting_ = false;
+}
+
+int MacroClass::begin(const std::filesystem::path& file, std::string_view entry) {
+    file_name_ = file.string();
+    std::optional<std::string> bytes = read_file(file);
+    if (!bytes) {
+        reporter_.show_prompt("Error - File not found");
+        return 0;
+    }
+    return begin_text(std::move(*bytes), entry);
+}
+
+int MacroClass::load_text(std::string bytes, bool show_processing) {
+    char c = bytes.empty() ? 'x' : bytes[0];
+    if (c != '\t' && c != ' ' && c != '\r' && c != '\n') {
+        reporter_.show_error("The file must start with a carriage return");
+        return 0;
+    }
+    first_char_ = c;
+    // The whole rest is the program, its last character included.
+    text_ = bytes.substr(1);
+    lexer_ = std::make_unique<Lexer>(text_, table_);
+    tok_ = &empty_token_;
+    if (show_processing) reporter_.show_prompt("Processing...");
+    pos_ = 0;
+    try {
+        if (!prescan()) {
+            reporter_.show_message("Error:  Can't load file");
+            return 0;
+        }
+    } catch (const MacroError& e) {
+        stop(e.code);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        stop(kErrMemory);
+        return 0;
+    }
+    return 1;
+}
+
+int MacroClass::begin_text(std::string bytes, std::string_view entry) {
+    if (!load_text(std::move(bytes), macro_upper(entry) == "MAIN")) return 0;
+    frame_ = 0;
+    std::string key = macro_upper(entry);
+    const FunctionRecord* f = find_function(key);
+    if (!f) {
+        reporter_.show_prompt(strprintf("Error: %s not found", std::string(entry).c_str()));
+        return 0;
+    }
+    host_->macro_started();
+    pos_ = f->pos - 1;  // onto the '(' after the name
+    push(make_call(key, nullptr));
+    loaded_ = true;
+    return 1;
+}
+
+bool MacroClass::prescan() {
+    pos_ = 0;
+    for (;;) {
+        next_token();
+        const Token& t = tok();
+        if (t.is_end()) break;
+        if (t.is_type_keyword()) {
+            putback();
+            run_nested(make_declaration(true));
+            continue;
+        }
+        if (t.type == kTokIdentifier) {
+            std::string name = t.text;
+            std::string key = t.key;
+            next_token();
+            if (!tok().is('(')) {
+                putback();
+                continue;
+            }
+            std::size_t fpos = pos_;
+            std::size_t p = pos_;
+            while (char_at(p) != ')') {
+                if (char_at(p) == '\0') return false;
+                ++p;
+            }
+            ++p;
+            int depth = 0;
+            for (;;) {
+                Token b = lexer_->skip_to_brace(p);
+                if (b.is_end()) return false;
+                p = b.end;
+                depth += b.text[0] == '{' ? 1 : -1;
+                if (depth <= 0) break;
+            }
+            pos_ = p;
+            function_index_[key] = functions_.size();
+            functions_.push_back({std::move(name), fpos});
+            continue;
+        }
+        if (t.is_brace('{')) {
+            std::size_t p = pos_;
+            int depth = 1;
+            while (depth > 0) {
+                Token b = lexer_->skip_to_brace(p);
+                if (b.is_end()) return false;
+                p = b.end;
+                depth += b.text[0] == '{' ? 1 : -1;
+            }
+            pos_ = p;
+        }
+    }
+    pos_ = 0;
+    return true;
+}
+
+void MacroClass::run_nested(std::unique_ptr<Node> node) {
+    std::vector<std::unique_ptr<Node>> saved = std::move(stack_);
+    stack_.clear();
+    bool was_nested = nested_;
+    nested_ = true;
+    push(std::move(node));
+    long long steps = 0;
+    while (!stack_.empty()) {
+        if (stack_.back()->step(*this)) stack_.pop_back();
+        if (++steps > limits_.builtin_steps) error(kErrMemory);
+    }
+    nested_ = was_nested;
+    stack_ = std::move(saved);
+}
+
+int MacroClass::run_slice() {
+    reporter_.cursor_busy();
+    if (!loaded_) return second_input ? 0 : -1;
+    if (failed_) return -2;
+    if (stack_.empty()) {
+        reporter_.cursor_normal();
+        return 1;
+    }
+    waiting_ = false;
+    int steps = 0;
+    long long active_steps = 0;
+    try {
+        for (;;) {
+            if (stack_.back()->step(*this)) {
+                stack_.pop_back();
+                if (stack_.empty()) {
+                    reporter_.cursor_normal();
+                    return 1;
+                }
+            }
+            if (waiting_) break;
+            if (steps < limits_.slice_steps) ++steps;
+            if (steps >= limits_.slice_steps) {
+                if (builtin_depth_ == 0) break;
+                // A built-in is never cut, but a runaway user function inside its
+                // arguments must not hang the program.
+                if (++active_steps > limits_.builtin_steps) error(kErrMemory);
+            }
+        }
+    } catch (const MacroError& e) {
+        stop(e.code);
+        return -2;
+    } catch (const std::bad_alloc&) {
+        stop(kErrMemory);
+        return -2;
+    }
+    return -1;
+}
+
+void MacroClass::stop(int code) {
+    report(code);
+    clear_stack();
+    nested_ = false;
+    failed_ = true;
+    error_code_ = code;
+}
+
+void MacroClass::report(int code) {
+    host_->set_macro_running(false);
+    if (code == kErrUserCancel) return;
+    // Lines as an editor counts them: LF, CR LF and a lone CR each end one, and the
+    // dropped first character is the file's first.
+    std::string full;
+    full.reserve(text_.size() + 1);
+    full.push_back(first_char_);
+    full += text_;
+    std::size_t at = error_pos_ ? *error_pos_ : pos_;
+    error_pos_.reset();
+    std::size_t r = std::max<std::size_t>(at, 1);
+    if (r >= full.size()) r = full.size() - 1;
+    int line = 1;
+    for (std::size_t i = 0; i < r; ++i) {
+        if (full[i] == '\n' || (full[i] == '\r' && (i + 1 >= full.size() || full[i + 1] != '\n'))) ++line;
+    }
+    std::size_t b = r;
+    while (b > 1 && full[b - 1] != '\r' && full[b - 1] != '\n') --b;
+    if (b < 1) b = 1;
+    std::size_t e = r;
+    while (e < full.size() && full[e] != '\r' && full[e] != '\n' && full[e] != '\0') ++e;
+    std::string src;
+    for (std::size_t i = b; i < e; ++i)
+        if (full[i] != '\t') src.push_back(full[i]);
+    std::string msg(macro_error_message(code));
+    msg += " in line ";
+    msg += std::to_string(line);
+    reporter_.show_prompt(msg);
+    reporter_.show_prompt(src);
+}
+
+void MacroClass::error(int code) { throw MacroError{code}; }
+
+void MacroClass::next_token() {
+    try {
+        tok_ = &lexer_->at(pos_);
+    } catch (const LexError& e) {
+        error_pos_ = e.pos;
+        error(e.code);
+    }
+    pos_ = tok_->end;
+}
+
+const Token& MacroClass::peek() {
+    try {
+        return lexer_->at(pos_);
+    } catch (const LexError& e) {
+        error_pos_ = e.pos;
+        error(e.code);
+    }
+}
+
+void MacroClass::push(std::unique_ptr<Node> node) {
+    if (!node) error(kErrMemory);
+    if (stack_.size() >= limits_.max_nodes) error(kErrMemory);
+    stack_.push_back(std::move(node));
+}
+
+void MacroClass::wait() {
+    // Inside a to-completion evaluation no input can ever arrive.
+    if (nested_) error(kErrParameter);
+    waiting_ = true;
+}
+
+// ---- variables ----
+
+Variable* MacroClass::find_var(const std::string& key) {
+    for (std::size_t i = locals_.size(); i > frame_; --i)
+        if (locals_[i - 1]->key == key) return locals_[i - 1].get();
+    return globals_->find(key);
+}
+
+Variable* MacroClass::find_global(std::string_view name) { return globals_->find(macro_upper(name)); }
+
+Value MacroClass::read_var(const std::string& key, long long index) {
+    Variable* v = find_var(key);
+    if (!v) error(kErrNotVariable);
+    if (index < 0 || index >= static_cast<long long>(v->elems.size())) error(kErrRange);
+    Value r = v->elems[static_cast<std::size_t>(index)];
+    r.type = v->type;
+    return r;
+}
+
+void MacroClass::write_var(const std::string& key, long long index, const Value& value) {
+    Variable* v = find_var(key);
+    if (!v) error(kErrNotVariable);
+    if (index < 0 || index >= static_cast<long long>(v->elems.size())) error(kErrRange);
+    v->elems[static_cast<std::size_t>(index)] = value;
+}
+
+namespace {
+char char_of(double d) {
+    if (!std::isfinite(d)) return '?';
+    double t = std::fmod(std::trunc(d), 256.0);
+    if (t < 0) t += 256.0;
+    return static_cast<char>(static_cast<unsigned char>(t));
+}
+}  // namespace
+
+std::string MacroClass::read_string(const std::string& key) {
+    Variable* v = find_var(key);
+    if (!v) error(kErrNotVariable);
+    std::string r;
+    for (const Value& e : v->elems) {
+        char c = char_of(e.num);
+        if (c == '\0') return r;
+        r.push_back(c);
+    }
+    error(kErrRange);
+}
+
+void MacroClass::write_string(const std::string& key, std::string_view text) {
+    Variable* v = find_var(key);
+    if (!v) error(kErrNotVariable);
+    if (text.size() + 1 > v->elems.size()) error(kErrRange);
+    std::size_t i = 0;
+    for (char c : text) {
+        v->elems[i] = Value::number(static_cast<unsigned char>(c));
+        ++i;
+    }
+    v->elems[i] = Value{};
+}
+
+Variable* MacroClass::declare_local(std::string name, std::string key, int type, std::size_t count) {
+    if (locals_.size() >= limits_.max_locals) error(kErrTooManyLocals);
+    auto v = std::make_unique<Variable>();
+    v->name = std::move(name);
+    v->key = std::move(key);
+    v->type = type;
+    v->elems.assign(count, Value{});
+    locals_.push_back(std::move(v));
+    return locals_.back().get();
+}
+
+Variable* MacroClass::declare_global(std::string name, std::string key, int type, std::size_t count) {
+    // Inside a nested run the outer run's globals serve; only missing ones are declared.
+    if (globals_->outer())
+        if (Variable* v = globals_->outer()->find(key)) return v;
+    return globals_->declare(std::move(name), std::move(key), type, count);
+}
+
+std::size_t MacroClass::check_size(double size) {
+    if (std::isnan(size)) error(kErrSyntax);
+    double t = std::trunc(size);
+    if (t < 0) error(kErrSyntax);
+    if (t > static_cast<double>(limits_.max_elements)) error(kErrMemory);
+    std::size_t n = static_cast<std::size_t>(t);
+    return n == 0 ? 1 : n;
+}
+
+const FunctionRecord* MacroClass::find_function(const std::string& key) const {
+    auto it = function_index_.find(key);
+    return it == function_index_.end() ? nullptr : &functions_[it->second];
+}
+
+void MacroClass::pass_over_statement() {
+    next_token();
+    if (tok().is_brace('{')) {
+        int depth = 1;
+        while (depth > 0) {
+            next_token();
+            if (tok().is_end()) return;
+            if (tok().is_brace('{')) ++depth;
+            else if (tok().is_brace('}')) --depth;
+        }
+        return;
+    }
+    while (!tok().is(';') && !tok().is_end()) next_token();
+}
+
+std::optional<std::vector<std::string>> macro_list_functions(Reporter& reporter, const std::filesystem::path& file,
+                                                             std::string_view key, const BuiltinTable* table) {
+    reporter.cursor_busy();
+    std::optional<std::vector<std::string>> result;
+    std::optional<std::string> bytes = read_file(file);
+    if (!bytes) {
+        reporter.show_prompt("Error - File not found");
+    } else {
+        MacroHost quiet;
+        MacroClass lister(reporter, &quiet, table);
+        if (lister.load_text(std::move(*bytes), false)) {
+            std::string k = macro_upper(key);
+            std::vector<std::string> names;
+            const auto& fs = lister.functions();
+            for (auto it = fs.rbegin(); it != fs.rend(); ++it)
+                if (macro_upper(it->name).find(k) != std::string::npos) names.push_back(it->name.substr(std::min(k.size(), it->name.size())));
+            result = std::move(names);
+        }
+    }
+    reporter.cursor_normal();
+    return result;
+}
+
+}  // namespace kes

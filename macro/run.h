@@ -1,0 +1,233 @@
+#pragma once
+// One run of the macro interpreter (`MacroClass`): the loaded text, functions, globals,
+// locals and the explicit node stack that lets a macro stop after any step (to wait for
+// the user) and go on in a later slice.
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "macro/lexer.h"
+#include "macro/value.h"
+#include "platform/reporting.h"
+
+namespace kes {
+
+class MacroClass;
+class BuiltinTable;
+
+// Macro error codes.
+enum MacroErrorCode : int {
+    kErrSyntax = 170, kErrParentheses = 171, kErrNoExpression = 172, kErrEqualsExpected = 173,
+    kErrNotVariable = 174, kErrParameter = 175, kErrSemicolon = 176, kErrBraces = 177,
+    kErrFunctionUndefined = 178, kErrTypeExpected = 179, kErrReturnWithoutCall = 181,
+    kErrParenExpected = 182, kErrWhileExpected = 183, kErrClosingQuote = 184, kErrNotString = 185,
+    kErrTooManyLocals = 186, kErrRange = 187, kErrMemory = 188, kErrLayerName = 189,
+    kErrColor = 190, kErrArgCount = 191, kErrUserCancel = 192, kErrNotAvailable = 193,
+};
+// The fixed message of a code; empty for a code that has none.
+std::string_view macro_error_message(int code);
+
+// Thrown by macro_error; the slice (or macro_begin) catches it and stops the run.
+struct MacroError {
+    int code;
+};
+
+// One step-wise piece of work on the node stack.
+class Node {
+public:
+    virtual ~Node() = default;
+    // Advances by one step; true when finished.
+    virtual bool step(MacroClass& m) = 0;
+    int counter = 0;
+};
+
+struct Variable {
+    std::string name;
+    std::string key;  // upper-cased name
+    int type = 0;
+    std::vector<Value> elems;
+};
+
+// The globals of a run. A run started from inside another (a command a macro starts) sees
+// the outer run's globals through `outer` and declares only the ones it misses.
+class GlobalScope {
+public:
+    explicit GlobalScope(GlobalScope* outer = nullptr) : outer_(outer) {}
+    Variable* find(const std::string& key);
+    Variable* declare(std::string name, std::string key, int type, std::size_t count);
+    GlobalScope* outer() const { return outer_; }
+
+private:
+    GlobalScope* outer_;
+    std::vector<std::unique_ptr<Variable>> vars_;
+    std::unordered_map<std::string, Variable*> by_key_;  // newest declaration wins
+};
+
+// What a run needs from the program around it. The shell fills it in; every member has a
+// harmless default so tests override only what they watch.
+class MacroHost {
+public:
+    virtual ~MacroHost() = default;
+    // The running command's macro flag: while set, idle time keeps driving the run.
+    virtual void set_macro_running(bool /*on*/) {}
+    // A run has started: the drawing counts as modified and its undo record is discarded.
+    virtual void macro_started() {}
+};
+
+// Bounds that keep any input from exhausting memory or hanging the program.
+struct MacroLimits {
+    int slice_steps = 5000;
+    std::size_t max_nodes = 200000;       // node stack depth (deep recursion)
+    std::size_t max_locals = 200000;      // local variable records
+    std::size_t max_elements = 1u << 22;  // elements of one array
+    long long builtin_steps = 20000000;   // steps of one slice while a built-in runs
+};
+
+struct FunctionRecord {
+    std::string name;
+    std::size_t pos;  // just after the '(' that follows the name
+};
+
+class MacroClass {
+public:
+    explicit MacroClass(Reporter& reporter, MacroHost* host = nullptr, const BuiltinTable* table = nullptr,
+                        GlobalScope* shared_globals = nullptr);
+    ~MacroClass();
+    MacroClass(const MacroClass&) = delete;
+    MacroClass& operator=(const MacroClass&) = delete;
+
+    // macro_begin: loads the file, prescans it and calls `entry` with no arguments.
+    // 1 when the run is ready, 0 when it is not (the reason has been shown).
+    int begin(const std::filesystem::path& file, std::string_view entry);
+    // The same from the file's bytes (the first character is the one the file must start with).
+    int begin_text(std::string file_bytes, std::string_view entry);
+    // macro_run_slice: 1 finished, -1 more to do or waiting, -2 stopped by an error
+    // (0 or -1 at once while the run is not loaded).
+    int run_slice();
+
+    bool loaded() const { return loaded_; }
+    void set_loaded(bool on) { loaded_ = on; }
+    bool failed() const { return failed_; }
+    int error_code() const { return error_code_; }
+    MacroLimits& limits() { return limits_; }
+    const std::string& file_name() const { return file_name_; }
+
+    // Input state shared with the command that drives the run.
+    double result_x = 0.0, result_y = 0.0;  // the result point
+    bool second_input = false;
+    const std::string& string_result() const { return string_result_; }
+    void set_string_result(std::string_view text) { string_result_.assign(text); }  // macro_set_string_result
+
+    // Inspection (batch tool and tests).
+    Variable* find_global(std::string_view name);
+    GlobalScope& globals() { return *globals_; }
+    const std::vector<FunctionRecord>& functions() const { return functions_; }  // in text order
+    std::size_t node_count() const { return stack_.size(); }
+    std::size_t local_count() const { return locals_.size(); }
+
+    // ---- used by the nodes and the built-ins ----
+    Reporter& reporter() { return reporter_; }
+    MacroHost& host() { return *host_; }
+    const BuiltinTable& builtins() const { return *table_; }
+
+    const Token& tok() const { return *tok_; }
+    void set_tok(const Token& t) { tok_ = &t; }
+    void next_token();  // macro_get_token
+    const Token& peek();  // the token the next macro_get_token would read
+    void putback() { pos_ = tok_->start; }  // macro_putback: the token is read again next
+    std::size_t pos() const { return pos_; }
+    void set_pos(std::size_t p) { pos_ = p; }
+    char char_at(std::size_t p) const { return lexer_->char_at(p); }
+    const std::string& text() const { return text_; }
+
+    [[noreturn]] void error(int code);  // macro_error
+
+    void push(std::unique_ptr<Node> node);  // macro_push
+    template <class N, class... A>
+    void push_new(A&&... a) { push(std::make_unique<N>(std::forward<A>(a)...)); }
+
+    // Variables. Lookup: the running function's locals (top down to the frame mark), then globals.
+    Variable* find_var(const std::string& key);
+    Value read_var(const std::string& key, long long index);          // 174, 187
+    void write_var(const std::string& key, long long index, const Value& v);
+    std::string read_string(const std::string& key);                   // 174, 187
+    void write_string(const std::string& key, std::string_view text);  // 174, 187
+    Variable* declare_local(std::string name, std::string key, int type, std::size_t count);
+    Variable* declare_global(std::string name, std::string key, int type, std::size_t count);
+    void pop_locals(std::size_t to) { locals_.resize(to); }
+    std::size_t frame() const { return frame_; }
+    void set_frame(std::size_t f) { frame_ = f; }
+    std::size_t check_size(double size);  // array size rule: truncated, negative 170, 0 gives 1
+
+    // Functions found by the prescan; the last definition of a name wins.
+    const FunctionRecord* find_function(const std::string& key) const;
+    bool is_user_function(const Token& t) const {
+        if (t.user_function < 0) t.user_function = find_function(t.key) ? 1 : 0;
+        return t.user_function == 1;
+    }
+
+    Value return_value;
+
+    // Built-in bookkeeping: while one is active the slice is not cut.
+    void builtin_enter() { ++builtin_depth_; }
+    void builtin_leave() { if (builtin_depth_ > 0) --builtin_depth_; }
+    // A built-in waits for the user: the slice ends after this step.
+    void wait();
+    bool waiting() const { return waiting_; }
+
+    // Passing over a statement (false branches, loops not entered, else after a taken branch).
+    void pass_over_statement();
+
+    // Checks the first character, keeps the text and prescans it (no entry call).
+    int load_text(std::string file_bytes, bool show_processing);
+
+private:
+    bool prescan();
+    void stop(int code);
+    void run_nested(std::unique_ptr<Node> node);  // evaluates to completion, no waiting
+    void report(int code);
+    void clear_stack();
+
+    Reporter& reporter_;
+    MacroHost default_host_;
+    MacroHost* host_;
+    const BuiltinTable* table_;
+    MacroLimits limits_;
+
+    std::string file_name_;
+    std::string text_;
+    char first_char_ = ' ';
+    std::unique_ptr<Lexer> lexer_;
+    const Token* tok_;
+    Token empty_token_;
+    std::size_t pos_ = 0;
+    std::optional<std::size_t> error_pos_;
+
+    std::unique_ptr<GlobalScope> globals_;
+    std::vector<FunctionRecord> functions_;
+    std::unordered_map<std::string, std::size_t> function_index_;
+    std::vector<std::unique_ptr<Variable>> locals_;
+    std::size_t frame_ = 0;
+    std::vector<std::unique_ptr<Node>> stack_;
+
+    std::string string_result_;
+    int builtin_depth_ = 0;
+    bool waiting_ = false;
+    bool nested_ = false;
+    bool loaded_ = false;
+    bool failed_ = false;
+    int error_code_ = 0;
+};
+
+// macro_list_functions in one pass: the names of the file's functions that contain `key`
+// (without case), from the last in the file to the first, each without its first
+// key.size() characters. nullopt when the file cannot be loaded or prescanned.
+std::optional<std::vector<std::string>> macro_list_functions(Reporter& reporter, const std::filesystem::path& file,
+                                                             std::string_view key, const BuiltinTable* table = nullptr);
+
+}  // namespace kes

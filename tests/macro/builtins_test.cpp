@@ -1,0 +1,176 @@
+// The argument reader's forms and the built-ins for texts, numbers and constructions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "macro_fixture.h"
+#include "model/point.h"
+
+namespace kes {
+namespace {
+
+struct BuiltinCase {
+    const char* statements;  // run in main; globals r, x, y and char arrays s[4], t[60]
+    double r, x, y;          // expected r and the result point
+    const char* error = nullptr;
+};
+
+class BuiltinTest : public ::testing::TestWithParam<BuiltinCase> {};
+
+TEST_P(BuiltinTest, Runs) {
+    const BuiltinCase& c = GetParam();
+    test::MacroFixture f;
+    int res = f.run_program(std::string("double r, x, y, n;\nchar s[4], t[60];\nmain()\n{\n") + c.statements +
+                            "\n x = getresultx();\n y = getresulty();\n}\n");
+    if (c.error) {
+        EXPECT_EQ(res, -2) << c.statements;
+        EXPECT_EQ(f.error_message(), c.error) << c.statements;
+        return;
+    }
+    ASSERT_EQ(res, 1) << c.statements << ": " << f.prompts();
+    EXPECT_NEAR(f.global("r"), c.r, 1e-9) << c.statements;
+    EXPECT_NEAR(f.global("x"), c.x, 1e-9) << c.statements;
+    EXPECT_NEAR(f.global("y"), c.y, 1e-9) << c.statements;
+}
+
+const double kPiValue = std::acos(-1.0);
+
+INSTANTIATE_TEST_SUITE_P(Table, BuiltinTest, ::testing::Values(
+    // argument forms
+    BuiltinCase{"r = sqrt();", 0, 0, 0, "parameter error"},
+    BuiltinCase{"r = sqrt(4, 5);", 0, 0, 0, "parentheses expected"},
+    BuiltinCase{"r = sqrt 4;", 0, 0, 0, "parentheses expected"},
+    BuiltinCase{"r = getresultx(1);", 0, 0, 0, "parentheses expected"},
+    BuiltinCase{"r = distance(0, 0 3, 4);", 0, 0, 0, "parameter error"},
+    BuiltinCase{"r = sqrt(\"4\");", 0, 0, 0, "parameter error"},
+    BuiltinCase{"r = strcmp(5, \"a\");", 0, 0, 0, "not a variable"},
+    BuiltinCase{"r = strcmp(s);", 0, 0, 0, "parameter error"},
+    BuiltinCase{"r = SQRT(4) + Sqrt((1 + 2) * 3);", 5, 0, 0},
+    BuiltinCase{"r = sqrt(sqrt(16)) + distance(0, 0, -3, +4);", 7, 0, 0},
+    // texts
+    BuiltinCase{"r = strcmp(\"abc\", \"abd\");", -1, 0, 0},
+    BuiltinCase{"r = strcmp(\"b\", \"a\");", 1, 0, 0},
+    BuiltinCase{"r = strcmp(\"same\", \"same\");", 0, 0, 0},
+    BuiltinCase{"r = strcmp(\"ab\", \"abc\");", -1, 0, 0},
+    BuiltinCase{"r = strcmp(\"\\xE9\", \"a\");", 1, 0, 0},  // unsigned bytes
+    BuiltinCase{"r = strcmpi(\"ABC\", \"abc\");", 0, 0, 0},
+    BuiltinCase{"r = strcmpi(\"abc\", \"ABD\") < 0;", 1, 0, 0},
+    BuiltinCase{"strcpy(s, \"abc\"); r = strcmp(s, \"abc\");", 0, 0, 0},
+    BuiltinCase{"strcpy(s, \"abcd\");", 0, 0, 0, "value out of range"},
+    BuiltinCase{"strcpy(t, \"a\"); strcpy(s, t); r = s[0] + s[1];", 97, 0, 0},
+    BuiltinCase{"strcpy(nothing, \"a\");", 0, 0, 0, "not a variable"},
+    BuiltinCase{"strcpy(s \"a\");", 0, 0, 0, "parameter error"},
+    BuiltinCase{"strcpy s, \"a\");", 0, 0, 0, "parentheses expected"},
+    BuiltinCase{"strcpy(s, 5);", 0, 0, 0, "parameter error"},
+    BuiltinCase{"get_string(s); r = s[0];", 0, 0, 0},
+    BuiltinCase{"s[0] = 'a'; s[1] = 'b'; s[2] = 'c'; s[3] = 'd'; r = strcmp(s, \"x\");", 0, 0, 0, "value out of range"},
+    // a text longer than fifty characters passes whole
+    BuiltinCase{"strcpy(t, \"0123456789012345678901234567890123456789012345678901234\"); r = strcmp(t, \"0123456789012345678901234567890123456789012345678901234\");", 0, 0, 0},
+    // numbers
+    BuiltinCase{"r = sqrt(-1);", 0, 0, 0, "value out of range"},
+    BuiltinCase{"r = sin(0) + cos(0);", 1, 0, 0},
+    BuiltinCase{"r = atan(0, 0);", 0, 0, 0},
+    BuiltinCase{"r = atan(0.00000000000000000001, 0);", 0, 0, 0},  // nearly 0 counts as 0
+    BuiltinCase{"r = atan(1, 0);", kPiValue / 2, 0, 0},
+    BuiltinCase{"r = atan(0, -1);", kPiValue, 0, 0},
+    BuiltinCase{"r = angle(1, 1, 1, 1);", 0, 0, 0, "value out of range"},
+    BuiltinCase{"r = angle(0, 0, 0, 0 - 1);", -kPiValue / 2, 0, 0},
+    BuiltinCase{"r = angle(0, 0, 1, 1);", kPiValue / 4, 0, 0},
+    BuiltinCase{"r = distance(1, 1, 4, 5);", 5, 0, 0},
+    BuiltinCase{"r = interceptline(1, 4, 5);", 4, 0, 0},
+    BuiltinCase{"r = interceptline(0, 5, 3);", 4, 0, 0},
+    // constructions
+    BuiltinCase{"r = polar(0, 0, 0, 2);", 1, 2, 0},
+    BuiltinCase{"r = polar(1, 1, 3.14159265358979323846 / 2, 2);", 1, 1, 3},
+    BuiltinCase{"r = intersect(0, 0, 4, 0, 2, 1, 2, 3, 0);", 1, 2, 0},
+    BuiltinCase{"r = intersect(0, 0, 4, 0, 2, 1, 2, 3, 1);", 0, 0, 0},
+    BuiltinCase{"r = intersect(0, 0, 1, 1, 0, 1, 1, 2, 0);", 0, 0, 0},
+    BuiltinCase{"r = intersect(0, 0, 2, 2, 0, 2, 2, 0, 1);", 1, 1, 1},
+    BuiltinCase{"r = circlesintersect(0, 0, 3, 10, 0, 3, 1);", 0, 0, 0},
+    BuiltinCase{"r = circlesintersect(0, 0, 1, 0, 0, 1, 1);", 0, 0, 0},  // concentric
+    BuiltinCase{"r = circlesintersect(0, 0, 1, 2, 0, 1, 1);", 1, 1, 0},
+    BuiltinCase{"r = circlesintersect(0, 0, 5, 6, 0, 5, 1) + circlesintersect(0, 0, 5, 6, 0, 5, 0);", 2, 3, -4},
+    BuiltinCase{"polar(0, 0, 0, 9); r = arc_line_intersect(0, 1, 1, 1, 1, 0, 0, 0, 2, 2, 3);", 1, 0, 0},
+    BuiltinCase{"r = arc_line_intersect(0, 1, 1, 1, 1, 0, 5, 5, 6, 6, 1);", 0, 0, 0},
+    BuiltinCase{"r = pointx(0);", 0, 0, 0, "parameter error"},
+    BuiltinCase{"r = arc_arc_intersect(0, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1);", 0, 0, 0, "function not available in this version"}
+));
+
+TEST(BuiltinTest, ArcLineIntersectDeliversTheChosenPoint) {
+    // the quarter arc from (0, 1) round the corner (1, 1) to (1, 0), cut by the diagonal
+    test::MacroFixture f;
+    ASSERT_EQ(f.run_program("double n, x, y;\nmain()\n{\n n = arc_line_intersect(0, 1, 1, 1, 1, 0, 0, 0, 2, 2, 1);\n"
+                            " x = getresultx();\n y = getresulty();\n}\n"), 1);
+    EXPECT_EQ(f.global("n"), 1);
+    EXPECT_NEAR(f.global("x"), f.global("y"), 1e-9);
+    EXPECT_GT(f.global("x"), 0.5);
+    EXPECT_LT(f.global("x"), 1.0);
+}
+
+// The point the test built-in hands out travels with the run's host.
+struct PointHost : MacroHost {
+    point* p = nullptr;
+};
+Value point_ref(MacroClass& m, InternFunc& f) {
+    if (f.counter == 1) {
+        f.param(m, kArgNone, 0);
+        return {};
+    }
+    f.done = true;
+    Value v;
+    v.kind = RefKind::point;
+    v.ref = static_cast<PointHost&>(m.host()).p;
+    return v;
+}
+
+TEST(BuiltinTest, PointCoordinatesAndReferences) {
+    point p;
+    p.data->set_xy(3.5, -2);
+    PointHost host;
+    host.p = &p;
+    BuiltinTable table = core_builtin_table();
+    table.add("test_point", point_ref);
+    auto run = [&](const std::string& src, test::MacroFixture& f) {
+        f.run = std::make_unique<MacroClass>(f.reporter, &host, &table);
+        if (!f.run->begin_text("\n" + src, "main")) return 0;
+        int r = -1;
+        while (r == -1) r = f.run->run_slice();
+        return r;
+    };
+    test::MacroFixture f;
+    ASSERT_EQ(run("point a, b;\ndouble x, y, same, other;\nmain()\n{\n a = test_point();\n b = a;\n"
+                            " x = pointx(a);\n y = pointy(b);\n same = a == b;\n other = a == 0;\n}\n", f), 1)
+        << f.prompts();
+    EXPECT_EQ(f.global("x"), 3.5);
+    EXPECT_EQ(f.global("y"), -2);
+    EXPECT_EQ(f.global("same"), 1);
+    EXPECT_EQ(f.global("other"), 0);
+    test::MacroFixture g;
+    EXPECT_EQ(run("point a;\ndouble r;\nmain()\n{\n a = test_point();\n r = a + 1;\n}\n", g), -2);
+    EXPECT_EQ(g.error_message(), "parameter error");  // no arithmetic on references
+}
+
+TEST(BuiltinTest, UserFunctionNamedLikeBuiltinIsNeverCalled) {
+    test::MacroFixture f;
+    ASSERT_EQ(f.run_program("double r, called;\nsqrt(double v)\n{\n called = 1;\n return 99;\n}\n"
+                            "main()\n{\n r = sqrt(4);\n}\n"), 1);
+    EXPECT_EQ(f.global("r"), 2);
+    EXPECT_EQ(f.global("called"), 0);
+}
+
+TEST(BuiltinTest, StringRegisterIntoArray) {
+    test::MacroFixture f;
+    f.run = std::make_unique<MacroClass>(f.reporter, &f.host);
+    ASSERT_EQ(f.run->begin_text("\nchar s[6], t[3];\nmain()\n{\n get_string(s);\n}\nsmall()\n{\n get_string(t);\n}\n", "main"), 1);
+    f.run->set_string_result("hello");
+    ASSERT_EQ(f.run->run_slice(), 1);
+    EXPECT_EQ(f.text_of("s"), "hello");
+    MacroClass second(f.reporter, &f.host);
+    ASSERT_EQ(second.begin_text("\nchar t[3];\nmain()\n{\n get_string(t);\n}\n", "main"), 1);
+    second.set_string_result("hello");
+    EXPECT_EQ(second.run_slice(), -2);
+    EXPECT_EQ(second.error_code(), kErrRange);
+}
+
+}  // namespace
+}  // namespace kes

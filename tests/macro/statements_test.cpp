@@ -1,0 +1,107 @@
+// Statements, variables and user functions, with the re-scanning rules pinned.
+#include <gtest/gtest.h>
+
+#include "macro_fixture.h"
+
+namespace kes {
+namespace {
+
+struct ProgramCase {
+    const char* name;
+    const char* program;  // declares globals i, a, b, c, r
+    double i, a, r;
+    const char* error = nullptr;
+};
+
+class StatementTest : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(StatementTest, Runs) {
+    const ProgramCase& c = GetParam();
+    test::MacroFixture f;
+    int res = f.run_program(std::string("double i, a, b, c, r;\n") + c.program);
+    if (c.error) {
+        EXPECT_EQ(res, -2) << c.name;
+        EXPECT_EQ(f.error_message(), c.error) << c.name;
+        return;
+    }
+    ASSERT_EQ(res, 1) << c.name << ": " << f.prompts();
+    EXPECT_EQ(f.global("i"), c.i) << c.name;
+    EXPECT_EQ(f.global("a"), c.a) << c.name;
+    EXPECT_EQ(f.global("r"), c.r) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StatementTest, ::testing::Values(
+    ProgramCase{"empty main", "main()\n{\n}\n", 0, 0, 0},
+    ProgramCase{"for loop", "main()\n{\n for (i = 0; i < 3; i = i + 1)\n a = a + 2;\n}\n", 3, 6, 0},
+    ProgramCase{"for without condition runs never", "main()\n{\n for (;;)\n a = 1;\n r = 5;\n}\n", 0, 0, 5},
+    ProgramCase{"for with empty increment", "main()\n{\n for (i = 0; i < 4; )\n {\n i = i + 1;\n a = a + 1;\n }\n}\n", 4, 4, 0},
+    ProgramCase{"while loop", "main()\n{\n while (i < 5)\n {\n i = i + 1;\n a = a + i;\n }\n}\n", 5, 15, 0},
+    ProgramCase{"while false passes its body", "main()\n{\n while (i > 0)\n {\n a = 9;\n }\n r = 1;\n}\n", 0, 0, 1},
+    ProgramCase{"do loop runs three times", "main()\n{\n do\n {\n i = i + 1;\n }\n while (i < 3);\n a = 1;\n}\n", 3, 1, 0},
+    ProgramCase{"do loop runs once when false", "main()\n{\n do\n {\n i = i + 1;\n }\n while (i > 5);\n}\n", 1, 0, 0},
+    ProgramCase{"do without while", "main()\n{\n do\n {\n i = 1;\n }\n a = 2;\n}\n", 0, 0, 0, "while expected"},
+    ProgramCase{"if else", "main()\n{\n if (i == 0)\n a = 1;\n else\n a = 2;\n if (i)\n r = 1;\n else\n r = 2;\n}\n", 0, 1, 2},
+    ProgramCase{"false if passes exactly one statement", "main()\n{\n if (i)\n a = 1; r = 3;\n}\n", 0, 0, 3},
+    ProgramCase{"else if needs braces", "main()\n{\n i = 2;\n if (i == 1)\n a = 1;\n else\n {\n if (i == 2)\n a = 2;\n else\n a = 3;\n }\n}\n", 2, 2, 0},
+    // An unbraced control statement as a body takes in the statements after it; when the
+    // loop ends, passing over its body stops at the first ';', so "i = i + 1;" runs once more.
+    ProgramCase{"unbraced body absorbs", "main()\n{\n while (i < 2)\n if (1)\n a = a + 1; i = i + 1; r = r + 1;\n}\n", 3, 2, 1},
+    ProgramCase{"return does not leave", "g()\n{\n return 1;\n a = 5;\n return 2;\n}\nmain()\n{\n r = g();\n}\n", 0, 5, 2},
+    ProgramCase{"return value is kept", "g()\n{\n return 4;\n}\nh()\n{\n}\nmain()\n{\n g();\n r = h();\n}\n", 0, 0, 4},
+    ProgramCase{"later definition wins", "g()\n{\n return 1;\n}\ng()\n{\n return 2;\n}\nmain()\n{\n r = g();\n}\n", 0, 0, 2},
+    ProgramCase{"recursion", "fact(double n)\n{\n return 1;\n if (n > 1)\n return n * fact(n - 1);\n}\nmain()\n{\n r = fact(5);\n}\n", 0, 0, 120},
+    ProgramCase{"parameters and locals are private", "g(double i)\n{\n double a;\n a = i * 2;\n return a;\n}\nmain()\n{\n i = 3;\n r = g(10);\n}\n", 3, 0, 20},
+    ProgramCase{"callee does not see caller locals", "g()\n{\n return q;\n}\nmain()\n{\n double q;\n r = g();\n}\n", 0, 0, 0, "not a variable"},
+    ProgramCase{"locals in a loop are freed on return", "g()\n{\n double k;\n for (k = 0; k < 50; k = k + 1)\n {\n double t;\n t = k;\n }\n return k;\n}\nmain()\n{\n r = g() + g();\n}\n", 0, 0, 100},
+    ProgramCase{"argument count", "g(double x)\n{\n}\nmain()\n{\n g(1, 2);\n}\n", 0, 0, 0,
+                "number of parameters pass doesn't match the number in declaration"},
+    ProgramCase{"parameter without type", "g(x)\n{\n}\nmain()\n{\n g(1);\n}\n", 0, 0, 0, "type specifier expected"},
+    ProgramCase{"index out of range", "main()\n{\n double q[3];\n q[3] = 1;\n}\n", 0, 0, 0, "value out of range"},
+    ProgramCase{"one element is index 0", "main()\n{\n a = 4;\n r = a[0];\n}\n", 0, 4, 4},
+    ProgramCase{"top level statements never run", "i = 7;\nmain()\n{\n}\n", 0, 0, 0},
+    ProgramCase{"declaration needs semicolon", "main()\n{\n double q\n q = 1;\n}\n", 0, 0, 0, "semicolon expected"},
+    ProgramCase{"initialiser is refused", "main()\n{\n double q = 1;\n}\n", 0, 0, 0, "semicolon expected"},
+    ProgramCase{"negative array size", "main()\n{\n double q[-2];\n}\n", 0, 0, 0, "syntax error"},
+    ProgramCase{"names without case", "MAIN()\n{\n I = 2;\n A = i + 1;\n}\n", 2, 3, 0},
+    ProgramCase{"keywords without case", "main()\n{\n WHILE (i < 2)\n { i = i + 1; }\n IF (i == 2) a = 1; ELSE a = 2;\n}\n", 2, 1, 0}
+));
+
+TEST(StatementTest, StringFillingArrayWithoutRoomForZero) {
+    test::MacroFixture f;
+    EXPECT_EQ(f.run_program("char s[3];\nmain()\n{\n strcpy(s, \"abc\");\n}\n"), -2);
+    EXPECT_EQ(f.error_message(), "value out of range");
+}
+
+TEST(StatementTest, GlobalArraySizeFromExpression) {
+    test::MacroFixture f;
+    ASSERT_EQ(f.run_program("double q[2 * 3], w;\nmain()\n{\n q[5] = 1;\n}\n"), 1);
+    EXPECT_EQ(f.run->find_global("q")->elems.size(), 6u);
+    EXPECT_EQ(f.run->find_global("w")->elems.size(), 1u);
+}
+
+TEST(StatementTest, LongNamesAreNotCut) {
+    // two globals that agree in their first 60 characters stay apart
+    std::string base(60, 'n');
+    test::MacroFixture f;
+    ASSERT_EQ(f.run_program("double " + base + "a, " + base + "b;\nmain()\n{\n " + base + "a = 1;\n " + base + "b = 2;\n}\n"), 1);
+    EXPECT_EQ(f.global(base + "a"), 1);
+    EXPECT_EQ(f.global(base + "b"), 2);
+}
+
+TEST(StatementTest, TooManyArguments) {
+    std::string args;
+    for (int i = 0; i < 32; ++i) args += (i ? ", " : "") + std::to_string(i);
+    test::MacroFixture f;
+    EXPECT_EQ(f.run_program("g()\n{\n}\nmain()\n{\n g(" + args + ");\n}\n"), -2);
+    EXPECT_EQ(f.error_message(), "parameter error");
+}
+
+TEST(StatementTest, DeepRecursionStopsWithAnError) {
+    test::MacroFixture f;
+    EXPECT_EQ(f.run_program("g()\n{\n g();\n}\nmain()\n{\n g();\n}\n"), -2);
+    EXPECT_EQ(f.error_message(), "not enough memory to run this macro");
+    EXPECT_EQ(f.run->node_count(), 0u);
+}
+
+}  // namespace
+}  // namespace kes

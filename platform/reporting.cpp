@@ -2,16 +2,15 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 namespace kes {
 
-std::string strprintf(const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
+namespace {
+std::string vformat(const char* fmt, va_list ap) {
     va_list ap2;
     va_copy(ap2, ap);
     int n = std::vsnprintf(nullptr, 0, fmt, ap);
-    va_end(ap);
     std::string out;
     if (n > 0) {
         out.resize(static_cast<size_t>(n) + 1);
@@ -20,6 +19,40 @@ std::string strprintf(const char* fmt, ...) {
     }
     va_end(ap2);
     return out;
+}
+
+template <class T>
+T take_front(std::vector<T>& v, T fallback) {
+    if (v.empty()) return fallback;
+    T a = std::move(v.front());
+    v.erase(v.begin());
+    return a;
+}
+}  // namespace
+
+std::string strprintf(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string out = vformat(fmt, ap);
+    va_end(ap);
+    return out;
+}
+
+void print_prompt(Reporter& r, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string s = vformat(fmt, ap);
+    va_end(ap);
+    if (s.size() > kPromptWidth) s.resize(kPromptWidth);
+    if (!s.empty()) r.show_prompt(s);
+}
+
+void append_prompt_text(Reporter& r, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string s = vformat(fmt, ap);
+    va_end(ap);
+    if (!s.empty()) r.append_prompt(s);
 }
 
 void system_error(Reporter& r, const char* unit, int line) {
@@ -36,21 +69,50 @@ void RecordingReporter::show_error(std::string_view text) { events.push_back({"e
 void RecordingReporter::show_message(std::string_view text) { events.push_back({"message", std::string(text)}); }
 bool RecordingReporter::ask_yes_no(std::string_view text) {
     events.push_back({"ask", std::string(text)});
-    if (yes_no_answers.empty()) return true;
-    bool a = yes_no_answers.front();
-    yes_no_answers.erase(yes_no_answers.begin());
-    return a;
+    return take_front(yes_no_answers, true);
 }
 YesNoCancel RecordingReporter::ask_yes_no_cancel(std::string_view text) {
     events.push_back({"ask3", std::string(text)});
-    if (yes_no_cancel_answers.empty()) return YesNoCancel::yes;
-    YesNoCancel a = yes_no_cancel_answers.front();
-    yes_no_cancel_answers.erase(yes_no_cancel_answers.begin());
-    return a;
+    return take_front(yes_no_cancel_answers, YesNoCancel::yes);
 }
 void RecordingReporter::cursor_busy() { events.push_back({"busy", {}}); }
 void RecordingReporter::cursor_normal() { events.push_back({"normal", {}}); }
 void RecordingReporter::request_repaint() { events.push_back({"repaint", {}}); }
+
+void RecordingReporter::prompt_backspace() { events.push_back({"backspace", {}}); }
+
+int RecordingReporter::choose_from_list(std::string_view caption, const std::vector<std::string>& items) {
+    events.push_back({"list", std::string(caption)});
+    last_list_items = items;
+    return take_front(list_answers, 0);
+}
+
+bool RecordingReporter::edit_fields(FieldForm& form) {
+    events.push_back({"fields", form.caption});
+    auto answer = take_front(field_answers, std::optional<std::vector<std::string>>{});
+    if (answer) {
+        for (size_t i = 0; i < answer->size() && i < form.fields.size(); ++i) form.fields[i].text = (*answer)[i];
+    }
+    last_form = form;
+    return answer.has_value();
+}
+
+std::optional<std::filesystem::path> RecordingReporter::choose_file(const FileRequest& request) {
+    events.push_back({"file", request.title});
+    last_file_request = request;
+    return take_front(file_answers, std::optional<std::filesystem::path>{});
+}
+
+void RecordingReporter::show_icon_set(int set) { events.push_back({"icons", std::to_string(set)}); }
+void RecordingReporter::update_buttons() { events.push_back({"buttons", {}}); }
+void RecordingReporter::update_status(bool forced) { events.push_back({"status", forced ? "forced" : ""}); }
+void RecordingReporter::show_help_contents() { events.push_back({"help", "contents"}); }
+void RecordingReporter::show_help_context(std::uint32_t context) {
+    events.push_back({"help", std::to_string(context)});
+}
+void RecordingReporter::set_menu_check(std::string_view item, bool checked) {
+    events.push_back({"check", std::string(item) + (checked ? "=1" : "=0")});
+}
 
 std::vector<std::string> RecordingReporter::texts(std::string_view kind) const {
     std::vector<std::string> out;

@@ -1,7 +1,11 @@
 #pragma once
-// The one channel through which any library tells the user something: prompt lines,
-// message boxes, the busy cursor and repaint requests. The shell fills it in with the
-// prompt pane and real message boxes; tests use RecordingReporter.
+// The one channel through which any library tells the user something or asks a simple
+// question: prompt lines, message boxes, list and value dialogs, file choosers, the busy
+// cursor, repaint and status requests, tool-button sets, help and menu check marks. The
+// shell fills it in with the prompt pane and real dialogs; tests use RecordingReporter.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +13,36 @@
 namespace kes {
 
 enum class YesNoCancel { yes, no, cancel };
+
+// A dialog of labelled edit fields as the view shows it. The view puts what the user
+// typed into `text`; positions are in dialog pixels.
+struct FieldForm {
+    struct Field {
+        std::string label;
+        std::string text;
+        int x = 0;
+        int label_top = 0;
+        int edit_top = 0;
+    };
+    std::string caption;
+    std::vector<Field> fields;
+    int button_top = 0;
+    int height = 0;  // client height
+};
+
+// An open or save file dialog. `filter` is a list of "description|patterns" pairs
+// joined by "|", patterns separated by ";" ("Font File (*.chr)|*.CHR").
+struct FileRequest {
+    bool save = false;
+    std::string title;
+    std::string filter;
+    int filter_index = 1;      // 1-based pair shown first
+    std::string default_ext;   // without the point; added to a typed name that has none
+    std::filesystem::path folder;
+    std::string file_name;
+    bool must_exist = true;       // open dialogs
+    bool confirm_overwrite = true;  // save dialogs
+};
 
 class Reporter {
 public:
@@ -28,11 +62,48 @@ public:
     virtual void cursor_busy() {}
     virtual void cursor_normal() {}
     virtual void request_repaint() {}
+
+    // Removes the last character of the newest prompt line (backspace while typing).
+    virtual void prompt_backspace() {}
+
+    // Modal choosers; the defaults answer as a cancelled dialog.
+    // The 1-based position of the chosen item, 0 for none or a cancelled dialog.
+    virtual int choose_from_list(std::string_view caption, const std::vector<std::string>& items) {
+        (void)caption;
+        (void)items;
+        return 0;
+    }
+    // True for OK, with the typed texts in the fields; false for Cancel.
+    virtual bool edit_fields(FieldForm& form) {
+        (void)form;
+        return false;
+    }
+    virtual std::optional<std::filesystem::path> choose_file(const FileRequest& request) {
+        (void)request;
+        return std::nullopt;
+    }
+
+    // Main-window effects.
+    virtual void show_icon_set(int set) { (void)set; }
+    virtual void update_buttons() {}
+    virtual void update_status(bool forced) { (void)forced; }
+    virtual void show_help_contents() {}
+    virtual void show_help_context(std::uint32_t context) { (void)context; }
+    virtual void set_menu_check(std::string_view item, bool checked) {
+        (void)item;
+        (void)checked;
+    }
 };
 
 // printf-style formatting into a std::string. The format must be a literal of ours:
 // text a user typed or a file held goes in as an argument ("%s"), never as the format.
 std::string strprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// printf-style prompt lines: print_prompt keeps the first 78 characters and shows a
+// non-empty result as a new line; append_prompt_text appends a non-empty result.
+void print_prompt(Reporter& r, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void append_prompt_text(Reporter& r, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+inline constexpr std::size_t kPromptWidth = 78;
 
 // "System error: file=%s line=%d" in an error box; the caller carries on with a failure result.
 void system_error(Reporter& r, const char* unit, int line);
@@ -43,12 +114,23 @@ void out_of_memory(Reporter& r);
 class RecordingReporter : public Reporter {
 public:
     struct Event {
-        std::string kind;  // "prompt", "append", "error", "message", "ask", "ask3", "busy", "normal", "repaint"
+        // "prompt", "append", "error", "message", "ask", "ask3", "busy", "normal", "repaint",
+        // "backspace", "list", "fields", "file", "icons", "buttons", "status", "help", "check"
+        std::string kind;
         std::string text;
     };
     std::vector<Event> events;
-    std::vector<bool> yes_no_answers;           // taken front first; empty: yes
-    std::vector<YesNoCancel> yes_no_cancel_answers;  // taken front first; empty: yes
+    // Scripted answers, taken front first.
+    std::vector<bool> yes_no_answers;                // empty: yes
+    std::vector<YesNoCancel> yes_no_cancel_answers;  // empty: yes
+    std::vector<int> list_answers;                   // empty: 0
+    // nullopt cancels; otherwise the texts typed into the first fields (the rest unchanged).
+    std::vector<std::optional<std::vector<std::string>>> field_answers;  // empty: cancel
+    std::vector<std::optional<std::filesystem::path>> file_answers;     // empty: cancel
+    // What the last dialogs showed.
+    std::vector<std::string> last_list_items;
+    FieldForm last_form;
+    FileRequest last_file_request;
 
     void show_prompt(std::string_view text) override;
     void append_prompt(std::string_view text) override;
@@ -59,6 +141,16 @@ public:
     void cursor_busy() override;
     void cursor_normal() override;
     void request_repaint() override;
+    void prompt_backspace() override;
+    int choose_from_list(std::string_view caption, const std::vector<std::string>& items) override;
+    bool edit_fields(FieldForm& form) override;
+    std::optional<std::filesystem::path> choose_file(const FileRequest& request) override;
+    void show_icon_set(int set) override;
+    void update_buttons() override;
+    void update_status(bool forced) override;
+    void show_help_contents() override;
+    void show_help_context(std::uint32_t context) override;
+    void set_menu_check(std::string_view item, bool checked) override;
 
     // Texts of the events of one kind, in order.
     std::vector<std::string> texts(std::string_view kind) const;

@@ -4,6 +4,8 @@
 
 #include "platform/main_thread.h"
 
+#include <filesystem>
+
 namespace kes {
 namespace {
 
@@ -24,6 +26,31 @@ TEST(Reporting, ScriptedAnswers) {
     r.yes_no_answers = {false};
     EXPECT_FALSE(r.ask_yes_no("Sure?"));
     EXPECT_EQ(r.texts("ask3").size(), 2u);
+}
+
+TEST(RecordingReporter, ScriptsEveryDialog) {
+    RecordingReporter r;
+    r.list_answers = {3};
+    EXPECT_EQ(r.choose_from_list("Units", {"a", "b", "c"}), 3);
+    EXPECT_EQ(r.choose_from_list("Units", {"a"}), 0);
+    FieldForm form;
+    form.fields.resize(2);
+    form.fields[1].text = "keep";
+    r.field_answers = {std::vector<std::string>{"1"}};
+    EXPECT_TRUE(r.edit_fields(form));
+    EXPECT_EQ(form.fields[0].text, "1");
+    EXPECT_EQ(form.fields[1].text, "keep");
+    EXPECT_FALSE(r.edit_fields(form));
+    r.file_answers = {std::filesystem::path("/x/a.kes")};
+    FileRequest req;
+    req.title = "Open";
+    EXPECT_EQ(r.choose_file(req), std::filesystem::path("/x/a.kes"));
+    EXPECT_FALSE(r.choose_file(req));
+    r.set_menu_check("ToggleGrid", true);
+    r.show_help_context(12);
+    EXPECT_TRUE(r.has("check", "ToggleGrid=1"));
+    EXPECT_TRUE(r.has("help", "12"));
+    EXPECT_EQ(r.texts("file"), (std::vector<std::string>{"Open", "Open"}));
 }
 
 TEST(MainThread, QueuesUntilDrained) {

@@ -1,0 +1,142 @@
+#include "platform/qt/qt_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QDialogButtonBox>
+
+#include "platform/file_dialog.h"
+
+namespace kes {
+
+namespace {
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+}  // namespace
+
+QtListDialog::QtListDialog(const QString& caption, const std::vector<std::string>& items, QWidget* parent)
+    : QDialog(parent), list_(new QListWidget(this)) {
+    setWindowTitle(caption);
+    for (const auto& i : items) list_->addItem(qs(i));
+    list_->setMinimumHeight(196);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(list_);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+}
+
+int QtListDialog::chosen() const {
+    for (int i = 0; i < list_->count(); ++i)
+        if (list_->item(i)->isSelected()) return i + 1;
+    return 0;
+}
+
+QtFieldsDialog::QtFieldsDialog(const FieldForm& form, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(qs(form.caption));
+    constexpr int kEditWidth = 137;
+    constexpr int kEditHeight = 21;
+    for (const auto& f : form.fields) {
+        auto* label = new QLabel(qs(f.label), this);
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        label->setGeometry(f.x, f.label_top, kEditWidth, 16);
+        auto* edit = new QLineEdit(qs(f.text), this);
+        edit->setGeometry(f.x, f.edit_top, kEditWidth, kEditHeight);
+        labels_.push_back(label);
+        edits_.push_back(edit);
+    }
+    ok_ = new QPushButton(tr("OK"), this);
+    cancel_ = new QPushButton(tr("Cancel"), this);
+    ok_->setDefault(true);
+    ok_->setGeometry(16, form.button_top, 137, 25);
+    cancel_->setGeometry(169, form.button_top, 137, 25);
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(322, form.height);
+}
+
+void QtFieldsDialog::store(FieldForm& form) const {
+    for (size_t i = 0; i < edits_.size() && i < form.fields.size(); ++i)
+        form.fields[i].text = edits_[i]->text().toStdString();
+}
+
+QStringList qt_file_filters(const std::string& filter) {
+    QStringList out;
+    for (const auto& f : parse_file_filter(filter)) {
+        QStringList patterns;
+        for (const auto& p : f.patterns) {
+            QString q = qs(p);
+            if (!patterns.contains(q)) patterns << q;
+            if (q != "*.*" && !patterns.contains(q.toLower())) patterns << q.toLower();
+            if (q != "*.*" && !patterns.contains(q.toUpper())) patterns << q.toUpper();
+        }
+        if (patterns.contains("*.*")) patterns = QStringList{"*"};
+        out << qs(f.description) + " (" + patterns.join(' ') + ")";
+    }
+    return out;
+}
+
+void QtDialogs::show_error(std::string_view text) { QMessageBox::critical(parent_, "Error", qs(text)); }
+
+void QtDialogs::show_message(std::string_view text) { QMessageBox::information(parent_, QString(), qs(text)); }
+
+bool QtDialogs::ask_yes_no(std::string_view text) {
+    return QMessageBox::question(parent_, QString(), qs(text), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+YesNoCancel QtDialogs::ask_yes_no_cancel(std::string_view text) {
+    auto b = QMessageBox::question(parent_, QString(), qs(text),
+                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (b == QMessageBox::Yes) return YesNoCancel::yes;
+    if (b == QMessageBox::No) return YesNoCancel::no;
+    return YesNoCancel::cancel;  // Cancel and the close box alike
+}
+
+int QtDialogs::choose_from_list(std::string_view caption, const std::vector<std::string>& items) {
+    QtListDialog d(qs(caption), items, parent_);
+    if (d.exec() != QDialog::Accepted) return 0;
+    return d.chosen();
+}
+
+bool QtDialogs::edit_fields(FieldForm& form) {
+    QtFieldsDialog d(form, parent_);
+    if (d.exec() != QDialog::Accepted) return false;
+    d.store(form);
+    return true;
+}
+
+std::optional<std::filesystem::path> QtDialogs::choose_file(const FileRequest& request) {
+    QFileDialog d(parent_, qs(request.title), QString::fromStdString(request.folder.string()));
+    d.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!request.confirm_overwrite) d.setOption(QFileDialog::DontConfirmOverwrite);
+    QStringList filters = qt_file_filters(request.filter);
+    if (!filters.isEmpty()) {
+        d.setNameFilters(filters);
+        int i = request.filter_index - 1;
+        if (i >= 0 && i < filters.size()) d.selectNameFilter(filters[i]);
+    }
+    if (!request.default_ext.empty()) d.setDefaultSuffix(qs(request.default_ext));
+    if (!request.file_name.empty()) d.selectFile(qs(request.file_name));
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
+    std::filesystem::path p = d.selectedFiles().front().toStdString();
+    return with_default_extension(p, request.default_ext);
+}
+
+void QtDialogs::cursor_busy() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void QtDialogs::cursor_normal() {
+    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+}
+
+}  // namespace kes

@@ -1,0 +1,68 @@
+#pragma once
+// The command-input queue: values a macro hands to the commands it runs, taken from the
+// head by the pick steps and the value dialog. Selections travel as handles that the
+// registry resolves, so a stale or made-up handle never reaches a set.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "model/lists.h"
+
+namespace kes {
+
+class SelectType;
+
+struct PassToFuncType {
+    enum Kind : std::uint8_t { kPoint = 0, kAsk = 1, kText = 3, kSelection = 4 };
+
+    PassToFuncType(Kind k, std::optional<std::string> text = std::nullopt) : queued_text(std::move(text)), kind(k) {}
+
+    double x = 0;  // a point's x, or a single queued number (queued as (x, 0))
+    double y = 0;
+    std::optional<std::string> queued_text;
+    std::int32_t value = 0;  // selection handle
+    Kind kind;
+};
+
+// Handles of the selection sets a macro may queue. Ids are never reused, so a handle of
+// a set that is gone stays unknown.
+class SelectionHandles {
+public:
+    std::int32_t add(SelectType* set);
+    void remove(SelectType* set);
+    void remove(std::int32_t id) { sets_.erase(id); }
+    SelectType* find(std::int32_t id) const;
+
+private:
+    std::map<std::int32_t, SelectType*> sets_;
+    std::int32_t next_ = 1;
+};
+
+class CommandInputQueue {
+public:
+    CommandInputQueue() = default;
+    CommandInputQueue(const CommandInputQueue&) = delete;
+    CommandInputQueue& operator=(const CommandInputQueue&) = delete;
+    ~CommandInputQueue() { clear(); }
+
+    void push(std::unique_ptr<PassToFuncType> entry) { list_.push(entry.release()); }
+    void push_point(double x, double y);
+    void push_number(double v) { push_point(v, 0); }
+    void push_text(std::string text);
+    void push_ask();
+    void push_selection(std::int32_t handle);
+
+    bool empty() const { return list_.empty(); }
+    std::size_t size() const { return list_.count(); }
+    const PassToFuncType* front() const { return list_.front(); }
+    // Takes the head entry off the queue; null when empty.
+    std::unique_ptr<PassToFuncType> pop() { return std::unique_ptr<PassToFuncType>(list_.pop()); }
+    void clear();
+
+private:
+    TIQueueAsDoubleList<PassToFuncType> list_;
+};
+
+}  // namespace kes

@@ -1,0 +1,141 @@
+#include "shell/dialogs.h"
+
+#include <cctype>
+#include <memory>
+
+#include "model/lengths.h"
+#include "platform/numbers.h"
+#include "shell/context.h"
+#include "shell/stop_mouse_event.h"
+
+namespace kes {
+
+void list_dialog_open(ShellContext& ctx, std::string_view caption) {
+    ctx.list_dialog = std::make_unique<ListDialog>();
+    ctx.list_dialog->caption = std::string(caption);
+}
+
+void list_dialog_add(ShellContext& ctx, std::string_view text) {
+    if (!ctx.list_dialog) return;
+    ctx.list_dialog->items.emplace_back(text);
+}
+
+int list_dialog_choose(ShellContext& ctx) {
+    std::unique_ptr<ListDialog> dialog = std::move(ctx.list_dialog);
+    if (!dialog) return 0;
+    StopMouseEvent guard(ctx);
+    int chosen = ctx.reporter.choose_from_list(dialog->caption, dialog->items);
+    if (chosen < 0 || chosen > static_cast<int>(dialog->items.size())) return 0;
+    return chosen;
+}
+
+std::vector<WinTypeField> parse_field_list(std::string_view list) {
+    std::vector<WinTypeField> fields;
+    std::size_t i = list.find('%');
+    while (i != std::string_view::npos && fields.size() < kWinTypeMaxFields) {
+        ++i;
+        while (i < list.size() && std::isdigit(static_cast<unsigned char>(list[i]))) ++i;
+        if (i >= list.size()) break;
+        WinTypeField f;
+        f.type = list[i] == 's' ? 's' : 'f';
+        std::size_t end = list.find('%', i + 1);
+        f.label = std::string(list.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
+        fields.push_back(std::move(f));
+        i = end;
+    }
+    return fields;
+}
+
+namespace {
+constexpr int kColumnX[2] = {16, 169};
+constexpr int kLabelTop[5] = {16, 73, 128, 185, 240};
+constexpr int kEditTop[5] = {32, 89, 144, 201, 256};
+constexpr int kButtonTop = 297;
+constexpr int kFullHeight = 338;  // with all five rows
+}  // namespace
+
+FieldForm win_type_layout(std::string_view caption, const std::vector<WinTypeField>& fields) {
+    FieldForm form;
+    form.caption = std::string(caption);
+    int lowest = 0;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        int n = static_cast<int>(k) + 1;
+        int row = (n + 1) / 2 - 1;
+        FieldForm::Field f;
+        f.label = fields[k].label;
+        f.x = kColumnX[(n + 1) % 2];
+        f.label_top = kLabelTop[row];
+        f.edit_top = kEditTop[row];
+        lowest = f.edit_top;
+        form.fields.push_back(std::move(f));
+    }
+    int shift = kEditTop[4] - (fields.empty() ? kEditTop[0] : lowest);
+    form.button_top = kButtonTop - shift;
+    form.height = kFullHeight - shift;
+    return form;
+}
+
+std::string dialog_number_text(double v) {
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::string s = format_general(v, digits);
+        auto back = parse_double(s);
+        if (back && *back == v) return s;
+    }
+    return format_general(v, 17);
+}
+
+int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_view field_list,
+                    std::initializer_list<DialogValue> values) {
+    return win_type_dialog(ctx, caption, field_list, std::vector<DialogValue>(values));
+}
+
+int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_view field_list,
+                    const std::vector<DialogValue>& values) {
+    StopMouseEvent guard(ctx);
+    std::vector<WinTypeField> fields = parse_field_list(field_list);
+    bool matches = fields.size() <= values.size();
+    for (std::size_t k = 0; matches && k < fields.size(); ++k) {
+        bool is_real = std::holds_alternative<double*>(values[k]);
+        bool is_null = is_real ? std::get<double*>(values[k]) == nullptr : std::get<std::string*>(values[k]) == nullptr;
+        matches = !is_null && is_real == (fields[k].type == 'f');
+    }
+    if (!matches) {
+        system_error(ctx.reporter, "draw", __LINE__);
+        return 0;
+    }
+
+    FieldForm form = win_type_layout(caption, fields);
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        if (fields[k].type == 'f') form.fields[k].text = dialog_number_text(*std::get<double*>(values[k]));
+        else form.fields[k].text = *std::get<std::string*>(values[k]);
+    }
+
+    // A macro's values come first; an ask-the-user entry hands the rest to the user.
+    bool ask = ctx.input_queue.empty();
+    if (!ask) {
+        for (std::size_t k = 0; k < fields.size() && !ctx.input_queue.empty(); ++k) {
+            std::unique_ptr<PassToFuncType> e = ctx.input_queue.pop();
+            if (e->kind == PassToFuncType::kAsk) {
+                ask = true;
+                break;
+            }
+            if (fields[k].type == 'f') {
+                *std::get<double*>(values[k]) = e->x;
+                form.fields[k].text = dialog_number_text(e->x);
+            } else {
+                *std::get<std::string*>(values[k]) = e->queued_text.value_or(std::string());
+                form.fields[k].text = *std::get<std::string*>(values[k]);
+            }
+        }
+        if (!ask) return 1;
+    }
+
+    if (!ctx.reporter.edit_fields(form)) return 0;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        if (fields[k].type == 'f') *std::get<double*>(values[k]) = parse_number_or_length(form.fields[k].text);
+        else *std::get<std::string*>(values[k]) = form.fields[k].text;
+    }
+    return 1;
+}
+
+}  // namespace kes

@@ -1,0 +1,50 @@
+#pragma once
+// The generic dialogs: a pick-one list and a dialog of up to ten labelled values whose
+// fields a short field list describes ("%fDistance:%fDistance:"). While the command-input
+// queue holds entries, the value dialog takes its values from there without showing.
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/reporting.h"
+
+namespace kes {
+
+class ShellContext;
+
+// The list dialog: one at a time, open between list_dialog_open and list_dialog_choose.
+void list_dialog_open(ShellContext& ctx, std::string_view caption);
+void list_dialog_add(ShellContext& ctx, std::string_view text);
+// Shows it and frees it: the 1-based position of the chosen item, 0 when nothing was
+// chosen or the dialog was cancelled.
+int list_dialog_choose(ShellContext& ctx);
+
+// One field of the value dialog's field list: "%" [width] type label.
+struct WinTypeField {
+    char type = 'f';  // 'f' a real, 's' a text
+    std::string label;
+};
+inline constexpr int kWinTypeMaxFields = 10;
+// The fields of a field list, at most ten; the width digits are read and ignored.
+std::vector<WinTypeField> parse_field_list(std::string_view field_list);
+
+// The dialog with the given fields laid out in two columns, the buttons moved up below
+// the lowest row in use.
+FieldForm win_type_layout(std::string_view caption, const std::vector<WinTypeField>& fields);
+
+// What the value dialog reads and writes: a real for an "f" field, a text for an "s" one.
+using DialogValue = std::variant<double*, std::string*>;
+
+// 1 when values were taken (OK or from the queue), 0 on Cancel. A field list that does
+// not match the values is reported and answers 0 without touching them.
+int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_view field_list,
+                    std::initializer_list<DialogValue> values);
+int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_view field_list,
+                    const std::vector<DialogValue>& values);
+
+// The text an "f" field shows for a value: the shortest that reads back the same.
+std::string dialog_number_text(double v);
+
+}  // namespace kes

@@ -1,0 +1,85 @@
+#include "shell/prompt_pane.h"
+
+#include "shell/context.h"
+#include "shell/stop_mouse_event.h"
+#include "shell/typed_coordinates.h"
+
+namespace kes {
+
+void PromptPane::repaint() {
+    ++repaints;
+    if (on_repaint) on_repaint();
+}
+
+void PromptPane::scroll() {
+    lines[2] = std::move(lines[1]);
+    lines[1] = std::move(lines[0]);
+    lines[0] = " ";
+}
+
+void PromptPane::show(std::string_view text) {
+    if (text.empty()) return;
+    scroll();
+    lines[0] = std::string(text);
+    repaint();
+}
+
+void PromptPane::append(std::string_view text) {
+    lines[0] += text;
+    repaint();
+}
+
+void PromptPane::backspace() {
+    if (!lines[0].empty()) lines[0].pop_back();
+    repaint();
+}
+
+void prompt_key(ShellContext& ctx, char ch) {
+    if (ch == '\0') return;
+    if (ch >= 32 && ch <= 126) {
+        if (ctx.typed_line.size() >= kTypedLineMax) return;
+        ctx.typed_line += ch;
+        ctx.reporter.append_prompt(std::string_view(&ch, 1));
+    } else if (ch == '\b') {
+        if (ctx.typed_line.empty()) return;
+        ctx.typed_line.pop_back();
+        ctx.reporter.prompt_backspace();
+    }
+}
+
+void ShellReporter::show_error(std::string_view text) {
+    StopMouseEvent guard(*stop_flag_);
+    backend_.show_error(text);
+}
+
+void ShellReporter::show_message(std::string_view text) {
+    StopMouseEvent guard(*stop_flag_);
+    backend_.show_message(text);
+}
+
+bool ShellReporter::ask_yes_no(std::string_view text) {
+    StopMouseEvent guard(*stop_flag_);
+    return backend_.ask_yes_no(text);
+}
+
+YesNoCancel ShellReporter::ask_yes_no_cancel(std::string_view text) {
+    StopMouseEvent guard(*stop_flag_);
+    return backend_.ask_yes_no_cancel(text);
+}
+
+int ShellReporter::choose_from_list(std::string_view caption, const std::vector<std::string>& items) {
+    StopMouseEvent guard(*stop_flag_);
+    return backend_.choose_from_list(caption, items);
+}
+
+bool ShellReporter::edit_fields(FieldForm& form) {
+    StopMouseEvent guard(*stop_flag_);
+    return backend_.edit_fields(form);
+}
+
+std::optional<std::filesystem::path> ShellReporter::choose_file(const FileRequest& request) {
+    StopMouseEvent guard(*stop_flag_);
+    return backend_.choose_file(request);
+}
+
+}  // namespace kes

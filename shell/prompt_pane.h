@@ -1,0 +1,76 @@
+#pragma once
+// The three-line prompt pane at the bottom of the main window, and the reporter that
+// puts the shell's messages on it and holds the mouse guard around every modal dialog.
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/reporting.h"
+
+namespace kes {
+
+class ShellContext;
+
+class PromptPane {
+public:
+    // Index 0 is the newest line, shown at the bottom.
+    std::array<std::string, 3> lines;
+    // Called whenever the pane wants repainting (the view connects it).
+    std::function<void()> on_repaint;
+    int repaints = 0;
+
+    // A new newest line; an empty text changes nothing.
+    void show(std::string_view text);
+    // Appends to the newest line; repaints also for an empty text.
+    void append(std::string_view text);
+    // Oldest takes the middle, middle takes the newest, and the newest becomes " ".
+    void scroll();
+    void backspace();
+    void repaint();
+};
+
+// A typed character: printable ASCII goes to the typed line and the newest prompt line,
+// backspace takes the last one off both; anything else is ignored. The typed line keeps
+// at most 127 characters.
+void prompt_key(ShellContext& ctx, char ch);
+
+// The reporter of the running program: prompt calls go to the pane, modal calls to the
+// dialog backend while the mouse guard is held, and window effects to the backend.
+class ShellReporter : public Reporter {
+public:
+    ShellReporter(PromptPane& pane, Reporter& backend) : pane_(pane), backend_(backend) {}
+    // The flag the modal calls set while they are open (the context's
+    // mouse_events_stopped).
+    void set_stop_flag(int& flag) { stop_flag_ = &flag; }
+
+    void show_prompt(std::string_view text) override { pane_.show(text); }
+    void append_prompt(std::string_view text) override { pane_.append(text); }
+    void prompt_backspace() override { pane_.backspace(); }
+
+    void show_error(std::string_view text) override;
+    void show_message(std::string_view text) override;
+    bool ask_yes_no(std::string_view text) override;
+    YesNoCancel ask_yes_no_cancel(std::string_view text) override;
+    int choose_from_list(std::string_view caption, const std::vector<std::string>& items) override;
+    bool edit_fields(FieldForm& form) override;
+    std::optional<std::filesystem::path> choose_file(const FileRequest& request) override;
+
+    void cursor_busy() override { backend_.cursor_busy(); }
+    void cursor_normal() override { backend_.cursor_normal(); }
+    void request_repaint() override { backend_.request_repaint(); }
+    void show_icon_set(int set) override { backend_.show_icon_set(set); }
+    void update_buttons() override { backend_.update_buttons(); }
+    void update_status(bool forced) override { backend_.update_status(forced); }
+    void show_help_contents() override { backend_.show_help_contents(); }
+    void show_help_context(std::uint32_t context) override { backend_.show_help_context(context); }
+    void set_menu_check(std::string_view item, bool checked) override { backend_.set_menu_check(item, checked); }
+
+private:
+    PromptPane& pane_;
+    Reporter& backend_;
+    int own_flag_ = 0;
+    int* stop_flag_ = &own_flag_;
+};
+
+}  // namespace kes

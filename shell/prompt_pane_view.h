@@ -1,0 +1,24 @@
+#pragma once
+// The prompt pane on screen: blue, three white lines, the oldest at the top.
+#include <QWidget>
+
+namespace kes {
+
+class PromptPane;
+
+class PromptPaneView : public QWidget {
+public:
+    static constexpr int kLineHeight = 17;
+    static constexpr int kPaneHeight = 72;
+
+    explicit PromptPaneView(PromptPane& pane, QWidget* parent = nullptr);
+    ~PromptPaneView() override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    PromptPane& pane_;
+};
+
+}  // namespace kes

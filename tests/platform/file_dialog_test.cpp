@@ -1,0 +1,33 @@
+#include "platform/file_dialog.h"
+
+#include <gtest/gtest.h>
+
+namespace kes {
+namespace {
+
+TEST(FileFilter, PairsPatternsAndMatching) {
+    auto f = parse_file_filter("Font File (*.chr)|*.CHR|Drawings|*.kes;*.bak|All (*.*)|*.*");
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[0].description, "Font File (*.chr)");
+    EXPECT_EQ(f[0].patterns, std::vector<std::string>{"*.CHR"});
+    EXPECT_EQ(f[1].patterns, (std::vector<std::string>{"*.kes", "*.bak"}));
+    struct Case {
+        int filter;
+        const char* name;
+        bool match;
+    };
+    const Case cases[] = {{0, "LITTLE.CHR", true}, {0, "little.chr", true}, {0, "little.chrx", false},
+                          {1, "Coat.BAK", true},   {1, "coat.dxf", false},  {2, "anything", true}};
+    for (auto c : cases) EXPECT_EQ(matches_file_filter(f[static_cast<size_t>(c.filter)], c.name), c.match) << c.name;
+    EXPECT_TRUE(parse_file_filter("").empty());
+    EXPECT_EQ(parse_file_filter("Lonely").at(0).patterns, std::vector<std::string>{"*"});
+}
+
+TEST(FileFilter, DefaultExtension) {
+    EXPECT_EQ(with_default_extension("/tmp/coat", "kes"), "/tmp/coat.kes");
+    EXPECT_EQ(with_default_extension("/tmp/coat.DXF", "kes"), "/tmp/coat.DXF");
+    EXPECT_EQ(with_default_extension("/tmp/coat", ""), "/tmp/coat");
+}
+
+}  // namespace
+}  // namespace kes

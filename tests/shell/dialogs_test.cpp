@@ -1,0 +1,158 @@
+#include "shell/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/context.h"
+
+namespace kes {
+namespace {
+
+struct GuardProbe : RecordingReporter {
+    int* flag = nullptr;
+    int seen = -1;
+    bool edit_fields(FieldForm& form) override {
+        seen = *flag;
+        return RecordingReporter::edit_fields(form);
+    }
+    int choose_from_list(std::string_view c, const std::vector<std::string>& items) override {
+        seen = *flag;
+        return RecordingReporter::choose_from_list(c, items);
+    }
+};
+
+struct DialogFixture : ::testing::Test {
+    GuardProbe r;
+    ShellContext ctx{r};
+    void SetUp() override { r.flag = &ctx.mouse_events_stopped; }
+};
+
+TEST(FieldList, ParsesTypesLabelsAndWidths) {
+    auto f = parse_field_list("%fDistance:%20sName of it:%5fAngle");
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[0].type, 'f');
+    EXPECT_EQ(f[0].label, "Distance:");
+    EXPECT_EQ(f[1].type, 's');
+    EXPECT_EQ(f[1].label, "Name of it:");
+    EXPECT_EQ(f[2].label, "Angle");
+    EXPECT_TRUE(parse_field_list("").empty());
+    EXPECT_EQ(parse_field_list("%f%f%f%f%f%f%f%f%f%f%f%f").size(), 10u) << "at most ten";
+}
+
+TEST(FieldList, LayoutInTwoColumns) {
+    struct Case {
+        int fields;
+        int button_top;
+    };
+    for (auto c : {Case{1, 297 - 224}, Case{3, 130}, Case{4, 130}, Case{10, 297}}) {
+        std::vector<WinTypeField> fields(static_cast<size_t>(c.fields));
+        FieldForm form = win_type_layout("Offset", fields);
+        EXPECT_EQ(form.button_top, c.button_top) << c.fields << " fields";
+        EXPECT_EQ(form.height, 338 - (297 - c.button_top));
+    }
+    FieldForm form = win_type_layout("x", std::vector<WinTypeField>(10));
+    const int xs[10] = {16, 169, 16, 169, 16, 169, 16, 169, 16, 169};
+    const int label_tops[5] = {16, 73, 128, 185, 240};
+    const int edit_tops[5] = {32, 89, 144, 201, 256};
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_EQ(form.fields[static_cast<size_t>(k)].x, xs[k]);
+        EXPECT_EQ(form.fields[static_cast<size_t>(k)].label_top, label_tops[k / 2]);
+        EXPECT_EQ(form.fields[static_cast<size_t>(k)].edit_top, edit_tops[k / 2]);
+    }
+}
+
+TEST_F(DialogFixture, QueuedValuesFillTheFieldsWithoutShowing) {
+    struct Case {
+        std::vector<double> queued;
+        double a, b;
+        std::size_t left;
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, 1, 2, 1},
+        {{7}, 7, -1, 0},
+    };
+    for (const auto& c : cases) {
+        for (double v : c.queued) ctx.input_queue.push_number(v);
+        double a = -1, b = -1;
+        EXPECT_EQ(win_type_dialog(ctx, "Offset", "%fDistance:%fDistance:", {&a, &b}), 1);
+        EXPECT_EQ(a, c.a);
+        EXPECT_EQ(b, c.b);
+        EXPECT_EQ(ctx.input_queue.size(), c.left);
+        EXPECT_TRUE(r.texts("fields").empty()) << "not shown";
+        ctx.input_queue.clear();
+    }
+    // Texts feed text fields; an entry without text gives an empty one.
+    ctx.input_queue.push_text("Front");
+    ctx.input_queue.push_point(0, 0);
+    std::string name = "x", other = "y";
+    EXPECT_EQ(win_type_dialog(ctx, "Name", "%sName:%sMore:", {&name, &other}), 1);
+    EXPECT_EQ(name, "Front");
+    EXPECT_EQ(other, "");
+}
+
+TEST_F(DialogFixture, AskEntryHandsTheRestToTheUser) {
+    ctx.input_queue.push_number(2.5);
+    ctx.input_queue.push_ask();
+    ctx.input_queue.push_number(9);
+    r.field_answers = {std::vector<std::string>{"2.5", "5'6"}};
+    double a = 0, b = 0;
+    EXPECT_EQ(win_type_dialog(ctx, "Offset", "%fDistance:%fLength:", {&a, &b}), 1);
+    EXPECT_EQ(r.last_form.fields[0].text, "2.5") << "the queued value is shown";
+    EXPECT_EQ(a, 2.5);
+    EXPECT_EQ(b, 66) << "a length in feet and inches";
+    EXPECT_EQ(ctx.input_queue.size(), 1u);
+    EXPECT_EQ(r.seen, 1) << "the dialog holds the mouse guard";
+    EXPECT_EQ(ctx.mouse_events_stopped, 0);
+}
+
+TEST_F(DialogFixture, ShownDialogOkAndCancel) {
+    double d = 0.393700787401575;
+    std::string s = "keep";
+    r.field_answers = {std::nullopt, std::vector<std::string>{"1.25", "new"}};
+    EXPECT_EQ(win_type_dialog(ctx, "Seam", "%fWidth:%sName:", {&d, &s}), 0);
+    EXPECT_EQ(r.last_form.caption, "Seam");
+    EXPECT_EQ(r.last_form.fields[0].text, "0.393700787401575");
+    EXPECT_EQ(r.last_form.fields[0].label, "Width:");
+    EXPECT_EQ(d, 0.393700787401575) << "Cancel stores nothing";
+    EXPECT_EQ(s, "keep");
+    EXPECT_EQ(win_type_dialog(ctx, "Seam", "%fWidth:%sName:", {&d, &s}), 1);
+    EXPECT_EQ(d, 1.25);
+    EXPECT_EQ(s, "new");
+}
+
+TEST_F(DialogFixture, MismatchedValuesAreRefused) {
+    double d = 4;
+    std::string s;
+    EXPECT_EQ(win_type_dialog(ctx, "x", "%fA:%fB:", {&d}), 0);
+    EXPECT_EQ(win_type_dialog(ctx, "x", "%fA:", {&s}), 0);
+    EXPECT_EQ(win_type_dialog(ctx, "x", "%fA:", {static_cast<double*>(nullptr)}), 0);
+    EXPECT_EQ(r.texts("error").size(), 3u);
+    EXPECT_EQ(r.texts("error")[0].rfind("System error: file=draw line=", 0), 0u);
+    EXPECT_EQ(d, 4);
+}
+
+TEST_F(DialogFixture, ListDialog) {
+    list_dialog_open(ctx, "Snap");
+    for (const char* s : {"End", "Middle", "Center"}) list_dialog_add(ctx, s);
+    r.list_answers = {2, 0, 9};
+    EXPECT_EQ(list_dialog_choose(ctx), 2);
+    EXPECT_EQ(r.last_list_items, (std::vector<std::string>{"End", "Middle", "Center"}));
+    EXPECT_EQ(r.seen, 1);
+    EXPECT_EQ(ctx.list_dialog, nullptr) << "freed after the choice";
+    EXPECT_EQ(list_dialog_choose(ctx), 0) << "no dialog open";
+    list_dialog_open(ctx, "Snap");
+    EXPECT_EQ(list_dialog_choose(ctx), 0) << "cancelled";
+    list_dialog_open(ctx, "Snap");
+    list_dialog_add(ctx, "End");
+    EXPECT_EQ(list_dialog_choose(ctx), 0) << "an answer out of range is no choice";
+}
+
+TEST(DialogNumbers, ShortestTextThatReadsBack) {
+    EXPECT_EQ(dialog_number_text(1.0), "1");
+    EXPECT_EQ(dialog_number_text(0.1), "0.1");
+    EXPECT_EQ(dialog_number_text(-2.5), "-2.5");
+    double third = 1.0 / 3.0;
+    EXPECT_EQ(std::stod(dialog_number_text(third)), third);
+}
+
+}  // namespace
+}  // namespace kes

@@ -1,0 +1,106 @@
+#include "shell/prompt_pane.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/reporting.h"
+#include "shell/context.h"
+#include "shell/stop_mouse_event.h"
+
+namespace kes {
+namespace {
+
+using Lines = std::array<std::string, 3>;
+
+TEST(PromptPane, LinesScrollNewestAtTheBottom) {
+    PromptPane pane;
+    for (const char* s : {"A", "B", "C", "D"}) pane.show(s);
+    EXPECT_EQ(pane.lines, (Lines{"D", "C", "B"}));
+    int before = pane.repaints;
+    pane.show("");
+    EXPECT_EQ(pane.lines, (Lines{"D", "C", "B"}));
+    EXPECT_EQ(pane.repaints, before);
+    pane.append("");
+    EXPECT_EQ(pane.repaints, before + 1) << "an empty append still repaints";
+    pane.append(" *OK* ");
+    EXPECT_EQ(pane.lines[0], "D *OK* ");
+    pane.scroll();
+    EXPECT_EQ(pane.lines, (Lines{" ", "D *OK* ", "C"}));
+}
+
+TEST(PromptPane, FormattedPrompts) {
+    PromptPane pane;
+    RecordingReporter backend;
+    ShellReporter r(pane, backend);
+    print_prompt(r, "%s", std::string(100, 'x').c_str());
+    EXPECT_EQ(pane.lines[0], std::string(78, 'x'));
+    print_prompt(r, "%s", "");
+    EXPECT_EQ(pane.lines[0], std::string(78, 'x'));
+    append_prompt_text(r, "%s", "");
+    append_prompt_text(r, " *Snap to %s* ", "End");
+    EXPECT_EQ(pane.lines[0], std::string(78, 'x') + " *Snap to End* ");
+    // Text from outside goes in as an argument; its '%' is shown as typed.
+    print_prompt(r, "Creating backup %s", "50%s.bak");
+    EXPECT_EQ(pane.lines[0], "Creating backup 50%s.bak");
+}
+
+TEST(PromptPane, TypedCharacters) {
+    PromptPane pane;
+    RecordingReporter backend;
+    ShellReporter r(pane, backend);
+    ShellContext ctx(r);
+    pane.show("Command: ");
+    for (char c : std::string("ab\x01 1\t")) prompt_key(ctx, c);
+    EXPECT_EQ(ctx.typed_line, "ab 1");
+    EXPECT_EQ(pane.lines[0], "Command: ab 1");
+    prompt_key(ctx, '\b');
+    EXPECT_EQ(ctx.typed_line, "ab ");
+    EXPECT_EQ(pane.lines[0], "Command: ab ");
+    ctx.typed_line.clear();
+    prompt_key(ctx, '\b');
+    EXPECT_EQ(pane.lines[0], "Command: ab ") << "backspace with nothing typed changes nothing";
+    for (int i = 0; i < 200; ++i) prompt_key(ctx, '7');
+    EXPECT_EQ(ctx.typed_line.size(), 127u);
+}
+
+TEST(ShellReporter, ModalCallsHoldTheMouseGuard) {
+    PromptPane pane;
+    struct Probe : RecordingReporter {
+        int* flag = nullptr;
+        std::vector<int> seen;
+        void show_error(std::string_view t) override {
+            seen.push_back(*flag);
+            RecordingReporter::show_error(t);
+        }
+        YesNoCancel ask_yes_no_cancel(std::string_view t) override {
+            seen.push_back(*flag);
+            return RecordingReporter::ask_yes_no_cancel(t);
+        }
+        int choose_from_list(std::string_view c, const std::vector<std::string>& i) override {
+            seen.push_back(*flag);
+            return RecordingReporter::choose_from_list(c, i);
+        }
+    } backend;
+    ShellReporter r(pane, backend);
+    ShellContext ctx(r);
+    backend.flag = &ctx.mouse_events_stopped;
+    r.set_stop_flag(ctx.mouse_events_stopped);
+    backend.yes_no_cancel_answers = {YesNoCancel::cancel};
+    r.show_error("Out of memory");
+    EXPECT_EQ(r.ask_yes_no_cancel("Save file a?"), YesNoCancel::cancel);
+    r.choose_from_list("Units", {"Inches"});
+    EXPECT_EQ(backend.seen, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(ctx.mouse_events_stopped, 0);
+    {
+        StopMouseEvent outer(ctx);
+        r.show_error("x");
+        EXPECT_EQ(ctx.mouse_events_stopped, 1) << "a modal call inside a guard leaves it set";
+    }
+    EXPECT_EQ(ctx.mouse_events_stopped, 0);
+    // Prompt calls stay on the pane.
+    r.show_prompt("Done");
+    EXPECT_EQ(pane.lines[0], "Done");
+    EXPECT_TRUE(backend.texts("prompt").empty());
+}
+
+}  // namespace
+}  // namespace kes

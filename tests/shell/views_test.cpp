@@ -1,0 +1,91 @@
+// Light checks of the Qt views under the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+
+#include "platform/qt/qt_dialogs.h"
+#include "shell/context.h"
+#include "shell/dialogs.h"
+#include "shell/prompt_pane.h"
+#include "shell/prompt_pane_view.h"
+#include "shell/status_boxes.h"
+#include "shell/status_pane_view.h"
+
+namespace kes {
+namespace {
+
+struct QtFixture : ::testing::Test {
+    int argc = 1;
+    char name[8] = "tests";
+    char* argv[1] = {name};
+    QApplication app{argc, argv};
+};
+
+TEST_F(QtFixture, FieldsDialogPlacesAndReadsItsFields) {
+    FieldForm form = win_type_layout("Offset", parse_field_list("%fDistance:%fDistance:%sName:"));
+    form.fields[0].text = "1.5";
+    QtFieldsDialog d(form);
+    EXPECT_EQ(d.windowTitle(), "Offset");
+    EXPECT_EQ(d.label(2)->text(), "Name:");
+    EXPECT_TRUE(d.label(0)->font().bold());
+    EXPECT_EQ(d.edit(1)->geometry().left(), 169);
+    EXPECT_EQ(d.edit(2)->geometry().top(), 89);
+    EXPECT_EQ(d.ok_button()->geometry().top(), 130);
+    EXPECT_EQ(d.edit(0)->text(), "1.5");
+    d.edit(2)->setText("Front");
+    d.store(form);
+    EXPECT_EQ(form.fields[2].text, "Front");
+}
+
+TEST_F(QtFixture, ListDialogAnswersTheSelectedItem) {
+    QtListDialog d("Units", {"Inches", "Meters", "Centimeters"});
+    EXPECT_EQ(d.chosen(), 0);
+    d.list()->item(1)->setSelected(true);
+    EXPECT_EQ(d.chosen(), 2);
+}
+
+TEST_F(QtFixture, FileFiltersCoverBothCases) {
+    QStringList f = qt_file_filters("Font File (*.chr)|*.CHR|All files (*.*)|*.*");
+    ASSERT_EQ(f.size(), 2);
+    EXPECT_EQ(f[0], "Font File (*.chr) (*.CHR *.chr)");
+    EXPECT_EQ(f[1], "All files (*.*) (*)");
+}
+
+TEST_F(QtFixture, PromptPaneViewPaintsThreeLines) {
+    PromptPane pane;
+    PromptPaneView view(pane);
+    view.resize(400, PromptPaneView::kPaneHeight);
+    pane.show("Command:");
+    QImage img(400, PromptPaneView::kPaneHeight, QImage::Format_RGB32);
+    view.render(&img);
+    EXPECT_EQ(img.pixelColor(399, 0), QColor(0, 0, 255));
+    bool white = false;
+    for (int x = 0; x < 100 && !white; ++x)
+        for (int y = 34; y < 51 && !white; ++y) white = img.pixelColor(x, y).lightness() > 200;
+    EXPECT_TRUE(white) << "the newest line is written in the bottom row";
+}
+
+TEST_F(QtFixture, StatusPaneViewPaintsBoxes) {
+    RecordingReporter r;
+    ShellContext ctx(r);
+    StatusSource src;
+    StatusPane pane(ctx, src);
+    pane.create_boxes(false);
+    StatusPaneView view(pane);
+    view.resize(700, StatusPaneView::kPaneHeight);
+    QImage img(700, StatusPaneView::kPaneHeight, QImage::Format_RGB32);
+    view.render(&img);
+    EXPECT_EQ(pane.boxes()[6]->rect.right, 700);
+    EXPECT_EQ(img.pixelColor(100, 5), QColor(128, 128, 128)) << "gray frame";
+    EXPECT_EQ(img.pixelColor(150, 8), QColor(255, 255, 255)) << "the colour box in the palette colour";
+    EXPECT_EQ(pane.boxes()[0]->last_text, "Draw Mode");
+}
+
+}  // namespace
+}  // namespace kes

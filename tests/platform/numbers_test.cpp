@@ -1,5 +1,7 @@
 #include "platform/numbers.h"
 
+#include "comma_locale.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -64,26 +66,9 @@ TEST(Numbers, StrictParse) {
     EXPECT_EQ(leading_double("  -1.5e1rest"), -15.0);
 }
 
-// Makes a comma-decimal locale available: an installed one, else one built with localedef.
-std::string comma_locale(std::string& why) {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
-        if (std::setlocale(LC_NUMERIC, name)) return name;
-    auto dir = std::filesystem::temp_directory_path() / "kes-locales";
-    std::filesystem::create_directories(dir);
-    if (!std::filesystem::exists(dir / "de_DE.UTF-8" / "LC_NUMERIC")) {
-    std::string cmd = "localedef -i de_DE -f UTF-8 " + (dir / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
-    int rc = std::system(cmd.c_str());
-    (void)rc;
-    }
-    ::setenv("LOCPATH", dir.c_str(), 1);
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return "de_DE.UTF-8";
-    why = "no comma locale is installed and localedef could not build one";
-    return {};
-}
-
 TEST(Numbers, SameBytesUnderACommaLocale) {
     std::string why;
-    std::string name = comma_locale(why);
+    std::string name = use_comma_locale(why);
     if (name.empty()) GTEST_SKIP() << why;
     ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "locale " << name << " did not take effect";
     char buf[32];
@@ -96,7 +81,7 @@ TEST(Numbers, SameBytesUnderACommaLocale) {
 
 TEST(Numbers, SystemDecimalSeparator) {
     std::string why;
-    std::string name = comma_locale(why);
+    std::string name = use_comma_locale(why);
     std::setlocale(LC_NUMERIC, "C");
     if (name.empty()) GTEST_SKIP() << why;
     const char* old = std::getenv("LC_ALL");

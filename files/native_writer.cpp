@@ -1,0 +1,567 @@
+#include "files/native_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+#include <unordered_set>
+
+#include "files/native_names.h"
+#include "model/drawing.h"
+#include "model/groups.h"
+#include "model/object.h"
+#include "model/point.h"
+#include "model/symbols.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+#include "platform/reporting.h"
+#include "platform/text_file.h"
+
+namespace kes {
+
+namespace {
+
+bool is_named(const NameType& n) { return n.has_name() && n.name() != kNoName; }
+
+object* first_member(const GroupListType* g) {
+    if (!g || !g->members.head()) return nullptr;
+    return g->members.head()->item->member;
+}
+
+bool is_group_object(const object* o) { return group_count(o) > 0 || o->link() != nullptr; }
+
+bool has_notch(const point* p) {
+    int n = p->data->get_notch();
+    return n >= kNotchSingle && n <= kNotchButtonhole;
+}
+
+bool finite(double v) { return std::isfinite(v); }
+
+bool object_numbers_finite(const object* o) {
+    const generic_object* d = o->data();
+    for (const point* p = o->first_point(); p; p = p->next) {
+        if (!finite(p->x()) || !finite(p->y())) return false;
+        if (const arrow_point* a = p->arrow()) {
+            if (!finite(a->get_dx(0)) || !finite(a->get_dy(0))) return false;
+            for (int s = 1; s < kSizeCount; ++s)
+                if (const ArrowDataType* e = a->entry_of(s); e && (!finite(e->dx) || !finite(e->dy))) return false;
+        }
+    }
+    for (const PointList* pl : d->plaid_entries())
+        if (!finite(pl->pt->x()) || !finite(pl->pt->y())) return false;
+    if (o->kind() == kKindText && (!finite(d->angle()) || !finite(d->height()) || !finite(d->height2())))
+        return false;
+    if (const instance_data* rec = d->insertion())
+        if (!finite(rec->rotation) || !finite(rec->scale_x) || !finite(rec->scale_y)) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string escape_quotes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    for (char c : text) {
+        // A line end inside a string would end it; the lexer takes an escaped one literally.
+        if (c == '"' || c == '\\' || c == '\r' || c == '\n') out.push_back('\\');
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::string function_name_part(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (!(is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '_' || c == '.')) c = '_';
+    return out;
+}
+
+NativeWriter::NativeWriter(const Drawing& drawing, const NativeView& view) : drawing_(drawing), view_(view) {
+    int i = 0;
+    for (const object* o = drawing_.first_object; o; o = o->next()) {
+        object_index_.emplace(o, i++);
+        if (is_group_object(o)) group_index_.emplace(o, group_object_count_++);
+    }
+    // Function names are compared without case; two symbols whose names clean to the same
+    // part get a numbered suffix, in list order, so the same drawing always gets the same names.
+    std::unordered_set<std::string> taken;
+    for (const block* b = drawing_.first_symbol; b; b = b->next) {
+        std::string base = function_name_part(b->get_name());
+        std::string name = base;
+        for (int n = 2; taken.count(to_upper(name)); ++n) name = base + "_" + std::to_string(n);
+        taken.insert(to_upper(name));
+        symbol_functions_.emplace(b, std::move(name));
+    }
+}
+
+int NativeWriter::object_index(const object* obj) const {
+    auto it = object_index_.find(obj);
+    return it == object_index_.end() ? -1 : it->second;
+}
+
+int NativeWriter::group_object_index(const object* obj) const {
+    auto it = group_index_.find(obj);
+    return it == group_index_.end() ? -1 : it->second;
+}
+
+std::string NativeWriter::symbol_function_name(const block* def) const {
+    auto it = symbol_functions_.find(def);
+    return it == symbol_functions_.end() ? std::string() : it->second;
+}
+
+void NativeWriter::lit(std::string_view text) {
+    for (;;) {
+        std::size_t nl = text.find('\n');
+        if (nl == std::string_view::npos) break;
+        out_.append(text.data(), nl);
+        out_ += "\r\n";
+        text.remove_prefix(nl + 1);
+    }
+    out_ += text;
+}
+
+void NativeWriter::raw(std::string_view text) { out_ += text; }
+
+void NativeWriter::quoted(std::string_view text) {
+    out_.push_back('"');
+    out_ += escape_quotes(text);
+    out_.push_back('"');
+}
+
+void NativeWriter::num(double v) { out_ += format_fixed(v); }
+
+void NativeWriter::integer(long long v) { out_ += format_int(v); }
+
+void NativeWriter::attributes(const object* obj) {
+    const generic_object* d = obj->data();
+    quoted(color_name(d->colour()));
+    lit(",");
+    quoted(pattern_name(d->fill_pattern()));
+    lit(",");
+    quoted(line_name(d->line_type()));
+    lit(",");
+    integer(d->layer());
+    lit(");\n");
+}
+
+std::string NativeWriter::symbol_name_of(const object* insertion) const {
+    const instance_data* rec = insertion->data()->insertion();
+    if (rec->definition) return rec->definition->get_name();
+    return rec->pending_name.empty() ? std::string(kNoName) : rec->pending_name;
+}
+
+std::string NativeWriter::symbol_function_of(const object* insertion) const {
+    const instance_data* rec = insertion->data()->insertion();
+    std::string known = symbol_function_name(rec->definition);
+    return known.empty() ? function_name_part(symbol_name_of(insertion)) : known;
+}
+
+int NativeWriter::write_object(const object* obj) {
+    if (!obj) return kWriteFailed;
+    const generic_object* d = obj->data();
+    char kind = obj->kind();
+    if (kind == kKindInsert && !d->insertion()) {
+        system_error(drawing_.reporter, "load", __LINE__);
+        return kWriteFailed;
+    }
+    if (kind == kKindInsert) {
+        lit("  if (!block_loaded(");
+        quoted(symbol_name_of(obj));
+        lit("))\n    LoadSymbol");
+        raw(symbol_function_of(obj));
+        lit("();\n");
+    }
+    lit("  current_object=newobject(");
+    switch (kind) {
+        case kKindDimension:
+            lit("\"DIM\",");
+            break;
+        case kKindText:
+            lit("\"TEXT\",");
+            quoted(d->text());
+            lit(",");
+            num(d->angle());
+            lit(",");
+            num(d->height());
+            lit(",");
+            num(d->height2());
+            lit(",");
+            quoted(d->font());
+            lit(",");
+            break;
+        case kKindInsert: {
+            const instance_data* rec = d->insertion();
+            lit("\"SYMBOL\",");
+            quoted(symbol_name_of(obj));
+            lit(",");
+            num(rec->rotation);
+            lit(",");
+            num(rec->scale_x);
+            lit(",");
+            num(rec->scale_y);
+            lit(",");
+            break;
+        }
+        default:
+            lit("\"POLY\",");
+            break;
+    }
+    attributes(obj);
+    if (obj->class_letter() == kClassMarker) {
+        lit("  current_object=marker_piece(current_object, ");
+        integer(d->class_value());
+        lit(");\n");
+    }
+    for (const point* p = obj->first_point(); p; p = p->next) {
+        const arrow_point* arrow = p->arrow();
+        bool named = is_named(*p->data);
+        bool notched = has_notch(p);
+        lit("  ");
+        if (arrow || named || notched) lit("current_point=");
+        lit("addpoint(");
+        num(p->x());
+        lit(",");
+        num(p->y());
+        lit(",\"");
+        raw(point_kind_name(p->kind()));
+        lit("\");\n");
+        if (arrow) {
+            lit("  addarrow(current_point,current_object,");
+            num(arrow->get_dx(0));
+            lit(",");
+            num(arrow->get_dy(0));
+            lit(",");
+            quoted(arrow->name());
+            lit(");\n");
+            for (int s = 1; s < kSizeCount; ++s) {
+                const ArrowDataType* e = arrow->entry_of(s);
+                if (!e) continue;
+                lit("  arrow_break(current_point,");
+                integer(s);
+                lit(",");
+                num(e->dx);
+                lit(",");
+                num(e->dy);
+                lit(");\n");
+            }
+        }
+        if (named) {
+            lit("  name_point(current_point,");
+            quoted(p->data->name());
+            lit(");\n");
+        }
+        if (notched) {
+            lit("  notch_type(current_point,\"");
+            raw(notch_type_name(p->data->get_notch()));
+            lit("\",");
+            integer(p->data->notch_direction());
+            lit(");\n");
+        }
+    }
+    for (const PointList* pl : d->plaid_entries()) {
+        lit("  plaid_point(current_object,");
+        num(pl->pt->x());
+        lit(",");
+        num(pl->pt->y());
+        if (pl->active == 1) lit(",1");
+        lit(");\n");
+    }
+    if (is_named(*d)) {
+        lit("  name_object(current_object,");
+        quoted(d->name());
+        lit(");\n");
+    }
+    return kWriteDone;
+}
+
+int NativeWriter::write_layer(int n) {
+    if (n < 0 || n >= kLayerCount) return kWriteFailed;
+    const layer_record& l = drawing_.state.global.layers[static_cast<std::size_t>(n)];
+    lit("  set_layer(");
+    integer(n);
+    lit(l.on ? ",\"ON\"," : ",\"OFF\",");
+    quoted(l.name);
+    lit(",");
+    quoted(color_name(l.colour));
+    lit(");\n");
+    if (l.cut_ratio != 1) {
+        lit("    set_layer_cutratio(");
+        integer(n);
+        lit(", ");
+        integer(l.cut_ratio);
+        lit(");\n");
+    }
+    return kWriteDone;
+}
+
+int NativeWriter::write_group(const object* obj, bool in_function) {
+    if (!obj) return kWriteFailed;
+    const GroupListType* g = group_at(obj, 1);
+    if (!g || first_member(g) != obj) return kWriteDone;
+    int depth = 0;
+    for (const AbstractObject* m : g->members) depth = std::max(depth, group_count(m->member));
+    for (int j = depth; j >= 1; --j) {
+        for (const AbstractObject* m : g->members) {
+            const GroupListType* e = group_at(m->member, j);
+            if (!e || first_member(e) != m->member) continue;
+            lit("  current_selection=newselection(\"OBJECT\");\n");
+            for (const AbstractObject* member : e->members) {
+                const object* o = member->member;
+                if (o != first_member(e)) {
+                    // An inner group is selected through its first member.
+                    const GroupListType* inner = group_at(o, j + 1);
+                    if (inner && first_member(inner) != o) continue;
+                }
+                int k = group_object_index(o);
+                if (k < 0) continue;  // not in the drawing's list: nothing loads it
+                if (in_function) {
+                    lit("  if (group_obj[");
+                    integer(k);
+                    lit("]==0)\n    {GroupObject");
+                    integer(k);
+                    lit("();}\n");
+                }
+                lit("  select(current_selection,group_obj[");
+                integer(k);
+                lit("]);\n");
+            }
+            lit("  group(current_selection);\n  deselect(current_selection);\n");
+            if (is_named(*e)) {
+                int k = group_object_index(first_member(e));
+                if (k >= 0) {
+                    lit("  name_group(group_obj[");
+                    integer(k);
+                    lit("],");
+                    quoted(e->name());
+                    lit(");\n");
+                }
+            }
+            lit(" \n");
+        }
+    }
+    return kWriteDone;
+}
+
+int NativeWriter::write_drawing() {
+    const Drawing& d = drawing_;
+    auto first_of_first_group = [](const object* o) {
+        const GroupListType* g = group_at(o, 1);
+        return g && first_member(g) == o ? g : nullptr;
+    };
+    auto load_object_name = [this](const object* o) {
+        lit("LoadObject");
+        integer(object_index(o));
+        raw(function_name_part(o->data()->name()));
+    };
+
+    lit("\n\nobject current_object;\npoint current_point;\nselection current_selection;\n\n");
+
+    if (group_object_count_ > 0) {
+        lit("object group_obj[");
+        integer(group_object_count_);
+        lit("];\n");
+        for (const object* o = d.first_object; o; o = o->next()) {
+            int k = group_object_index(o);
+            if (k < 0) continue;
+            lit("\nGroupObject");
+            integer(k);
+            lit("()\n{\n");
+            if (is_named(*o->data())) {
+                lit("  ");
+                load_object_name(o);
+                lit("();\n");
+            } else {
+                if (write_object(o) != kWriteDone) return kWriteFailed;
+                lit("\n");
+            }
+            lit("  group_obj[");
+            integer(k);
+            lit("]=current_object;\n}\n\n");
+        }
+        for (const object* o = d.first_object; o; o = o->next()) {
+            const GroupListType* g = first_of_first_group(o);
+            if (!g || !is_named(*g)) continue;
+            lit("  LoadGroup");
+            integer(object_index(o));
+            raw(function_name_part(g->name()));
+            lit("()\n{\n");
+            if (write_group(o, true) != kWriteDone) return kWriteFailed;
+            lit("  }\n\n");
+        }
+    }
+
+    for (const object* o = d.first_object; o; o = o->next()) {
+        if (!is_named(*o->data())) continue;
+        lit("\n");
+        load_object_name(o);
+        lit("()\n{\n");
+        if (write_object(o) != kWriteDone) return kWriteFailed;
+        lit("}\n\n");
+    }
+
+    for (const block* b = d.first_symbol; b; b = b->next) {
+        int n = b->object_count();
+        lit("\nLoadSymbol");
+        raw(symbol_function_name(b));
+        lit("()\n{\n  object symbols[");
+        integer(n);
+        lit("];\n\n");
+        int m = 0;
+        for (const object* o = b->first_object; o; o = o->next(), ++m) {
+            if (write_object(o) != kWriteDone) return kWriteFailed;
+            lit("  symbols[");
+            integer(m);
+            lit("]=current_object;\n\n");
+        }
+        lit("  current_selection=newselection(\"OBJECT\");\n");
+        for (int k = m - 1; k >= 0; --k) {
+            lit("  select(current_selection,symbols[");
+            integer(k);
+            lit("]);\n");
+        }
+        lit("  symbol(current_selection,");
+        quoted(b->get_name());
+        lit(",0,0);\n  erase(current_selection);\n}\n\n");
+    }
+
+    lit("main()\n{\n");
+    for (const block* b = d.first_symbol; b; b = b->next) {
+        lit("  LoadSymbol");
+        raw(symbol_function_name(b));
+        lit("();\n");
+    }
+
+    for (const object* o = d.first_object; o; o = o->next()) {
+        int k = group_object_index(o);
+        if (k >= 0) {
+            lit("  GroupObject");
+            integer(k);
+            lit("();\n");
+        } else if (is_named(*o->data())) {
+            lit("  ");
+            load_object_name(o);
+            lit("();\n");
+        } else {
+            if (write_object(o) != kWriteDone) return kWriteFailed;
+            lit("\n");
+        }
+    }
+
+    if (group_object_count_ > 0) {
+        for (const object* o = d.first_object; o; o = o->next()) {
+            const GroupListType* g = first_of_first_group(o);
+            if (!g) continue;
+            if (is_named(*g)) {
+                lit("  LoadGroup");
+                integer(object_index(o));
+                raw(function_name_part(g->name()));
+                lit("();\n");
+            } else if (write_group(o, false) != kWriteDone) {
+                return kWriteFailed;
+            }
+        }
+        for (const object* o = d.first_object; o; o = o->next()) {
+            if (!o->link()) continue;
+            int a = group_object_index(o);
+            int b = group_object_index(o->link());
+            if (a < 0 || b < 0) continue;  // a partner outside the drawing cannot be linked back
+            lit("  setbias(group_obj[");
+            integer(a);
+            lit("],group_obj[");
+            integer(b);
+            lit("]);\n");
+        }
+    }
+
+    for (int n = 0; n < kLayerCount; ++n)
+        if (write_layer(n) != kWriteDone) return kWriteFailed;
+
+    lit("\n  color(");
+    quoted(color_name(d.current_colour));
+    lit(");\n  pattern(");
+    quoted(pattern_name(d.current_fill_pattern));
+    lit(");\n  line(");
+    quoted(line_name(d.current_line_type));
+    lit(");\n");
+
+    lit(view_.grid_shown ? "  grid(\"ON\");\n" : "  grid(\"OFF\");\n");
+    lit("  origin(");
+    num(view_.origin_x);
+    lit(",");
+    num(view_.origin_y);
+    lit(");\n  scale(");
+    num(d.view_scale);
+    lit(");\n");
+
+    const MarkerArea& ma = d.marker_area;
+    lit(ma.is_shown() ? "  marker_area(\"ON\");\n" : "  marker_area(\"OFF\");\n");
+    lit("  marker_origin(");
+    num(ma.origin_x);
+    lit(",");
+    num(ma.origin_y);
+    lit(");\n  marker_width(");
+    num(ma.width);
+    lit(");\n  marker_fabric(");
+    quoted(ma.fabric());
+    lit(");\n  marker_style(");
+    quoted(ma.style());
+    lit(");\n");
+    for (int i = 0; i < 3; ++i) {
+        lit("  marker_notes(");
+        integer(i);
+        lit(", ");
+        quoted(ma.note(i));
+        lit(");\n");
+    }
+    lit("}\n");
+    return kWriteDone;
+}
+
+bool drawing_numbers_finite(const Drawing& drawing, const NativeView& view) {
+    for (const object* o = drawing.first_object; o; o = o->next())
+        if (!object_numbers_finite(o)) return false;
+    for (const block* b = drawing.first_symbol; b; b = b->next)
+        for (const object* o = b->first_object; o; o = o->next())
+            if (!object_numbers_finite(o)) return false;
+    const MarkerArea& ma = drawing.marker_area;
+    return finite(view.origin_x) && finite(view.origin_y) && finite(drawing.view_scale) && finite(ma.origin_x) &&
+           finite(ma.origin_y) && finite(ma.width);
+}
+
+std::optional<std::string> native_drawing_text(const Drawing& drawing, const NativeView& view) {
+    if (!drawing.first_object && !drawing.first_symbol) {
+        drawing.reporter.show_prompt("Nothing to save. ");
+        return std::nullopt;
+    }
+    // "%f" would write "nan" or "inf", which reads back as an unknown name.
+    if (!drawing_numbers_finite(drawing, view)) {
+        drawing.reporter.show_prompt("Error: not saved, the drawing holds a number that is not finite");
+        return std::nullopt;
+    }
+    NativeWriter w(drawing, view);
+    if (w.write_drawing() != kWriteDone) return std::nullopt;
+    return w.text();
+}
+
+int save_native_drawing(const Drawing& drawing, const NativeView& view, const std::filesystem::path& path) {
+    Reporter& r = drawing.reporter;
+    auto commit = [&](std::string_view bytes) {
+        std::string why;
+        if (write_file_atomic(path, bytes, &why)) return true;
+        // The temporary could not be made: the folder is missing or not writable.
+        if (why.rfind("cannot create", 0) == 0) print_prompt(r, "Error: can't open file %s", path.string().c_str());
+        else print_prompt(r, "Error: can't write file %s", path.string().c_str());
+        return false;
+    };
+    if (!drawing.first_object && !drawing.first_symbol) {
+        // An existing file is left alone rather than emptied.
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec) && !commit("\r\n")) return kWriteFailed;
+        r.show_prompt("Nothing to save. ");
+        return kWriteFailed;
+    }
+    std::optional<std::string> text = native_drawing_text(drawing, view);
+    if (!text) return kWriteFailed;
+    return commit(*text) ? kWriteDone : kWriteFailed;
+}
+
+}  // namespace kes

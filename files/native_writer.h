@@ -1,0 +1,96 @@
+#pragma once
+// The native drawing file: a macro program whose main() rebuilds the drawing. Besides
+// main it holds one function per group object, named object, named group and symbol, so
+// that every saved drawing also serves as a library of them.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace kes {
+
+class Drawing;
+class block;
+class object;
+
+// Results of the writer and its helpers; callers test for these two values.
+inline constexpr int kWriteDone = 12;
+inline constexpr int kWriteFailed = 1;
+
+// The view settings a drawing file carries besides the drawing itself (the draw window
+// holds them; the scale is the drawing's).
+struct NativeView {
+    bool grid_shown = false;
+    double origin_x = 0.0;
+    double origin_y = 0.0;
+};
+
+// A text as it goes between double quotes: a backslash before every double quote and
+// backslash, and before every CR and LF, so the lexer reads it back unchanged.
+std::string escape_quotes(std::string_view text);
+// The part of a function name made from a name: every character outside letters, digits,
+// "_" and "." becomes "_".
+std::string function_name_part(std::string_view name);
+
+// Builds the text of one file. Each write_* appends to the text and answers 12 or 1.
+class NativeWriter {
+public:
+    NativeWriter(const Drawing& drawing, const NativeView& view);
+    NativeWriter(const NativeWriter&) = delete;
+    NativeWriter& operator=(const NativeWriter&) = delete;
+
+    // The whole program (the drawing must have objects or symbols).
+    int write_drawing();
+    // One object's body: the calls that create it with its points, plaid points and name.
+    int write_object(const object* obj);
+    // The set_layer line of layer n and, for a cut ratio other than 1, its cut ratio.
+    int write_layer(int n);
+    // The calls that rebuild the groups headed by the object (only when it is the first
+    // member of its first group); in_function adds the loading of members not yet loaded.
+    int write_group(const object* obj, bool in_function);
+
+    const std::string& text() const { return out_; }
+
+    // The object's position in the drawing's list, its position among the group objects,
+    // and the function-name part of a symbol (made unique within the file); -1 or empty
+    // for what the drawing does not hold.
+    int object_index(const object* obj) const;
+    int group_object_index(const object* obj) const;
+    std::string symbol_function_name(const block* def) const;
+
+private:
+    void lit(std::string_view text);  // our own text: "\n" is a line end
+    void raw(std::string_view text);  // written as it is
+    void quoted(std::string_view text);  // escaped, between double quotes
+    void num(double v);
+    void integer(long long v);
+    void end_line() { out_ += "\r\n"; }
+    void attributes(const object* obj);
+    std::string symbol_name_of(const object* insertion) const;
+    std::string symbol_function_of(const object* insertion) const;
+
+    const Drawing& drawing_;
+    NativeView view_;
+    std::string out_;
+    std::unordered_map<const object*, int> object_index_;
+    std::unordered_map<const object*, int> group_index_;
+    std::unordered_map<const block*, std::string> symbol_functions_;
+    int group_object_count_ = 0;
+};
+
+// Whether every number the file would hold is finite (points, arrows, plaid points, texts,
+// insertions, view and marker header).
+bool drawing_numbers_finite(const Drawing& drawing, const NativeView& view);
+
+// The file's bytes, or nullopt with the prompt line that says why nothing can be written
+// ("Nothing to save. " for an empty drawing, or a number that is not finite).
+std::optional<std::string> native_drawing_text(const Drawing& drawing, const NativeView& view);
+
+// Writes the drawing to the path through a temporary beside it that replaces the file only
+// when complete, so a failure leaves the old file as it was. 12 done, 1 failed (with a
+// prompt line). An empty drawing is not written over an existing file; a missing one is
+// created holding a single line end.
+int save_native_drawing(const Drawing& drawing, const NativeView& view, const std::filesystem::path& path);
+
+}  // namespace kes

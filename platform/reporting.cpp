@@ -89,12 +89,16 @@ int RecordingReporter::choose_from_list(std::string_view caption, const std::vec
 
 bool RecordingReporter::edit_fields(FieldForm& form) {
     events.push_back({"fields", form.caption});
-    auto answer = take_front(field_answers, std::optional<std::vector<std::string>>{});
-    if (answer) {
-        for (size_t i = 0; i < answer->size() && i < form.fields.size(); ++i) form.fields[i].text = (*answer)[i];
+    bool ok = false;
+    if (!field_answers.empty()) {
+        if (const auto& answer = field_answers.front()) {
+            for (size_t i = 0; i < answer->size() && i < form.fields.size(); ++i) form.fields[i].text = (*answer)[i];
+            ok = true;
+        }
+        field_answers.erase(field_answers.begin());
     }
     last_form = form;
-    return answer.has_value();
+    return ok;
 }
 
 std::optional<std::filesystem::path> RecordingReporter::choose_file(const FileRequest& request) {

@@ -1,0 +1,64 @@
+// One million loop iterations of arithmetic and a user function call, in the macro
+// language and, when Debian's lua5.4 is installed, the same loop in Lua for comparison.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "macro/run.h"
+#include "platform/reporting.h"
+
+namespace {
+
+const char* kLoop =
+    "\ndouble i, s;\n"
+    "f(double x)\n{\n return x * 2 + 1;\n}\n"
+    "main()\n{\n"
+    " i = 0;\n s = 0;\n"
+    " while (i < 1000000) {\n"
+    "  s = s + f(i) / 3;\n"
+    "  i = i + 1;\n"
+    " }\n"
+    "}\n";
+
+void BM_MacroLoopMillion(benchmark::State& state) {
+    for (auto _ : state) {
+        kes::RecordingReporter reporter;
+        kes::MacroClass run(reporter);
+        if (!run.begin_text(kLoop, "main")) {
+            state.SkipWithError("macro did not load");
+            return;
+        }
+        int r = -1;
+        while (r == -1) r = run.run_slice();
+        if (r != 1) {
+            state.SkipWithError("macro stopped with an error");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_MacroLoopMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+const char* kLua =
+    "local function f(x) return x * 2 + 1 end "
+    "local i, s = 0, 0 "
+    "while i < 1000000 do s = s + f(i) / 3; i = i + 1 end";
+
+void BM_LuaLoopMillion(benchmark::State& state) {
+    if (std::system("command -v lua5.4 >/dev/null 2>&1") != 0) {
+        state.SkipWithError("lua5.4 is not installed");
+        return;
+    }
+    std::string cmd = std::string("lua5.4 -e '") + kLua + "'";
+    for (auto _ : state) {
+        if (std::system(cmd.c_str()) != 0) {
+            state.SkipWithError("lua5.4 failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_LuaLoopMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

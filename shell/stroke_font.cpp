@@ -356,7 +356,10 @@ TextBoxOffsets StrokeFontTable::text_box_offsets(std::string_view text, double a
         l = ui_width(text);
         if (w_width > 0) l *= scale * width / w_width;
     }
-    const double hh = height * scale;
+    return text_box_corners(l, height * scale, angle);
+}
+
+TextBoxOffsets text_box_corners(double l, double hh, double angle) {
     TextBoxOffsets box;
     box.baseline_end = {to_pixel_offset(l * std::cos(-angle)), to_pixel_offset(l * std::sin(-angle))};
     const double diag = std::sqrt(l * l + hh * hh);

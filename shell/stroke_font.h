@@ -95,6 +95,9 @@ struct TextBoxOffsets {
     PixelPoint origin;        // the anchor itself, (0, 0)
 };
 
+// The corners of a box `l` pixels long and `hh` high, turned by `angle`.
+TextBoxOffsets text_box_corners(double l, double hh, double angle);
+
 class StrokeFontTable {
 public:
     explicit StrokeFontTable(Reporter& r);

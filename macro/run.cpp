@@ -211,6 +211,7 @@ void MacroClass::run_nested(std::unique_ptr<Node> node) {
 }
 
 int MacroClass::run_slice() {
+    ++slice_count_;
     reporter_.cursor_busy();
     if (!loaded_) return second_input ? 0 : -1;
     if (failed_) return -2;

@@ -19,6 +19,7 @@ namespace kes {
 
 class MacroClass;
 class BuiltinTable;
+class MacroWorld;
 
 // Macro error codes.
 enum MacroErrorCode : int {
@@ -77,6 +78,14 @@ public:
     virtual void set_macro_running(bool /*on*/) {}
     // A run has started: the drawing counts as modified and its undo record is discarded.
     virtual void macro_started() {}
+    // The drawing the drawing built-ins work on; without one they answer error 193.
+    virtual MacroWorld* world() { return nullptr; }
+};
+
+// What a family of built-ins keeps for the length of one run; freed with the run.
+class RunExtension {
+public:
+    virtual ~RunExtension() = default;
 };
 
 // Bounds that keep any input from exhausting memory or hanging the program.
@@ -180,6 +189,12 @@ public:
     void wait();
     bool waiting() const { return waiting_; }
 
+    // The built-ins' own state for this run (null until a family sets it).
+    RunExtension* extension() const { return extension_.get(); }
+    void set_extension(std::unique_ptr<RunExtension> e) { extension_ = std::move(e); }
+    // Slices started so far; between two slices the program around the run may change anything.
+    long long slice_count() const { return slice_count_; }
+
     // Passing over a statement (false branches, loops not entered, else after a taken branch).
     void pass_over_statement();
 
@@ -222,6 +237,8 @@ private:
     bool loaded_ = false;
     bool failed_ = false;
     int error_code_ = 0;
+    long long slice_count_ = 0;
+    std::unique_ptr<RunExtension> extension_;  // last, so it goes first
 };
 
 // macro_list_functions in one pass: the names of the file's functions that contain `key`

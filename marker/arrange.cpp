@@ -109,6 +109,7 @@ int auto_arrange(ArrangeState& state) {
     // Corners, leftmost first.
     while (MarkerRect* host = next_free_corner(state)) {
         int c = first_free_corner(*host);
+        if (c < 1) break;  // next_free_corner promised one; never index before the array
         host->corner_used[static_cast<std::size_t>(c - 1)] = 1;
         double tx, ty;
         corner_point(*host, c, tx, ty);

@@ -9,12 +9,32 @@
 
 #include "model/geometry.h"
 #include "model/lists.h"
+#include "platform/canvas.h"
 #include "platform/reporting.h"
 #include "shell/command_input.h"
 #include "shell/function.h"
+#include "shell/object_serials.h"
 #include "shell/select.h"
 
 namespace kes {
+
+class ShellContext;
+class object;
+struct point;
+
+// The draw window's side of the input paths: the current snap mode, the display unit
+// and the drawing's objects. The hooks' defaults reach it once a draw window is attached.
+class DrawingHooks {
+public:
+    virtual ~DrawingHooks() = default;
+    virtual XY snap_cursor(XY raw, bool& found) = 0;
+    virtual bool metric_units() const = 0;
+    virtual void destroy_object(object* o) = 0;
+    virtual void clear_temporary(object* o) = 0;
+    // XOR on the screen, as ShellHooks::draw_object and draw_vertex.
+    virtual void draw_object(object* o, int colour, point* from) = 0;
+    virtual void draw_vertex(object* o, point* p) = 0;
+};
 
 // What the engine needs of the drawing and of the selection family. The draw window and
 // the selection sets fill it in; the defaults behave as an empty drawing without sets.
@@ -29,15 +49,23 @@ public:
     // An empty whole-object undo record.
     virtual std::unique_ptr<BackupType> new_object_backup() { return nullptr; }
     // Unlinks the object from the drawing and frees it.
-    virtual void destroy_object(object* o) { (void)o; }
-    virtual void clear_temporary(object* o) { (void)o; }
+    virtual void destroy_object(object* o);
+    virtual void clear_temporary(object* o);
     // The current snap mode; `found` tells whether a snap target was hit.
-    virtual XY snap(XY raw, bool& found) {
-        found = false;
-        return raw;
-    }
+    virtual XY snap(XY raw, bool& found);
     // The display unit is metres or centimetres.
-    virtual bool metric_units() const { return false; }
+    virtual bool metric_units() const;
+    // XOR drawing of highlights and rubber bands (the renderer's draw_object): the whole
+    // object when `from` is null, else the part from that vertex; colour -2 is the
+    // object's own. Drawing the same twice erases it.
+    virtual void draw_object(object* o, int colour, point* from);
+    // The marks of one vertex (the renderer's draw_vertex of a single-vertex redraw).
+    virtual void draw_vertex(object* o, point* p);
+
+private:
+    friend class ShellContext;
+    DrawingHooks* drawing_hooks() const;
+    const ShellContext* ctx_ = nullptr;
 };
 
 // The pick-one list that list_dialog_open fills and list_dialog_choose shows.
@@ -53,13 +81,18 @@ struct CommandBoxState {
 
 class ShellContext {
 public:
-    explicit ShellContext(Reporter& r) : reporter(r), hooks_(&default_hooks_) {}
+    explicit ShellContext(Reporter& r) : reporter(r), hooks_(&default_hooks_) { default_hooks_.ctx_ = this; }
     ShellContext(const ShellContext&) = delete;
     ShellContext& operator=(const ShellContext&) = delete;
 
     Reporter& reporter;
     ShellHooks& hooks() { return *hooks_; }
-    void set_hooks(ShellHooks& h) { hooks_ = &h; }
+    void set_hooks(ShellHooks& h) {
+        hooks_ = &h;
+        h.ctx_ = this;
+    }
+    // The draw window while one exists; not owned.
+    DrawingHooks* drawing_hooks = nullptr;
 
     // Commands, newest on top; the modules own the components.
     TIStackAsList<TFunction> command_stack;
@@ -71,10 +104,14 @@ public:
     XY raw_cursor;
     XY snapped_cursor;
     XY last_input;  // where "@" input is measured from
+    PixelPoint snapped_pixel;  // device position of snapped_cursor
+    PixelPoint last_pixel;     // last position the drawing area reported
     int mouse_events_stopped = 0;
 
     bool modified = false;
     SelectType* active_selection = nullptr;
+    // Serials of the objects that records and selections refer to.
+    ObjectSerials object_serials;
     std::unique_ptr<BackupType> undo_record;
 
     // Main-window fields the engine reads and writes.
@@ -88,5 +125,28 @@ private:
     ShellHooks default_hooks_;
     ShellHooks* hooks_;
 };
+
+inline DrawingHooks* ShellHooks::drawing_hooks() const { return ctx_ ? ctx_->drawing_hooks : nullptr; }
+inline void ShellHooks::destroy_object(object* o) {
+    if (DrawingHooks* d = drawing_hooks()) d->destroy_object(o);
+}
+inline void ShellHooks::clear_temporary(object* o) {
+    if (DrawingHooks* d = drawing_hooks()) d->clear_temporary(o);
+}
+inline XY ShellHooks::snap(XY raw, bool& found) {
+    if (DrawingHooks* d = drawing_hooks()) return d->snap_cursor(raw, found);
+    found = false;
+    return raw;
+}
+inline void ShellHooks::draw_object(object* o, int colour, point* from) {
+    if (DrawingHooks* d = drawing_hooks()) d->draw_object(o, colour, from);
+}
+inline void ShellHooks::draw_vertex(object* o, point* p) {
+    if (DrawingHooks* d = drawing_hooks()) d->draw_vertex(o, p);
+}
+inline bool ShellHooks::metric_units() const {
+    DrawingHooks* d = drawing_hooks();
+    return d && d->metric_units();
+}
 
 }  // namespace kes

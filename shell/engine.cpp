@@ -436,6 +436,8 @@ void discard_undo_record(ShellContext& ctx) { ctx.undo_record.reset(); }
 
 void make_current(ShellContext& ctx, std::unique_ptr<BackupType> record) {
     discard_undo_record(ctx);
+    // The set that made it is deleted at commit.
+    if (record) record->owner = nullptr;
     ctx.undo_record = std::move(record);
 }
 

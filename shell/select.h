@@ -1,13 +1,21 @@
 #pragma once
-// What the step engine needs of selection sets and undo records. The selection family
-// and the record classes derive from these and add the rest of their behaviour.
+// The roots of the selection sets and of the undo records. The step engine drives them
+// through their virtual operations; the families live in selection.h and backup.h.
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 
+#include "model/geometry.h"
+#include "model/lists.h"
+
 namespace kes {
 
+class Drawing;
+class ShellContext;
+class RubberRect;
+class SelectType;
 class object;
+struct point;
 
 // Kinds of selection a command's pick steps make.
 enum FuncSelEnum : int {
@@ -69,49 +77,243 @@ private:
     std::uint32_t bits_ = 0;
 };
 
+// The byte mark of an attached item (a bias partner saved along with the selection).
+inline constexpr std::uint8_t kAttachedMark = 253;
+
+// One item of an undo record.
+struct Backup {
+    Backup() = default;
+    Backup(const Backup&) = delete;
+    Backup& operator=(const Backup&) = delete;
+    ~Backup();  // destroys the saved copies it still owns
+
+    object* live_object = nullptr;  // may dangle once the command destroyed it
+    std::uint64_t live_serial = 0;  // tells the live object from a new one at its address
+    object* saved_object = nullptr;  // owned
+    point* live_point = nullptr;
+    point* saved_point = nullptr;  // owned
+    std::int32_t position = -1;    // 1-based; -1 for what the command created
+    std::uint8_t mark = 0;         // the selection item's mark as a byte
+    int plaid_active = 0;          // plaid items: the entry's active flag
+};
+
 // An undo record: saved copies of what a command changes and what it created.
 class BackupType {
 public:
-    virtual ~BackupType() = default;  // the saved copies go with the record
+    BackupType() = default;
+    BackupType(const BackupType&) = delete;
+    BackupType& operator=(const BackupType&) = delete;
+    // Discards the record: the saved copies go, live objects and points are not touched.
+    virtual ~BackupType();
+
+    // The set that made the record; null once the set is gone or for records made otherwise.
+    SelectType* owner = nullptr;
+    // In the order the items were added.
+    TISDoubleListImp<Backup> items;
+
     // Moves every item of `other` to the end of this record; nothing for null.
-    virtual void merge(std::unique_ptr<BackupType> other) = 0;
+    virtual void merge(std::unique_ptr<BackupType> other);
     // Puts the saved copies back (a cancelled command). The record is spent afterwards.
     virtual void undo_filtered(int mode, bool flag) = 0;
     // Records an object the command created; false when it cannot.
     virtual bool add_created(object* created) = 0;
+    // The Undo command: every changed thing returns, every created one goes. Spent afterwards.
+    virtual void undo() {}
+    virtual void delete_created() {}
+    // The index-th item not created by the command that passes the mode (0 not attached,
+    // 1 attached only, 2 all); increments the index. False when there is none.
+    virtual bool next_object_item(object*& saved, object*& live, int& index, int mode) {
+        (void)saved, (void)live, (void)index, (void)mode;
+        return false;
+    }
+    virtual bool next_point_item(point*& saved, point*& live, int& index, object** obj, int mode) {
+        (void)saved, (void)live, (void)index, (void)obj, (void)mode;
+        return false;
+    }
+    // A point the command created.
+    virtual bool add_created_point(object* obj, point* p) {
+        (void)obj, (void)p;
+        return false;
+    }
+    // An object about to change.
+    virtual bool add_object(object* o) {
+        (void)o;
+        return false;
+    }
+    // Drops the first item whose live or saved object (point) is the given one.
+    virtual bool forget_object(const object* o) {
+        (void)o;
+        return false;
+    }
+    virtual bool forget_point(const point* p) {
+        (void)p;
+        return false;
+    }
 };
 
-// A selection set, as far as the step engine drives it.
+// Data a caller attaches to a selection item.
+struct SelectExtra {
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+};
+
+// One item of a selection set.
+struct Select {
+    object* item_object = nullptr;
+    point* item_point = nullptr;  // null for a whole-object item
+    // 0 normal, -2 taken in as a group member, -3 attached; in point sets a positive
+    // value counts the extra times the point was picked.
+    std::int8_t mark = 0;
+    SelectExtra extra;
+    std::uint64_t serial = 0;  // the object's serial when it was taken in
+};
+
+// What a pick found.
+struct Pick {
+    object* obj = nullptr;
+    point* pt = nullptr;
+    explicit operator bool() const { return obj != nullptr; }
+};
+
+// A selection set. The engine drives it through has_items .. is_point_selection; the
+// families add picking, filtering, highlighting and their undo records.
 class SelectType {
 public:
-    virtual ~SelectType() = default;
+    virtual ~SelectType();
 
     // 3 waiting for input, 2 an input arrived, 4 done, 0 and 1 starting.
     int state = 3;
     // The command's sets up to and including this one.
     SelectType* chain[3] = {this, nullptr, nullptr};
+    // Newest first; the set owns its items.
+    TIDoubleListImp<Select> items;
+    FuncOptions options;
+    // Pick and un-pick messages are shown.
+    int verbose = 1;
+    // The selection window in world coordinates.
+    struct Window {
+        double top = 0, bottom = 0, left = 0, right = 0;
+    } window;
+    // While a selection window is drawn: 3 begun, 4 waiting for the first corner, 6 for
+    // the second, 1 cancelled; 0 without a window.
+    int window_state = 0;
 
-    virtual bool has_items() const = 0;
+    virtual bool has_items() const { return !items.empty(); }
     // The undo record of the items; null when it cannot be made.
-    virtual std::unique_ptr<BackupType> make_backup(bool with_attached) = 0;
+    virtual std::unique_ptr<BackupType> make_backup(bool with_attached) {
+        (void)with_attached;
+        return nullptr;
+    }
     // Takes the items of a set a macro queued; false when nothing was taken.
-    virtual bool preload(SelectType& source) = 0;
+    virtual bool preload(SelectType& source) {
+        (void)source;
+        return false;
+    }
     // Shows the tool-button set of this kind of selection.
     virtual void set_ui_mode() {}
     // One input while picking; the first call makes the set the active selection.
-    virtual void input_step() {}
+    virtual void input_step();
     // Esc or the right button while the set picks.
-    virtual void end_selection() {}
+    virtual void end_selection();
     // Flag 1 clears, 0 sets the temporary marks of the items' objects.
-    virtual void mark_objects(int flag) { (void)flag; }
+    virtual void mark_objects(int flag);
     // Removes every item, redrawing when asked. The owner then destroys the set.
-    virtual void clear(bool redraw) { (void)redraw; }
-    // Removes the items and destroys what they hold, by mode (0 own, 1 not plain, 2 all).
+    virtual void clear(bool redraw);
+    // Removes the items and destroys what they hold, by mode (0 not attached, 1 not
+    // plain, 2 all). The owner destroys the set.
     virtual void delete_items(bool delete_contents, int mode) {
         (void)delete_contents;
         (void)mode;
     }
     virtual bool is_point_selection() const { return false; }
+
+    // The picking family.
+    virtual bool add(object* o, point* p, bool redraw, int mark, SelectExtra extra) {
+        (void)o, (void)p, (void)redraw, (void)mark, (void)extra;
+        return false;
+    }
+    virtual bool add_if_absent(object* o, bool redraw) {
+        (void)o, (void)redraw;
+        return false;
+    }
+    virtual bool remove(object* o, point* p, bool redraw, int mark) {
+        (void)o, (void)p, (void)redraw, (void)mark;
+        return false;
+    }
+    virtual bool toggle(object* o, point* p, bool redraw, int mark, SelectExtra extra, bool ignore_others) {
+        (void)o, (void)p, (void)redraw, (void)mark, (void)extra, (void)ignore_others;
+        return false;
+    }
+    // Draws the highlight of every item once more (XOR).
+    virtual void redraw() {}
+    virtual bool accepts(object* o, point* p) {
+        (void)o, (void)p;
+        return false;
+    }
+    virtual void start() {}
+    virtual void idle() {}
+    virtual void done();
+    virtual void pick_at(XY at) { (void)at; }
+    virtual Pick find_nearest(XY at) {
+        (void)at;
+        return {};
+    }
+    virtual void unselected_message() {}
+    virtual void selected_message() {}
+    // Shown when a macro asks the user for a selection.
+    virtual void prompt() {}
+    // A point of an object inside the selection window; false to be offered the next
+    // point of the same object.
+    virtual bool window_hit(object* o, point* p) {
+        (void)o, (void)p;
+        return true;
+    }
+    virtual int kind() const { return 2; }
+
+    // Walks the items newest first, one per call: mode 0 items not attached, 1 attached
+    // only, 2 all. False at the end, and the next call starts again. C++ callers that may
+    // nest walks iterate `items` instead.
+    bool next_item(int mode, object** o, point** p = nullptr, int* mark = nullptr, SelectExtra* extra = nullptr);
+    // The first item (newest first) of the object, or of the point when one is given.
+    Select* find_item(const object* o, const point* p = nullptr) const;
+    // Whether the set picks in this drawing (stand-ins of tests do not).
+    bool has_drawing() const { return drawing_ != nullptr; }
+    // The chain position of this set (0 to 2).
+    int chain_position() const;
+
+protected:
+    SelectType();  // stand-ins of tests
+    SelectType(ShellContext& ctx, Drawing& drawing, FuncOptions opts);
+    // Whether a walk of this mode yields the item (0 not attached, 1 attached only, 2 all).
+    static bool yields(const Select& s, int mode);
+    // Whether delete_items of this mode destroys what the item holds (0 not attached,
+    // 1 any mark but 0, 2 all).
+    static bool deletes(const Select& s, int mode);
+
+    ShellContext& context() const { return *ctx_; }
+    Drawing& drawing() const { return *drawing_; }
+    // The item's object is still the one it took in (never reads through a freed one).
+    bool item_alive(const Select& s) const;
+    // A new item at the head.
+    Select* push_item(object* o, point* p, int mark, SelectExtra extra);
+    void free_item(Select* s);
+    void end_picking();
+
+    ShellContext* ctx_ = nullptr;
+    Drawing* drawing_ = nullptr;
+
+private:
+    void window_input(XY at);
+    void finish_window(XY at);
+    // Offers every visible object, or its points, to window_hit.
+    void apply_window();
+    void drop_rubber();
+    virtual bool window_uses_plaid_points() const { return false; }
+
+    InternalList<Select>* cursor_ = nullptr;
+    bool walking_ = false;
+    std::unique_ptr<RubberRect> rubber_;
+    XY corner_;
 };
 
 // The selection and undo record of one pick step, handed to every handler.

@@ -4,13 +4,12 @@
 #include <cmath>
 #include <string>
 
+#include "model/lengths.h"
 #include "shell/context.h"
 
 namespace kes {
 
 namespace {
-
-constexpr double kCmToInch = 0.3937007874;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -67,15 +66,16 @@ TypedCoordinates parse_coordinates(std::string_view text, XY snapped, XY& last_i
         return r;
     }
     r.count = count;
-    double scale = metric ? kCmToInch : 1.0;
-    r.x = v[0] * scale;
+    // The same conversion as every length typed into a dialog.
+    auto length = [metric](double value) { return metric ? cm_to_inch(value, kUnitsCentimeters) : value; };
+    r.x = length(v[0]);
     if (count >= 2) {
         if (polar) {
             double a = v[1] * kPi / 180.0;
             r.y = r.x * std::sin(a);
             r.x = r.x * std::cos(a);
         } else {
-            r.y = v[1] * scale;
+            r.y = length(v[1]);
         }
     }
     if (relative) {

@@ -2,18 +2,27 @@
 // Test driver for the command engine: feeds moves, clicks, keys, typed lines, Enter, Esc
 // and idle ticks the way the main window routes them, and reads back the prompt
 // transcript, the command stack and what the stand-in selections and records saw.
-// Stand-in sets and records serve until the real selection family is wired in through
-// ShellHooks; any test folder may include this header.
+// ShellDriver runs with stand-in sets and records that log what the engine asks of them;
+// DrawingDriver runs the real selection family and undo records on a drawing of its own.
+// Any test folder may include this header.
 #include <cctype>
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "model/drawing.h"
+#include "model/groups.h"
+#include "model/object.h"
+#include "model/point.h"
+#include "model/state.h"
 #include "platform/reporting.h"
 #include "shell/context.h"
 #include "shell/engine.h"
 #include "shell/icon_list.h"
 #include "shell/prompt_pane.h"
+#include "shell/selection_hooks.h"
 #include "shell/typed_coordinates.h"
 
 namespace kes::testing {
@@ -269,6 +278,119 @@ public:
     void clear_transcript() {
         reporter.clear();
         log.lines.clear();
+    }
+};
+
+// Real selections on a drawing. The XOR drawing of highlights is kept as a parity count
+// of each distinct image (object, vertex, colour, flags at the time), so a test can check
+// that every highlight drawn was erased again by an identical draw.
+class RecordingSelectionHooks : public SelectionHooks {
+public:
+    using SelectionHooks::SelectionHooks;
+    void draw_object(object* o, int colour, point* from) override {
+        toggle(image(o, from, colour, from ? from->data->flags() : o->data()->flags(), "seg"));
+    }
+    void draw_vertex(object* o, point* p) override { toggle(image(o, p, 0, p->data->flags(), "mark")); }
+
+    // Images drawn an odd number of times.
+    std::vector<std::string> shown() const {
+        std::vector<std::string> out;
+        for (const auto& [k, n] : parity)
+            if (n % 2) out.push_back(k);
+        return out;
+    }
+    int draws = 0;
+    std::map<std::string, int> parity;
+
+private:
+    static std::string image(const object* o, const point* p, int colour, unsigned flags, const char* what) {
+        int index = 0;
+        if (p) {
+            int i = 1;
+            for (const point* q = o->first_point(); q; q = q->next, ++i)
+                if (q == p) index = i;
+        }
+        return strprintf("%s %s@%d c%d f%02x", what, o->data()->get_name().c_str(), index, colour, flags & 0x7Fu);
+    }
+    void toggle(const std::string& key) {
+        ++draws;
+        ++parity[key];
+    }
+};
+
+class DrawingDriver : public ShellDriver {
+public:
+    struct Pt {
+        double x, y;
+        char kind = kPointVertex;
+    };
+
+    ProgramState state{reporter};
+    Drawing drawing{state};
+    RecordingSelectionHooks sel_hooks{ctx, drawing};
+
+    DrawingDriver() { ctx.set_hooks(sel_hooks); }
+    ~DrawingDriver() {
+        // Sets and records go before the drawing they point into.
+        ctx.active_selection = nullptr;
+        for (const auto& f : module.components())
+            for (auto& sb : f->sel) {
+                sb.selection.reset();
+                sb.backup.reset();
+            }
+        ctx.undo_record.reset();
+    }
+
+    object* outline(const char* name, std::initializer_list<Pt> pts, char letter = kClassOutline) {
+        object* o = append_new_object(drawing, letter);
+        for (const Pt& p : pts) add_point(o, p.x, p.y, p.kind);
+        o->data()->set_name(name, reporter);
+        return o;
+    }
+    // A closed square of side `size` with its lower left corner at (x, y).
+    object* square(const char* name, double x, double y, double size = 1.0) {
+        return outline(name, {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}});
+    }
+    object* find(std::string_view name) const {
+        for (object* o = drawing.first_object; o; o = o->next())
+            if (o->data()->get_name() == name) return o;
+        return nullptr;
+    }
+    // Object names in drawing order.
+    std::string order() const {
+        std::string out;
+        for (const object* o = drawing.first_object; o; o = o->next()) {
+            if (!out.empty()) out += ' ';
+            out += o->data()->get_name();
+        }
+        return out;
+    }
+    // Every attribute of every object, in drawing order, as one text.
+    std::string snapshot() const {
+        std::string out;
+        for (const object* o = drawing.first_object; o; o = o->next()) {
+            const generic_object& d = *o->data();
+            out += strprintf("%s %c%c c%d f%d t%d l%d s%d d%d v%d flags%x", d.get_name().c_str(), o->class_letter(),
+                             o->kind(), d.colour(), d.fill_pattern(), d.line_type(), d.layer(), d.state(),
+                             d.dimension_type(), d.class_value(), d.flags());
+            for (const point* p = o->first_point(); p; p = p->next) {
+                out += strprintf(" (%g,%g %c n%d/%d %s f%x", p->x(), p->y(), p->kind() ? p->kind() : '0',
+                                 p->data->get_notch(), p->data->notch_direction(), p->data->name().c_str(),
+                                 p->data->flags());
+                if (const arrow_point* a = p->arrow())
+                    for (const ArrowDataType* e : a->entries()) out += strprintf(" a%d:%g,%g", e->size, e->dx, e->dy);
+                out += ")";
+            }
+            for (const PointList* e : d.plaid_entries())
+                out += strprintf(" plaid(%g,%g a%d %g %g)", e->pt->x(), e->pt->y(), e->active, e->scale_x, e->scale_y);
+            for (int i = 1; i <= group_count(o); ++i) {
+                out += " group:" + group_at(o, i)->get_name();
+                for (const AbstractObject* m : group_at(o, i)->members) out += "," + m->member->data()->get_name();
+            }
+            if (o->link()) out += " bias:" + o->link()->data()->get_name();
+            out += "\n";
+        }
+        return out;
     }
 };
 

@@ -1,0 +1,59 @@
+#pragma once
+// Runs macro programs to their end without a window, on a drawing of its own: the way to
+// open a native drawing file (run its main into an empty drawing) and to drive macros
+// from tests and from the kes-batch tool.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "macro/drawing_builtins.h"
+#include "macro/run.h"
+#include "macro/world.h"
+#include "model/drawing.h"
+#include "model/state.h"
+#include "shell/context.h"
+#include "shell/selection_hooks.h"
+
+namespace kes {
+
+class BatchSession {
+public:
+    explicit BatchSession(Reporter& reporter);
+    ~BatchSession();
+    BatchSession(const BatchSession&) = delete;
+    BatchSession& operator=(const BatchSession&) = delete;
+
+    Reporter& reporter;
+    ProgramState state;
+    Drawing drawing;
+    ShellContext shell;
+    SelectionHooks hooks;  // the selection sets and undo records on this drawing
+    MacroWorld world;
+    BuiltinTable table;
+    MacroLimits limits;
+
+    // Runs the function `entry` of a program (the file's bytes, first character included)
+    // to its end on the current drawing: 1 finished, -2 stopped by a macro error, 0 not
+    // started (the reason has been shown), -1 still waiting after `max_slices`.
+    int run_text(std::string bytes, std::string_view entry = "main", long long max_slices = 100000000);
+    int run_file(const std::filesystem::path& file, std::string_view entry = "main");
+    // Opens a native drawing file: clears the drawing and runs the file's main into it.
+    // The drawing then carries the file's name and counts as unmodified.
+    int open_native(const std::filesystem::path& file);
+
+    // The run that ran last (kept until the next run, for inspection).
+    MacroClass* last_run() const { return run_.get(); }
+
+private:
+    struct Host : MacroHost {
+        explicit Host(BatchSession& s) : session(s) {}
+        BatchSession& session;
+        MacroWorld* world() override { return &session.world; }
+        void macro_started() override;
+    };
+    Host host_;
+    std::unique_ptr<MacroClass> run_;
+};
+
+}  // namespace kes

@@ -1,0 +1,229 @@
+#include "macro/world.h"
+
+#include <cmath>
+
+#include "macro/builtins.h"
+#include "model/drawing.h"
+#include "model/groups.h"
+#include "model/object.h"
+#include "model/point.h"
+#include "model/state.h"
+#include "shell/context.h"
+#include "shell/engine.h"
+#include "shell/selection.h"
+
+namespace kes {
+
+MacroWorld::MacroWorld(Drawing& d, ShellContext* s) : drawing(d), state(d.state), reporter(d.reporter), shell(s) {}
+
+MacroWorld::~MacroWorld() {
+    // The sets go without touching their items' objects, which may be gone already.
+    if (shell)
+        for (auto& [key, owned] : selections_) shell->selection_handles.remove(owned.set.get());
+}
+
+void MacroWorld::set_grid(bool on) {
+    grid_ = on;
+    reporter.set_menu_check("ToggleGrid", on);
+}
+
+int MacroWorld::read_legacy_drawing(const std::filesystem::path& file) {
+    (void)file;
+    return 0;
+}
+
+std::unique_ptr<SelectType> MacroWorld::make_selection(FuncSelEnum kind, FuncOptions options) {
+    if (!shell) return nullptr;
+    return kes::make_selection(*shell, drawing, kind, options);
+}
+
+void MacroWorld::clear_drawing() {
+    for (auto& [key, owned] : selections_) owned.set->clear(false);
+    if (shell) {
+        if (shell->active_selection && !selection_alive(shell->active_selection)) shell->active_selection = nullptr;
+        discard_undo_record(*shell);
+        // A new object at a freed address must not pass for one a record or set knew.
+        for (const object* o = drawing.first_object; o; o = o->next()) shell->object_serials.forget(o);
+    }
+    drawing.clear();
+    ++epoch_;
+    reset_layers(state);
+    unload_fonts();
+}
+
+SelectType* MacroWorld::adopt_selection(std::unique_ptr<SelectType> set, const void* owner) {
+    SelectType* raw = set.get();
+    selections_.emplace(raw, Owned{std::move(set), owner});
+    return raw;
+}
+
+void MacroWorld::free_selection(SelectType* set) {
+    auto it = selections_.find(set);
+    if (it == selections_.end()) return;
+    std::unique_ptr<SelectType> owned = std::move(it->second.set);
+    selections_.erase(it);
+    if (shell) {
+        // Queued entries that name the set would reach a freed set.
+        if (!shell->input_queue.empty()) {
+            std::vector<std::unique_ptr<PassToFuncType>> kept;
+            while (auto e = shell->input_queue.pop())
+                if (!(e->kind == PassToFuncType::kSelection && shell->selection_handles.find(e->value) == set))
+                    kept.push_back(std::move(e));
+            for (auto& e : kept) shell->input_queue.push(std::move(e));
+        }
+        shell->selection_handles.remove(set);
+        if (shell->active_selection == set) shell->active_selection = nullptr;
+    }
+    owned->clear(false);
+}
+
+void MacroWorld::free_selections_of(const void* owner) {
+    std::vector<SelectType*> gone;
+    for (auto& [key, owned] : selections_)
+        if (owned.owner == owner) gone.push_back(owned.set.get());
+    for (SelectType* s : gone) free_selection(s);
+}
+
+// ---- the run's state ----
+
+DrawingRunState::~DrawingRunState() {
+    world_.free_selections_of(this);
+    for (const point* p : detached_) free_point(const_cast<point*>(p));
+}
+
+void DrawingRunState::detach(point* p) {
+    detached_.insert(p);
+    point_removed(p);
+}
+
+bool DrawingRunState::reattach(point* p) { return detached_.erase(p) != 0; }
+
+bool DrawingRunState::fresh(bool points) {
+    if (stamp_slice_ != run_.slice_count() || stamp_epoch_ != world_.epoch()) {
+        objects_built_ = points_built_ = false;
+        objects_.clear();
+        points_.clear();
+        stamp_slice_ = run_.slice_count();
+        stamp_epoch_ = world_.epoch();
+    }
+    return points ? points_built_ : objects_built_;
+}
+
+void DrawingRunState::rebuild(bool points) {
+    const Drawing& d = world_.drawing;
+    if (!points) {
+        objects_.clear();
+        for (const object* o = d.first_object; o; o = o->next()) objects_.insert(o);
+        objects_built_ = true;
+        return;
+    }
+    points_.clear();
+    for (const object* o = d.first_object; o; o = o->next()) {
+        for (const point* p = o->first_point(); p; p = p->next) points_.insert(p);
+        for (const PointList* pl : o->data()->plaid_entries()) points_.insert(pl->pt);
+    }
+    points_built_ = true;
+}
+
+bool DrawingRunState::object_alive(const object* o) {
+    if (!o) return false;
+    if (o == world_.drawing.last_object) return true;
+    if (!fresh(false)) rebuild(false);
+    return objects_.count(o) != 0;
+}
+
+bool DrawingRunState::point_alive(const point* p) {
+    if (!p) return false;
+    if (detached_.count(p)) return true;
+    // A file names the point it has just added: the tail of the newest object.
+    if (const object* tail = world_.drawing.last_object; tail && tail->last_point() == p) return true;
+    if (!fresh(true)) rebuild(true);
+    return points_.count(p) != 0;
+}
+
+void DrawingRunState::object_added(const object* o) {
+    if (fresh(false)) objects_.insert(o);
+}
+
+void DrawingRunState::point_added(const point* p) {
+    if (fresh(true)) points_.insert(p);
+}
+
+void DrawingRunState::point_removed(const point* p) {
+    if (fresh(true)) points_.erase(p);
+}
+
+// ---- helpers of the built-ins ----
+
+MacroWorld& macro_world(MacroClass& m) {
+    MacroWorld* w = m.host().world();
+    if (!w) m.error(kErrNotAvailable);
+    return *w;
+}
+
+DrawingRunState& drawing_state(MacroClass& m) {
+    MacroWorld& w = macro_world(m);
+    auto* s = dynamic_cast<DrawingRunState*>(m.extension());
+    if (!s || &s->world() != &w) {
+        auto fresh_state = std::make_unique<DrawingRunState>(m, w);
+        s = fresh_state.get();
+        m.set_extension(std::move(fresh_state));
+    }
+    return *s;
+}
+
+object* object_arg(MacroClass& m, const InternFunc& f, int slot) {
+    const Value& v = f.args[static_cast<std::size_t>(slot)];
+    auto* o = static_cast<object*>(v.ref);
+    if (v.kind != RefKind::object || !drawing_state(m).object_alive(o)) m.error(kErrParameter);
+    return o;
+}
+
+point* point_arg_alive(MacroClass& m, const InternFunc& f, int slot) {
+    const Value& v = f.args[static_cast<std::size_t>(slot)];
+    auto* p = static_cast<point*>(v.ref);
+    if (v.kind != RefKind::point || !drawing_state(m).point_alive(p)) m.error(kErrParameter);
+    return p;
+}
+
+SelectType* selection_arg(MacroClass& m, const InternFunc& f, int slot) {
+    const Value& v = f.args[static_cast<std::size_t>(slot)];
+    auto* s = static_cast<SelectType*>(v.ref);
+    if (v.kind != RefKind::selection || !macro_world(m).selection_alive(s)) m.error(kErrParameter);
+    return s;
+}
+
+double finite_arg(MacroClass& m, const InternFunc& f, int slot) {
+    double v = f.number(m, slot);
+    if (!std::isfinite(v)) m.error(kErrRange);
+    return v;
+}
+
+Value object_value(object* o) {
+    Value v;
+    if (o) {
+        v.kind = RefKind::object;
+        v.ref = o;
+    }
+    return v;
+}
+
+Value point_value(point* p) {
+    Value v;
+    if (p) {
+        v.kind = RefKind::point;
+        v.ref = p;
+    }
+    return v;
+}
+
+Value selection_value(SelectType* s) {
+    Value v;
+    if (s) {
+        v.kind = RefKind::selection;
+        v.ref = s;
+    }
+    return v;
+}
+
+}  // namespace kes

@@ -1,0 +1,143 @@
+#pragma once
+// What the drawing built-ins work on: the drawing with its program state, the shell
+// around it (undo record, command stack, command-input queue) and the view settings that
+// a drawing file restores. The draw window provides one; a batch run or a test makes its
+// own. Also the liveness of the references a macro holds: a stale object, point or
+// selection is a parameter error, never a dangling pointer.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "macro/run.h"
+#include "model/geometry.h"
+#include "shell/select.h"
+
+namespace kes {
+
+class Drawing;
+class ProgramState;
+class ShellContext;
+class object;
+struct point;
+class InternFunc;
+
+class MacroWorld {
+public:
+    explicit MacroWorld(Drawing& drawing, ShellContext* shell = nullptr);
+    virtual ~MacroWorld();
+    MacroWorld(const MacroWorld&) = delete;
+    MacroWorld& operator=(const MacroWorld&) = delete;
+
+    Drawing& drawing;
+    ProgramState& state;
+    Reporter& reporter;
+    ShellContext* shell;  // null: no command runs and there is no undo record
+
+    // The view (the draw window's, once one is wired in). The grid also carries the check
+    // mark of its menu item.
+    virtual bool grid_shown() const { return grid_; }
+    virtual void set_grid(bool on);
+    virtual XY origin() const { return origin_; }
+    virtual void set_origin(XY at) { origin_ = at; }
+    // The printer origin: the corner of the print area, in inches.
+    virtual XY printer_origin() const { return printer_origin_; }
+    virtual void set_printer_origin(XY at) { printer_origin_ = at; }
+
+    // The caption shows the drawing's file name.
+    virtual void drawing_renamed() {}
+    virtual void unload_fonts() {}
+    // The legacy text drawing reader: whether one is wired in, and reading a file into the
+    // (cleared) drawing: 1 read, 0 failed with the reason shown.
+    virtual bool legacy_reader_available() const { return false; }
+    virtual int read_legacy_drawing(const std::filesystem::path& file);
+    // A new, empty selection set of the kind.
+    virtual std::unique_ptr<SelectType> make_selection(FuncSelEnum kind, FuncOptions options);
+
+    // Deletes every object and symbol definition, discards the undo record, resets the
+    // layers and unloads the fonts; every selection set a macro holds is emptied first.
+    void clear_drawing();
+
+    // Selection sets made by macros. Each lives until `deselect` or until the run that made
+    // it ends; a value naming one that is gone is refused.
+    SelectType* adopt_selection(std::unique_ptr<SelectType> set, const void* owner);
+    bool selection_alive(const SelectType* set) const { return selections_.count(set) != 0; }
+    // Empties and frees the set, and drops queued command input that names it.
+    void free_selection(SelectType* set);
+    void free_selections_of(const void* owner);
+
+    // Bumped whenever a built-in destroys objects or points, so cached indexes are rebuilt.
+    std::uint64_t epoch() const { return epoch_; }
+    void objects_destroyed() { ++epoch_; }
+
+private:
+    struct Owned {
+        std::unique_ptr<SelectType> set;
+        const void* owner;
+    };
+    std::unordered_map<const SelectType*, Owned> selections_;
+    std::uint64_t epoch_ = 0;
+    bool grid_ = false;
+    XY origin_;
+    XY printer_origin_;
+};
+
+// What the drawing built-ins keep for one run: the selection cursor, the points that
+// `remove_point` took out of their objects, and indexes of what is alive.
+class DrawingRunState : public RunExtension {
+public:
+    DrawingRunState(MacroClass& run, MacroWorld& world) : run_(run), world_(world) {}
+    ~DrawingRunState() override;
+
+    MacroWorld& world() { return world_; }
+
+    // The selection cursor, one for the whole run.
+    object* cursor_object = nullptr;
+    point* cursor_point = nullptr;
+
+    // Points out of any chain; the run frees the ones never put back.
+    void detach(point* p);
+    bool is_detached(const point* p) const { return detached_.count(p) != 0; }
+    // Hands the point back to a chain; false when it was not detached.
+    bool reattach(point* p);
+
+    bool object_alive(const object* o);
+    bool point_alive(const point* p);
+    // Keeps a fresh index fresh as the run adds to the drawing.
+    void object_added(const object* o);
+    void point_added(const point* p);
+    void point_removed(const point* p);
+
+private:
+    bool fresh(bool points);
+    void rebuild(bool points);
+
+    MacroClass& run_;
+    MacroWorld& world_;
+    std::unordered_set<const point*> detached_;
+    std::unordered_set<const object*> objects_;
+    std::unordered_set<const point*> points_;
+    bool objects_built_ = false;
+    bool points_built_ = false;
+    long long stamp_slice_ = -1;
+    std::uint64_t stamp_epoch_ = 0;
+};
+
+// The world of the run (error 193 when the program gave it none) and the run's state.
+MacroWorld& macro_world(MacroClass& m);
+DrawingRunState& drawing_state(MacroClass& m);
+
+// Argument values: null, of the wrong kind or no longer alive give error 175.
+object* object_arg(MacroClass& m, const InternFunc& f, int slot);
+point* point_arg_alive(MacroClass& m, const InternFunc& f, int slot);
+SelectType* selection_arg(MacroClass& m, const InternFunc& f, int slot);
+// A number that is stored in the drawing: a reference 175, not finite 187.
+double finite_arg(MacroClass& m, const InternFunc& f, int slot);
+
+Value object_value(object* o);
+Value point_value(point* p);
+Value selection_value(SelectType* s);
+
+}  // namespace kes

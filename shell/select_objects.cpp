@@ -1,0 +1,313 @@
+// Sets of whole objects: any number, one object, one group, one marker piece.
+#include <algorithm>
+#include <vector>
+
+#include "model/drawing.h"
+#include "model/groups.h"
+#include "model/object.h"
+#include "model/outline_tools.h"
+#include "model/point.h"
+#include "shell/backup.h"
+#include "shell/context.h"
+#include "shell/icon_list.h"
+#include "shell/selection.h"
+
+namespace kes {
+
+namespace {
+
+constexpr const char* kGroupRefusal = "Sorry-this object is part of a group.\nUNGROUP it before using this function.";
+
+std::vector<object*> first_group_members(const object* o) {
+    std::vector<object*> out;
+    if (GroupListType* g = group_at(o, 1))
+        for (AbstractObject* m : g->members) out.push_back(m->member);
+    return out;
+}
+
+bool has_auto_arrow(const object* o) {
+    int arrows = arrow_count(o);
+    return arrows > 1 && arrows < point_count(o);
+}
+
+// Selection flags of objects and points: the chain position, plus 4 for an attached item.
+unsigned select_mode(int position, int mark) { return static_cast<unsigned>(position + (mark == -3 ? 4 : 0)); }
+
+int highlight_colour(int mark) { return mark == -3 ? 4 : -2; }
+
+}  // namespace
+
+bool object_matches_options(const object* o, FuncOptions opts, Reporter* reporter) {
+    const bool dot = point_count(o) == 1;
+    if (opts.has(fSelNoDot) && dot) return false;
+    const char k = o->kind();
+    const bool grouped = group_count(o) > 0;
+    bool kind_filter = false;
+    auto matches = [&](EFuncOptions f, bool match) {
+        if (!opts.has(f)) return false;
+        kind_filter = true;
+        return match;
+    };
+    if (matches(fHideNoMarker, o->class_letter() == kClassMarker)) return true;
+    if (matches(fHideNoPolyOrSymbol, k == kKindOutline || k == kKindInsert)) return true;
+    if (matches(fHideNoSymbol, k == kKindInsert)) return true;
+    if (matches(fHideNoGroup, grouped)) return true;
+    if (matches(fHideNoAutoArrow, has_auto_arrow(o))) return true;
+    if (matches(fHideNoText, k == kKindText)) return true;
+    if (opts.has(fHideNoTwoPoly) && grouped) {
+        if (reporter) reporter->show_message(kGroupRefusal);
+        return false;
+    }
+    if (matches(fHideNoPoly, k == kKindOutline)) return true;
+    if (opts.has(fHideNoDot)) return dot;
+    return !kind_filter;
+}
+
+Pick find_nearest_object(Drawing& drawing, Reporter& reporter, XY at) {
+    if (!drawing.first_object) {
+        reporter.show_message("No objects defined");
+        return {};
+    }
+    const double scale = drawing.view_scale;
+    if (!(scale > 0)) return {};
+    const double half = 20000.0 / scale;  // 100 pixels in 1/200 inch
+    const double cx = at.x * 200.0, cy = at.y * 200.0;
+    Pick best;
+    double best_d = kLargestReal;
+    for (object* o = drawing.first_object; o; o = o->next()) {
+        if (!o->is_visible()) continue;
+        IntBox b = o->box();
+        if (b.max_x < cx - half || b.min_x > cx + half || b.max_y < cy - half || b.min_y > cy + half) continue;
+        XY q;
+        point* seg = nullptr;
+        double d = distance_to_object(at, o, q, seg);
+        if (d <= best_d) {
+            best_d = d;
+            best = {o, seg};
+        }
+    }
+    if (!best || !(best_d * scale < 100.0)) return {};
+    return best;
+}
+
+SelectObj::SelectObj(ShellContext& ctx, Drawing& drawing, FuncOptions opts) : SelectType(ctx, drawing, opts) {}
+
+bool SelectObj::add(object* o, point*, bool redraw, int mark, SelectExtra extra) {
+    if (!o) return false;
+    if (group_count(o) > 0 && mark != -2) {
+        bool ok = true;
+        for (object* m : first_group_members(o))
+            if (!holds(m)) ok = add(m, nullptr, redraw, -2, extra) && ok;
+        return ok;
+    }
+    ShellHooks& h = context().hooks();
+    if (redraw) h.draw_object(o, -2, nullptr);
+    push_item(o, nullptr, mark, extra);
+    for (int p = 0; p < 3; ++p)
+        if (chain[p] == this) o->data()->select(select_mode(p, mark));
+    if (redraw && verbose) selected_message();
+    if (redraw) h.draw_object(o, highlight_colour(mark), nullptr);
+    return true;
+}
+
+bool SelectObj::remove(object* o, point*, bool redraw, int mark) {
+    if (!o) return false;
+    if (group_count(o) > 0 && mark != -2) {
+        bool any = false;
+        for (object* m : first_group_members(o)) any = remove(m, nullptr, redraw, -2) || any;
+        return any;
+    }
+    Select* s = find_item(o);
+    if (!s) return false;
+    ShellHooks& h = context().hooks();
+    if (redraw) h.draw_object(o, highlight_colour(s->mark), nullptr);
+    o->data()->unselect();
+    if (redraw) h.draw_object(o, -2, nullptr);
+    free_item(s);
+    if (redraw && verbose) unselected_message();
+    return true;
+}
+
+bool SelectObj::toggle(object* o, point*, bool redraw, int mark, SelectExtra extra, bool ignore_others) {
+    if (!o) return false;
+    if (holds(o)) return mark == 1 ? true : remove(o, nullptr, redraw, mark);
+    if (!ignore_others)
+        for (SelectType* other : chain)
+            if (other && other != this && other->find_item(o)) return false;
+    if (!accepts(o, nullptr)) return false;
+    return add(o, nullptr, redraw, mark, extra);
+}
+
+bool SelectObj::add_if_absent(object* o, bool redraw) {
+    if (holds(o)) return false;
+    return toggle(o, nullptr, redraw, 0, {}, false);
+}
+
+bool SelectObj::accepts(object* o, point*) { return object_matches_options(o, options, &context().reporter); }
+
+Pick SelectObj::find_nearest(XY at) { return find_nearest_object(drawing(), context().reporter, at); }
+
+void SelectObj::pick_at(XY at) {
+    if (Pick n = find_nearest(at)) toggle(n.obj, nullptr, true, 0, {}, false);
+}
+
+void SelectObj::redraw() {
+    for (Select* s : items)
+        if (item_alive(*s)) context().hooks().draw_object(s->item_object, highlight_colour(s->mark), nullptr);
+}
+
+bool SelectObj::window_hit(object* o, point*) {
+    add_if_absent(o, true);
+    return true;
+}
+
+void SelectObj::delete_items(bool, int mode) {
+    struct Doomed {
+        object* o;
+        std::uint64_t serial;
+    };
+    std::vector<Doomed> doomed;
+    while (!items.empty()) {
+        Select* s = items.head()->item;
+        if (item_alive(*s)) {
+            if (deletes(*s, mode)) doomed.push_back({s->item_object, s->serial});
+            s->item_object->data()->unselect();
+        }
+        free_item(s);
+    }
+    ObjectSerials& serials = context().object_serials;
+    for (const Doomed& d : doomed)
+        if (serials.alive(drawing(), d.o, d.serial)) destroy_tracked(serials, drawing(), d.o);
+}
+
+bool SelectObj::preload(SelectType& source) {
+    if (!source.has_items() || has_items()) return false;
+    std::vector<object*> objects;
+    for (Select* s : source.items)
+        if (s->serial == 0 || context().object_serials.same(s->item_object, s->serial)) objects.push_back(s->item_object);
+    for (object* o : objects) {
+        if (holds(o)) continue;
+        std::uint16_t flags = o->data()->flags();
+        toggle(o, nullptr, false, 0, {}, false);
+        o->data()->set_flags(flags);
+    }
+    return true;
+}
+
+std::unique_ptr<BackupType> SelectObj::make_backup(bool with_attached) {
+    Drawing& d = drawing();
+    ObjectSerials& serials = context().object_serials;
+    auto rec = backup_obj_new(d, serials);
+    rec->owner = this;
+    for (Select* s : items) {
+        if (!item_alive(*s)) continue;
+        if (!rec->add_saved(s->item_object, object_position(d, s->item_object), static_cast<std::uint8_t>(s->mark)))
+            return nullptr;
+    }
+    auto saved_of = [&](const object* live) -> object* {
+        for (Backup* b : rec->items)
+            if (b->live_object == live) return b->saved_object;
+        return nullptr;
+    };
+    // The copies form the same groups among themselves, under new groups of the same
+    // names: one new group for each group of the saved objects, holding the copies of its
+    // saved members in the group's order, and each copy in its groups in the live
+    // object's order, so that its first group stays its first.
+    std::vector<std::pair<GroupListType*, GroupListType*>> made;
+    auto made_for = [&](GroupListType* g) -> GroupListType* {
+        for (auto& [live_group, copy_group] : made)
+            if (live_group == g) return copy_group;
+        GroupListType* ng = new_group();
+        ng->copy_name(*g);
+        made.emplace_back(g, ng);
+        return ng;
+    };
+    for (Backup* b : rec->items) {
+        if (b->mark == kAttachedMark || group_count(b->saved_object) > 0) continue;
+        for (int i = 1, n = group_count(b->live_object); i <= n; ++i)
+            add_to_group(b->saved_object, made_for(group_at(b->live_object, i)), false);
+    }
+    for (auto& [g, ng] : made) {
+        std::vector<AbstractObject*> ordered;
+        for (AbstractObject* m : g->members)
+            for (AbstractObject* e : ng->members)
+                if (e->member == saved_of(m->member)) ordered.push_back(e);
+        ng->members.clear();
+        for (AbstractObject* e : ordered) ng->members.append(e);
+    }
+    if (!with_attached) return rec;
+    // Bias partners: linked among the copies when both are saved, else saved as attached
+    // items. Each round saves one more partner, so the scan ends.
+    std::vector<object*> tried;
+    for (bool again = true; again;) {
+        again = false;
+        for (Backup* b : rec->items) {
+            object* partner = b->live_object->link();
+            if (!partner) continue;
+            if (object* pc = saved_of(partner)) {
+                if (b->saved_object->link() != pc) b->saved_object->set_link(pc);
+                continue;
+            }
+            if (std::find(tried.begin(), tried.end(), partner) != tried.end()) continue;
+            tried.push_back(partner);
+            std::vector<object*> touched = first_group_members(partner);
+            if (touched.empty()) touched.push_back(partner);
+            std::vector<std::uint16_t> flags;
+            for (object* t : touched) flags.push_back(t->data()->flags());
+            SelectObj temp(context(), d, FuncOptions{});
+            temp.toggle(partner, nullptr, false, -3, {}, false);
+            std::unique_ptr<BackupType> sub = temp.make_backup(false);
+            temp.clear(false);
+            for (size_t i = 0; i < touched.size(); ++i) touched[i]->data()->set_flags(flags[i]);
+            if (!sub) return nullptr;
+            for (Backup* x : sub->items) x->mark = kAttachedMark;
+            rec->merge(std::move(sub));
+            again = true;
+            break;
+        }
+    }
+    return rec;
+}
+
+void SelectObj::unselected_message() { context().reporter.append_prompt(" Item un-selected"); }
+void SelectObj::selected_message() { context().reporter.append_prompt(" Item selected"); }
+void SelectObj::prompt() { context().reporter.show_prompt("Select object, ? for help, <esc>=done: "); }
+void SelectObj::set_ui_mode() { context().reporter.show_icon_set(fSelectObjectIcon); }
+
+// ---- one object ----
+
+void SelectOneObj::pick_at(XY at) {
+    Pick n = find_nearest(at);
+    if (!n) return;
+    bool was_held = holds(n.obj);
+    std::vector<object*> current;
+    for (Select* s : items)
+        if (item_alive(*s)) current.push_back(s->item_object);
+    for (object* o : current) toggle(o, nullptr, true, -2, {}, false);
+    if (!was_held) toggle(n.obj, nullptr, true, keep_mark(), {}, false);
+}
+
+std::unique_ptr<BackupType> SelectOneObj::make_backup(bool with_attached) {
+    object* first = nullptr;
+    for (Select* s : items)
+        if (item_alive(*s) && object_matches_options(s->item_object, options, nullptr)) {
+            first = s->item_object;
+            break;
+        }
+    if (!first) return nullptr;
+    toggle(first, nullptr, false, 0, {}, false);
+    SelectObj temp(context(), drawing(), FuncOptions{});
+    temp.toggle(first, nullptr, false, 0, {}, false);
+    std::unique_ptr<BackupType> rec = temp.make_backup(with_attached);
+    temp.clear(false);
+    toggle_object(first, false);
+    if (rec) rec->owner = this;
+    return rec;
+}
+
+void SelectOneObj::set_ui_mode() { context().reporter.show_icon_set(fRunIcon); }
+
+void SelectOneGroup::prompt() { context().reporter.show_prompt("Select a group: "); }
+void SelectOneMarkerPiece::prompt() { context().reporter.show_prompt("Select a piece: "); }
+
+}  // namespace kes

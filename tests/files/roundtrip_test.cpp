@@ -1,0 +1,259 @@
+// Save, open, save: a drawing written as a native file and opened again by running the
+// file comes back byte for byte and equal in the model.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "files/native_writer.h"
+#include "macro/batch.h"
+#include "model/groups.h"
+#include "model/object.h"
+#include "model/point.h"
+#include "model/symbols.h"
+#include "platform/numbers.h"
+#include "platform/text_file.h"
+#include "test_dir.h"
+
+namespace kes {
+namespace {
+
+NativeView view_of(const MacroWorld& w) { return NativeView{w.grid_shown(), w.origin().x, w.origin().y}; }
+
+// Everything the file carries, in a form two drawings can be compared by.
+class ModelDump {
+public:
+    explicit ModelDump(const BatchSession& s) : d_(s.drawing) {
+        int i = 0;
+        for (const object* o = d_.first_object; o; o = o->next()) index_[o] = i++;
+        for (const block* b = d_.first_symbol; b; b = b->next) {
+            out_ << "symbol " << b->get_name() << "\n";
+            int j = 0;
+            for (const object* o = b->first_object; o; o = o->next()) index_[o] = j++;
+            for (const object* o = b->first_object; o; o = o->next()) dump(o);
+        }
+        i = 0;
+        for (const object* o = d_.first_object; o; o = o->next()) index_[o] = i++;
+        for (const object* o = d_.first_object; o; o = o->next()) dump(o);
+        for (const layer_record& l : s.state.global.layers)
+            out_ << "layer " << l.name << " " << l.colour << " " << l.on << " " << l.cut_ratio << "\n";
+        out_ << "current " << d_.current_colour << " " << d_.current_fill_pattern << " " << d_.current_line_type
+             << " scale " << n(d_.view_scale) << " grid " << s.world.grid_shown() << " origin " << n(s.world.origin().x)
+             << " " << n(s.world.origin().y) << "\n";
+        const MarkerArea& a = d_.marker_area;
+        out_ << "marker " << a.is_shown() << " " << n(a.origin_x) << " " << n(a.origin_y) << " " << n(a.width) << " "
+             << a.style() << "|" << a.fabric() << "|" << a.note(0) << "|" << a.note(1) << "|" << a.note(2) << "\n";
+    }
+    std::string str() const { return out_.str(); }
+
+private:
+    static std::string n(double v) { return format_fixed(v); }
+    std::string ref(const object* o) const {
+        auto it = index_.find(o);
+        return it == index_.end() ? "none" : std::to_string(it->second);
+    }
+    void dump(const object* o) {
+        const generic_object* g = o->data();
+        out_ << "object " << g->kind() << o->class_letter() << " c" << g->colour() << " f" << g->fill_pattern() << " l"
+             << g->line_type() << " L" << g->layer() << " v" << g->class_value() << " name=" << g->get_name();
+        if (g->kind() == kKindText)
+            out_ << " text=" << g->text() << " a" << n(g->angle()) << " h" << n(g->height()) << " font=" << g->font();
+        if (const instance_data* r = g->insertion())
+            out_ << " of=" << (r->definition ? r->definition->get_name() : "?") << " r" << n(r->rotation) << " "
+                 << n(r->scale_x) << " " << n(r->scale_y);
+        out_ << " bias=" << ref(o->link()) << "\n";
+        for (int gi = 1; const GroupListType* grp = group_at(o, gi); ++gi) {
+            out_ << "  group " << gi << " " << grp->get_name() << ":";
+            for (const AbstractObject* m : grp->members) out_ << " " << ref(m->member);
+            out_ << "\n";
+        }
+        for (const point* p = o->first_point(); p; p = p->next) {
+            out_ << "  point " << n(p->x()) << " " << n(p->y()) << " k" << int(p->kind()) << " notch"
+                 << p->data->get_notch() << "/" << p->data->notch_direction() << " name=" << p->data->get_name();
+            if (const arrow_point* a = p->arrow()) {
+                out_ << " arrow=" << a->get_name();
+                for (int s = 0; s < kSizeCount; ++s)
+                    if (s == 0 || a->is_break(s)) out_ << " [" << s << " " << n(a->get_dx(s)) << " " << n(a->get_dy(s)) << "]";
+            }
+            out_ << "\n";
+        }
+        for (const PointList* pl : g->plaid_entries())
+            out_ << "  plaid " << n(pl->pt->x()) << " " << n(pl->pt->y()) << " " << pl->active << "\n";
+    }
+
+    const Drawing& d_;
+    std::map<const object*, int> index_;
+    std::ostringstream out_;
+};
+
+struct Case {
+    const char* name;
+    std::string program;  // the body of main that builds the drawing
+};
+
+const std::string kBox =
+    "p = addpoint(0, 0, \"LINE\"); p = addpoint(4, 0, \"LINE\"); p = addpoint(4, 3, \"LINE\"); p = addpoint(0, 3, \"LINE\");\n";
+
+std::string grouped(const std::string& names) {
+    // o1..o4 in two pairs, both pairs in a group of four, and that one with o5 in a group of five
+    return "o = newobject(\"POLY\");" + kBox + "o2 = newobject(\"POLY\");" + kBox + "o3 = newobject(\"POLY\");" + kBox +
+           "o4 = newobject(\"POLY\");" + kBox + "o5 = newobject(\"POLY\");" + kBox +
+           "s = newselection(\"OBJECT\"); select(s, o); select(s, o2); group(s); deselect(s);\n"
+           "s = newselection(\"OBJECT\"); select(s, o3); select(s, o4); group(s); deselect(s);\n"
+           "s = newselection(\"OBJECT\"); select(s, o); select(s, o3); group(s); deselect(s);\n"
+           "s = newselection(\"OBJECT\"); select(s, o2); select(s, o5); group(s); deselect(s);\n" +
+           names;
+}
+
+const Case kCases[] = {
+    {"NamedAndUnnamed",
+     "o = newobject(\"POLY\", \"RED\", \"HATCH\", \"DASHED_LINE\", 2);" + kBox + "name_object(o, \"Front\");\n"
+     "o = newobject(\"POLY\");" + kBox +
+     "o = newobject(\"TEXT\", \"Label\", 0.5, 1.25, 1.25, \"LITTLE.CHR\", \"BLUE\", \"NONE\", \"SOLID_LINE\", 1);"
+     "p = addpoint(2, 2, \"OPEN\"); name_object(o, \"Caption\");\n"
+     "o = newobject(\"DIM\", \"GREEN\", \"SOLID\", \"CENTER_LINE\", 4); p = addpoint(0, 0, \"LINE\"); p = addpoint(5, 0, \"OPEN\");\n"},
+    {"QuotesBackslashesAndBraces",
+     "o = newobject(\"POLY\");" + kBox + "name_object(o, \"Q\\\"uote\\\\slash{brace\");\n"
+     "o = newobject(\"TEXT\", \"say \\\"hi\\\" } to C:\\\\dir {\", 0, 1, 1, \"LITTLE.CHR\"); p = addpoint(1, 1, \"OPEN\");\n"
+     "p = addpoint(3, 3, \"OPEN\");\n"
+     "o = newobject(\"POLY\");" + kBox + "name_point(p, \"P}oint\\\\\");\n"},
+    {"LongTexts",
+     "o = newobject(\"TEXT\", \"A text that is a good deal longer than fifty-one characters, really\", 0, 1, 1, "
+     "\"LITTLE.CHR\"); p = addpoint(0, 0, \"OPEN\");\n"
+     "o = newobject(\"POLY\");" + kBox + "name_object(o, \"AnObjectNameThatIsLongerThanFiftyOneCharactersInTotal_x\");\n"},
+    {"NestedGroupsThreeDeep", grouped("")},
+    {"NamedNestedGroups",
+     grouped("name_group(o, \"Outer\"); name_group(o3, \"Middle\"); name_object(o4, \"Named4\");")},
+    {"BiasPair",
+     "o = newobject(\"POLY\");" + kBox + "o2 = newobject(\"POLY\");" + kBox + "o3 = newobject(\"POLY\");" + kBox +
+     "setbias(o, o3);\n"},
+    {"SymbolHoldingAnInsertion",
+     "o = newobject(\"POLY\");" + kBox + "s = newselection(\"OBJECT\"); select(s, o); symbol(s, \"Inner\", 0, 0); erase(s); deselect(s);\n"
+     "o = newobject(\"SYMBOL\", \"Inner\", 0.25, 2, 2); p = addpoint(1, 1, \"LINE\");\n"
+     "o2 = newobject(\"POLY\");" + kBox +
+     "s = newselection(\"OBJECT\"); select(s, o); select(s, o2); symbol(s, \"Outer\", 1, 1); erase(s); deselect(s);\n"
+     "o = newobject(\"SYMBOL\", \"Outer\", 0, 1, 1, \"RED\", \"NONE\", \"SOLID_LINE\", 3); p = addpoint(10, 10, \"LINE\");\n"},
+    {"MarkerPieceWithActivePlaidPoint",
+     "o = newobject(\"POLY\", \"USELAYERCOLOR\", \"NONE\", \"SOLID_LINE\", 5); o = marker_piece(o, 2);" + kBox +
+     "plaid_point(o, 1, 1); plaid_point(o, 2, 1, 1);\nmarker_area(\"ON\"); marker_origin(1, 2); marker_width(58);"
+     "marker_fabric(\"Tartan\"); marker_style(\"Kilt\"); marker_notes(1, \"Match \\\"stripes\\\"\");\n"},
+    {"ArrowsWithBreaks",
+     "o = newobject(\"POLY\");\np = addpoint(0, 0, \"LINE\"); addarrow(p, o, 0.125, -0.25, \"Side\");"
+     "arrow_break(p, 3, 0.5, 0.75); arrow_break(p, 7, 1, 1.5);\n"
+     "p = addpoint(4, 0, \"XARC_START\"); addarrow(p, o, 0, 0, \"\");\np = addpoint(5, 1, \"XARC_CORNER\");\n"
+     "p = addpoint(4, 2, \"LINE\");\n"},
+    {"EveryNotchType",
+     "o = newobject(\"POLY\");\np = addpoint(0, 0, \"LINE\"); notch_type(p, \"NOTCH\", 1);\n"
+     "p = addpoint(1, 0, \"LINE\"); notch_type(p, \"DBL_NOTCH\", 0);\np = addpoint(2, 0, \"LINE\"); notch_type(p, \"TAB\", 2);\n"
+     "p = addpoint(3, 0, \"LINE\"); notch_type(p, \"DBL_TAB\", 1);\np = addpoint(4, 0, \"LINE\"); notch_type(p, \"BTN\", 0);\n"
+     "p = addpoint(5, 0, \"LINE\"); name_point(p, \"Plain\");\np = addpoint(6, 1, \"NO_TYPE\");\n"},
+    {"ObjectOnNoLayer", "o = newobject(\"POLY\", \"CYAN\", \"NONE\", \"SOLID_LINE\", -1);" + kBox},
+    {"FifteenCharacterLayerNameAndSettings",
+     "o = newobject(\"POLY\");" + kBox +
+     "set_layer(3, \"OFF\", \"FifteenCharName\", \"YELLOW\"); set_layer_cutratio(4, 3); name_layer(5, \"Front\");\n"
+     "color(\"MAGENTA\"); pattern(\"XHATCH\"); line(\"DOTTED_LINE\"); grid(\"ON\"); origin(-1.5, 2.25); scale(20);\n"},
+};
+
+class RoundTripTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RoundTripTest, SaveOpenSaveIsIdentical) {
+    const Case& c = GetParam();
+    TestDir dir;
+    RecordingReporter reporter;
+    BatchSession first(reporter);
+    ASSERT_EQ(first.run_text("\nobject o, o2, o3, o4, o5;\npoint p;\nselection s;\nmain()\n{\n" + c.program + "}\n"), 1)
+        << reporter.texts("prompt").back();
+    std::filesystem::path file = dir.path / "drawing.kes";
+    ASSERT_EQ(save_native_drawing(first.drawing, view_of(first.world), file), kWriteDone);
+
+    RecordingReporter reporter2;
+    BatchSession second(reporter2);
+    ASSERT_EQ(second.open_native(file), 1) << (reporter2.texts("prompt").empty() ? "" : reporter2.texts("prompt").back());
+    EXPECT_TRUE(reporter2.texts("ask").empty());
+    std::filesystem::path again = dir.path / "again.kes";
+    ASSERT_EQ(save_native_drawing(second.drawing, view_of(second.world), again), kWriteDone);
+
+    std::string bytes = *read_file(file);
+    EXPECT_EQ(*read_file(again), bytes);
+    EXPECT_EQ(ModelDump(second).str(), ModelDump(first).str());
+    EXPECT_FALSE(second.drawing.modified);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, RoundTripTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Definitions can nest only through files and older drawings, so this one is built directly.
+TEST(RoundTripTest, SymbolDefinitionHoldingAnInsertion) {
+    TestDir dir;
+    RecordingReporter reporter;
+    BatchSession first(reporter);
+    Drawing& d = first.drawing;
+    block* inner = new_symbol_def(d);
+    inner->set_name("Inner", reporter);
+    object* m = alloc_object(d, 'P');
+    inner->append(m);
+    add_point(m, 0, 0, 'L');
+    add_point(m, 1, 0, 'O');
+    m->data()->set_name("Inner_OBJ#1", reporter);
+    block* outer = new_symbol_def(d);
+    outer->set_name("Outer", reporter);
+    object* ins = alloc_object(d, 'P');
+    outer->append(ins);
+    ins->data()->set_kind(kKindInsert);
+    auto rec = std::make_unique<instance_data>();
+    rec->definition = inner;
+    rec->rotation = 0.5;
+    rec->scale_x = 2;
+    ins->data()->set_insertion(std::move(rec));
+    add_point(ins, 3, 4, 'I');
+    ins->data()->set_name("Outer_OBJ#1", reporter);
+    object* top = append_new_object(d, 'P');
+    top->data()->set_kind(kKindInsert);
+    auto rec2 = std::make_unique<instance_data>();
+    rec2->definition = outer;
+    top->data()->set_insertion(std::move(rec2));
+    add_point(top, 10, 10, 'I');
+
+    std::filesystem::path file = dir.path / "nested.kes";
+    ASSERT_EQ(save_native_drawing(d, view_of(first.world), file), kWriteDone);
+    RecordingReporter reporter2;
+    BatchSession second(reporter2);
+    ASSERT_EQ(second.open_native(file), 1);
+    std::filesystem::path again = dir.path / "again.kes";
+    ASSERT_EQ(save_native_drawing(second.drawing, view_of(second.world), again), kWriteDone);
+    EXPECT_EQ(*read_file(again), *read_file(file));
+    EXPECT_EQ(ModelDump(second).str(), ModelDump(first).str());
+    const block* outer2 = find_symbol_def(second.drawing, "Outer");
+    ASSERT_NE(outer2, nullptr);
+    ASSERT_EQ(outer2->first_object->kind(), kKindInsert);
+    EXPECT_EQ(outer2->first_object->data()->insertion()->definition, find_symbol_def(second.drawing, "Inner"));
+}
+
+TEST(RoundTripTest, GroupsComeBackNested) {
+    RecordingReporter reporter;
+    BatchSession s(reporter);
+    ASSERT_EQ(s.run_text("\nobject o, o2, o3, o4, o5;\npoint p;\nselection s;\nmain()\n{\n" +
+                         grouped("name_group(o, \"Outer\");") + "}\n"),
+              1);
+    NativeView v = view_of(s.world);
+    std::string text = *native_drawing_text(s.drawing, v);
+    RecordingReporter reporter2;
+    BatchSession back(reporter2);
+    ASSERT_EQ(back.run_text(text), 1);
+    object* a = back.drawing.first_object;
+    // the first object sits in its pair, the group of both pairs and the group of all five,
+    // the one it joined last first
+    ASSERT_EQ(group_count(a), 3);
+    EXPECT_EQ(group_at(a, 1)->members.count(), 5u);
+    EXPECT_EQ(group_at(a, 2)->members.count(), 4u);
+    EXPECT_EQ(group_at(a, 3)->members.count(), 2u);
+    EXPECT_EQ(group_at(a, 1)->get_name(), "Outer");
+    EXPECT_FALSE(group_at(a, 2)->has_name());
+    object* e = a->next()->next()->next()->next();
+    ASSERT_EQ(group_count(e), 1);
+    EXPECT_EQ(group_at(e, 1), group_at(a, 1));
+}
+
+}  // namespace
+}  // namespace kes

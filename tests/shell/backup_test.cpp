@@ -1,0 +1,284 @@
+#include "shell/backup.h"
+
+#include <gtest/gtest.h>
+
+#include "model/groups.h"
+#include "shell/selection.h"
+#include "tests/shell/shell_driver.h"
+
+namespace kes {
+namespace {
+
+using testing::DrawingDriver;
+
+// Records of the named objects in the given order, as a set picking them would make.
+std::unique_ptr<BackupObj> record_of(DrawingDriver& d, std::initializer_list<const char*> names) {
+    auto r = backup_obj_new(d.drawing, d.ctx.object_serials);
+    for (const char* n : names) {
+        object* o = d.find(n);
+        EXPECT_TRUE(r->add_saved(o, object_position(d.drawing, o), 0)) << n;
+    }
+    return r;
+}
+
+void erase(DrawingDriver& d, const char* name) { destroy_tracked(d.ctx.object_serials, d.drawing, d.find(name)); }
+
+TEST(BackupObj, UndoPutsSeveralObjectsBackInTheirOrder) {
+    // Records run newest pick first; the order restored must not depend on it.
+    struct Case {
+        std::vector<const char*> saved;  // in record order
+        std::vector<const char*> erased;
+    };
+    const Case cases[] = {
+        {{"B", "A"}, {"A", "B"}},
+        {{"A", "B"}, {"A", "B"}},
+        {{"E", "C", "A"}, {"A", "C", "E"}},
+        {{"D", "E"}, {"D", "E"}},
+        {{"C"}, {}},  // changed in place, not erased
+        {{"E", "B", "D", "A", "C"}, {"A", "B", "C", "D", "E"}},
+    };
+    for (const auto& c : cases) {
+        DrawingDriver d;
+        for (const char* n : {"A", "B", "C", "D", "E"}) d.square(n, 0, 0);
+        const std::string before = d.snapshot();
+        auto r = backup_obj_new(d.drawing, d.ctx.object_serials);
+        for (const char* n : c.saved) r->add_saved(d.find(n), object_position(d.drawing, d.find(n)), 0);
+        for (const char* n : c.erased) erase(d, n);
+        if (c.erased.empty()) d.find("C")->first_point()->data->set_xy(9, 9);
+        r->undo();
+        EXPECT_EQ(d.snapshot(), before) << c.saved.size() << " saved, first " << c.saved.front();
+    }
+}
+
+TEST(BackupObj, UndoRemovesCreatedAndRestoresChangedAtTheirPlace) {
+    DrawingDriver d;
+    d.square("A", 0, 0);
+    d.square("B", 1, 0);
+    d.square("C", 2, 0);
+    d.square("D", 3, 0);
+    const std::string before = d.snapshot();
+    auto r = record_of(d, {"C"});
+    // A move that leaves the moved object at the end of the list, and a new object made
+    // in front of its original, as Copy does.
+    object* c = d.find("C");
+    move_object_before(d.drawing, c, nullptr);
+    c->first_point()->data->set_xy(7, 7);
+    c->data()->set_colour(5);
+    object* n = alloc_object(d.drawing, kClassOutline);
+    add_point(n, 1, 1, kPointVertex);
+    move_object_before(d.drawing, n, d.find("A"));
+    ASSERT_TRUE(r->add_created(n));
+    EXPECT_EQ(r->items.count(), 2u);
+    r->undo();
+    EXPECT_EQ(d.snapshot(), before);
+    EXPECT_EQ(d.order(), "A B C D");
+}
+
+TEST(BackupObj, UndoNeverDestroysANewObjectAtAFreedAddress) {
+    DrawingDriver d;
+    d.square("A", 0, 0);
+    d.square("B", 1, 0);
+    auto r = record_of(d, {"A"});
+    erase(d, "A");
+    // The item still names the old address; pretend a new object came to live there.
+    object* newcomer = d.find("B");
+    r->items.head()->item->live_object = newcomer;
+    r->undo();
+    EXPECT_EQ(d.order(), "A B") << "B kept: its address is the record's, its serial is not";
+}
+
+TEST(BackupObj, CancelRestoresInFrontOfTheLiveObjectAndDropsAttachedPartners) {
+    struct Case {
+        int mode;
+        bool destroy_live;
+        const char* order_after;  // the engine then lets the set destroy its live objects
+    };
+    const Case cases[] = {
+        {2, false, "A2 A B2 C"},  // the attached partner's live object goes with the restore
+        {0, false, "A2 A B C"},   // attached copies are dropped, partners stay
+        {0, true, "A2 B C"},
+    };
+    for (const auto& c : cases) {
+        DrawingDriver d;
+        d.square("A", 0, 0);
+        d.square("B", 1, 0);
+        d.square("C", 2, 0);
+        auto r = record_of(d, {"A", "B"});
+        int i = 0;
+        for (Backup* b : r->items) {
+            b->saved_object->data()->set_name(i == 0 ? "A2" : "B2", d.reporter);
+            if (i++ == 1) b->mark = kAttachedMark;
+        }
+        r->undo_filtered(c.mode, c.destroy_live);
+        EXPECT_EQ(d.order(), c.order_after) << "mode " << c.mode;
+    }
+}
+
+TEST(BackupObj, MergeAndItemWalks) {
+    DrawingDriver d;
+    d.square("A", 0, 0);
+    d.square("B", 1, 0);
+    d.square("C", 2, 0);
+    auto r = record_of(d, {"A"});
+    r->merge(nullptr);
+    EXPECT_EQ(r->items.count(), 1u);
+    auto other = record_of(d, {"C", "B"});
+    other->items.head()->next->item->mark = kAttachedMark;  // B
+    r->merge(std::move(other));
+    std::vector<int> positions;
+    for (Backup* b : r->items) positions.push_back(b->position);
+    EXPECT_EQ(positions, (std::vector<int>{1, 3, 2})) << "the other record's items follow, in their order";
+
+    struct Walk {
+        int mode;
+        std::vector<std::string> live;
+    };
+    const Walk walks[] = {{0, {"A", "C"}}, {1, {"B"}}, {2, {"A", "C", "B"}}};
+    for (const auto& w : walks) {
+        std::vector<std::string> got;
+        object *saved = nullptr, *live = nullptr;
+        for (int index = 0; r->next_object_item(saved, live, index, w.mode);) {
+            got.push_back(live->data()->get_name());
+            EXPECT_NE(saved, live);
+        }
+        EXPECT_EQ(got, w.live) << "mode " << w.mode;
+    }
+    EXPECT_TRUE(r->forget_object(d.find("C")));
+    EXPECT_FALSE(r->forget_object(d.find("C")));
+    EXPECT_EQ(r->items.count(), 2u);
+}
+
+TEST(BackupObj, AddObjectOfAnUnlistedObjectTakesOnePastTheEnd) {
+    DrawingDriver d;
+    d.square("A", 0, 0);
+    object* loose = alloc_object(d.drawing, kClassOutline);
+    auto r = backup_obj_new(d.drawing, d.ctx.object_serials);
+    ASSERT_TRUE(r->add_object(d.find("A")));
+    ASSERT_TRUE(r->add_object(loose));
+    EXPECT_EQ(r->items.head()->item->position, 1);
+    EXPECT_EQ(r->items.head()->next->item->position, 2);
+    destroy_object(d.drawing, loose);
+}
+
+object* outline_with(DrawingDriver& d, std::initializer_list<DrawingDriver::Pt> pts) { return d.outline("P", pts); }
+
+std::string points_of(const object* o) {
+    std::string s;
+    for (const point* p = o->first_point(); p; p = p->next) s += strprintf("%g%c ", p->x(), p->kind());
+    return s;
+}
+
+TEST(BackupPoint, UndoRestoresSeveralDeletedPointsInOrder) {
+    struct Case {
+        std::vector<int> saved;  // 1-based, in record order
+        bool erase;              // the points are deleted, else moved
+    };
+    const Case cases[] = {
+        {{4, 2}, true}, {{2, 4}, true}, {{5, 1, 3}, true}, {{1}, true}, {{4, 2}, false}, {{5}, false},
+    };
+    for (const auto& c : cases) {
+        DrawingDriver d;
+        object* o = outline_with(d, {{1, 0}, {2, 0, kPointArcStart}, {3, 0, kPointCorner}, {4, 0}, {5, 0, kPointOpen}});
+        const std::string before = points_of(o);
+        auto r = backup_point_new(d.drawing, d.ctx.object_serials);
+        std::vector<point*> live;
+        for (int i : c.saved) {
+            point* p = o->first_point();
+            for (int k = 1; k < i; ++k) p = p->next;
+            live.push_back(p);
+            r->add_saved_point(o, p, i, 0);
+        }
+        for (point* p : live) {
+            if (c.erase) delete_point(o, p);
+            else p->data->set_xy(p->x() + 10, 9);
+        }
+        r->undo();
+        EXPECT_EQ(points_of(o), before) << "first saved " << c.saved.front() << (c.erase ? " erased" : " moved");
+    }
+}
+
+TEST(BackupPoint, CancelAndCreatedPoints) {
+    DrawingDriver d;
+    object* o = outline_with(d, {{1, 0}, {2, 0}, {3, 0}});
+    point* second = o->first_point()->next;
+    auto r = backup_point_new(d.drawing, d.ctx.object_serials);
+    r->add_saved_point(o, second, 2, 0);
+    EXPECT_TRUE(r->add_saved_point(o, second, 2, 0));
+    EXPECT_EQ(r->items.count(), 1u) << "a point picked twice is saved once";
+    second->data->set_xy(8, 8);
+    point* made = add_point(o, 4, 0, kPointVertex);
+    r->add_created_point(o, made);
+    point *saved = nullptr, *live = nullptr;
+    object* owner = nullptr;
+    int index = 0;
+    EXPECT_TRUE(r->next_point_item(saved, live, index, &owner, 2));
+    EXPECT_EQ(live, second);
+    EXPECT_EQ(owner, o);
+    EXPECT_FALSE(r->next_point_item(saved, live, index, &owner, 2)) << "created items are not walked";
+    r->undo_filtered(0, false);
+    EXPECT_EQ(points_of(o), "1L 2L 3L ");
+}
+
+TEST(BackupPoint, AMissingObjectIsReportedNotTouched) {
+    DrawingDriver d;
+    object* o = outline_with(d, {{1, 0}, {2, 0}});
+    auto r = backup_point_new(d.drawing, d.ctx.object_serials);
+    r->add_saved_point(o, o->first_point(), 1, 0);
+    destroy_tracked(d.ctx.object_serials, d.drawing, o);
+    d.reporter.clear();
+    r->undo();
+    EXPECT_EQ(d.reporter.texts("error").size(), 1u);
+    EXPECT_EQ(d.drawing.first_object, nullptr);
+}
+
+TEST(BackupPlaid, UndoAddsEntriesBackWithUnitScales) {
+    DrawingDriver d;
+    object* o = d.square("M", 0, 0, 4);
+    PointList* e = add_plaid_point(o, 1, 1);
+    e->active = 1;
+    e->scale_x = 2.0;
+    add_plaid_point(o, 3, 3);
+    auto r = backup_plaid_new(d.drawing, d.ctx.object_serials);
+    r->add_saved_point(o, e->pt, 1, 0, e->active);
+    e->pt->data->set_xy(2, 2);  // the plaid point is moved
+    point* made = add_plaid_point(o, 5, 5)->pt;
+    r->add_created_point(o, made);
+    r->undo();
+    std::vector<std::string> got;
+    for (const PointList* x : o->data()->plaid_entries())
+        got.push_back(strprintf("%g,%g a%d %g %g", x->pt->x(), x->pt->y(), x->active, x->scale_x, x->scale_y));
+    // Back in its place, active again; the scales are not saved.
+    EXPECT_EQ(got, (std::vector<std::string>{"1,1 a1 1 1", "3,3 a0 1 1"}));
+}
+
+TEST(BackupPlaid, CancelKeepsOrDropsTheLivePoint) {
+    for (bool keep : {false, true}) {
+        DrawingDriver d;
+        object* o = d.square("M", 0, 0, 4);
+        point* p = add_plaid_point(o, 1, 1)->pt;
+        auto r = backup_plaid_new(d.drawing, d.ctx.object_serials);
+        r->add_saved_point(o, p, 1, 0);
+        p->data->set_xy(2, 2);
+        r->undo_filtered(2, keep);
+        EXPECT_EQ(o->data()->plaid_entries().count(), keep ? 2u : 1u);
+        EXPECT_EQ(o->data()->plaid_entries().head()->item->pt->x(), 1) << "the saved point comes first";
+    }
+}
+
+TEST(UndoRecord, UndoLastCommandAppliesAndForgets) {
+    DrawingDriver d;
+    d.square("A", 0, 0);
+    EXPECT_FALSE(undo_last_command(d.ctx));
+    auto r = record_of(d, {"A"});
+    r->owner = reinterpret_cast<SelectType*>(&d);  // any set; it is gone by now
+    make_current(d.ctx, std::move(r));
+    EXPECT_EQ(d.ctx.undo_record->owner, nullptr) << "the set that made it is deleted at commit";
+    erase(d, "A");
+    EXPECT_TRUE(undo_last_command(d.ctx));
+    EXPECT_EQ(d.order(), "A");
+    EXPECT_EQ(d.ctx.undo_record, nullptr);
+    EXPECT_FALSE(undo_last_command(d.ctx));
+}
+
+}  // namespace
+}  // namespace kes

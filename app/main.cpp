@@ -1,20 +1,121 @@
+// The program: builds the program-wide state, wires the libraries into the main window
+// and runs the event loop. The command line is not read; the program always starts with
+// an empty drawing.
 #include <QApplication>
-#include <QMainWindow>
+#include <QMessageBox>
 
 #include <clocale>
+#include <exception>
 
+#include "commands/command_library.h"
+#include "platform/paths.h"
 #include "platform/qt/main_thread_qt.h"
+#include "platform/qt/qt_dialogs.h"
+#include "shell/command_modules.h"
+#include "shell/draw_root.h"
+#include "shell/draw_window.h"
+#include "shell/help_browser_view.h"
+#include "shell/main_controller.h"
+#include "shell/main_hooks.h"
+#include "shell/main_window_view.h"
+#include "shell/prompt_pane.h"
+#include "shell/renderer.h"
+#include "shell/selection_hooks.h"
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+namespace {
+
+// Shows what escaped a handler and carries on, as the program's message loop always has.
+class KestruneApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* e) override {
+        try {
+            return QApplication::notify(receiver, e);
+        } catch (const std::exception& ex) {
+            QMessageBox::critical(nullptr, "Kestrune", QString::fromUtf8(ex.what()));
+        } catch (...) {
+            QMessageBox::critical(nullptr, "Kestrune", "An unexpected error occurred.");
+        }
+        return false;
+    }
+};
+
+// The polyline popup of the commands, shown by the main window.
+class PolyPopup : public kes::PolyMenuHost {
+public:
+    explicit PolyPopup(kes::MainController& c) : c_(c) {}
+    void popup_poly_menu(std::function<void()> on_hide) override { c_.popup_poly_menu(std::move(on_hide)); }
+
+private:
+    kes::MainController& c_;
+};
+
+int run(int argc, char** argv) {
+    KestruneApplication app(argc, argv);
     // Qt adopts the user's locale; numbers in our files must not.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName("Kestrune");
     QApplication::setApplicationDisplayName("Kestrune");
     kes::install_qt_main_dispatcher();
 
-    QMainWindow window;
-    window.setWindowTitle("Kestrune:[NONAME.KES]");
+    kes::QtDialogs dialogs;
+    kes::MainWindowReporter backend(dialogs);
+    kes::PromptPane pane;
+    kes::ShellReporter reporter(pane, backend);
+    kes::ShellContext ctx(reporter);
+    reporter.set_stop_flag(ctx.mouse_events_stopped);
+
+    // The command modules first, in module order; then the drawing and the main window.
+    kes::CommandModules modules;
+    kes::DrawRoot root(reporter);
+    kes::SelectionHooks selections(ctx, root.drawing);
+    ctx.set_hooks(selections);
+    kes::MyDrawWindow draw_window(ctx, root);
+    kes::DrawWindowHooks hooks(draw_window, &root.fonts);
+    kes::DrawWindowStatus status(draw_window);
+    kes::MainController controller(ctx, pane, root.state, root.drawing, status, hooks, modules);
+    backend.attach(&controller);
+
+    PolyPopup poly_popup(controller);
+    kes::CommandLibrary commands({.shell = ctx,
+                                  .drawing = root.drawing,
+                                  .state = root.state,
+                                  .fonts = &root.fonts,
+                                  .screen_device = [&draw_window] { return draw_window.screen(); },
+                                  .poly_menu = &poly_popup,
+                                  .digitizer = nullptr,
+                                  .marker_usage = {}});
+    commands.installer()(modules);
+    for (int a = static_cast<int>(kes::MainAction::poly_line); a <= static_cast<int>(kes::MainAction::poly_undo); ++a) {
+        auto action = static_cast<kes::MainAction>(a);
+        if (commands.has_action(action)) hooks.provide(action, [&commands, action] { commands.run_action(action); });
+    }
+
+    kes::BrowserHelp help(root.state.global.install_folder.empty() ? kes::install_folder()
+                                                                   : root.state.global.install_folder);
+    controller.set_help(&help);
+
+    kes::MainWindowView window(controller, kes::install_folder() / "glyphs");
+    dialogs.set_parent(&window);
+    draw_window.on_caption = [&window](const std::string& caption) {
+        window.setWindowTitle(QString::fromStdString(caption));
+    };
+    window.setWindowTitle(QString::fromStdString(controller.caption()));
     window.showMaximized();
-    return app.exec();
+    int rc = app.exec();
+    backend.attach(nullptr);
+    return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& ex) {
+        int n = 0;
+        QApplication fallback(n, nullptr);
+        QMessageBox::critical(nullptr, "Kestrune", QString::fromUtf8(ex.what()));
+    }
+    return 0;
 }

@@ -1,0 +1,46 @@
+#pragma once
+// The command library as app/ wires it: the environment of the handlers, the general
+// and draft modules, and the polyline options for the main window's popup.
+#include <functional>
+
+#include "commands/command_env.h"
+#include "commands/draft_functions.h"
+#include "commands/general_functions.h"
+#include "commands/hooks_screen.h"
+#include "shell/command_modules.h"
+#include "shell/main_actions.h"
+
+namespace kes {
+
+class CommandLibrary {
+public:
+    struct Parts {
+        ShellContext& shell;
+        Drawing& drawing;
+        ProgramState& state;
+        StrokeFontTable* fonts = nullptr;
+        std::function<MyFormGraphics*()> screen_device;  // for dimension lines
+        PolyMenuHost* poly_menu = nullptr;
+        DigitizerControl* digitizer = nullptr;
+        std::function<void()> marker_usage;  // after an undo in marker mode
+    };
+    explicit CommandLibrary(Parts parts);
+    CommandLibrary(const CommandLibrary&) = delete;
+    CommandLibrary& operator=(const CommandLibrary&) = delete;
+
+    // Fills TGeneralFunctions and TDraftFunctions.
+    CommandInstaller installer();
+    // The polyline popup's options.
+    bool has_action(MainAction a) const;
+    void run_action(MainAction a);
+
+    CommandEnv& env() { return env_; }
+
+private:
+    HooksScreen screen_;
+    CommandEnv env_;
+    TGeneralFunctions general_;
+    TDraftFunctions draft_;
+};
+
+}  // namespace kes

@@ -1,0 +1,17 @@
+#include "commands/draft_functions.h"
+
+#include "commands/draw_commands.h"
+#include "commands/poly_tool.h"
+#include "shell/command_modules.h"
+
+namespace kes {
+
+void TDraftFunctions::install(CommandModule& module) {
+    build_module(module, draft_function_rows());
+    bind_draw_commands(env_, module);
+    bind_poly_command(env_, module);
+}
+
+void TDraftFunctions::install(CommandModules& modules) { install(modules.draft()); }
+
+}  // namespace kes

@@ -1,0 +1,310 @@
+#include "commands/file_commands.h"
+
+#include "macro/builtins.h"
+#include "macro/world.h"
+#include "model/symbols.h"
+#include "platform/paths.h"
+#include "shell/command_modules.h"
+#include "shell/engine.h"
+#include "shell/startup_paths.h"
+
+namespace kes {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A command's macro run together with the host it reports to.
+class CommandRun : public MacroRun, public MacroHost, public MacroCommandHost {
+public:
+    CommandRun(FileCommands& owner, CommandEnv& env, FileCommandServices& services, TFunction& f)
+        : owner_(owner), env_(env), services_(services), f_(f) {
+        run = std::make_unique<MacroClass>(env.reporter(), this, &services.builtins(), owner.session().shared_globals);
+    }
+    ~CommandRun() override { run.reset(); }
+
+    void set_macro_running(bool on) override { f_.macro_running = on ? 1 : 0; }
+    void macro_started() override {
+        services_.document().set_modified(true);
+        discard_undo_record(env_.shell);
+    }
+    MacroWorld* world() override { return services_.macro_world(); }
+    ShellContext* shell() override { return &env_.shell; }
+    TFunction* command() override { return &f_; }
+    MacroSession& session() override { return owner_.session(); }
+
+    std::unique_ptr<MacroClass> run;
+
+private:
+    FileCommands& owner_;
+    CommandEnv& env_;
+    FileCommandServices& services_;
+    TFunction& f_;
+};
+
+bool is_open_command(const TFunction& f) { return upper_case(f.Name) == "OPEN"; }
+
+}  // namespace
+
+MacroClass* FileCommands::head_run(TFunction& f) {
+    if (f.macro_runs.empty()) return nullptr;
+    auto* r = dynamic_cast<CommandRun*>(f.macro_runs.front().get());
+    return r ? r->run.get() : nullptr;
+}
+
+MacroClass& FileCommands::new_run(TFunction& f) {
+    // One fresh run per start; the old one goes first, so its end does not clear the
+    // flag the new one sets.
+    f.macro_runs.clear();
+    auto r = std::make_unique<CommandRun>(*this, env_, services_, f);
+    MacroClass& m = *r->run;
+    f.macro_runs.push_back(std::move(r));
+    return m;
+}
+
+int FileCommands::slice(TFunction&, MacroClass& run) {
+    in_slice_ = true;
+    int r = run.run_slice();
+    in_slice_ = false;
+    return r;
+}
+
+void FileCommands::slice_failed(TFunction& f) {
+    // What was read so far stays, but never under the good file's name.
+    if (!is_open_command(f)) return;
+    DrawingDocument& doc = services_.document();
+    drawing_file_name(doc) = std::string(kNoNameFile);
+    doc.set_window_title();
+    doc.set_modified(true);
+}
+
+void FileCommands::NewStart(TFunction&, bool&) {
+    DrawingDocument& doc = services_.document();
+    Reporter& r = env_.reporter();
+    r.cursor_busy();
+    if (!start_new_drawing(doc)) {
+        r.cursor_normal();
+        return;
+    }
+    delete_all_objects(env_.drawing);
+    discard_undo_record(env_.shell);
+    delete_all_symbols(env_.drawing);
+    reset_layers(env_.state);
+    doc.unload_all_fonts();
+    drawing_file_name(doc) = std::string(kNoNameFile);
+    doc.set_window_title();
+    doc.set_modified(true);
+    r.request_repaint();
+    r.cursor_normal();
+}
+
+void FileCommands::OpenStart(TFunction& f, bool& error) {
+    DrawingDocument& doc = services_.document();
+    Reporter& r = env_.reporter();
+    const bool open = is_open_command(f);
+    if (open && doc.modified() && save_if_changed(doc, true) == -1) {
+        error = true;
+        return;
+    }
+    r.show_prompt(open ? "File to open: " : "File to merge: ");
+    fs::path& folder = env_.state.global.drawing_folder;
+    change_to_path_dir(folder);
+    fs::path chosen;
+    if (!choose_file_name(r, chosen, kOpenFilter, folder, true, kDrawingExtension)) {
+        error = true;
+        return;
+    }
+    const std::string name = chosen.string();
+    const std::string old_name = drawing_file_name(doc);
+    const bool old_modified = doc.modified();
+    r.cursor_busy();
+    if (open) {
+        delete_all_objects(env_.drawing);
+        delete_all_symbols(env_.drawing);
+        reset_layers(env_.state);
+        drawing_file_name(doc) = name;
+    }
+    discard_undo_record(env_.shell);
+
+    // A failed open leaves an unnamed drawing; a failed merge leaves the drawing as it was.
+    auto failed = [&] {
+        if (open) {
+            drawing_file_name(doc) = std::string(kNoNameFile);
+            doc.set_window_title();
+            doc.set_modified(false);
+        } else {
+            drawing_file_name(doc) = old_name;
+            doc.set_modified(old_modified);
+        }
+        r.cursor_normal();
+        error = true;
+    };
+
+    if (extension_is(name, ".dxf")) {
+        std::optional<bool> read = services_.read_dxf(chosen, !open);
+        if (!read) r.show_error("Opening AutoCad (DXF) files is not available yet.");
+        if (!read || !*read) {
+            failed();
+            return;
+        }
+        if (open) {
+            doc.set_modified(false);
+            doc.set_window_title();
+        } else {
+            doc.set_modified(true);
+        }
+        r.cursor_normal();
+        f.step_index = 3;
+        return;
+    }
+    if (extension_is(name, ".mac") || extension_is(name, ".kes") || extension_is(name, ".bak")) {
+        MacroClass& m = new_run(f);
+        if (!m.begin(chosen, "main")) {
+            failed();
+            return;
+        }
+        if (open) {
+            // Saving must never write over the macro file itself.
+            if (extension_is(name, ".mac")) drawing_file_name(doc) = name + ".kes";
+            doc.set_window_title();
+            doc.set_modified(false);
+        } else {
+            doc.set_modified(true);
+        }
+        return;
+    }
+    r.show_prompt("Unknown file type: " + name);
+    failed();
+}
+
+void FileCommands::SaveStart(TFunction& f, bool& error) {
+    DrawingDocument& doc = services_.document();
+    const std::string& name = drawing_file_name(doc);
+    // An unnamed drawing, or one named after an exchange file, is saved under a name the
+    // user picks; a cancelled dialog still ends Save normally.
+    if (iequals(name, kNoNameFile) || !is_native_name(name)) {
+        bool own_error = false;
+        SaveAsStart(f, own_error);
+        return;
+    }
+    if (!save_current_drawing(doc)) {
+        env_.reporter().show_prompt("The drawing was not saved.");
+        error = true;
+    }
+}
+
+void FileCommands::SaveAsStart(TFunction&, bool& error) {
+    DrawingDocument& doc = services_.document();
+    fs::path& folder = env_.state.global.drawing_folder;
+    change_to_path_dir(folder);
+    fs::path chosen;
+    if (!choose_file_name(env_.reporter(), chosen, kSaveAsFilter, folder, false, kDrawingExtension)) {
+        error = true;
+        return;
+    }
+    drawing_file_name(doc) = chosen.string();
+    if (!save_drawing_file(doc)) error = true;
+}
+
+void FileCommands::MacroStart(TFunction& f, bool& error) {
+    MacroClass& m = new_run(f);
+    fs::path chosen;
+    if (!choose_file_name(env_.reporter(), chosen, kMacroFilter, env_.state.global.drawing_folder, true, "mac") ||
+        !m.begin(chosen, "main"))
+        error = true;
+}
+
+void FileCommands::QuitStart(TFunction&, bool&) { services_.request_close(); }
+
+void FileCommands::MacroMovingTwo(TFunction& f, double&, double&, bool& error) {
+    if (in_slice_) return;
+    MacroClass* m = head_run(f);
+    if (!m) {
+        error = true;
+        return;
+    }
+    int r = slice(f, *m);
+    if (r == -1) return;
+    if (r == -2) {
+        slice_failed(f);
+        error = true;
+        return;
+    }
+    if (f.step_state == step::kPointOne) f.step_index = 2;
+    if (r == 1) f.step_state = step::kDone;
+}
+
+void FileCommands::MacroInputOne(TFunction& f, double& x, double& y, bool& error) {
+    MacroClass* m = head_run(f);
+    if (!m) {
+        error = true;
+        return;
+    }
+    if (in_slice_) {
+        f.step_index = 1;
+        return;
+    }
+    m->result_x = x;
+    m->result_y = y;
+    int r = slice(f, *m);
+    if (r == -2) {
+        slice_failed(f);
+        error = true;
+        return;
+    }
+    f.step_index = r == 1 ? 3 : 1;
+}
+
+void FileCommands::MacroInputTwo(TFunction& f, double&, double&, bool& error) {
+    MacroClass* m = head_run(f);
+    if (!m) {
+        error = true;
+        return;
+    }
+    if (in_slice_) {
+        f.step_index = 1;
+        return;
+    }
+    m->second_input = true;
+    int r = slice(f, *m);
+    m->second_input = false;
+    if (r == -2) {
+        slice_failed(f);
+        error = true;
+        return;
+    }
+    f.step_index = r == 1 ? 3 : 1;
+}
+
+void FileCommands::install(CommandModule& general) {
+    using namespace std::placeholders;
+    auto bind_start = [&](const char* name, void (FileCommands::*h)(TFunction&, bool&)) {
+        if (TFunction* f = general.find(name)) f->OnStart = [this, h](TFunction& c, bool& e) { (this->*h)(c, e); };
+    };
+    bind_start("New", &FileCommands::NewStart);
+    bind_start("Open", &FileCommands::OpenStart);
+    bind_start("Merge", &FileCommands::OpenStart);
+    bind_start("Save", &FileCommands::SaveStart);
+    bind_start("SaveAs", &FileCommands::SaveAsStart);
+    bind_start("Macro", &FileCommands::MacroStart);
+    bind_start("Quit", &FileCommands::QuitStart);
+    for (const char* name : {"Open", "Merge", "Macro"}) {
+        TFunction* f = general.find(name);
+        if (!f) continue;
+        f->OnMovingTwo = [this](TFunction& c, double& x, double& y, SelBackup&, SelBackup&, SelBackup&, bool& e) {
+            MacroMovingTwo(c, x, y, e);
+        };
+        f->OnInputOne = [this](TFunction& c, double& x, double& y, SelBackup&, SelBackup&, SelBackup&, bool& e) {
+            MacroInputOne(c, x, y, e);
+        };
+        f->OnInputTwo = [this](TFunction& c, double& x, double& y, SelBackup&, SelBackup&, SelBackup&, bool& e) {
+            MacroInputTwo(c, x, y, e);
+        };
+        // The run ends with its command: its selections and detached points go with it.
+        f->OnCleanUp = [](TFunction& c, bool&) { c.macro_runs.clear(); };
+    }
+}
+
+void FileCommands::install(CommandModules& modules) { install(modules.general()); }
+
+}  // namespace kes

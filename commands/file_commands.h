@@ -1,0 +1,77 @@
+#pragma once
+// The file commands of TGeneralFunctions (New, Open, Merge, Save, SaveAs, Macro, Quit) and
+// the macro steps that drive a command's macro run in slices. The macro interpreter and
+// the writers come in through FileCommandServices, which app/ (or a test) provides.
+#include <filesystem>
+#include <optional>
+
+#include "commands/command_env.h"
+#include "files/saving.h"
+#include "macro/interaction.h"
+
+namespace kes {
+
+class BuiltinTable;
+class CommandModule;
+class CommandModules;
+class MacroWorld;
+
+class FileCommandServices {
+public:
+    virtual ~FileCommandServices() = default;
+    virtual DrawingDocument& document() = 0;
+    // The world the drawing built-ins of a command's run work on.
+    virtual MacroWorld* macro_world() = 0;
+    virtual const BuiltinTable& builtins() = 0;
+    // Quit: close the main window through its event loop, after the command has ended.
+    virtual void request_close() = 0;
+    // The DXF reader, once it is wired in: nullopt while there is none, else whether the
+    // file was read (merged into the drawing when `merge`).
+    virtual std::optional<bool> read_dxf(const std::filesystem::path& file, bool merge) {
+        (void)file;
+        (void)merge;
+        return std::nullopt;
+    }
+};
+
+class FileCommands {
+public:
+    FileCommands(CommandEnv& env, FileCommandServices& services) : env_(env), services_(services) {}
+    FileCommands(const FileCommands&) = delete;
+    FileCommands& operator=(const FileCommands&) = delete;
+
+    // Binds the handlers to the module's components of those names.
+    void install(CommandModule& general);
+    void install(CommandModules& modules);
+
+    // Start handlers.
+    void NewStart(TFunction& f, bool& error);
+    void OpenStart(TFunction& f, bool& error);
+    void SaveStart(TFunction& f, bool& error);
+    void SaveAsStart(TFunction& f, bool& error);
+    void MacroStart(TFunction& f, bool& error);
+    void QuitStart(TFunction& f, bool& error);
+    // The macro steps (also used by the library commands).
+    void MacroMovingTwo(TFunction& f, double& x, double& y, bool& error);
+    void MacroInputOne(TFunction& f, double& x, double& y, bool& error);
+    void MacroInputTwo(TFunction& f, double& x, double& y, bool& error);
+
+    // What the interaction built-ins share across runs.
+    MacroSession& session() { return session_; }
+    // The command's run, or null.
+    static MacroClass* head_run(TFunction& f);
+
+private:
+    MacroClass& new_run(TFunction& f);
+    int slice(TFunction& f, MacroClass& run);
+    void slice_failed(TFunction& f);
+
+    CommandEnv& env_;
+    FileCommandServices& services_;
+    MacroSession session_;
+    // A modal dialog inside a slice runs an event loop whose idle replay must not step the
+    // run that is showing the dialog.
+    bool in_slice_ = false;
+};
+
+}  // namespace kes

@@ -1,0 +1,329 @@
+#include "shell/main_window_view.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "shell/about_box.h"
+#include "shell/about_form_qt.h"
+#include "shell/kes_button_view.h"
+#include "shell/prompt_pane_view.h"
+#include "shell/status_pane_view.h"
+
+namespace kes {
+
+namespace {
+QString q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+DrawingAreaView::DrawingAreaView(MainController& c, QWidget* parent) : QWidget(parent), c_(c) {
+    setObjectName("DrawFrame");
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(100, 100);
+}
+
+void DrawingAreaView::mark_dirty() {
+    dirty_ = true;
+    update();
+}
+
+void DrawingAreaView::render_if_dirty() {
+    if (!dirty_) return;
+    dirty_ = false;
+    canvas_.clear(0);
+    c_.paint();
+}
+
+void DrawingAreaView::paintEvent(QPaintEvent*) {
+    render_if_dirty();
+    QPainter p(this);
+    // Only a blit: what was drawn in XOR since the last repaint stays as it is.
+    p.drawImage(0, 0, canvas_.image());
+}
+
+void DrawingAreaView::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    canvas_.resize(width(), height(), 0);
+    c_.bind_canvas(&canvas_, width(), height());
+    mark_dirty();
+}
+
+void DrawingAreaView::mouseMoveEvent(QMouseEvent* e) {
+    QPoint p = e->position().toPoint();
+    c_.mouse_move_pixel(p.x(), p.y());
+    update();  // XOR drawing landed in the image
+}
+
+void DrawingAreaView::mousePressEvent(QMouseEvent* e) {
+    setFocus();
+    if (e->button() == Qt::RightButton) {
+        QPoint p = e->position().toPoint();
+        c_.right_button(p.x(), p.y());
+        update();
+    }
+}
+
+void DrawingAreaView::mouseReleaseEvent(QMouseEvent* e) {
+    // A click is a left release inside the area; both clicks of a double click count.
+    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint())) return;
+    c_.click();
+    update();
+}
+
+MainWindowView::MainWindowView(MainController& c, std::filesystem::path glyph_folder, QWidget* parent)
+    : QMainWindow(parent), c_(c), glyph_folder_(std::move(glyph_folder)) {
+    setObjectName("Form1");
+    setWindowTitle("Kestrune");
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+
+    auto* central = new QWidget(this);
+    central->setAutoFillBackground(true);
+    central->setPalette(pal);
+    status_ = new StatusPaneView(c_.status_pane(), central);
+    status_->setObjectName("StatusPane");
+    icon_pane_ = new QWidget(central);
+    icon_pane_->setObjectName("IconPane");
+    icon_pane_->setAutoFillBackground(true);
+    QPalette panel = icon_pane_->palette();
+    panel.setColor(QPalette::Window, QColor(192, 192, 192));
+    icon_pane_->setPalette(panel);
+    icon_pane_->setFixedWidth(2 * (25 + ToolButtonSets::kBevelWidth + ToolButtonSets::kBorderWidth));
+    area_ = new DrawingAreaView(c_, central);
+    prompt_ = new PromptPaneView(c_.prompt_pane(), central);
+    prompt_->setObjectName("PromptPane");
+
+    auto* middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    middle->addWidget(icon_pane_);
+    middle->addWidget(area_, 1);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(status_);
+    column->addLayout(middle, 1);
+    column->addWidget(prompt_);
+    setCentralWidget(central);
+
+    for (ToolButton& b : c_.buttons().buttons()) {
+        auto* v = new TKesButton(b, icon_pane_);
+        std::string glyph = b.GlyphFile;
+        v->SetGlyphFile((glyph_folder_ / glyph).string());
+        connect(v, &QToolButton::clicked, this, [this, &b] {
+            c_.tool_button_click(b);
+            area_->update();
+        });
+        buttons_.push_back(v);
+    }
+    build_menus();
+
+    idle_.setInterval(0);
+    connect(&idle_, &QTimer::timeout, this, [this] { idle_tick(); });
+    installEventFilter(this);
+    area_->installEventFilter(this);
+    c_.set_sink(this);
+    menus_changed();
+}
+
+MainWindowView::~MainWindowView() {
+    idle_.stop();
+    c_.set_sink(nullptr);
+}
+
+QAction* MainWindowView::make_action(MenuItem& item, QWidget* owner) {
+    auto* a = new QAction(q(item.Caption), owner);
+    a->setObjectName(q(item.Name));
+    a->setProperty("Tag", item.Tag);
+    a->setCheckable(item.checkable);
+    connect(a, &QAction::triggered, this, [this, &item] {
+        c_.menu_click(item);
+        // The model decides the check marks, not the toolkit's toggling.
+        menus_changed();
+        area_->update();
+    });
+    actions_[&item] = a;
+    return a;
+}
+
+void MainWindowView::build_menus() {
+    std::function<void(QMenu*, MenuItem&)> fill = [&](QMenu* menu, MenuItem& parent) {
+        menu->setSeparatorsCollapsible(false);
+        for (auto& child : parent.items) {
+            if (child->is_separator()) {
+                actions_[child.get()] = menu->addSeparator();
+            } else if (!child->items.empty()) {
+                QMenu* sub = menu->addMenu(q(child->Caption));
+                sub->setObjectName(q(child->Name));
+                menus_[child.get()] = sub;
+                actions_[child.get()] = sub->menuAction();
+                fill(sub, *child);
+            } else {
+                menu->addAction(make_action(*child, menu));
+            }
+        }
+    };
+    auto& top = c_.menu().top;
+    for (std::size_t i = 0; i + 1 < top.size(); ++i) {
+        QMenu* m = menuBar()->addMenu(q(top[i]->Caption));
+        m->setObjectName(q(top[i]->Name));
+        menus_[top[i].get()] = m;
+        actions_[top[i].get()] = m->menuAction();
+        fill(m, *top[i]);
+    }
+    // Shortcuts of a hidden menu never fire: the hot keys live on the window itself.
+    for (auto& hk : c_.menu().hot_keys().items) {
+        QAction* a = make_action(*hk, this);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
+    poly_popup_ = new QMenu(this);
+    poly_popup_->setObjectName("PolyMenu");
+    connect(poly_popup_, &QMenu::aboutToHide, this, [this] {
+        if (auto fn = std::exchange(poly_hidden_, nullptr)) fn();
+    });
+    for (auto& p : c_.poly_menu().items) {
+        if (p->is_separator()) {
+            poly_popup_->addSeparator();
+            continue;
+        }
+        auto* a = poly_popup_->addAction(q(p->Caption));
+        a->setObjectName(q(p->Name));
+        MenuItem* item = p.get();
+        // The choice runs after the handler that opened the popup has returned.
+        connect(a, &QAction::triggered, this, [this, item] {
+            QTimer::singleShot(0, this, [this, item] {
+                c_.poly_menu_click(*item);
+                area_->update();
+            });
+        });
+    }
+}
+
+void MainWindowView::sync_action(QAction* a, const MenuItem& item) {
+    a->setVisible(item.Visible || &item == &c_.menu().hot_keys() || a->parent() == this);
+    a->setEnabled(item.Enabled);
+    if (item.checkable) a->setChecked(item.Checked);
+    if (!item.is_separator() && item.items.empty())
+        a->setShortcut(QKeySequence(q(item.ShortCut), QKeySequence::PortableText));
+}
+
+void MainWindowView::menus_changed() {
+    for (auto& [item, a] : actions_) sync_action(a, *item);
+    for (auto& [item, m] : menus_) m->setEnabled(item->Enabled || item->items.empty());
+}
+
+TKesButton* MainWindowView::button(const std::string& name) const {
+    for (TKesButton* b : buttons_)
+        if (b->model().Name == name) return b;
+    return nullptr;
+}
+
+QAction* MainWindowView::action(const std::string& name) const {
+    for (auto& [item, a] : actions_)
+        if (item->Name == name) return a;
+    return nullptr;
+}
+
+void MainWindowView::icon_set_shown() {
+    if (c_.buttons().built()) icon_pane_->setFixedWidth(c_.buttons().panel_width);
+    for (TKesButton* b : buttons_) b->sync();
+}
+
+void MainWindowView::buttons_changed() {
+    for (TKesButton* b : buttons_) b->setEnabled(b->model().enabled);
+}
+
+void MainWindowView::status_changed(bool forced) {
+    status_->update_status(forced);
+    setWindowTitle(q(c_.caption()));
+}
+
+void MainWindowView::repaint_drawing() { area_->mark_dirty(); }
+
+// The dialogs' backend keeps the hourglass; the window adds nothing of its own.
+void MainWindowView::cursor_busy() {}
+void MainWindowView::cursor_normal() {}
+
+void MainWindowView::close_requested() {
+    // Through the event loop, so the command that asked has finished first.
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void MainWindowView::popup_poly_menu(std::function<void()> on_hide) {
+    poly_hidden_ = std::move(on_hide);
+    poly_popup_->popup(QCursor::pos());
+}
+
+void MainWindowView::idle_wanted() {
+    if (!idle_.isActive()) idle_.start();
+}
+
+void MainWindowView::idle_tick() {
+    if (!c_.idle()) idle_.stop();
+    area_->update();
+}
+
+void MainWindowView::show_about() {
+    TABOUT box(c_.context().mouse_events_stopped, (glyph_folder_ / "About.bmp").string(),
+               maker_web_page(c_.paths().settings_file), this);
+    box.exec();
+}
+
+bool MainWindowView::key(int k, Qt::KeyboardModifiers mods, const QString& text) {
+    switch (k) {
+    case Qt::Key_Escape: c_.key_press(27); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: c_.key_press(13); break;
+    case Qt::Key_Backspace: c_.key_press(8); break;
+    case Qt::Key_PageUp: c_.page_up(); break;
+    case Qt::Key_PageDown: c_.page_down(); break;
+    default: {
+        if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+        if (text.size() != 1) return false;
+        QChar ch = text.at(0);
+        if (ch.unicode() < 32 || ch.unicode() > 126) return false;
+        c_.key_press(static_cast<char>(ch.unicode()));
+        break;
+    }
+    }
+    area_->update();
+    return true;
+}
+
+bool MainWindowView::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (key(ke->key(), ke->modifiers(), ke->text())) return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void MainWindowView::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (c_.shown()) return;
+    c_.form_show();
+    area_->setFocus();
+    status_changed(true);
+}
+
+void MainWindowView::closeEvent(QCloseEvent* e) {
+    if (c_.close()) {
+        idle_.stop();
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+}  // namespace kes

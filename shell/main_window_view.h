@@ -1,0 +1,108 @@
+#pragma once
+// The main window on screen: the status pane at the top, the tool-button panel at the
+// left, the drawing area, the prompt pane at the bottom, the main menu, the hidden hot
+// keys and the polyline popup. Every event goes straight to the MainController; the view
+// mirrors what the controller's models say.
+#include <QImage>
+#include <QMainWindow>
+#include <QTimer>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "platform/qt/image_canvas.h"
+#include "shell/main_controller.h"
+
+class QAction;
+class QMenu;
+
+namespace kes {
+
+class PromptPaneView;
+class StatusPaneView;
+class TKesButton;
+
+// The drawing area: shows the persistent image the screen device draws into, so rubber
+// bands drawn in XOR between repaints stay until drawn again.
+class DrawingAreaView : public QWidget {
+public:
+    explicit DrawingAreaView(MainController& c, QWidget* parent = nullptr);
+    ImageCanvas& canvas() { return canvas_; }
+    // The next paint renders the drawing again.
+    void mark_dirty();
+    // Renders now when dirty (tests grab the window without an event loop turn).
+    void render_if_dirty();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    MainController& c_;
+    ImageCanvas canvas_;
+    bool dirty_ = true;
+};
+
+class MainWindowView : public QMainWindow, public MainViewSink {
+public:
+    // Button pictures come from `glyph_folder`.
+    MainWindowView(MainController& c, std::filesystem::path glyph_folder, QWidget* parent = nullptr);
+    ~MainWindowView() override;
+
+    MainController& controller() { return c_; }
+    DrawingAreaView* drawing_area() const { return area_; }
+    QWidget* icon_pane() const { return icon_pane_; }
+    StatusPaneView* status_view() const { return status_; }
+    PromptPaneView* prompt_view() const { return prompt_; }
+    TKesButton* button(const std::string& name) const;
+    QAction* action(const std::string& name) const;
+    QMenu* poly_popup() const { return poly_popup_; }
+    bool idle_running() const { return idle_.isActive(); }
+
+    // MainViewSink.
+    void icon_set_shown() override;
+    void buttons_changed() override;
+    void menus_changed() override;
+    void status_changed(bool forced) override;
+    void repaint_drawing() override;
+    void cursor_busy() override;
+    void cursor_normal() override;
+    void close_requested() override;
+    void popup_poly_menu(std::function<void()> on_hide) override;
+    void idle_wanted() override;
+    void show_about() override;
+
+    // A key as the form's key preview sees it; true when it was used.
+    bool key(int qt_key, Qt::KeyboardModifiers mods, const QString& text);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void build_menus();
+    QAction* make_action(MenuItem& item, QWidget* owner);
+    void sync_action(QAction* a, const MenuItem& item);
+    void sync_menu(QMenu* menu, const MenuItem& item);
+    void idle_tick();
+
+    MainController& c_;
+    std::filesystem::path glyph_folder_;
+    StatusPaneView* status_ = nullptr;
+    PromptPaneView* prompt_ = nullptr;
+    QWidget* icon_pane_ = nullptr;
+    DrawingAreaView* area_ = nullptr;
+    QMenu* poly_popup_ = nullptr;
+    std::vector<TKesButton*> buttons_;
+    std::map<const MenuItem*, QAction*> actions_;
+    std::map<const MenuItem*, QMenu*> menus_;
+    QTimer idle_;
+    std::function<void()> poly_hidden_;
+    bool busy_ = false;
+};
+
+}  // namespace kes

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "files/native_names.h"
+#include "model/native_names.h"
 #include "model/drawing.h"
 #include "model/groups.h"
 #include "model/object.h"

@@ -12,7 +12,7 @@
 
 #include "comma_locale.h"
 
-#include "files/native_names.h"
+#include "model/native_names.h"
 #include "model/drawing.h"
 #include "model/groups.h"
 #include "model/object.h"

@@ -1,4 +1,4 @@
-#include "files/native_names.h"
+#include "model/native_names.h"
 
 #include <array>
 

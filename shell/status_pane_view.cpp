@@ -4,47 +4,18 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "platform/qt/canvas_qt_style.h"
+
 namespace kes {
-
-namespace {
-
-QColor to_qcolor(ColorRef c) { return QColor(colorref_red(c), colorref_green(c), colorref_blue(c)); }
-
-Qt::BrushStyle to_qbrush(BrushStyle s) {
-    switch (s) {
-    case BrushStyle::solid: return Qt::SolidPattern;
-    case BrushStyle::bdiagonal: return Qt::BDiagPattern;
-    case BrushStyle::fdiagonal: return Qt::FDiagPattern;
-    case BrushStyle::cross: return Qt::CrossPattern;
-    case BrushStyle::diag_cross: return Qt::DiagCrossPattern;
-    case BrushStyle::horizontal: return Qt::HorPattern;
-    case BrushStyle::vertical: return Qt::VerPattern;
-    case BrushStyle::clear: return Qt::NoBrush;
-    }
-    return Qt::NoBrush;
-}
-
-Qt::PenStyle to_qpen(PenStyle s) {
-    switch (s) {
-    case PenStyle::solid: return Qt::SolidLine;
-    case PenStyle::dash: return Qt::DashLine;
-    case PenStyle::dot: return Qt::DotLine;
-    case PenStyle::dash_dot: return Qt::DashDotLine;
-    case PenStyle::dash_dot_dot: return Qt::DashDotDotLine;
-    }
-    return Qt::SolidLine;
-}
-
-}  // namespace
 
 void paint_status_box(QPainter& p, const BoxPaint& box, const QImage* images[2]) {
     QRect r(box.rect.left, box.rect.top, box.rect.width(), box.rect.bottom - box.rect.top);
     p.save();
     p.setClipRect(r);
-    p.fillRect(r, QBrush(to_qcolor(box.fill), to_qbrush(box.brush)));
-    if (box.swatch) p.fillRect(r, QBrush(to_qcolor(box.swatch->color), to_qbrush(box.swatch->style)));
+    p.fillRect(r, QBrush(to_qcolor(box.fill), to_qt_brush_style(box.brush)));
+    if (box.swatch) p.fillRect(r, QBrush(to_qcolor(box.swatch->color), to_qt_brush_style(box.swatch->style)));
     if (box.line) {
-        p.setPen(QPen(to_qcolor(box.line->pen.color), box.line->pen.width, to_qpen(box.line->pen.style)));
+        p.setPen(to_qpen(box.line->pen));
         p.drawLine(box.line->from_x, box.line->y, box.line->to_x, box.line->y);
     }
     if (box.image >= 0 && box.image < 2 && images && images[box.image] && !images[box.image]->isNull()) {

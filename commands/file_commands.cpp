@@ -63,10 +63,12 @@ MacroClass& FileCommands::new_run(TFunction& f) {
 }
 
 int FileCommands::slice(TFunction&, MacroClass& run) {
+    struct Guard {
+        bool& flag;
+        ~Guard() { flag = false; }
+    } guard{in_slice_};
     in_slice_ = true;
-    int r = run.run_slice();
-    in_slice_ = false;
-    return r;
+    return run.run_slice();
 }
 
 void FileCommands::slice_failed(TFunction& f) {
@@ -277,7 +279,6 @@ void FileCommands::MacroInputTwo(TFunction& f, double&, double&, bool& error) {
 }
 
 void FileCommands::install(CommandModule& general) {
-    using namespace std::placeholders;
     auto bind_start = [&](const char* name, void (FileCommands::*h)(TFunction&, bool&)) {
         if (TFunction* f = general.find(name)) f->OnStart = [this, h](TFunction& c, bool& e) { (this->*h)(c, e); };
     };

@@ -1,0 +1,183 @@
+#include "files/saving.h"
+
+#include <system_error>
+
+#include "model/drawing.h"
+#include "model/object.h"
+#include "model/state.h"
+#include "model/symbols.h"
+#include "platform/file_dialog.h"
+#include "platform/paths.h"
+#include "platform/reporting.h"
+
+namespace kes {
+
+namespace fs = std::filesystem;
+
+std::string& drawing_file_name(DrawingDocument& doc) { return doc.drawing().state.global.file_name; }
+
+namespace {
+
+std::string_view file_part(std::string_view name) {
+    std::size_t sep = name.find_last_of('/');
+    return sep == std::string_view::npos ? name : name.substr(sep + 1);
+}
+
+bool has_objects_or_symbols(const Drawing& d) { return d.first_object || d.first_symbol; }
+
+// A name the user picks in the save dialog, for a drawing that has none Save could use.
+bool ask_for_name(DrawingDocument& doc) {
+    Drawing& d = doc.drawing();
+    fs::path chosen;
+    if (!choose_file_name(doc.reporter(), chosen, kSaveAsFilter, d.state.global.drawing_folder, false,
+                          kDrawingExtension))
+        return false;
+    drawing_file_name(doc) = chosen.string();
+    return true;
+}
+
+}  // namespace
+
+bool extension_is(std::string_view name, std::string_view ext_with_dot) {
+    std::string_view file = file_part(name);
+    std::size_t dot = file.find_last_of('.');
+    if (dot == std::string_view::npos) return ext_with_dot.empty();
+    return iequals(file.substr(dot), ext_with_dot);
+}
+
+bool is_native_name(std::string_view name) { return extension_is(name, ".kes") || extension_is(name, ".bak"); }
+
+fs::path backup_name_for(const fs::path& path) {
+    std::string file = path.filename().string();
+    std::size_t dot = file.find_last_of('.');
+    // A name whose only dot starts it (".profile") is all name.
+    if (dot != std::string::npos && dot > 0) file.erase(dot);
+    return path.parent_path() / (file + ".bak");
+}
+
+bool make_backup_file(Reporter& r, const fs::path& path) {
+    if (path.empty()) return false;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+        r.show_prompt("File " + path.string() + " is a new file, so no backup will be created.");
+        return true;
+    }
+    fs::path backup = backup_name_for(path);
+    if (iequals(backup.string(), path.string())) return false;
+    print_prompt(r, "Creating backup %s", backup.string().c_str());
+    fs::remove(backup, ec);
+    ec.clear();
+    fs::rename(path, backup, ec);
+    // The file is still where it was: writing now would replace it without a backup.
+    return !ec;
+}
+
+bool save_drawing_file(DrawingDocument& doc) {
+    Reporter& r = doc.reporter();
+    const std::string name = drawing_file_name(doc);
+    std::error_code ec;
+    bool native = extension_is(name, ".kes");
+    bool dxf = extension_is(name, ".dxf");
+    bool dlp = extension_is(name, ".dlp");
+    if (!native && !dxf && !dlp) {
+        r.show_prompt("Unknown file type: " + name);
+        return false;
+    }
+    if (fs::exists(name, ec) && !make_backup_file(r, name)) {
+        r.show_prompt("Unable to create backup file");
+        return false;
+    }
+    if (native) {
+        if (save_native_drawing(doc.drawing(), doc.native_view(), name) != kWriteDone) return false;
+        doc.set_modified(false);
+        doc.set_window_title();
+        return true;
+    }
+    std::optional<bool> written = dxf ? doc.write_dxf(name) : doc.write_dlp(name);
+    if (!written) {
+        r.show_error(dxf ? "Saving AutoCad (DXF) files is not available yet."
+                         : "Saving Draftloom (DLP) files is not available yet.");
+        return false;
+    }
+    if (dxf && *written) {
+        doc.set_modified(false);
+        doc.set_window_title();
+    }
+    return *written;
+}
+
+int save_if_changed(DrawingDocument& doc, bool ask) {
+    Drawing& d = doc.drawing();
+    Reporter& r = doc.reporter();
+    if (!has_objects_or_symbols(d)) return 1;
+    if (ask && !doc.modified()) return 1;
+    if (ask) {
+        YesNoCancel a = r.ask_yes_no_cancel(strprintf("Save file %s?", drawing_file_name(doc).c_str()));
+        if (a == YesNoCancel::cancel) return -1;
+        if (a == YesNoCancel::no) return 0;
+    }
+    // From here on the user wants the drawing saved: anything that stops it is a cancel,
+    // so no caller goes on to discard the drawing.
+    if (to_upper(drawing_file_name(doc)) == kNoNameFile) {
+        if (!make_backup_file(r, drawing_file_name(doc))) {
+            r.show_prompt("Unable to create backup file. ");
+            return -1;
+        }
+        if (!ask_for_name(doc)) return -1;
+    } else if (!is_native_name(drawing_file_name(doc))) {
+        // An exchange file (".dxf", ".dlp") is never overwritten with native text.
+        if (!ask_for_name(doc)) return -1;
+    }
+    const std::string name = drawing_file_name(doc);
+    std::error_code ec;
+    if (fs::exists(name, ec) && !make_backup_file(r, name)) {
+        r.show_prompt("Unable to create backup file");
+        return -1;
+    }
+    if (save_native_drawing(d, doc.native_view(), name) != kWriteDone) return -1;
+    return 1;
+}
+
+int save_current_drawing(DrawingDocument& doc) {
+    std::string before = drawing_file_name(doc);
+    if (save_if_changed(doc, false) != 1) return 0;
+    if (!iequals(before, drawing_file_name(doc))) doc.set_window_title();
+    doc.set_modified(false);
+    return 1;
+}
+
+int delete_all_objects(Drawing& drawing) {
+    while (object* o = drawing.first_object) destroy_object(drawing, o);
+    return 1;
+}
+
+int start_new_drawing(DrawingDocument& doc) {
+    if (doc.modified() && save_if_changed(doc, true) == -1) return 0;
+    Drawing& d = doc.drawing();
+    delete_all_objects(d);
+    delete_all_symbols(d);
+    reset_layers(d.state);
+    doc.unload_all_fonts();
+    return 1;
+}
+
+int choose_file_name(Reporter& r, fs::path& out, std::string_view filter, fs::path& folder, bool open,
+                     std::string_view default_ext) {
+    FileRequest req;
+    req.save = !open;
+    req.filter = std::string(filter);
+    req.filter_index = 1;
+    req.default_ext = std::string(default_ext);
+    req.folder = folder;
+    req.must_exist = open;
+    req.confirm_overwrite = !open;
+    std::optional<fs::path> chosen = r.choose_file(req);
+    if (!chosen || chosen->empty()) return 0;
+    fs::path full = with_default_extension(*chosen, default_ext);
+    if (full.is_relative() && !folder.empty()) full = folder / full;
+    if (full.has_parent_path()) folder = full.parent_path();
+    out = full;
+    return 1;
+}
+
+}  // namespace kes

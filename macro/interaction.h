@@ -1,0 +1,51 @@
+#pragma once
+// What the interaction built-ins need of the program around a run: the shell, the command
+// that drives the run, starting commands by name, and the requests that run_macro and
+// read_table leave. A MacroHost that also derives from MacroCommandHost gives them these;
+// without one, the built-ins that need a command answer error 193.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "macro/run.h"
+#include "model/geometry.h"
+
+namespace kes {
+
+class ShellContext;
+class TFunction;
+
+// Lives as long as the program; shared by every run.
+struct MacroSession {
+    // The globals a run started by run_command sees, while the starting run waits.
+    GlobalScope* shared_globals = nullptr;
+    // The last request of run_macro or read_table: "<file> <function>". Kept apart from the
+    // drawing's file name so a request never renames the drawing.
+    std::string macro_call;
+};
+
+class MacroCommandHost {
+public:
+    virtual ~MacroCommandHost() = default;
+    virtual ShellContext* shell() = 0;
+    // The command the run belongs to; null for a run outside any command.
+    virtual TFunction* command() = 0;
+    virtual MacroSession& session() = 0;
+    // Starts the command of that (case-insensitive) name as if typed; false when there is
+    // no such command. A command already running is refused before this is called.
+    virtual bool start_command(std::string_view name);
+    // A point for prompt_point when no command delivers clicks (scripted runs).
+    virtual std::optional<XY> scripted_point(std::string_view prompt) {
+        (void)prompt;
+        return std::nullopt;
+    }
+};
+
+// The run's command host, or null.
+inline MacroCommandHost* command_host(MacroClass& m) { return dynamic_cast<MacroCommandHost*>(&m.host()); }
+
+// The pick-list text of a measurement-table function as read_table shows it: first
+// character upper case, the first "_" a blank and the character after it upper case.
+std::string person_display_name(std::string_view name);
+
+}  // namespace kes

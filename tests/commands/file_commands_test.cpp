@@ -1,0 +1,283 @@
+// The file commands and the macro steps, driven through the engine's test driver with
+// scripted dialogs and real files in a temp folder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "command_fixture.h"
+#include "commands/file_commands.h"
+#include "macro/query_builtins.h"
+#include "macro/world.h"
+#include "test_dir.h"
+
+namespace kes::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileFixture : CommandFixture, FileCommandServices, DrawingDocument {
+    TestDir dir;
+    BuiltinTable table = full_builtin_table();
+    MacroWorld world{CommandFixture::drawing, &drv.ctx};
+    FileCommands files{env, *this};
+    int close_requests = 0;
+
+    FileFixture() {
+        files.install(modules);
+        state.global.file_name = "NONAME.KES";
+    }
+    ~FileFixture() override {
+        for (const auto& f : modules.general().components()) f->macro_runs.clear();
+    }
+
+    // FileCommandServices
+    DrawingDocument& document() override { return *this; }
+    MacroWorld* macro_world() override { return &world; }
+    const BuiltinTable& builtins() override { return table; }
+    void request_close() override { ++close_requests; }
+    // DrawingDocument
+    Drawing& drawing() override { return CommandFixture::drawing; }
+    Reporter& reporter() override { return drv.reporter; }
+    bool modified() const override { return drv.ctx.modified || CommandFixture::drawing.modified; }
+    void set_modified(bool on) override { drv.ctx.modified = CommandFixture::drawing.modified = on; }
+
+    std::string& name() { return state.global.file_name; }
+    fs::path file(const char* n) const { return dir.path / n; }
+    void write(const fs::path& p, const std::string& text) const { std::ofstream(p, std::ios::binary) << text; }
+    void answer_file(const fs::path& p) { drv.reporter.file_answers.push_back(p); }
+    // Idle ticks until the running macro stops asking for them.
+    void settle() {
+        for (int i = 0; i < 1000 && drv.idle(); ++i) {
+        }
+    }
+    std::vector<std::vector<std::string>> shapes() const {
+        std::vector<std::vector<std::string>> out;
+        for (object* o : objects()) out.push_back(points_of(o));
+        return out;
+    }
+};
+
+TEST(FileCommands, SaveAsNewOpenGivesTheSameDrawing) {
+    FileFixture f;
+    f.add_outline({{0, 0}, {2, 0}, {2, 3}});
+    f.add_outline({{5, 5}, {6, 5}, {6, 6}, {5, 6}}, 4, 2);
+    f.set_modified(true);
+    auto before = f.shapes();
+    f.answer_file(f.file("Shirt"));
+    f.start("SaveAs");
+    EXPECT_EQ(f.name(), f.file("Shirt.kes").string());
+    EXPECT_FALSE(f.modified());
+    ASSERT_TRUE(fs::exists(f.file("Shirt.kes")));
+
+    f.start("New");
+    EXPECT_TRUE(f.objects().empty());
+    EXPECT_EQ(f.name(), "NONAME.KES");
+    EXPECT_TRUE(f.modified());
+
+    f.answer_file(f.file("Shirt.kes"));
+    f.start("Open");
+    f.settle();
+    EXPECT_EQ(f.drv.top(), nullptr);
+    EXPECT_EQ(f.shapes(), before);
+    EXPECT_EQ(f.name(), f.file("Shirt.kes").string());  // case kept
+    EXPECT_FALSE(f.modified());
+    EXPECT_EQ(f.drv.reporter.last_file_request.filter, std::string(kOpenFilter));
+
+    // A second save keeps the first version as the backup.
+    f.add_outline({{9, 9}, {10, 9}, {10, 10}});
+    f.start("Save");
+    EXPECT_TRUE(fs::exists(f.file("Shirt.bak")));
+    EXPECT_FALSE(f.modified());
+}
+
+TEST(FileCommands, MacroAsksForTwoPointsAndDrawsALine) {
+    FileFixture f;
+    f.write(f.file("line.mac"),
+            "\nobject o;\ndouble x1, y1;\nmain()\n{\nprompt_point(\"First point\");\nx1 = getresultx(); y1 = getresulty();\n"
+            "prompt_point(\"Second point\");\no = newobject(\"POLY\");\naddpoint(x1, y1, \"LINE\");\n"
+            "addpoint(getresultx(), getresulty(), \"OPEN\");\n}\n");
+    f.answer_file(f.file("line"));  // ".mac" added
+    f.start("Macro");
+    f.settle();
+    ASSERT_NE(f.drv.top(), nullptr);
+    EXPECT_EQ(f.drv.top()->step_state, step::kPointOne);
+    f.click(1, 2);
+    f.settle();
+    EXPECT_TRUE(f.objects().empty());
+    f.click(3, 4);
+    // The click that answered the last point ends the command at once.
+    EXPECT_EQ(f.drv.top(), nullptr);
+    ASSERT_EQ(f.objects().size(), 1u);
+    EXPECT_EQ(f.points_of(f.objects()[0]), (std::vector<std::string>{"L(1,2)", "O(3,4)"}));
+    auto t = f.transcript();
+    EXPECT_NE(std::find(t.begin(), t.end(), "Point input at 1.000000,2.000000 *OK*"), t.end());
+    EXPECT_NE(std::find(t.begin(), t.end(), "Second point"), t.end());
+    EXPECT_EQ(f.name(), "NONAME.KES");  // Macro never renames the drawing
+    EXPECT_TRUE(f.modified());
+}
+
+TEST(FileCommands, MacroQueuesValuesForTheCommandItRuns) {
+    FileFixture f;
+    f.add_outline({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    f.write(f.file("off.mac"),
+            "\nselection s;\ndouble done;\nmain()\n{\ns = newselection(\"OBJECT\");\nselect(s, first_obj());\n"
+            "sel_push(s);\nvar_push(0.5);\nrun_command(\"Offset\");\ndone = 1;\n}\n");
+    f.answer_file(f.file("off.mac"));
+    f.start("Macro");
+    f.settle();
+    EXPECT_EQ(f.drv.top(), nullptr);
+    EXPECT_EQ(f.objects().size(), 2u);
+    EXPECT_TRUE(f.drv.reporter.texts("fields").empty());  // the dialog took the queued value
+    EXPECT_TRUE(f.drv.ctx.input_queue.empty());
+}
+
+TEST(FileCommands, OpenOfAMacroFileNamesTheDrawingAfterIt) {
+    FileFixture f;
+    f.write(f.file("A.MAC"), "\nmain()\n{\nnewobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(1, 0, \"OPEN\");\n}\n");
+    f.answer_file(f.file("A.MAC"));
+    f.start("Open");
+    f.settle();
+    EXPECT_EQ(f.name(), f.file("A.MAC").string() + ".kes");
+    EXPECT_EQ(f.objects().size(), 1u);
+}
+
+TEST(FileCommands, OpenFailures) {
+    struct Case {
+        const char* file;
+        const char* text;  // null: not written
+    } cases[] = {
+        {"missing.kes", nullptr},
+        {"nomain.kes", "\nother()\n{\n}\n"},
+        {"bad.txt", "\nmain()\n{\n}\n"},
+        {"x.dxf", "0\nEOF\n"},  // no DXF reader wired in
+    };
+    for (const Case& c : cases) {
+        FileFixture f;
+        f.add_outline({{0, 0}, {1, 0}, {1, 1}});
+        f.name() = "/old/B.kes";
+        if (c.text) f.write(f.file(c.file), c.text);
+        f.answer_file(f.file(c.file));
+        f.start("Open");
+        f.settle();
+        EXPECT_EQ(f.drv.top(), nullptr) << c.file;
+        EXPECT_EQ(f.name(), "NONAME.KES") << c.file;
+        EXPECT_FALSE(f.modified()) << c.file;
+        EXPECT_TRUE(f.objects().empty()) << c.file;
+    }
+}
+
+TEST(FileCommands, OpenMacroErrorLeavesAnUnnamedModifiedDrawing) {
+    FileFixture f;
+    f.write(f.file("half.kes"),
+            "\nmain()\n{\nnewobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(1, 0, \"OPEN\");\nnosuch(1);\n}\n");
+    f.answer_file(f.file("half.kes"));
+    f.start("Open");
+    f.settle();
+    EXPECT_EQ(f.drv.top(), nullptr);
+    EXPECT_EQ(f.objects().size(), 1u);
+    EXPECT_EQ(f.name(), "NONAME.KES");
+    EXPECT_TRUE(f.modified());
+}
+
+TEST(FileCommands, MergeKeepsTheNameAndMarksModified) {
+    FileFixture f;
+    f.add_outline({{0, 0}, {1, 0}, {1, 1}});
+    f.name() = "/w/Mine.kes";
+    f.write(f.file("lib.kes"), "\nmain()\n{\nnewobject(\"POLY\"); addpoint(5, 5, \"LINE\"); addpoint(6, 5, \"OPEN\");\n}\n");
+    f.answer_file(f.file("lib.kes"));
+    f.start("Merge");
+    f.settle();
+    EXPECT_EQ(f.objects().size(), 2u);
+    EXPECT_EQ(f.name(), "/w/Mine.kes");
+    EXPECT_TRUE(f.modified());
+
+    // A failed merge keeps name and flag.
+    f.set_modified(false);
+    f.answer_file(f.file("gone.kes"));
+    f.start("Merge");
+    EXPECT_EQ(f.name(), "/w/Mine.kes");
+    EXPECT_FALSE(f.modified());
+    EXPECT_EQ(f.objects().size(), 2u);
+}
+
+TEST(FileCommands, SavingOfferBeforeOpenAndNew) {
+    struct Case {
+        const char* command;
+        YesNoCancel answer;
+        bool dialog_name;  // the save dialog after Yes gives a name
+        bool drawing_kept;
+    } cases[] = {
+        {"New", YesNoCancel::cancel, false, true},
+        {"New", YesNoCancel::yes, false, true},  // Yes, then the save cancelled
+        {"New", YesNoCancel::no, false, false},
+        {"Open", YesNoCancel::cancel, false, true},
+        {"Open", YesNoCancel::yes, false, true},
+        {"New", YesNoCancel::yes, true, false},
+    };
+    for (const Case& c : cases) {
+        FileFixture f;
+        f.add_outline({{0, 0}, {1, 0}, {1, 1}});
+        f.set_modified(true);
+        f.drv.reporter.yes_no_cancel_answers = {c.answer};
+        if (c.dialog_name) f.answer_file(f.file("saved.kes"));
+        f.start(c.command);
+        EXPECT_EQ(!f.objects().empty(), c.drawing_kept) << c.command << " " << static_cast<int>(c.answer);
+        EXPECT_EQ(f.drv.top(), nullptr);
+        if (c.dialog_name) {
+            EXPECT_TRUE(fs::exists(f.file("saved.kes")));
+        }
+    }
+    FileFixture clean;  // unmodified: nothing asked
+    clean.add_outline({{0, 0}, {1, 0}, {1, 1}});
+    clean.start("New");
+    EXPECT_TRUE(clean.drv.reporter.texts("ask3").empty());
+}
+
+TEST(FileCommands, SaveOfAnUnnamedOrExchangeDrawingRunsSaveAs) {
+    FileFixture f;
+    f.add_outline({{0, 0}, {1, 0}, {1, 1}});
+    f.set_modified(true);
+    f.start("Save");  // the dialog is cancelled: Save still ends normally
+    EXPECT_EQ(f.drv.top(), nullptr);
+    EXPECT_TRUE(f.modified());
+    EXPECT_EQ(f.transcript().back(), "Command: ");
+    EXPECT_NE(std::find(f.transcript().begin(), f.transcript().end(), "Done"), f.transcript().end());
+
+    f.name() = f.file("pattern.dxf").string();
+    f.write(f.name(), "dxf");
+    f.answer_file(f.file("pattern.kes"));
+    f.start("Save");
+    EXPECT_EQ(f.name(), f.file("pattern.kes").string());
+    EXPECT_FALSE(f.modified());
+    std::ifstream in(f.file("pattern.dxf"));
+    std::string kept;
+    in >> kept;
+    EXPECT_EQ(kept, "dxf");
+}
+
+TEST(FileCommands, QuitAsksTheWindowToClose) {
+    FileFixture f;
+    f.start("Quit");
+    EXPECT_EQ(f.close_requests, 1);
+    EXPECT_EQ(f.drv.top(), nullptr);
+}
+
+TEST(FileCommands, EachStartMakesAFreshRunAndTheRunEndsWithItsCommand) {
+    FileFixture f;
+    f.write(f.file("m.mac"), "\ndouble n;\nmain()\n{\nn = n + 1;\nprompt_point(\"P\");\n}\n");
+    for (int i = 0; i < 2; ++i) {
+        f.answer_file(f.file("m.mac"));
+        f.start("Macro");
+        f.settle();
+        TFunction* top = f.drv.top();
+        ASSERT_NE(top, nullptr);
+        ASSERT_EQ(top->macro_runs.size(), 1u);
+        EXPECT_EQ(FileCommands::head_run(*top)->find_global("n")->elems[0].num, 1);
+        f.drv.esc();
+        EXPECT_EQ(f.drv.top(), nullptr);
+        EXPECT_TRUE(f.modules.general().find("Macro")->macro_runs.empty());
+    }
+}
+
+}  // namespace
+}  // namespace kes::testing

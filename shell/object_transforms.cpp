@@ -1,11 +1,13 @@
 #include "shell/object_transforms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "model/drawing.h"
 #include "model/groups.h"
 #include "model/object.h"
+#include "shell/select.h"
 #include "model/outline_tools.h"
 #include "model/point.h"
 #include "model/state.h"
@@ -177,6 +179,14 @@ void move_objects_front_or_back(Drawing& drawing, const std::vector<object*>& ob
     if (chain.empty()) return;
     object* before = flag == 1 ? drawing.first_object : nullptr;
     for (object* o : chain) move_object_before(drawing, o, before);
+}
+
+void move_selection_front_or_back(Drawing& drawing, const SelectType& selection, int flag) {
+    std::vector<object*> objects;
+    for (Select* item : selection.items)
+        if (item->item_object && std::find(objects.begin(), objects.end(), item->item_object) == objects.end())
+            objects.push_back(item->item_object);
+    move_objects_front_or_back(drawing, objects, flag);
 }
 
 }  // namespace kes

@@ -8,6 +8,8 @@
 
 namespace kes {
 
+class SelectType;
+
 class Drawing;
 class object;
 struct point;
@@ -39,5 +41,8 @@ object* make_offset_copy(object* obj);
 // Flag 0 moves the objects, in the order given, to the end of the drawing's list (drawn
 // last, on top); flag 1 to its start (drawn first, beneath).
 void move_objects_front_or_back(Drawing& drawing, const std::vector<object*>& objects, int flag);
+// The same for the objects of a selection set, in the set's order; an object picked
+// more than once (through several of its points) moves once.
+void move_selection_front_or_back(Drawing& drawing, const SelectType& selection, int flag);
 
 }  // namespace kes

@@ -13,6 +13,7 @@
 #include "platform/reporting.h"
 #include "shell/attribute_names.h"
 #include "shell/object_transforms.h"
+#include "shell/select.h"
 
 namespace kes {
 namespace {
@@ -211,6 +212,28 @@ TEST_F(TransformTest, FrontAndBackKeepSelectionOrder) {
     EXPECT_EQ(drawing.last_object, d);
     move_objects_front_or_back(drawing, {}, 0);
     EXPECT_EQ(order().size(), 4u);
+}
+
+TEST_F(TransformTest, FrontOfASelectionMovesEachObjectOnceInSetOrder) {
+    object* a = piece({{0, 0}});
+    object* b = piece({{1, 0}, {1, 1}});
+    object* c = piece({{2, 0}});
+    struct Set : SelectType {
+        void take(object* o, point* p) {
+            auto* item = new Select;  // the set owns its items
+            item->item_object = o;
+            item->item_point = p;
+            items.add(item);
+        }
+    } set;
+    set.take(a, nullptr);
+    set.take(b, b->first_point());
+    set.take(b, b->last_point());  // picked through two points: moves once
+    move_selection_front_or_back(drawing, set, 0);
+    std::vector<object*> out;
+    for (object* o = drawing.first_object; o; o = o->next()) out.push_back(o);
+    EXPECT_EQ(out, (std::vector<object*>{c, b, a}));  // newest pick first
+    EXPECT_EQ(drawing.last_object, a);
 }
 
 TEST(AttributeNamesTest, PaletteFillAndKindNames) {

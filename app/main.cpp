@@ -7,7 +7,9 @@
 #include <clocale>
 #include <exception>
 
+#include "app/file_wiring.h"
 #include "commands/command_library.h"
+#include "commands/file_commands.h"
 #include "platform/paths.h"
 #include "platform/qt/main_thread_qt.h"
 #include "platform/qt/qt_dialogs.h"
@@ -86,6 +88,11 @@ int run(int argc, char** argv) {
                                   .digitizer = nullptr,
                                   .marker_usage = {}});
     commands.installer()(modules);
+    // The file commands replace the general module's stand-ins, so they come after it.
+    kes::WindowFileServices file_services(draw_window, &root.fonts, [&controller] { controller.request_close(); });
+    kes::FileCommands files(commands.env(), file_services);
+    files.install(modules);
+    hooks.saver = [&file_services] { return kes::save_current_drawing(file_services.document()) == 1; };
     for (int a = static_cast<int>(kes::MainAction::poly_line); a <= static_cast<int>(kes::MainAction::poly_undo); ++a) {
         auto action = static_cast<kes::MainAction>(a);
         if (commands.has_action(action)) hooks.provide(action, [&commands, action] { commands.run_action(action); });
@@ -101,7 +108,7 @@ int run(int argc, char** argv) {
         window.setWindowTitle(QString::fromStdString(caption));
     };
     window.setWindowTitle(QString::fromStdString(controller.caption()));
-    window.showMaximized();
+    window.show_full_size();
     int rc = app.exec();
     backend.attach(nullptr);
     return rc;

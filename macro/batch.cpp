@@ -1,9 +1,19 @@
 #include "macro/batch.h"
 
+#include "macro/query_builtins.h"
+#include "platform/numbers.h"
 #include "platform/text_file.h"
 #include "shell/engine.h"
 
 namespace kes {
+
+namespace {
+
+// Only a command picks up the request run_macro leaves; a batch run has none, so the
+// call is refused rather than silently dropped.
+Value refuse_outside_command(MacroClass& m, InternFunc&) { m.error(kErrNotAvailable); }
+
+}  // namespace
 
 BatchSession::BatchSession(Reporter& r)
     : reporter(r),
@@ -12,22 +22,76 @@ BatchSession::BatchSession(Reporter& r)
       shell(r),
       hooks(shell, drawing),
       world(drawing, &shell),
-      table(drawing_builtin_table()),
+      table(full_builtin_table()),
       host_(*this) {
     shell.set_hooks(hooks);
+    table.bind("run_macro", refuse_outside_command);
 }
 
 // The run goes before the world it refers to.
 BatchSession::~BatchSession() { run_.reset(); }
 
 void BatchSession::Host::macro_started() {
-    session.drawing.modified = true;
-    session.shell.modified = true;
-    discard_undo_record(session.shell);
+    owner.drawing.modified = true;
+    owner.shell.modified = true;
+    discard_undo_record(owner.shell);
+}
+
+// The batch has no commands: an unknown name is a macro error, not a call that did nothing.
+bool BatchSession::Host::start_command(std::string_view name) {
+    if (MacroCommandHost::start_command(name)) return true;
+    owner.macro_session.shared_globals = nullptr;
+    if (owner.run_) owner.run_->error(kErrNotAvailable);
+    return false;
+}
+
+std::optional<XY> BatchSession::Host::scripted_point(std::string_view prompt) {
+    if (owner.scripted_points.empty()) {
+        std::string text = "No scripted point left for: ";
+        text += prompt;
+        owner.reporter.show_error(text);
+        return std::nullopt;
+    }
+    XY p = owner.scripted_points.front();
+    owner.scripted_points.pop_front();
+    return p;
+}
+
+std::optional<XY> BatchSession::parse_point(std::string_view text) {
+    std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    std::optional<double> x = parse_double(text.substr(0, comma));
+    std::optional<double> y = parse_double(text.substr(comma + 1));
+    if (!x || !y) return std::nullopt;
+    return XY{*x, *y};
+}
+
+bool BatchSession::add_points_file(const std::filesystem::path& file) {
+    std::optional<std::string> bytes = read_file(file);
+    if (!bytes) {
+        reporter.show_error("Can't read the points file " + file.string());
+        return false;
+    }
+    std::vector<XY> points;
+    int line_no = 0;
+    for (const std::string& line : split_lines(*bytes)) {
+        ++line_no;
+        std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        std::optional<XY> p = parse_point(line);
+        if (!p) {
+            reporter.show_error(file.string() + " line " + format_int(line_no) + " is not a point x,y: " + line);
+            return false;
+        }
+        points.push_back(*p);
+    }
+    scripted_points.insert(scripted_points.end(), points.begin(), points.end());
+    return true;
 }
 
 int BatchSession::run_text(std::string bytes, std::string_view entry, long long max_slices) {
     run_.reset();
+    macro_session.shared_globals = nullptr;
     run_ = std::make_unique<MacroClass>(reporter, &host_, &table);
     run_->limits() = limits;
     if (!run_->begin_text(std::move(bytes), entry)) return 0;

@@ -1,13 +1,17 @@
 #pragma once
 // Runs macro programs to their end without a window, on a drawing of its own: the way to
 // open a native drawing file (run its main into an empty drawing) and to drive macros
-// from tests and from the kes-batch tool.
+// from tests and from the kes-batch tool. The whole language is there; prompt_point takes
+// its points from a script, since nobody clicks.
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "macro/drawing_builtins.h"
+#include "macro/interaction.h"
 #include "macro/run.h"
 #include "macro/world.h"
 #include "model/drawing.h"
@@ -32,6 +36,10 @@ public:
     MacroWorld world;
     BuiltinTable table;
     MacroLimits limits;
+    MacroSession macro_session;
+    // The answers to prompt_point, first first. A prompt_point with none left is a macro
+    // error.
+    std::deque<XY> scripted_points;
 
     // Runs the function `entry` of a program (the file's bytes, first character included)
     // to its end on the current drawing: 1 finished, -2 stopped by a macro error, 0 not
@@ -42,15 +50,27 @@ public:
     // The drawing then carries the file's name and counts as unmodified.
     int open_native(const std::filesystem::path& file);
 
+    // "x,y" (blanks allowed around either number); nullopt for anything else.
+    static std::optional<XY> parse_point(std::string_view text);
+    // Queues the points of a file, one "x,y" a line; blank lines and lines starting with
+    // "#" are skipped. False, queueing nothing, when the file cannot be read or a line is
+    // not a point (the reason has been shown).
+    bool add_points_file(const std::filesystem::path& file);
+
     // The run that ran last (kept until the next run, for inspection).
     MacroClass* last_run() const { return run_.get(); }
 
 private:
-    struct Host : MacroHost {
-        explicit Host(BatchSession& s) : session(s) {}
-        BatchSession& session;
-        MacroWorld* world() override { return &session.world; }
+    struct Host : MacroHost, MacroCommandHost {
+        explicit Host(BatchSession& s) : owner(s) {}
+        BatchSession& owner;
+        MacroWorld* world() override { return &owner.world; }
         void macro_started() override;
+        ShellContext* shell() override { return &owner.shell; }
+        TFunction* command() override { return nullptr; }
+        MacroSession& session() override { return owner.macro_session; }
+        bool start_command(std::string_view name) override;
+        std::optional<XY> scripted_point(std::string_view prompt) override;
     };
     Host host_;
     std::unique_ptr<MacroClass> run_;

@@ -2,12 +2,14 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -307,6 +309,14 @@ bool MainWindowView::eventFilter(QObject* watched, QEvent* e) {
         if (key(ke->key(), ke->modifiers(), ke->text())) return true;
     }
     return QMainWindow::eventFilter(watched, e);
+}
+
+void MainWindowView::show_full_size() {
+    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) setGeometry(s->availableGeometry());
+    showMaximized();
+    raise();
+    activateWindow();
+    area_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void MainWindowView::showEvent(QShowEvent* e) {

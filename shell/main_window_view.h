@@ -62,6 +62,11 @@ public:
     QMenu* poly_popup() const { return poly_popup_; }
     bool idle_running() const { return idle_.isActive(); }
 
+    // Shows the window maximised, already at the size of the screen's free area (without a
+    // window manager a maximise alone leaves the first frame tiny), with the keyboard
+    // focus on the drawing area so typed command names arrive.
+    void show_full_size();
+
     // MainViewSink.
     void icon_set_shown() override;
     void buttons_changed() override;

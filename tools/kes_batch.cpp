@@ -1,12 +1,15 @@
 // kes-batch: opens, runs and saves drawings without a window, printing every prompt line
 // and message box as the user would see them.
 //
-//   kes-batch [--yes | --no]... [--open FILE] [--run FILE[:FUNCTION]] [--save FILE] ...
+//   kes-batch [--yes | --no]... [--click X,Y]... [--points FILE]... [--open FILE]
+//             [--run FILE[:FUNCTION]] [--save FILE] ...
 //
 // The steps run in the order given, on one drawing. --yes and --no queue the answers to
-// the yes/no questions that follow (default yes). The exit status is 0 when every step
-// succeeded.
+// the yes/no questions that follow (default yes). --click and --points queue the points
+// that prompt_point takes, in order, as if clicked; --points reads one "x,y" a line. The
+// exit status is 0 when every step succeeded.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,7 +38,9 @@ private:
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: kes-batch [--yes|--no]... [--open FILE] [--run FILE[:FUNCTION]] [--save FILE]...\n");
+    std::fprintf(stderr,
+                 "usage: kes-batch [--yes|--no]... [--click X,Y]... [--points FILE]... [--open FILE] "
+                 "[--run FILE[:FUNCTION]] [--save FILE]...\n");
     return 2;
 }
 
@@ -53,7 +58,16 @@ int main(int argc, char** argv) {
         }
         if (i + 1 >= argc) return usage();
         std::string value = argv[++i];
-        if (arg == "--open") {
+        if (arg == "--click") {
+            std::optional<kes::XY> p = kes::BatchSession::parse_point(value);
+            if (!p) {
+                std::fprintf(stderr, "kes-batch: --click wants X,Y, not \"%s\"\n", value.c_str());
+                return 2;
+            }
+            session.scripted_points.push_back(*p);
+        } else if (arg == "--points") {
+            if (!session.add_points_file(value)) return 1;
+        } else if (arg == "--open") {
             if (session.open_native(value) != 1) return 1;
         } else if (arg == "--run") {
             std::string entry = "main";

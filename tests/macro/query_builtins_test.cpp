@@ -18,10 +18,8 @@ public:
     object* text = nullptr;
     object* piece = nullptr;
 
-    QueryFixture() {
-        add_query_builtins(session.table);
-        add_interaction_builtins(session.table);
-    }
+    // The batch session's table is the whole language already.
+    QueryFixture() = default;
     void build() {
         outline = append_new_object(drawing, kClassOutline);
         for (XY c : {XY{0, 0}, XY{2, 0}, XY{2, 2}}) add_point(outline, c.x, c.y, kPointVertex);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "files/native_writer.h"
+#include "macro/batch.h"
 #include "model/drawing.h"
 #include "model/object.h"
 #include "model/point.h"
@@ -70,5 +71,31 @@ void BM_SaveNativeDrawing(benchmark::State& st) {
     std::filesystem::remove(file, ec);
 }
 BENCHMARK(BM_SaveNativeDrawing)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Opening runs the saved file's main into an empty drawing.
+void BM_OpenNativeDrawing(benchmark::State& st) {
+    auto file = bench_file();
+    {
+        BigDrawing big(static_cast<int>(st.range(0)), 50);
+        if (kes::save_native_drawing(big.drawing, big.view, file) != kes::kWriteDone) {
+            st.SkipWithError("save failed");
+            return;
+        }
+    }
+    std::size_t objects = 0;
+    for (auto _ : st) {
+        kes::RecordingReporter reporter;
+        kes::BatchSession session(reporter);
+        if (session.open_native(file) != 1) {
+            st.SkipWithError("open failed");
+            break;
+        }
+        objects = static_cast<std::size_t>(session.drawing.object_count());
+    }
+    st.counters["objects"] = static_cast<double>(objects);
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+}
+BENCHMARK(BM_OpenNativeDrawing)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -128,7 +128,7 @@ public:
             *text_ = t.text;
             *is_text_ = true;
         } else if ((flags_ & kArgNumber) && starts_expression(t)) {
-            m.push(make_expression(slot_, true));
+            m.push(make_expression(m, slot_, true));
             return false;
         } else if ((flags_ & kArgText) && starts_expression(t)) {
             *text_ = m.read_string(t.key.empty() ? macro_upper(t.text) : t.key);
@@ -172,7 +172,7 @@ InternFunc::~InternFunc() { m_.builtin_leave(); }
 void InternFunc::param(MacroClass& m, std::uint16_t flags, int slot) {
     if (slot < 0 || slot >= kSlots) m.error(kErrParameter);
     auto i = static_cast<std::size_t>(slot);
-    m.push(std::make_unique<GetParam>(flags, &args[i], &texts[i], &is_text[i], &end_of_list));
+    m.push(m.make<GetParam>(flags, &args[i], &texts[i], &is_text[i], &end_of_list));
 }
 
 double InternFunc::number(MacroClass& m, int slot) const {

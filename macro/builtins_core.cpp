@@ -168,6 +168,19 @@ Value b_arc_line_intersect(MacroClass& m, InternFunc& f) {
     return Value::number(n);
 }
 
+Value b_arc_arc_intersect(MacroClass& m, InternFunc& f) {
+    double a[13];
+    for (int i = 0; i < 13; ++i) a[i] = f.number(m, i);
+    XY out[4];
+    int n = arc_arc_intersections_xy({a[0], a[1]}, {a[2], a[3]}, {a[4], a[5]}, {a[6], a[7]}, {a[8], a[9]},
+                                     {a[10], a[11]}, out, 1);
+    m.result_x = m.result_y = 0;
+    double which = a[12];
+    for (int k = 1; k <= 4; ++k)
+        if (which == k && n >= k) result_point(m, out[k - 1].x, out[k - 1].y, 0);
+    return Value::number(n);
+}
+
 }  // namespace
 
 void add_core_builtins(BuiltinTable& t) {
@@ -179,6 +192,7 @@ void add_core_builtins(BuiltinTable& t) {
     t.bind("atan", numbers(2), b_atan);
     t.bind("intersect", numbers(9), b_intersect);
     t.bind("arc_line_intersect", numbers(11), b_arc_line_intersect);
+    t.bind("arc_arc_intersect", numbers(13), b_arc_arc_intersect);
     t.bind("interceptline", numbers(3), b_interceptline);
     t.bind("circlesintersect", numbers(7), b_circlesintersect);
     t.bind("polar", numbers(4), b_polar);

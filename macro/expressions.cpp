@@ -47,7 +47,7 @@ void read_simple(MacroClass& m, Value* target, long long index) {
     if (t.type == kTokNumber) {
         set_number(target, t.number);
     } else if (t.type == kTokIdentifier) {
-        *target = m.read_var(t.key, index);
+        *target = m.read_var(m.find_var(t), index);
     } else {
         // a character constant: the raw character after the quote, then a quote
         std::size_t p = m.pos();
@@ -123,9 +123,9 @@ void combine_rel(MacroClass& m, char op, Value* target, const Value& right) {
     set_number(target, r ? 1.0 : 0.0);
 }
 
-std::unique_ptr<Node> make_eval0(Value* target, bool whole, bool read_first);
-std::unique_ptr<Node> make_eval2(Value* target, long long index, bool left_done);
-std::unique_ptr<Node> make_eval3(Value* target, long long index, bool left_done);
+std::unique_ptr<Node> make_eval0(MacroClass& m, Value* target, bool whole, bool read_first);
+std::unique_ptr<Node> make_eval2(MacroClass& m, Value* target, long long index, bool left_done);
+std::unique_ptr<Node> make_eval3(MacroClass& m, Value* target, long long index, bool left_done);
 
 // An optional index after the current identifier: '[' expression ']'. Leaves the
 // identifier current and the position after the ']'.
@@ -134,10 +134,10 @@ public:
     explicit ArrayElement(long long* out) : out_(out) {}
     bool step(MacroClass& m) override {
         if (counter++ == 0) {
-            kept_ = &m.tok();
+            kept_ = m.tok().start;
             m.next_token();  // '['
             m.next_token();
-            m.push(make_eval0(&value_, false, false));
+            m.push(make_eval0(m, &value_, false, false));
             return false;
         }
         if (!m.tok().is(']')) m.error(kErrSyntax);
@@ -145,13 +145,13 @@ public:
         double t = std::trunc(value_.num);
         if (t < 0) m.error(kErrSyntax);
         *out_ = t > 1e15 ? std::numeric_limits<long long>::max() : static_cast<long long>(t);
-        m.set_tok(*kept_);
+        m.set_tok(m.token_at(kept_));
         return true;
     }
 
 private:
     long long* out_;
-    const Token* kept_ = nullptr;
+    std::size_t kept_ = 0;  // the name's position: tokens are not kept while the index runs
     Value value_;
 };
 
@@ -159,7 +159,7 @@ private:
 bool index_ahead(MacroClass& m, long long* index) {
     *index = 0;
     if (m.tok().type == kTokIdentifier && m.peek().is('[')) {
-        m.push(std::make_unique<ArrayElement>(index));
+        m.push(m.make<ArrayElement>(index));
         return true;
     }
     return false;
@@ -179,11 +179,11 @@ public:
             if (t.builtin >= 0) {
                 const BuiltinRow& row = m.builtins().row(t.builtin);
                 if (!row.bound()) m.error(kErrNotAvailable);
-                m.push(std::make_unique<InternFunc>(m, row, target_));
+                m.push(m.make<InternFunc>(m, row, target_));
                 return false;
             }
             if (m.is_user_function(t)) {
-                m.push(make_call(t.key, target_));
+                m.push(make_call(m, t.key, target_));
                 return false;
             }
         }
@@ -219,11 +219,11 @@ public:
                 }
                 if (m.tok().is('(')) {
                     m.next_token();
-                    m.push(make_eval0(target_, false, false));
+                    m.push(make_eval0(m, target_, false, false));
                     stage_ = 1;
                     return false;
                 }
-                m.push(std::make_unique<Atom>(target_, index_));
+                m.push(m.make<Atom>(target_, index_));
                 stage_ = 2;
                 return false;
             }
@@ -261,7 +261,7 @@ public:
                     if (level_ == 2 && is_mulop(m.tok())) {
                         // the first factor is done; its product comes first
                         stage_ = kLoop;
-                        m.push(make_eval3(target_, 0, true));
+                        m.push(make_eval3(m, target_, 0, true));
                         return false;
                     }
                     stage_ = kLoop;
@@ -295,15 +295,15 @@ private:
     bool operand(MacroClass& m, Value* target, long long index, bool right) {
         if (level_ == 3) {
             if (unary_inline(m, target, index)) return false;
-            m.push(std::make_unique<Eval4>(target, index));
+            m.push(m.make<Eval4>(target, index));
             return true;
         }
         if (unary_inline(m, target, index)) {
             if (!is_mulop(m.tok())) return false;
-            m.push(make_eval3(target, 0, true));
+            m.push(make_eval3(m, target, 0, true));
             return true;
         }
-        m.push(make_eval3(target, index, false));
+        m.push(make_eval3(m, target, index, false));
         (void)right;
         return true;
     }
@@ -339,8 +339,7 @@ public:
                             return finish(m);
                         }
                     }
-                    if (t.type == kTokIdentifier && m.find_var(t.key)) {
-                        name_ = &t;
+                    if (t.type == kTokIdentifier && (var_ = m.find_var(t))) {
                         stage_ = kAfterName;
                         if (index_ahead(m, &index_)) return false;
                         break;
@@ -353,13 +352,13 @@ public:
                         m.next_token();
                         m.next_token();
                         stage_ = kStore;
-                        m.push(make_eval0(target_, false, false));
+                        m.push(make_eval0(m, target_, false, false));
                         return false;
                     }
                     stage_ = kLeft;
                     break;
                 case kStore:
-                    m.write_var(name_->key, index_, *target_);
+                    m.write_var(var_, index_, *target_);
                     return finish(m);
                 case kLeft:
                     stage_ = kRel;
@@ -397,10 +396,10 @@ private:
     static bool sum_operand(MacroClass& m, Value* target, long long index) {
         if (unary_inline(m, target, index)) {
             if (!is_mulop(m.tok()) && !is_addop(m.tok())) return false;
-            m.push(make_eval2(target, 0, true));
+            m.push(make_eval2(m, target, 0, true));
             return true;
         }
-        m.push(make_eval2(target, index, false));
+        m.push(make_eval2(m, target, index, false));
         return true;
     }
 
@@ -408,27 +407,31 @@ private:
     bool whole_;
     bool read_first_;
     int stage_ = kStart;
-    const Token* name_ = nullptr;
+    Variable* var_ = nullptr;  // the variable assigned to (found before its value runs)
     long long index_ = 0;
     char op_ = 0;
     Value right_;
     long long right_index_ = 0;
 };
 
-std::unique_ptr<Node> make_eval0(Value* target, bool whole, bool read_first) {
-    return std::make_unique<Eval0>(target, whole, read_first);
+std::unique_ptr<Node> make_eval0(MacroClass& m, Value* target, bool whole, bool read_first) {
+    return m.make<Eval0>(target, whole, read_first);
 }
-std::unique_ptr<Node> make_eval2(Value* target, long long index, bool left_done) {
-    return std::make_unique<EvalArith>(2, target, index, left_done);
+std::unique_ptr<Node> make_eval2(MacroClass& m, Value* target, long long index, bool left_done) {
+    return m.make<EvalArith>(2, target, index, left_done);
 }
-std::unique_ptr<Node> make_eval3(Value* target, long long index, bool left_done) {
-    return std::make_unique<EvalArith>(3, target, index, left_done);
+std::unique_ptr<Node> make_eval3(MacroClass& m, Value* target, long long index, bool left_done) {
+    return m.make<EvalArith>(3, target, index, left_done);
 }
 
 }  // namespace
 
 std::unique_ptr<Node> make_expression(Value* target, bool first_token_current) {
-    return make_eval0(target, true, !first_token_current);
+    return std::make_unique<Eval0>(target, true, !first_token_current);
+}
+
+std::unique_ptr<Node> make_expression(MacroClass& m, Value* target, bool first_token_current) {
+    return make_eval0(m, target, true, !first_token_current);
 }
 
 }  // namespace kes

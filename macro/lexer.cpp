@@ -37,12 +37,17 @@ std::string macro_upper(std::string_view s) {
     return r;
 }
 
-int macro_keyword(std::string_view name) {
-    if (name.size() > 9) return 0;
-    std::string up = macro_upper(name);
+namespace {
+int keyword_of_upper(std::string_view up) {
     for (const Keyword& k : kKeywords)
         if (up == k.name) return k.code;
     return 0;
+}
+}  // namespace
+
+int macro_keyword(std::string_view name) {
+    if (name.size() > 9) return 0;
+    return keyword_of_upper(macro_upper(name));
 }
 
 std::size_t Lexer::skip_blanks(std::size_t p) const {
@@ -63,9 +68,17 @@ std::size_t Lexer::skip_blanks(std::size_t p) const {
     }
 }
 
-Token Lexer::scan(std::size_t pos) const {
-    Token t;
-    t.start = pos;
+void Lexer::scan(std::size_t pos, Token& t) {
+    // Fills a cached slot in place, so its texts keep their storage.
+    t.text.clear();
+    t.key.clear();
+    t.type = 0;
+    t.code = 0;
+    t.number = 0.0;
+    t.builtin = -1;
+    t.sym = -1;
+    t.user_function = -1;
+    t.start = kNoPos;  // until the scan has succeeded
     std::size_t p = skip_blanks(pos);
     t.begin = p;
     char c = char_at(p);
@@ -73,22 +86,27 @@ Token Lexer::scan(std::size_t pos) const {
         t.type = kTokDelimiter;
         t.code = kCodeEnd;
         t.end = p;
-        return t;
+        t.start = pos;
+        return;
     }
     if (macro_is_alpha(c)) {
         std::size_t e = p;
         while (!macro_is_delimiter(char_at(e))) ++e;
         t.text.assign(text_, p, e - p);
         t.end = e;
-        t.key = macro_upper(t.text);
-        if (int kw = macro_keyword(t.text)) {
+        t.key = t.text;
+        for (char& k : t.key)
+            if (k >= 'a' && k <= 'z') k = static_cast<char>(k - 'a' + 'A');
+        if (int kw = t.key.size() <= 9 ? keyword_of_upper(t.key) : 0) {
             t.type = kTokKeyword;
             t.code = kw;
         } else {
             t.type = kTokIdentifier;
             if (table_) t.builtin = table_->index_of_key(t.key);
+            t.sym = intern(t.key);
         }
-        return t;
+        t.start = pos;
+        return;
     }
     if (macro_is_digit(c) || c == '.') {
         std::size_t e = p;
@@ -97,13 +115,15 @@ Token Lexer::scan(std::size_t pos) const {
         t.end = e;
         t.type = kTokNumber;
         t.number = leading_double(t.text);
-        return t;
+        t.start = pos;
+        return;
     }
     if (c == '{' || c == '}') {
         t.text.assign(1, c);
         t.type = kTokBrace;
         t.end = p + 1;
-        return t;
+        t.start = pos;
+        return;
     }
     if (std::strchr("!<>=&|", c)) {
         char n = char_at(p + 1);
@@ -119,14 +139,16 @@ Token Lexer::scan(std::size_t pos) const {
             t.text.assign(static_cast<std::size_t>(len), code);
             t.type = kTokDelimiter;
             t.end = p + static_cast<std::size_t>(len);
-            return t;
+            t.start = pos;
+            return;
         }
     }
     if (macro_is_delimiter(c)) {
         t.text.assign(1, c);
         t.type = kTokDelimiter;
         t.end = p + 1;
-        return t;
+        t.start = pos;
+        return;
     }
     if (c == '"') {
         std::size_t q = p + 1;
@@ -144,20 +166,46 @@ Token Lexer::scan(std::size_t pos) const {
         }
         t.type = kTokString;
         t.end = q + 1;
-        return t;
+        t.start = pos;
+        return;
     }
     throw LexError{kSyntaxError, p + 1};
 }
 
-const Token& Lexer::at(std::size_t pos) {
-    if (slot_.empty()) slot_.assign(text_.size() + 1, -1);
-    if (pos >= slot_.size()) pos = slot_.size() - 1;
-    std::int32_t& s = slot_[pos];
-    if (s < 0) {
-        tokens_.push_back(scan(pos));
-        s = static_cast<std::int32_t>(tokens_.size() - 1);
+int Lexer::intern(const std::string& key) {
+    auto [it, added] = names_.try_emplace(key, static_cast<int>(names_.size()));
+    return it->second;
+}
+
+const Token& Lexer::at(std::size_t pos, const Token* keep) {
+    if (ways_.empty()) {
+        // One set per character of a short program; a long one shares them.
+        std::size_t sets = 256;
+        while (sets < text_.size() + 1 && sets < (std::size_t{1} << 14)) sets <<= 1;
+        ways_.resize(2 * sets);
+        starts_.assign(2 * sets, kNoPos);
+        last_.assign(sets, 0);
+        mask_ = sets - 1;
     }
-    return tokens_[static_cast<std::size_t>(s)];
+    if (pos > text_.size()) pos = text_.size();
+    std::size_t set = pos & mask_;
+    std::size_t* st = &starts_[2 * set];
+    Token* w = &ways_[2 * set];
+    if (st[0] == pos) {
+        last_[set] = 0;
+        return w[0];
+    }
+    if (st[1] == pos) {
+        last_[set] = 1;
+        return w[1];
+    }
+    unsigned char victim = last_[set] ^ 1;
+    if (&w[victim] == keep) victim ^= 1;
+    st[victim] = kNoPos;  // until the scan has succeeded
+    scan(pos, w[victim]);
+    st[victim] = pos;
+    last_[set] = victim;
+    return w[victim];
 }
 
 Token Lexer::skip_to_brace(std::size_t pos) {

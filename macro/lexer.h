@@ -1,12 +1,13 @@
 #pragma once
 // Tokens of the macro language, scanned straight from the loaded program text. The text
-// never changes while a run lives, so the token at a given position is scanned once and
-// kept: loops and calls re-read their text through that cache.
+// never changes while a run lives, so loops and calls re-read their text through a small
+// cache of scanned tokens; a long program (a native drawing) is never held as tokens.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kes {
@@ -32,16 +33,19 @@ enum KeywordCode : int {
 // operators keep the byte twice so the text has the length of its source.
 enum OperatorCode : char { kOpLess = 1, kOpLessEq = 2, kOpGreater = 3, kOpGreaterEq = 4, kOpEq = 5, kOpNotEq = 6, kOpAnd = 7, kOpOr = 8 };
 
+inline constexpr std::size_t kNoPos = std::numeric_limits<std::size_t>::max();
+
 struct Token {
     std::string text;
     std::string key;  // identifiers: the upper-cased text, for lookups without case
     std::uint16_t type = 0;
     int code = 0;
-    std::size_t start = 0;  // where scanning began (before blanks and comments)
+    std::size_t start = kNoPos;  // where scanning began (before blanks and comments)
     std::size_t begin = 0;  // first character of the token
     std::size_t end = 0;    // the character after it
     double number = 0.0;    // numbers: the value, read as strtod would in the C locale
     int builtin = -1;       // identifiers: row of the built-in table, -1 when none
+    int sym = -1;           // identifiers: the lexer's number for `key`
     mutable signed char user_function = -1;  // identifiers: names a user function (cached by the run)
 
     bool is(char c) const { return type == kTokDelimiter && text.size() == 1 && text[0] == c; }
@@ -73,8 +77,13 @@ public:
     explicit Lexer(const std::string& text, const BuiltinTable* table = nullptr) : text_(text), table_(table) {}
     Lexer(std::string&&, const BuiltinTable* = nullptr) = delete;
 
-    // The token that scanning from `pos` yields; throws LexError. The reference stays valid.
-    const Token& at(std::size_t pos);
+    // The token that scanning from `pos` yields; throws LexError. The reference stays valid
+    // through the next lookup of another position; `keep`, a token returned earlier, is
+    // never dropped by this lookup (the run passes its current token).
+    const Token& at(std::size_t pos, const Token* keep = nullptr);
+
+    // The number of an upper-cased name: equal names, equal numbers (variables use it).
+    int intern(const std::string& key);
 
     // The brace-only scan of the prescan: from `pos`, the next brace (type kTokBrace) or
     // the end, passing comments, string literals and character constants.
@@ -84,13 +93,18 @@ public:
     const std::string& text() const { return text_; }
 
 private:
-    Token scan(std::size_t pos) const;
+    void scan(std::size_t pos, Token& into);
     std::size_t skip_blanks(std::size_t pos) const;
 
     const std::string& text_;
     const BuiltinTable* table_;
-    std::deque<Token> tokens_;
-    std::vector<std::int32_t> slot_;  // start position -> index in tokens_, -1 when not yet scanned
+    // Two tokens per set, the set chosen by the start position; each set remembers which
+    // of its two it returned last.
+    std::vector<Token> ways_;
+    std::vector<std::size_t> starts_;  // the ways' start positions, compact for the lookup
+    std::vector<unsigned char> last_;
+    std::size_t mask_ = 0;
+    std::unordered_map<std::string, int> names_;
 };
 
 }  // namespace kes

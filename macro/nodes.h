@@ -18,4 +18,10 @@ std::unique_ptr<Node> make_call(std::string key, Value* target);
 // When it finishes, the token that ended it is put back for its consumer.
 std::unique_ptr<Node> make_expression(Value* target, bool first_token_current);
 
+// The same, made in the run's node pool.
+std::unique_ptr<Node> make_statement(MacroClass& m, bool token_read);
+std::unique_ptr<Node> make_declaration(MacroClass& m, bool global);
+std::unique_ptr<Node> make_call(MacroClass& m, const std::string& key, Value* target);
+std::unique_ptr<Node> make_expression(MacroClass& m, Value* target, bool first_token_current);
+
 }  // namespace kes

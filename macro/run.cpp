@@ -38,6 +38,66 @@ std::string_view macro_error_message(int code) {
     }
 }
 
+// ---- node storage ----
+
+namespace {
+// Each block starts with the pool it came from (null: the heap), keeping 16-byte alignment.
+constexpr std::size_t kHeader = 16;
+constexpr std::size_t kPooledUnits = 256;  // bigger blocks are not kept
+std::size_t units(std::size_t bytes) { return (bytes + kHeader + 15) / 16; }
+}  // namespace
+
+NodePool::~NodePool() {
+    for (auto& list : free_)
+        for (void* b : list) ::operator delete(b);
+}
+
+void* NodePool::take(std::size_t bytes) {
+    std::size_t u = units(bytes);
+    if (u < free_.size() && !free_[u].empty()) {
+        void* b = free_[u].back();
+        free_[u].pop_back();
+        return b;
+    }
+    return ::operator new(u * 16);
+}
+
+void NodePool::give(void* block, std::size_t bytes) {
+    std::size_t u = units(bytes);
+    if (u >= kPooledUnits) {
+        ::operator delete(block);
+        return;
+    }
+    if (u >= free_.size()) free_.resize(u + 1);
+    free_[u].push_back(block);
+}
+
+void* Node::operator new(std::size_t size) {
+    void* b = ::operator new(size + kHeader);
+    *static_cast<NodePool**>(b) = nullptr;
+    return static_cast<char*>(b) + kHeader;
+}
+
+void* Node::operator new(std::size_t size, NodePool& pool) {
+    void* b = pool.take(size);
+    *static_cast<NodePool**>(b) = &pool;
+    return static_cast<char*>(b) + kHeader;
+}
+
+void Node::operator delete(void* p, std::size_t size) {
+    if (!p) return;
+    void* b = static_cast<char*>(p) - kHeader;
+    NodePool* pool = *static_cast<NodePool**>(b);
+    if (pool) pool->give(b, size);
+    else ::operator delete(b);
+}
+
+void Node::operator delete(void* p, NodePool& pool) {
+    // A constructor threw: the size is not known here, so the block goes to the heap.
+    (void)pool;
+    ::operator delete(static_cast<char*>(p) - kHeader);
+}
+
 // ---- globals ----
 
 Variable* GlobalScope::find(const std::string& key) {
@@ -70,6 +130,7 @@ MacroClass::MacroClass(Reporter& reporter, MacroHost* host, const BuiltinTable* 
       globals_(std::make_unique<GlobalScope>(shared_globals)) {
     empty_token_.type = kTokDelimiter;
     empty_token_.code = kCodeEnd;
+    empty_token_.start = 0;
     host_->set_macro_running(true);
 }
 
@@ -104,7 +165,8 @@ int MacroClass::load_text(std::string bytes, bool show_processing) {
     }
     first_char_ = c;
     // The whole rest is the program, its last character included.
-    text_ = bytes.substr(1);
+    bytes.erase(0, 1);
+    text_ = std::move(bytes);
     lexer_ = std::make_unique<Lexer>(text_, table_);
     tok_ = &empty_token_;
     if (show_processing) reporter_.show_prompt("Processing...");
@@ -135,7 +197,7 @@ int MacroClass::begin_text(std::string bytes, std::string_view entry) {
     }
     host_->macro_started();
     pos_ = f->pos - 1;  // onto the '(' after the name
-    push(make_call(key, nullptr));
+    push(make_call(*this, key, nullptr));
     loaded_ = true;
     return 1;
 }
@@ -148,7 +210,7 @@ bool MacroClass::prescan() {
         if (t.is_end()) break;
         if (t.is_type_keyword()) {
             putback();
-            run_nested(make_declaration(true));
+            run_nested(make_declaration(*this, true));
             continue;
         }
         if (t.type == kTokIdentifier) {
@@ -294,7 +356,7 @@ void MacroClass::error(int code) { throw MacroError{code}; }
 
 void MacroClass::next_token() {
     try {
-        tok_ = &lexer_->at(pos_);
+        tok_ = &lexer_->at(pos_, tok_);
     } catch (const LexError& e) {
         error_pos_ = e.pos;
         error(e.code);
@@ -302,9 +364,11 @@ void MacroClass::next_token() {
     pos_ = tok_->end;
 }
 
-const Token& MacroClass::peek() {
+const Token& MacroClass::peek() { return token_at(pos_); }
+
+const Token& MacroClass::token_at(std::size_t p) {
     try {
-        return lexer_->at(pos_);
+        return lexer_->at(p, tok_);
     } catch (const LexError& e) {
         error_pos_ = e.pos;
         error(e.code);
@@ -331,10 +395,30 @@ Variable* MacroClass::find_var(const std::string& key) {
     return globals_->find(key);
 }
 
+Variable* MacroClass::find_var(const Token& name) {
+    int sym = name.sym;
+    if (sym < 0) return find_var(name.key);
+    for (std::size_t i = locals_.size(); i > frame_; --i)
+        if (locals_[i - 1]->sym == sym) return locals_[i - 1].get();
+    auto k = static_cast<std::size_t>(sym);
+    if (k >= global_by_sym_.size()) global_by_sym_.resize(k + 1, nullptr);
+    Variable*& g = global_by_sym_[k];
+    if (!g) {
+        g = globals_->find(name.key);
+        if (!g) g = &no_global_;
+    }
+    return g == &no_global_ ? nullptr : g;
+}
+
 Variable* MacroClass::find_global(std::string_view name) { return globals_->find(macro_upper(name)); }
 
-Value MacroClass::read_var(const std::string& key, long long index) {
-    Variable* v = find_var(key);
+Value MacroClass::read_var(const std::string& key, long long index) { return read_var(find_var(key), index); }
+
+void MacroClass::write_var(const std::string& key, long long index, const Value& value) {
+    write_var(find_var(key), index, value);
+}
+
+Value MacroClass::read_var(const Variable* v, long long index) {
     if (!v) error(kErrNotVariable);
     if (index < 0 || index >= static_cast<long long>(v->elems.size())) error(kErrRange);
     Value r = v->elems[static_cast<std::size_t>(index)];
@@ -342,8 +426,7 @@ Value MacroClass::read_var(const std::string& key, long long index) {
     return r;
 }
 
-void MacroClass::write_var(const std::string& key, long long index, const Value& value) {
-    Variable* v = find_var(key);
+void MacroClass::write_var(Variable* v, long long index, const Value& value) {
     if (!v) error(kErrNotVariable);
     if (index < 0 || index >= static_cast<long long>(v->elems.size())) error(kErrRange);
     v->elems[static_cast<std::size_t>(index)] = value;
@@ -384,7 +467,14 @@ void MacroClass::write_string(const std::string& key, std::string_view text) {
 
 Variable* MacroClass::declare_local(std::string name, std::string key, int type, std::size_t count) {
     if (locals_.size() >= limits_.max_locals) error(kErrTooManyLocals);
-    auto v = std::make_unique<Variable>();
+    std::unique_ptr<Variable> v;
+    if (spare_locals_.empty()) {
+        v = std::make_unique<Variable>();
+    } else {
+        v = std::move(spare_locals_.back());
+        spare_locals_.pop_back();
+    }
+    v->sym = lexer_ ? lexer_->intern(key) : -1;
     v->name = std::move(name);
     v->key = std::move(key);
     v->type = type;
@@ -393,11 +483,43 @@ Variable* MacroClass::declare_local(std::string name, std::string key, int type,
     return locals_.back().get();
 }
 
+Variable* MacroClass::declare_local(const Token& name, int type, std::size_t count) {
+    if (locals_.size() >= limits_.max_locals) error(kErrTooManyLocals);
+    std::unique_ptr<Variable> v;
+    if (spare_locals_.empty()) {
+        v = std::make_unique<Variable>();
+    } else {
+        v = std::move(spare_locals_.back());
+        spare_locals_.pop_back();
+    }
+    v->sym = name.sym >= 0 ? name.sym : (lexer_ ? lexer_->intern(name.key) : -1);
+    v->name = name.text;
+    v->key = name.key;
+    v->type = type;
+    v->elems.assign(count, Value{});
+    locals_.push_back(std::move(v));
+    return locals_.back().get();
+}
+
+void MacroClass::pop_locals(std::size_t to) {
+    // Calls come and go by the million: their records are kept for the next ones, but a
+    // huge array is not.
+    constexpr std::size_t kKeepElements = 64, kKeepRecords = 256;
+    while (locals_.size() > to) {
+        std::unique_ptr<Variable> v = std::move(locals_.back());
+        locals_.pop_back();
+        if (spare_locals_.size() < kKeepRecords && v->elems.capacity() <= kKeepElements) spare_locals_.push_back(std::move(v));
+    }
+}
+
 Variable* MacroClass::declare_global(std::string name, std::string key, int type, std::size_t count) {
+    global_by_sym_.clear();
     // Inside a nested run the outer run's globals serve; only missing ones are declared.
     if (globals_->outer())
         if (Variable* v = globals_->outer()->find(key)) return v;
-    return globals_->declare(std::move(name), std::move(key), type, count);
+    Variable* v = globals_->declare(std::move(name), std::move(key), type, count);
+    v->sym = lexer_ ? lexer_->intern(v->key) : -1;
+    return v;
 }
 
 std::size_t MacroClass::check_size(double size) {

@@ -38,6 +38,20 @@ struct MacroError {
     int code;
 };
 
+// Storage for nodes, kept by size for the next ones: a loop makes and drops millions.
+class NodePool {
+public:
+    NodePool() = default;
+    ~NodePool();
+    NodePool(const NodePool&) = delete;
+    NodePool& operator=(const NodePool&) = delete;
+    void* take(std::size_t bytes);
+    void give(void* block, std::size_t bytes);
+
+private:
+    std::vector<std::vector<void*>> free_;  // by size in units of 16 bytes
+};
+
 // One step-wise piece of work on the node stack.
 class Node {
 public:
@@ -45,11 +59,18 @@ public:
     // Advances by one step; true when finished.
     virtual bool step(MacroClass& m) = 0;
     int counter = 0;
+
+    // A node made in a pool goes back to it; one made with plain new to the heap.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, NodePool& pool);
+    static void operator delete(void* p, std::size_t size);
+    static void operator delete(void* p, NodePool& pool);
 };
 
 struct Variable {
     std::string name;
     std::string key;  // upper-cased name
+    int sym = -1;     // the run's number for `key` (-1: look up by key)
     int type = 0;
     std::vector<Value> elems;
 };
@@ -148,6 +169,7 @@ public:
     void set_tok(const Token& t) { tok_ = &t; }
     void next_token();  // macro_get_token
     const Token& peek();  // the token the next macro_get_token would read
+    const Token& token_at(std::size_t p);  // the token scanned from `p`; the position stays
     void putback() { pos_ = tok_->start; }  // macro_putback: the token is read again next
     std::size_t pos() const { return pos_; }
     void set_pos(std::size_t p) { pos_ = p; }
@@ -158,17 +180,24 @@ public:
 
     void push(std::unique_ptr<Node> node);  // macro_push
     template <class N, class... A>
-    void push_new(A&&... a) { push(std::make_unique<N>(std::forward<A>(a)...)); }
+    void push_new(A&&... a) { push(make<N>(std::forward<A>(a)...)); }
+    // A node in the run's pool.
+    template <class N, class... A>
+    std::unique_ptr<Node> make(A&&... a) { return std::unique_ptr<Node>(new (pool_) N(std::forward<A>(a)...)); }
 
     // Variables. Lookup: the running function's locals (top down to the frame mark), then globals.
     Variable* find_var(const std::string& key);
+    Variable* find_var(const Token& name);  // the same by the token's name number
     Value read_var(const std::string& key, long long index);          // 174, 187
     void write_var(const std::string& key, long long index, const Value& v);
+    Value read_var(const Variable* v, long long index);               // null v: 174; 187
+    void write_var(Variable* v, long long index, const Value& value);
     std::string read_string(const std::string& key);                   // 174, 187
     void write_string(const std::string& key, std::string_view text);  // 174, 187
     Variable* declare_local(std::string name, std::string key, int type, std::size_t count);
+    Variable* declare_local(const Token& name, int type, std::size_t count);
     Variable* declare_global(std::string name, std::string key, int type, std::size_t count);
-    void pop_locals(std::size_t to) { locals_.resize(to); }
+    void pop_locals(std::size_t to);
     std::size_t frame() const { return frame_; }
     void set_frame(std::size_t f) { frame_ = f; }
     std::size_t check_size(double size);  // array size rule: truncated, negative 170, 0 gives 1
@@ -227,7 +256,12 @@ private:
     std::vector<FunctionRecord> functions_;
     std::unordered_map<std::string, std::size_t> function_index_;
     std::vector<std::unique_ptr<Variable>> locals_;
+    std::vector<std::unique_ptr<Variable>> spare_locals_;  // popped records, reused by calls
+    // Globals by name number: null until looked up, then the variable or &no_global_.
+    std::vector<Variable*> global_by_sym_;
+    Variable no_global_;
     std::size_t frame_ = 0;
+    NodePool pool_;  // before the stack: every node goes back to it
     std::vector<std::unique_ptr<Node>> stack_;
 
     std::string string_result_;

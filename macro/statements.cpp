@@ -28,7 +28,7 @@ public:
         const Token& t = m.tok();
         switch (t.type) {
             case kTokIdentifier:
-                m.push(make_expression(&value_, true));
+                m.push(make_expression(m, &value_, true));
                 return false;
             case kTokBrace:
                 if (t.text[0] == '{') {
@@ -38,18 +38,18 @@ public:
                 return true;
             case kTokKeyword:
                 switch (t.code) {
-                    case kKwIf: m.push(make_if()); return false;
+                    case kKwIf: m.push(make_if(m)); return false;
                     case kKwWhile: m.push(make_while(m)); return false;
                     case kKwDo: m.push(make_do(m)); return false;
-                    case kKwFor: m.push(make_for()); return false;
-                    case kKwReturn: m.push(make_return()); return false;
+                    case kKwFor: m.push(make_for(m)); return false;
+                    case kKwReturn: m.push(make_return(m)); return false;
                     case kKwElse:
                         // the branch of an if has run: the else part is passed over
                         m.pass_over_statement();
                         return !block_;
                     default:
                         m.putback();
-                        m.push(make_declaration(false));
+                        m.push(make_declaration(m, false));
                         declared_ = true;
                         return false;
                 }
@@ -60,11 +60,11 @@ public:
     }
 
 private:
-    static std::unique_ptr<Node> make_if();
+    static std::unique_ptr<Node> make_if(MacroClass& m);
     static std::unique_ptr<Node> make_while(MacroClass& m);
     static std::unique_ptr<Node> make_do(MacroClass& m);
-    static std::unique_ptr<Node> make_for();
-    static std::unique_ptr<Node> make_return();
+    static std::unique_ptr<Node> make_for(MacroClass& m);
+    static std::unique_ptr<Node> make_return(MacroClass& m);
 
     Value value_;
     bool token_read_;
@@ -77,17 +77,17 @@ public:
     bool step(MacroClass& m) override {
         switch (stage_++) {
             case 0:
-                m.push(make_expression(&cond_, false));
+                m.push(make_expression(m, &cond_, false));
                 return false;
             case 1:
                 if (cond_.truth()) {
-                    m.push(make_statement(false));
+                    m.push(make_statement(m, false));
                     return false;
                 }
                 m.pass_over_statement();
                 m.next_token();
                 if (m.tok().type == kTokKeyword && m.tok().code == kKwElse) {
-                    m.push(make_statement(false));
+                    m.push(make_statement(m, false));
                     return false;
                 }
                 m.putback();
@@ -112,13 +112,13 @@ public:
                 return true;
             }
             stage_ = 2;
-            m.push(make_statement(false));
+            m.push(make_statement(m, false));
             return false;
         }
         // first time, and after every pass of the body
         m.set_pos(again_);
         stage_ = 1;
-        m.push(make_expression(&cond_, false));
+        m.push(make_expression(m, &cond_, false));
         return false;
     }
 
@@ -134,12 +134,12 @@ public:
     bool step(MacroClass& m) override {
         switch (stage_++) {
             case 0:
-                m.push(make_statement(false));
+                m.push(make_statement(m, false));
                 return false;
             case 1:
                 m.next_token();
                 if (!(m.tok().type == kTokKeyword && m.tok().code == kKwWhile)) m.error(kErrWhileExpected);
-                m.push(make_expression(&cond_, false));
+                m.push(make_expression(m, &cond_, false));
                 return false;
             default:
                 // a true condition meets the 'do' again in the enclosing statement
@@ -160,14 +160,14 @@ public:
         switch (stage_) {
             case 0:  // the '(' is taken as it comes
                 m.next_token();
-                m.push(make_expression(&scratch_, false));
+                m.push(make_expression(m, &scratch_, false));
                 stage_ = 1;
                 return false;
             case 1:
                 m.next_token();
                 if (!m.tok().is(';')) m.error(kErrSemicolon);
                 cond_pos_ = m.pos();
-                m.push(make_expression(&cond_, false));
+                m.push(make_expression(m, &cond_, false));
                 stage_ = 2;
                 return false;
             case 2: {
@@ -185,18 +185,18 @@ public:
                     m.pass_over_statement();
                     return true;
                 }
-                m.push(make_statement(false));
+                m.push(make_statement(m, false));
                 stage_ = 3;
                 return false;
             }
             case 3:
                 m.set_pos(incr_pos_);
-                m.push(make_expression(&scratch_, false));
+                m.push(make_expression(m, &scratch_, false));
                 stage_ = 4;
                 return false;
             default:
                 m.set_pos(cond_pos_);
-                m.push(make_expression(&cond_, false));
+                m.push(make_expression(m, &cond_, false));
                 stage_ = 2;
                 return false;
         }
@@ -213,7 +213,7 @@ class FuncRet : public Node {
 public:
     bool step(MacroClass& m) override {
         if (stage_++ == 0) {
-            m.push(make_expression(&value_, false));
+            m.push(make_expression(m, &value_, false));
             return false;
         }
         m.return_value = value_;
@@ -225,11 +225,11 @@ private:
     int stage_ = 0;
 };
 
-std::unique_ptr<Node> InterpBlock::make_if() { return std::make_unique<ExecIf>(); }
-std::unique_ptr<Node> InterpBlock::make_while(MacroClass& m) { return std::make_unique<ExecWhile>(m.pos()); }
-std::unique_ptr<Node> InterpBlock::make_do(MacroClass& m) { return std::make_unique<ExecDo>(m.tok().start); }
-std::unique_ptr<Node> InterpBlock::make_for() { return std::make_unique<ExecFor>(); }
-std::unique_ptr<Node> InterpBlock::make_return() { return std::make_unique<FuncRet>(); }
+std::unique_ptr<Node> InterpBlock::make_if(MacroClass& m) { return m.make<ExecIf>(); }
+std::unique_ptr<Node> InterpBlock::make_while(MacroClass& m) { return m.make<ExecWhile>(m.pos()); }
+std::unique_ptr<Node> InterpBlock::make_do(MacroClass& m) { return m.make<ExecDo>(m.tok().start); }
+std::unique_ptr<Node> InterpBlock::make_for(MacroClass& m) { return m.make<ExecFor>(); }
+std::unique_ptr<Node> InterpBlock::make_return(MacroClass& m) { return m.make<FuncRet>(); }
 
 // A declaration: a type keyword, declarators with optional sizes, ';'.
 class Declaration : public Node {
@@ -249,7 +249,7 @@ public:
                 key_ = m.tok().key;
                 m.next_token();
                 if (m.tok().is('[')) {
-                    m.push(make_expression(&size_, false));
+                    m.push(make_expression(m, &size_, false));
                     stage_ = 2;
                     return false;
                 }
@@ -299,7 +299,7 @@ public:
                 m.next_token();
                 if (m.tok().is(')')) return bind(m);
                 stage_ = 1;
-                m.push(make_expression(&arg_, true));
+                m.push(make_expression(m, &arg_, true));
                 return false;
             }
             case 1:
@@ -308,7 +308,7 @@ public:
                 m.next_token();
                 if (m.tok().is(',')) {
                     m.next_token();
-                    m.push(make_expression(&arg_, true));
+                    m.push(make_expression(m, &arg_, true));
                     return false;
                 }
                 if (!m.tok().is(')')) m.error(kErrParenExpected);
@@ -326,38 +326,37 @@ private:
     bool bind(MacroClass& m) {
         caller_pos_ = m.pos();
         m.set_frame(saved_locals_);
-        m.set_pos(fn_->pos);
-        struct Param {
-            std::string name, key;
-            int type;
-        };
-        std::vector<Param> params;
-        m.next_token();
-        if (!m.tok().is(')')) {
-            for (;;) {
-                if (!m.tok().is_type_keyword()) m.error(kErrTypeExpected);
-                int type = m.tok().code;
-                m.next_token();
-                if (m.tok().type != kTokIdentifier) m.error(kErrTypeExpected);
-                if (params.size() >= kMaxParameters) m.error(kErrParameter);
-                params.push_back({m.tok().text, m.tok().key, type});
-                m.next_token();
-                if (m.tok().is(')')) break;
-                if (!m.tok().is(',')) m.error(kErrParenExpected);
-                m.next_token();
-            }
-        }
-        if (params.size() != args_.size()) {
+        // The parameter list is read twice: first checked and counted against the
+        // arguments, then declared (its tokens are cached by then).
+        std::size_t count = parameters(m, false);
+        if (count != args_.size()) {
             m.set_pos(caller_pos_);
             m.error(kErrArgCount);
         }
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            Variable* v = m.declare_local(std::move(params[i].name), std::move(params[i].key), params[i].type, 1);
-            v->elems[0] = args_[i];
-        }
+        parameters(m, true);
         stage_ = 2;
-        m.push(make_statement(false));
+        m.push(make_statement(m, false));
         return false;
+    }
+
+    std::size_t parameters(MacroClass& m, bool declare) {
+        m.set_pos(fn_->pos);
+        std::size_t n = 0;
+        m.next_token();
+        if (m.tok().is(')')) return n;
+        for (;;) {
+            if (!m.tok().is_type_keyword()) m.error(kErrTypeExpected);
+            int type = m.tok().code;
+            m.next_token();
+            if (m.tok().type != kTokIdentifier) m.error(kErrTypeExpected);
+            if (n >= kMaxParameters) m.error(kErrParameter);
+            if (declare) m.declare_local(m.tok(), type, 1)->elems[0] = args_[n];
+            ++n;
+            m.next_token();
+            if (m.tok().is(')')) return n;
+            if (!m.tok().is(',')) m.error(kErrParenExpected);
+            m.next_token();
+        }
     }
 
     std::string key_;
@@ -374,5 +373,9 @@ private:
 std::unique_ptr<Node> make_statement(bool token_read) { return std::make_unique<InterpBlock>(token_read); }
 std::unique_ptr<Node> make_declaration(bool global) { return std::make_unique<Declaration>(global); }
 std::unique_ptr<Node> make_call(std::string key, Value* target) { return std::make_unique<Call>(std::move(key), target); }
+
+std::unique_ptr<Node> make_statement(MacroClass& m, bool token_read) { return m.make<InterpBlock>(token_read); }
+std::unique_ptr<Node> make_declaration(MacroClass& m, bool global) { return m.make<Declaration>(global); }
+std::unique_ptr<Node> make_call(MacroClass& m, const std::string& key, Value* target) { return m.make<Call>(key, target); }
 
 }  // namespace kes

@@ -251,15 +251,15 @@ int line_arc_intersections(const object* arc_obj, const point* s, const object* 
     return line_arc_intersections_xy(f.s, f.c, f.e, l1->xy(), l2->xy(), p1, p2, mode);
 }
 
-int arc_arc_intersections(const object* obj1, const point* s1, const object* obj2, const point* s2, XY out[4],
-                          int mode) {
-    const point *c1, *e1, *c2, *e2;
-    ArcFrame f1 = frame_of(obj1, s1, &c1, &e1);
-    ArcFrame f2 = frame_of(obj2, s2, &c2, &e2);
-    double a0 = arc_kind_angle(s2->kind());
-    double step = (arc_kind_angle(c2->kind()) - a0) / 11.0;
+namespace {
+
+// Arc 2 cut into its chords (the sample angles from its start kind to its corner kind),
+// each chord intersected with arc 1.
+int arc_chords_intersections(const ArcFrame& f1, const ArcFrame& f2, char s2_kind, char c2_kind, XY out[4], int mode) {
+    double a0 = arc_kind_angle(s2_kind);
+    double step = (arc_kind_angle(c2_kind) - a0) / 11.0;
     if (step == 0.0) return 0;
-    bool standard = s2->kind() == kPointArcStart && c2->kind() == kPointCorner;
+    bool standard = s2_kind == kPointArcStart && c2_kind == kPointCorner;
     auto at = [&](int i) {
         if (standard) return f2.sample(i);
         double t = a0 + i * step;
@@ -278,6 +278,21 @@ int arc_arc_intersections(const object* obj1, const point* s1, const object* obj
         prev = cur;
     }
     return count > 4 ? 4 : count;
+}
+
+}  // namespace
+
+int arc_arc_intersections(const object* obj1, const point* s1, const object* obj2, const point* s2, XY out[4],
+                          int mode) {
+    const point *c1, *e1, *c2, *e2;
+    ArcFrame f1 = frame_of(obj1, s1, &c1, &e1);
+    ArcFrame f2 = frame_of(obj2, s2, &c2, &e2);
+    return arc_chords_intersections(f1, f2, s2->kind(), c2->kind(), out, mode);
+}
+
+int arc_arc_intersections_xy(XY s1, XY c1, XY e1, XY s2, XY c2, XY e2, XY out[4], int mode) {
+    return arc_chords_intersections(ArcFrame(s1, c1, e1), ArcFrame(s2, c2, e2), kPointArcStart, kPointCorner, out,
+                                    mode);
 }
 
 }  // namespace kes

@@ -72,5 +72,7 @@ int line_arc_intersections_xy(XY s, XY c, XY e, XY l1, XY l2, XY& p1, XY& p2, in
 // At most four points are stored and counted.
 int arc_arc_intersections(const object* obj1, const point* s1, const object* obj2, const point* s2, XY out[4],
                           int mode);
+// The same for two arcs given by start, corner and end (start 'X', corner 'C').
+int arc_arc_intersections_xy(XY s1, XY c1, XY e1, XY s2, XY c2, XY e2, XY out[4], int mode);
 
 }  // namespace kes

@@ -93,8 +93,24 @@ INSTANTIATE_TEST_SUITE_P(Table, BuiltinTest, ::testing::Values(
     BuiltinCase{"polar(0, 0, 0, 9); r = arc_line_intersect(0, 1, 1, 1, 1, 0, 0, 0, 2, 2, 3);", 1, 0, 0},
     BuiltinCase{"r = arc_line_intersect(0, 1, 1, 1, 1, 0, 5, 5, 6, 6, 1);", 0, 0, 0},
     BuiltinCase{"r = pointx(0);", 0, 0, 0, "parameter error"},
-    BuiltinCase{"r = arc_arc_intersect(0, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1);", 0, 0, 0, "function not available in this version"}
+    // two quarter arcs meeting once: asking for a second point leaves the result point at 0
+    BuiltinCase{"polar(0, 0, 0, 9); r = arc_arc_intersect(0, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 2);", 1, 0, 0},
+    BuiltinCase{"r = arc_arc_intersect(0, 1, 1, 1, 1, 0, 5, 6, 5, 5, 6, 5, 1);", 0, 0, 0},
+    BuiltinCase{"r = arc_arc_intersect(0, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1);", 0, 0, 0, "parameter error"}
 ));
+
+TEST(BuiltinTest, ArcArcIntersectDeliversTheChosenPoint) {
+    // the unit quarter circles round (0, 0) and round (1, 0) meet at (1/2, sqrt(3)/2); the
+    // second arc is followed by its chords, so the point is close, not exact
+    test::MacroFixture f;
+    ASSERT_EQ(f.run_program("double n, x, y;\nmain()\n{\n n = arc_arc_intersect(0, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1);\n"
+                            " x = getresultx();\n y = getresulty();\n}\n"), 1);
+    EXPECT_EQ(f.global("n"), 1);
+    EXPECT_NEAR(f.global("x"), 0.5, 5e-3);
+    EXPECT_NEAR(f.global("y"), std::sqrt(3.0) / 2, 5e-3);
+    // the point lies on the first arc exactly
+    EXPECT_NEAR(std::hypot(f.global("x"), f.global("y")), 1.0, 1e-9);
+}
 
 TEST(BuiltinTest, ArcLineIntersectDeliversTheChosenPoint) {
     // the quarter arc from (0, 1) round the corner (1, 1) to (1, 0), cut by the diagonal

@@ -400,11 +400,11 @@ TEST(SelectAll, VisibleObjectsThatPassTheFilters) {
     EXPECT_FALSE(points.set->has_items()) << "select-all picks nothing in point sets";
 }
 
-// Outline descriptions: x positions with their kinds, e.g. "1L 2X 3C 4O".
-object* chain(DrawingDriver& d, const std::string& spec) {
+// One point per kind letter ("LXCO"), at x = 1, 2, ...; blanks are skipped.
+object* chain(DrawingDriver& d, const std::string& kinds_text) {
     object* o = d.outline("P", {});
     int x = 0;
-    for (char k : spec) {
+    for (char k : kinds_text) {
         if (k == ' ') continue;
         ++x;
         add_point(o, x, x % 2 == 0 ? 1 : 0, k);

@@ -298,35 +298,23 @@ void poly_drop_pending_arc(CommandEnv& env) {
     d.recorded_step = kPointTwoIndex;
 }
 
-void poly_option_line(CommandEnv& env) {
-    if (!running(env)) return;
-    poly_drop_pending_arc(env);
-    poly(env).mode = kPolyLine;
-    echo(env, " Option: Line");
-}
-
-void poly_option_tangent(CommandEnv& env) {
+namespace {
+// Tangent and perpendicular need two segments to follow; with fewer they draw lines.
+void choose_poly_mode(CommandEnv& env, int mode, bool needs_segments, std::string_view text) {
     if (!running(env)) return;
     poly_drop_pending_arc(env);
     object* o = work(env);
-    poly(env).mode = o && point_count(o) >= 3 ? kPolyTangent : kPolyLine;
-    echo(env, " Option: Tangent line");
+    poly(env).mode = !needs_segments || (o && point_count(o) >= 3) ? mode : kPolyLine;
+    echo(env, text);
 }
+}  // namespace
 
+void poly_option_line(CommandEnv& env) { choose_poly_mode(env, kPolyLine, false, " Option: Line"); }
+void poly_option_tangent(CommandEnv& env) { choose_poly_mode(env, kPolyTangent, true, " Option: Tangent line"); }
 void poly_option_perpendicular(CommandEnv& env) {
-    if (!running(env)) return;
-    poly_drop_pending_arc(env);
-    object* o = work(env);
-    poly(env).mode = o && point_count(o) >= 3 ? kPolyPerpendicular : kPolyLine;
-    echo(env, " Option: Perpendicular Line");
+    choose_poly_mode(env, kPolyPerpendicular, true, " Option: Perpendicular Line");
 }
-
-void poly_option_arc(CommandEnv& env) {
-    if (!running(env)) return;
-    poly_drop_pending_arc(env);
-    poly(env).mode = kPolyArc;
-    echo(env, " Option: Arc (X)");
-}
+void poly_option_arc(CommandEnv& env) { choose_poly_mode(env, kPolyArc, false, " Option: Arc (X)"); }
 
 void poly_option_auto_arc(CommandEnv& env) {
     if (!running(env)) return;

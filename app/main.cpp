@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <exception>
+#include <new>
 
 #include "app/file_wiring.h"
 #include "commands/command_library.h"
@@ -33,6 +34,8 @@ public:
     bool notify(QObject* receiver, QEvent* e) override {
         try {
             return QApplication::notify(receiver, e);
+        } catch (const std::bad_alloc&) {
+            QMessageBox::critical(nullptr, "Error", "Out of memory");
         } catch (const std::exception& ex) {
             QMessageBox::critical(nullptr, "Kestrune", QString::fromUtf8(ex.what()));
         } catch (...) {
@@ -124,5 +127,5 @@ int main(int argc, char** argv) {
         QApplication fallback(n, nullptr);
         QMessageBox::critical(nullptr, "Kestrune", QString::fromUtf8(ex.what()));
     }
-    return 0;
+    return 1;
 }

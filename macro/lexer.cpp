@@ -78,6 +78,7 @@ void Lexer::scan(std::size_t pos, Token& t) {
     t.builtin = -1;
     t.sym = -1;
     t.user_function = -1;
+    t.next = nullptr;
     t.start = kNoPos;  // until the scan has succeeded
     std::size_t p = skip_blanks(pos);
     t.begin = p;
@@ -177,7 +178,7 @@ int Lexer::intern(const std::string& key) {
     return it->second;
 }
 
-const Token& Lexer::at(std::size_t pos, const Token* keep) {
+const Token& Lexer::at_slow(std::size_t pos, const Token* keep) {
     if (ways_.empty()) {
         // One set per character of a short program; a long one shares them.
         std::size_t sets = 256;

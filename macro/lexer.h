@@ -47,6 +47,8 @@ struct Token {
     int builtin = -1;       // identifiers: row of the built-in table, -1 when none
     int sym = -1;           // identifiers: the lexer's number for `key`
     mutable signed char user_function = -1;  // identifiers: names a user function (cached by the run)
+    // The token scanned from `end`, once looked up; valid only while its `start` equals `end`.
+    mutable const Token* next = nullptr;
 
     bool is(char c) const { return type == kTokDelimiter && text.size() == 1 && text[0] == c; }
     bool is_end() const { return type == kTokDelimiter && code == kCodeEnd; }
@@ -80,7 +82,20 @@ public:
     // The token that scanning from `pos` yields; throws LexError. The reference stays valid
     // through the next lookup of another position; `keep`, a token returned earlier, is
     // never dropped by this lookup (the run passes its current token).
-    const Token& at(std::size_t pos, const Token* keep = nullptr);
+    const Token& at(std::size_t pos, const Token* keep = nullptr) {
+        if (!starts_.empty()) {
+            std::size_t set = pos & mask_;
+            if (starts_[2 * set] == pos) {
+                last_[set] = 0;
+                return ways_[2 * set];
+            }
+            if (starts_[2 * set + 1] == pos) {
+                last_[set] = 1;
+                return ways_[2 * set + 1];
+            }
+        }
+        return at_slow(pos, keep);
+    }
 
     // The number of an upper-cased name: equal names, equal numbers (variables use it).
     int intern(const std::string& key);
@@ -93,6 +108,7 @@ public:
     const std::string& text() const { return text_; }
 
 private:
+    const Token& at_slow(std::size_t pos, const Token* keep);
     void scan(std::size_t pos, Token& into);
     std::size_t skip_blanks(std::size_t pos) const;
 

@@ -168,6 +168,7 @@ int MacroClass::load_text(std::string bytes, bool show_processing) {
     bytes.erase(0, 1);
     text_ = std::move(bytes);
     lexer_ = std::make_unique<Lexer>(text_, table_);
+    empty_token_.next = nullptr;  // it may link into the lexer just replaced
     tok_ = &empty_token_;
     if (show_processing) reporter_.show_prompt("Processing...");
     pos_ = 0;
@@ -354,9 +355,11 @@ void MacroClass::report(int code) {
 
 void MacroClass::error(int code) { throw MacroError{code}; }
 
-void MacroClass::next_token() {
+void MacroClass::next_token_slow() {
     try {
+        const Token* before = tok_;
         tok_ = &lexer_->at(pos_, tok_);
+        if (before->end == pos_) before->next = tok_;
     } catch (const LexError& e) {
         error_pos_ = e.pos;
         error(e.code);

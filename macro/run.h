@@ -167,7 +167,16 @@ public:
 
     const Token& tok() const { return *tok_; }
     void set_tok(const Token& t) { tok_ = &t; }
-    void next_token();  // macro_get_token
+    void next_token() {  // macro_get_token
+        const Token* t = tok_;
+        const Token* n = t->next;
+        if (t->end == pos_ && n && n->start == pos_) {
+            tok_ = n;
+            pos_ = n->end;
+            return;
+        }
+        next_token_slow();
+    }
     const Token& peek();  // the token the next macro_get_token would read
     const Token& token_at(std::size_t p);  // the token scanned from `p`; the position stays
     void putback() { pos_ = tok_->start; }  // macro_putback: the token is read again next
@@ -232,6 +241,7 @@ public:
 
 private:
     bool prescan();
+    void next_token_slow();
     void stop(int code);
     void run_nested(std::unique_ptr<Node> node);  // evaluates to completion, no waiting
     void report(int code);

@@ -65,5 +65,22 @@ TEST(LongProgramTest, TokensThatShareACacheSlotStayValid) {
     EXPECT_EQ(lex.at(after_second).text, "z");
 }
 
+TEST(LongProgramTest, LoopWhoseTokensEvictEachOtherRunsRight) {
+    // Three copies of one statement exactly one cache span apart: every token of the loop
+    // shares its slot with two others, so each pass scans them again and a remembered
+    // "next token" must never be trusted once its slot holds another position.
+    const std::size_t span = 16384;
+    std::string segment;
+    for (const char* stmt : {"  s = s + i;\n", "  s = s + i * 2;\n", "  s = s + i;\n"}) {
+        std::string piece = std::string(stmt) + "/*";
+        piece += std::string(span - piece.size() - 3, 'x') + "*/\n";
+        segment += piece;
+    }
+    test::MacroFixture f;
+    ASSERT_EQ(f.run_program("double i, s;\nmain()\n{\n while (i < 50) {\n" + segment + "  i = i + 1;\n }\n}\n"), 1);
+    EXPECT_EQ(f.global("s"), 4 * 1225);
+    EXPECT_EQ(f.global("i"), 50);
+}
+
 }  // namespace
 }  // namespace kes

@@ -199,31 +199,20 @@ double finite_arg(MacroClass& m, const InternFunc& f, int slot) {
     return v;
 }
 
-Value object_value(object* o) {
+namespace {
+// A null reference is the null value.
+Value ref_value(RefKind kind, void* ref) {
     Value v;
-    if (o) {
-        v.kind = RefKind::object;
-        v.ref = o;
+    if (ref) {
+        v.kind = kind;
+        v.ref = ref;
     }
     return v;
 }
+}  // namespace
 
-Value point_value(point* p) {
-    Value v;
-    if (p) {
-        v.kind = RefKind::point;
-        v.ref = p;
-    }
-    return v;
-}
-
-Value selection_value(SelectType* s) {
-    Value v;
-    if (s) {
-        v.kind = RefKind::selection;
-        v.ref = s;
-    }
-    return v;
-}
+Value object_value(object* o) { return ref_value(RefKind::object, o); }
+Value point_value(point* p) { return ref_value(RefKind::point, p); }
+Value selection_value(SelectType* s) { return ref_value(RefKind::selection, s); }
 
 }  // namespace kes

@@ -3,7 +3,7 @@
 #include "macro/query_builtins.h"
 #include "shell/draw_window.h"
 #include "shell/engine.h"
-#include "shell/stroke_font.h"
+#include "render/stroke_font.h"
 #include "shell/view.h"
 
 namespace kes {

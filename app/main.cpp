@@ -15,14 +15,14 @@
 #include "platform/qt/main_thread_qt.h"
 #include "platform/qt/qt_dialogs.h"
 #include "shell/command_modules.h"
-#include "shell/draw_root.h"
+#include "render/draw_root.h"
 #include "shell/draw_window.h"
 #include "shell/help_browser_view.h"
 #include "shell/main_controller.h"
 #include "shell/main_hooks.h"
 #include "shell/main_window_view.h"
 #include "shell/prompt_pane.h"
-#include "shell/renderer.h"
+#include "render/renderer.h"
 #include "shell/selection_hooks.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "model/point.h"
 #include "shell/dialogs.h"
 #include "shell/function.h"
-#include "shell/stroke_font.h"
+#include "render/stroke_font.h"
 
 namespace kes {
 

@@ -2,8 +2,8 @@
 
 #include "model/object.h"
 #include "model/point.h"
-#include "shell/dimensions.h"
-#include "shell/form_graphics.h"
+#include "render/dimensions.h"
+#include "render/form_graphics.h"
 
 namespace kes {
 

@@ -8,13 +8,13 @@
 #include "model/outline_tools.h"
 #include "model/quarter_arc.h"
 #include "model/state.h"
-#include "shell/draw_root.h"
+#include "render/draw_root.h"
 #include "shell/engine.h"
 #include "shell/icon_list.h"
-#include "shell/renderer.h"
+#include "render/renderer.h"
 #include "shell/snap.h"
 #include "shell/startup_paths.h"
-#include "shell/stroke_font.h"
+#include "render/stroke_font.h"
 #include "shell/view.h"
 
 namespace kes {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "shell/context.h"
-#include "shell/form_graphics.h"
+#include "render/form_graphics.h"
 
 namespace kes {
 

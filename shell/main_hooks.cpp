@@ -4,9 +4,9 @@
 #include "model/state.h"
 #include "shell/draw_window.h"
 #include "shell/icon_list.h"
-#include "shell/renderer.h"
+#include "render/renderer.h"
 #include "shell/snap.h"
-#include "shell/stroke_font.h"
+#include "render/stroke_font.h"
 #include "shell/view.h"
 
 namespace kes {

@@ -13,7 +13,7 @@
 #include "model/state.h"
 #include "shell/dialogs.h"
 #include "shell/draw_window.h"
-#include "shell/renderer.h"
+#include "render/renderer.h"
 #include "shell/view.h"
 
 namespace kes {

@@ -6,7 +6,7 @@
 
 #include "command_fixture.h"
 #include "model/outline_tools.h"
-#include "shell/stroke_font.h"
+#include "render/stroke_font.h"
 
 namespace kes::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/reporting.h"
 #include "shell/context.h"
 #include "shell/draw_window.h"
-#include "shell/form_graphics.h"
+#include "render/form_graphics.h"
 
 namespace kes::testing {
 

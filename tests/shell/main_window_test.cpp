@@ -21,7 +21,7 @@
 #include "shell/status_pane_view.h"
 #include "model/object.h"
 #include "model/point.h"
-#include "shell/draw_root.h"
+#include "render/draw_root.h"
 #include "shell/draw_window.h"
 #include "shell/main_hooks.h"
 #include "tests/shell/main_controller_fixture.h"

@@ -8,7 +8,7 @@
 
 #include "model/lengths.h"
 #include "shell/draw_window.h"
-#include "shell/form_graphics.h"
+#include "render/form_graphics.h"
 #include "tests/shell/draw_window_fixture.h"
 
 namespace kes {

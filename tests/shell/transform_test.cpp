@@ -11,7 +11,7 @@
 #include "model/point.h"
 #include "model/state.h"
 #include "platform/reporting.h"
-#include "shell/attribute_names.h"
+#include "render/attribute_names.h"
 #include "shell/object_transforms.h"
 #include "shell/select.h"
 

@@ -12,7 +12,7 @@
 
 #include "model/geometry.h"
 #include "platform/canvas.h"
-#include "shell/stroke_font.h"
+#include "render/stroke_font.h"
 
 namespace kes {
 

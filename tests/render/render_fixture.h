@@ -14,8 +14,8 @@
 #include "model/point.h"
 #include "platform/recording_canvas.h"
 #include "platform/reporting.h"
-#include "shell/draw_root.h"
-#include "shell/form_graphics.h"
+#include "render/draw_root.h"
+#include "render/form_graphics.h"
 #include "test_dir.h"
 
 namespace kes::testing {

@@ -1,4 +1,4 @@
-#include "shell/form_graphics.h"
+#include "render/form_graphics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/dimensions.h"
+#include "render/dimensions.h"
 
 #include <gtest/gtest.h>
 

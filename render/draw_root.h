@@ -5,12 +5,21 @@
 // makes its own.
 #include "model/drawing.h"
 #include "model/state.h"
-#include "shell/form_graphics.h"
-#include "shell/stroke_font.h"
+#include "render/form_graphics.h"
+#include "render/stroke_font.h"
 
 namespace kes {
 
 class Reporter;
+
+// Program-wide output values: where printing starts on the drawing and how large the
+// preview shows a page. Neither is saved.
+struct OutputValues {
+    double print_origin_x = 0.0;  // inches
+    double print_origin_y = 0.0;
+    double preview_zoom = 0.25;   // 0.25 when a preview opens, 1.0 while printing
+    bool plotter_output = false;
+};
 
 class DrawRoot {
 public:
@@ -25,6 +34,7 @@ public:
     StrokeFontTable fonts;
     // Whoever owns the screen device sets view.screen to it.
     DrawView view;
+    OutputValues output;
 
 private:
     StrokeFontMetrics metrics_;

@@ -10,7 +10,7 @@
 #include "model/groups.h"
 #include "model/symbols.h"
 #include "render_fixture.h"
-#include "shell/renderer.h"
+#include "render/renderer.h"
 
 namespace kes {
 namespace {

@@ -1,7 +1,7 @@
-#include "shell/attribute_names.h"
+#include "render/attribute_names.h"
 
 #include "model/object.h"
-#include "shell/form_graphics.h"
+#include "render/form_graphics.h"
 
 namespace kes {
 

@@ -1,4 +1,4 @@
-#include "shell/renderer.h"
+#include "render/renderer.h"
 
 #include <cmath>
 #include <cstdint>
@@ -12,8 +12,8 @@
 #include "model/state.h"
 #include "model/symbols.h"
 #include "platform/reporting.h"
-#include "shell/dimensions.h"
-#include "shell/form_graphics.h"
+#include "render/dimensions.h"
+#include "render/form_graphics.h"
 
 namespace kes {
 

@@ -1,4 +1,4 @@
-#include "shell/stroke_font.h"
+#include "render/stroke_font.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/dimensions.h"
+#include "render/dimensions.h"
 
 #include <cmath>
 #include <string>
@@ -7,7 +7,7 @@
 #include "model/lengths.h"
 #include "model/state.h"
 #include "platform/reporting.h"
-#include "shell/form_graphics.h"
+#include "render/form_graphics.h"
 
 namespace kes {
 

@@ -1,4 +1,4 @@
-#include "shell/draw_root.h"
+#include "render/draw_root.h"
 
 namespace kes {
 

@@ -27,8 +27,8 @@ constexpr LineCell kLineCells[] = {
     {0, "Line1", "Solid", PenStyle::solid},
     {1, "Line2", "Dashed", PenStyle::dash},
     {2, "Line3", "Dotted", PenStyle::dot},
-    {3, "Line4", "Dash Dot", PenStyle::dash_dot},
-    {4, "Line5", "Dash Dot Dot", PenStyle::dash_dot_dot},
+    {3, "Line4", "Dash Dotted", PenStyle::dash_dot},
+    {4, "Line5", "Dash Dot Dotted", PenStyle::dash_dot_dot},
 };
 
 ColorRef layer_palette_colour(const ProgramState& s) {

@@ -260,6 +260,7 @@ LayerDialogView::LayerDialogView(LayerEditSession& session, QWidget* parent) : Q
     cancel_->setObjectName("CancelButton");
     QObject::connect(ok_, &QPushButton::clicked, this, [this] {
         take_names();
+        session_.ok();
         accept();
     });
     QObject::connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

@@ -44,6 +44,8 @@ void free_pick(CommandEnv& env, TFunction& f, SelBackup& sb) {
     f.recovery = 3;
     if (sb.selection) {
         sb.selection->mark_objects(1);
+        // Quietly: the identify lines stay the newest on the prompt pane.
+        sb.selection->verbose = 0;
         sb.selection->clear(true);
         if (env.shell.active_selection == sb.selection.get()) env.shell.active_selection = nullptr;
         sb.selection.reset();

@@ -9,12 +9,14 @@ CommandLibrary::CommandLibrary(Parts p)
     : screen_(p.shell, std::move(p.screen_device)),
       env_{p.shell, p.drawing, p.state, screen_, p.fonts, p.poly_menu, p.digitizer},
       general_(env_, std::move(p.marker_usage)),
-      draft_(env_) {}
+      draft_(env_),
+      advanced_(env_) {}
 
 CommandInstaller CommandLibrary::installer() {
     return [this](CommandModules& modules) {
         general_.install(modules);
         draft_.install(modules);
+        advanced_.install(modules);
     };
 }
 

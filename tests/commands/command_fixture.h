@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/advanced_functions.h"
 #include "commands/command_env.h"
 #include "commands/draft_functions.h"
 #include "model/drawing.h"
@@ -158,6 +159,7 @@ struct CommandFixture {
     CommandModules modules;
     TGeneralFunctions general{env, [this] { ++usage_reports; }};
     TDraftFunctions draft{env};
+    TAdvancedFunctions advanced{env};
     int usage_reports = 0;
 
     CommandFixture() {
@@ -165,6 +167,7 @@ struct CommandFixture {
         state.settings.units = kUnitsDecimalInches;
         general.install(modules);
         draft.install(modules);
+        advanced.install(modules);
         modules.register_all(drv.ctx.registry);
     }
 

@@ -1,6 +1,7 @@
 #include "commands/settings_commands.h"
 
 #include "commands/attribute_dialogs.h"
+#include "commands/command_helpers.h"
 #include "model/lengths.h"
 #include "model/object.h"
 #include "model/point.h"
@@ -89,6 +90,9 @@ void font_start(CommandEnv& env) {
     ReporterFileChooser chooser(env.reporter());
     env.fonts->choose_font(chooser);
 }
+
+void dim_settings_start(CommandEnv& env) { dimension_settings(env); }
+void purge_start(CommandEnv& env) { purge_symbols(env); }
 
 void snap_mode_start(CommandEnv& env) {
     if (env.draw_window) snap_mode_command(*env.draw_window);
@@ -226,6 +230,8 @@ void bind_settings_commands(CommandEnv& env, CommandModule& module) {
     if (TFunction* f = module.find("Pattern")) f->OnStart = start_only(env, pattern_start);
     if (TFunction* f = module.find("SetLine")) f->OnStart = start_only(env, set_line_start);
     if (TFunction* f = module.find("Font")) f->OnStart = start_only(env, font_start);
+    if (TFunction* f = module.find("DimSettings")) f->OnStart = start_only(env, dim_settings_start);
+    if (TFunction* f = module.find("Purge")) f->OnStart = start_only(env, purge_start);
     if (TFunction* f = module.find("SnapMode")) f->OnStart = start_only(env, snap_mode_start);
     if (TFunction* f = module.find("SelectLibrary")) f->OnStart = start_only(env, select_library_start);
     if (TFunction* f = module.find("Grid")) f->OnStart = [&env](TFunction& c, bool& e) { grid_start(env, c, e); };

@@ -112,6 +112,22 @@ TEST_F(SettingsCommands, SnapModeFontAndLibrary) {
     EXPECT_EQ(drv.depth(), 0u) << "without fonts the command just ends";
 }
 
+TEST_F(SettingsCommands, DimSettingsAndPurgeCallTheirHelpers) {
+    state.settings.units = kUnitsCentimeters;
+    drv.reporter.field_answers.push_back(std::vector<std::string>{"2.54", "0", "0.5"});
+    start("DimSettings");
+    EXPECT_DOUBLE_EQ(state.settings.dim_size, 1.0);
+    EXPECT_DOUBLE_EQ(state.settings.dim_away, 0.5) << "0 keeps the setting";
+    EXPECT_DOUBLE_EQ(state.settings.dim_arrow_size, 0.5);
+    EXPECT_TRUE(drv.ctx.modified);
+
+    new_symbol_def(drawing)->set_name("Button", drv.reporter);
+    drv.reporter.clear();
+    start("Purge");
+    EXPECT_EQ(drawing.first_symbol, nullptr);
+    EXPECT_TRUE(drv.reporter.has("prompt", "All unused symbol definitions deleted. "));
+}
+
 // ---- Identify ----
 
 struct Identify : CommandFixture, ::testing::Test {

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "files/file_output.h"
 #include "model/drawing.h"
 #include "model/object.h"
 #include "model/outline_tools.h"
@@ -184,16 +185,10 @@ std::string dlp_file_text(Drawing& d) {
     return e.text();
 }
 
-bool write_dlp_file(Drawing& d, const std::filesystem::path& path) {
-    Reporter& r = d.reporter;
+bool write_dlp_file(Drawing& d, const std::filesystem::path& path, const std::filesystem::path& backup) {
     DlpExport e(d);
     if (!e.prepare()) return false;
-    const std::string text = e.text();
-    std::string why;
-    if (write_file_atomic(path, text, &why)) return true;
-    if (why.rfind("cannot create", 0) == 0) print_prompt(r, "Error: can't open file %s", path.string().c_str());
-    else print_prompt(r, "Error: can't write file %s", path.string().c_str());
-    return false;
+    return write_output_file(d.reporter, path, e.text(), backup);
 }
 
 }  // namespace kes

@@ -17,8 +17,9 @@ struct point;
 // outline is reversed first when the point after the start is named "end".
 void rotate_to_start(object* obj);
 
-// Writes the file (atomically); false with the reason on the prompt line.
-bool write_dlp_file(Drawing& d, const std::filesystem::path& path);
+// Writes the file through the atomic writer, the old one becoming `backup` when given;
+// false with the reason on the prompt line.
+bool write_dlp_file(Drawing& d, const std::filesystem::path& path, const std::filesystem::path& backup = {});
 // The text the file holds (the drawing's point names and closed outlines change).
 std::string dlp_file_text(Drawing& d);
 

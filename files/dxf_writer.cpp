@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "files/file_output.h"
 #include "model/drawing.h"
 #include "model/geometry.h"
 #include "model/object.h"
@@ -146,16 +147,11 @@ std::string dxf_drawing_text(Drawing& d, const DrawView& view, StrokeFontTable* 
     return dev.text_out();
 }
 
-bool write_dxf_file(Drawing& d, const DrawView& view, const std::filesystem::path& file, StrokeFontTable* fonts) {
+bool write_dxf_file(Drawing& d, const DrawView& view, const std::filesystem::path& file,
+                    const std::filesystem::path& backup, StrokeFontTable* fonts) {
     Reporter& r = d.reporter;
     r.cursor_busy();
-    const std::string text = dxf_drawing_text(d, view, fonts);
-    std::string why;
-    const bool ok = write_file_atomic(file, text, &why);
-    if (!ok) {
-        if (why.rfind("cannot create", 0) == 0) print_prompt(r, "Error: can't open file %s", file.string().c_str());
-        else print_prompt(r, "Error: can't write file %s", file.string().c_str());
-    }
+    const bool ok = write_output_file(r, file, dxf_drawing_text(d, view, fonts), backup);
     r.cursor_normal();
     return ok;
 }

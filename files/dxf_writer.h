@@ -60,8 +60,9 @@ void dxf_write_entities(DXFOut& dev, Drawing& d);
 
 // The drawing as DXF text, "0 EOF" included.
 std::string dxf_drawing_text(Drawing& d, const DrawView& view, StrokeFontTable* fonts = nullptr);
-// Writes the file through the atomic writer; false with the reason on the prompt line.
+// Writes the file through the atomic writer, the old one becoming `backup` when given;
+// false with the reason on the prompt line.
 bool write_dxf_file(Drawing& d, const DrawView& view, const std::filesystem::path& file,
-                    StrokeFontTable* fonts = nullptr);
+                    const std::filesystem::path& backup = {}, StrokeFontTable* fonts = nullptr);
 
 }  // namespace kes

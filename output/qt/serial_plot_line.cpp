@@ -89,10 +89,12 @@ void QSerialPlotPort::flush_output() { port_.clear(QSerialPort::Output); }
 void QSerialPlotPort::wait(int ms) {
     QElapsedTimer t;
     t.start();
-    if (port_.isOpen() && port_.bytesToWrite() > 0) port_.waitForBytesWritten(ms);
-    // Room was made: go on at once. Otherwise the step lasts its full time.
-    const qint64 pending = port_.bytesToWrite(), rest = ms - t.elapsed();
-    if (rest > 0 && (pending == 0 || pending >= kBufferSize)) QThread::msleep(static_cast<unsigned long>(rest));
+    const qint64 before = port_.isOpen() ? port_.bytesToWrite() : 0;
+    if (before > 0) port_.waitForBytesWritten(ms);
+    // Room was made: go on at once. Otherwise (CTS low, a stuck line) the step lasts its time.
+    if (port_.isOpen() && port_.bytesToWrite() < before) return;
+    const qint64 rest = ms - t.elapsed();
+    if (rest > 0) QThread::msleep(static_cast<unsigned long>(rest));
 }
 
 SerialPlotLine::~SerialPlotLine() { SerialPlotLine::wait(); }

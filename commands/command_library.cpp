@@ -1,5 +1,6 @@
 #include "commands/command_library.h"
 
+#include "commands/command_helpers.h"
 #include "commands/poly_tool.h"
 
 namespace kes {
@@ -8,17 +9,24 @@ CommandLibrary::CommandLibrary(Parts p)
     : screen_(p.shell, std::move(p.screen_device)),
       env_{p.shell, p.drawing, p.state, screen_, p.fonts, p.poly_menu, p.digitizer},
       general_(env_, std::move(p.marker_usage)),
-      draft_(env_) {}
+      draft_(env_),
+      advanced_(env_) {}
 
 CommandInstaller CommandLibrary::installer() {
     return [this](CommandModules& modules) {
         general_.install(modules);
         draft_.install(modules);
+        advanced_.install(modules);
     };
 }
 
-bool CommandLibrary::has_action(MainAction a) const { return is_poly_action(a); }
+bool CommandLibrary::has_action(MainAction a) const { return is_poly_action(a) || a == MainAction::cycle_arrow_mode; }
 
-void CommandLibrary::run_action(MainAction a) { run_poly_action(env_, a); }
+void CommandLibrary::run_action(MainAction a) {
+    if (a == MainAction::cycle_arrow_mode) cycle_arrow_mode(env_);
+    else run_poly_action(env_, a);
+}
+
+void CommandLibrary::choose_units() { kes::choose_units(env_); }
 
 }  // namespace kes

@@ -1,8 +1,9 @@
 #pragma once
 // The command library as app/ wires it: the environment of the handlers, the general
-// and draft modules, and the polyline options for the main window's popup.
+// draft and advanced modules, and the polyline options for the main window's popup.
 #include <functional>
 
+#include "commands/advanced_functions.h"
 #include "commands/command_env.h"
 #include "commands/draft_functions.h"
 #include "commands/general_functions.h"
@@ -28,11 +29,13 @@ public:
     CommandLibrary(const CommandLibrary&) = delete;
     CommandLibrary& operator=(const CommandLibrary&) = delete;
 
-    // Fills TGeneralFunctions and TDraftFunctions.
+    // Fills TGeneralFunctions, TDraftFunctions and TAdvancedFunctions.
     CommandInstaller installer();
-    // The polyline popup's options.
+    // The polyline popup's options and the arrow display key (F7).
     bool has_action(MainAction a) const;
     void run_action(MainAction a);
+    // The units status box's action.
+    void choose_units();
 
     CommandEnv& env() { return env_; }
 
@@ -41,6 +44,7 @@ private:
     CommandEnv env_;
     TGeneralFunctions general_;
     TDraftFunctions draft_;
+    TAdvancedFunctions advanced_;
 };
 
 }  // namespace kes

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/advanced_functions.h"
 #include "commands/command_env.h"
 #include "commands/draft_functions.h"
 #include "model/drawing.h"
@@ -107,17 +108,35 @@ public:
     std::function<void()> hide;
 };
 
+// A tablet whose cursor cross goes to the XOR ledger as "cross (x,y)".
 class ScriptedTablet : public DigitizerControl {
 public:
     bool present() const override { return is_present; }
     bool relative_mode() const override { return relative; }
-    void toggle_mode() override {
-        relative = !relative;
+    void set_relative_mode(bool r) override {
+        relative = r;
         ++toggles;
+    }
+    XY cursor() const override { return at; }
+    void xor_cross(XY p) override {
+        char b[64];
+        std::snprintf(b, sizeof b, "cross (%.4f,%.4f)", p.x, p.y);
+        ++crosses[b];
+    }
+    void repaint_status() override { ++status_repaints; }
+    // The crosses left on the screen.
+    std::set<std::string> shown() const {
+        std::set<std::string> s;
+        for (const auto& [k, n] : crosses)
+            if (n % 2) s.insert(k);
+        return s;
     }
     bool is_present = false;
     bool relative = false;
     int toggles = 0;
+    int status_repaints = 0;
+    XY at{};
+    std::map<std::string, int> crosses;
 };
 
 // The real selections and undo records on the fixture's drawing; the display unit is
@@ -140,6 +159,7 @@ struct CommandFixture {
     CommandModules modules;
     TGeneralFunctions general{env, [this] { ++usage_reports; }};
     TDraftFunctions draft{env};
+    TAdvancedFunctions advanced{env};
     int usage_reports = 0;
 
     CommandFixture() {
@@ -147,6 +167,7 @@ struct CommandFixture {
         state.settings.units = kUnitsDecimalInches;
         general.install(modules);
         draft.install(modules);
+        advanced.install(modules);
         modules.register_all(drv.ctx.registry);
     }
 

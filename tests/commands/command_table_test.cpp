@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/advanced_functions.h"
 #include "commands/draft_functions.h"
 #include "commands/general_functions.h"
 #include "shell/command_modules.h"
@@ -156,6 +157,69 @@ TEST(CommandTables, RegistryFindsTheFirstModulesCommand) {
     EXPECT_EQ(registry.find("LINE"), modules.draft().find("Line"));
     EXPECT_EQ(registry.find("LIN"), nullptr);
     EXPECT_EQ(registry.commands().size(), general_function_rows().size() + draft_function_rows().size());
+}
+
+TEST(CommandTables, TheAdvancedModule) {
+    const std::vector<std::string> advanced = {
+        "ToggleDigitizer", "DrawAlign",  "SetDigitizerOrigin", "ConfigureDigitizer", "NameObject",  "NameGroup",
+        "NamePoint",       "HPGLSettings", "CreateSymbol",     "AddTack",            "AddArrow",    "CopyArrow",
+        "MoveArrow",       "InterpArrow", "DeleteArrow",       "EditArrow",          "ArrowOn",     "ShowArrowName",
+        "ArrowOff",        "SaveGradeTable", "ReadGradeTable"};
+    EXPECT_EQ(names_of(advanced_function_rows()), advanced);
+
+    struct Case {
+        const char* name;
+        TMoveEnumType flow;
+        FuncOptions option;
+        FuncSelEnum one, two, three;
+        unsigned flags;
+        std::uint32_t help;
+    };
+    const Case cases[] = {
+        {"ToggleDigitizer", fDone, {fHideNoDigitizer}, fNone, fNone, fNone, kRepeat, 9052},
+        {"DrawAlign", fMoveMoveMoveMove, {fHideNoDigitizer}, fNone, fNone, fNone, kRefresh, 9051},
+        {"NameGroup", fSel, {fHideNoGroup}, fSelectOneGroup, fNone, fNone, kRC, 6100},
+        {"HPGLSettings", fDone, {}, fNone, fNone, fNone, kNoFlags, 1100},
+        {"CreateSymbol", fSelMove, {fHideNoObj}, fSelectObj, fNone, fNone, kRCP, 6010},
+        {"CopyArrow", rSelSel, {fHideNoObj, fHideNoArrow}, fSelectOnePoint, fSelectOnePoint, fSelectOnePoint, kRCP,
+         7060},
+        {"InterpArrow", rSelSelSel, {fHideNoObj, fHideNoAutoArrow}, fSelectOnePoint, fSelectOnePoint,
+         fSelectOnePoint, kRCP, 7080},
+        {"DeleteArrow", fSel, {fHideNoObj, fHideNoArrow}, fSelectPoint, fNone, fNone, kRCP, 7090},
+        {"ArrowOff", fDone, {}, fNone, fNone, fNone, kRefresh, 5030},
+        {"SaveGradeTable", fSel, {fHideNoObj, fHideNoArrow}, fSelectObj, fNone, fNone, kRepeat, 7030},
+        {"ReadGradeTable", fSel, {fHideNoObj}, fSelectOnePoint, fNone, fNone, kRC, 7020},
+    };
+    for (const auto& c : cases) {
+        const CommandRow* r = find_row(advanced_function_rows(), c.name);
+        ASSERT_NE(r, nullptr) << c.name;
+        const CommandDef& d = r->def;
+        EXPECT_EQ(d.flow, c.flow) << c.name;
+        EXPECT_EQ(d.option, c.option) << c.name;
+        EXPECT_EQ(d.sel_one, c.one) << c.name;
+        EXPECT_EQ(d.sel_two, c.two) << c.name;
+        EXPECT_EQ(d.sel_three, c.three) << c.name;
+        EXPECT_EQ(d.refresh_when_done, (c.flags & kRefresh) != 0) << c.name;
+        EXPECT_EQ(d.changed_when_done, (c.flags & kChanged) != 0) << c.name;
+        EXPECT_EQ(d.repeat, (c.flags & kRepeat) != 0) << c.name;
+        EXPECT_EQ(d.help, c.help) << c.name;
+    }
+
+    CommandModules modules;
+    build_module(modules.general(), general_function_rows());
+    build_module(modules.draft(), draft_function_rows());
+    build_module(modules.advanced(), advanced_function_rows());
+    TFunction* align = modules.advanced().find("DrawAlign");
+    EXPECT_EQ(align->moving_prompt(3), "Select end of line on digiziter");
+    EXPECT_EQ(modules.advanced().find("CreateSymbol")->StartPrompt, "Name of new symbol?");
+    EXPECT_EQ(modules.advanced().find("DeleteArrow")->DonePrompt, " - Erased -");
+    EXPECT_EQ(modules.advanced().find("InterpArrow")->SelThreePrompt, "Second control point:");
+    // Registered third, after the draft module's commands.
+    CommandRegistry registry;
+    modules.register_all(registry);
+    const auto& all = registry.commands();
+    ASSERT_EQ(all.size(), general_function_rows().size() + draft_function_rows().size() + advanced.size());
+    EXPECT_EQ(all[general_function_rows().size() + draft_function_rows().size()], modules.advanced().find("ToggleDigitizer"));
 }
 
 TEST(CommandTables, ACommandWithoutHandlersIsUnbound) {

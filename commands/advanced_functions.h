@@ -1,0 +1,29 @@
+#pragma once
+// TAdvancedFunctions: the digitizer, naming and symbol-creation commands, the grading
+// arrows and the grading tables.
+#include <span>
+
+#include "commands/command_env.h"
+#include "commands/command_table.h"
+
+namespace kes {
+
+class CommandModules;
+
+// The module: its components come from the rows; the handlers that exist are bound,
+// the other rows stay unbound (and unavailable) until their handlers come.
+class TAdvancedFunctions {
+public:
+    explicit TAdvancedFunctions(CommandEnv& env) : env_(env) {}
+    // Adds the rows to the module and binds the handlers.
+    void install(CommandModule& module);
+    void install(CommandModules& modules);
+
+private:
+    CommandEnv& env_;
+};
+
+// The module's rows in component order.
+std::span<const CommandRow> advanced_function_rows();
+
+}  // namespace kes

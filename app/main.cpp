@@ -11,6 +11,9 @@
 #include "app/file_wiring.h"
 #include "commands/command_library.h"
 #include "commands/file_commands.h"
+#include "output/io_line_settings.h"
+#include "output/io_line_settings_form_qt.h"
+#include "output/qt/serial_plot_line.h"
 #include "platform/paths.h"
 #include "platform/qt/main_thread_qt.h"
 #include "platform/qt/qt_dialogs.h"
@@ -82,6 +85,11 @@ int run(int argc, char** argv) {
     backend.attach(&controller);
 
     PolyPopup poly_popup(controller);
+    // The plotter settings form owns the plot queue for the whole run.
+    kes::SerialPlotLine plot_line(kes::load_serial_line_settings(kes::settings_file_path()));
+    kes::TIoLineSettingsForm plotter_form(root.state, root.output, reporter, plot_line, &ctx.mouse_events_stopped);
+    kes::IoLineSettingsQtView plotter_view;
+    plotter_form.set_view(&plotter_view);
     kes::CommandLibrary commands({.shell = ctx,
                                   .drawing = root.drawing,
                                   .state = root.state,
@@ -89,7 +97,8 @@ int run(int argc, char** argv) {
                                   .screen_device = [&draw_window] { return draw_window.screen(); },
                                   .poly_menu = &poly_popup,
                                   .digitizer = nullptr,
-                                  .marker_usage = {}});
+                                  .marker_usage = {},
+                                  .plotter_form = &plotter_form});
     commands.installer()(modules);
     // The file commands replace the general module's stand-ins, so they come after it.
     kes::WindowFileServices file_services(draw_window, &root.fonts, [&controller] { controller.request_close(); });
@@ -109,6 +118,7 @@ int run(int argc, char** argv) {
 
     kes::MainWindowView window(controller, kes::install_folder() / "glyphs");
     dialogs.set_parent(&window);
+    plotter_view.set_parent(&window);
     draw_window.on_caption = [&window](const std::string& caption) {
         window.setWindowTitle(QString::fromStdString(caption));
     };

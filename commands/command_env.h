@@ -16,6 +16,7 @@ namespace kes {
 class object;
 struct point;
 class StrokeFontTable;
+class TIoLineSettingsForm;
 
 // XOR drawing between repaints: drawing the same thing twice erases it.
 class CommandScreen {
@@ -67,6 +68,8 @@ struct CommandEnv {
     StrokeFontTable* fonts = nullptr;
     PolyMenuHost* poly_menu = nullptr;
     DigitizerControl* digitizer = nullptr;
+    // The plotter settings form with the plot queue; it lives for the whole run.
+    TIoLineSettingsForm* plotter_form = nullptr;
 
     Reporter& reporter() const { return shell.reporter; }
     int units() const { return state.units(); }

@@ -24,6 +24,7 @@ public:
         PolyMenuHost* poly_menu = nullptr;
         DigitizerControl* digitizer = nullptr;
         std::function<void()> marker_usage;  // after an undo in marker mode
+        TIoLineSettingsForm* plotter_form = nullptr;
     };
     explicit CommandLibrary(Parts parts);
     CommandLibrary(const CommandLibrary&) = delete;

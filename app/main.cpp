@@ -9,6 +9,7 @@
 #include <new>
 
 #include "app/file_wiring.h"
+#include "commands/attribute_dialogs_view.h"
 #include "commands/command_library.h"
 #include "commands/file_commands.h"
 #include "output/io_line_settings.h"
@@ -81,7 +82,9 @@ int run(int argc, char** argv) {
     kes::MyDrawWindow draw_window(ctx, root);
     kes::DrawWindowHooks hooks(draw_window, &root.fonts);
     kes::DrawWindowStatus status(draw_window);
-    kes::MainController controller(ctx, pane, root.state, root.drawing, status, hooks, modules);
+    // The colour, pattern, line and layer boxes open the commands' dialogs.
+    kes::AttributeStatus attribute_status(status);
+    kes::MainController controller(ctx, pane, root.state, root.drawing, attribute_status, hooks, modules);
     backend.attach(&controller);
 
     PolyPopup poly_popup(controller);
@@ -90,6 +93,7 @@ int run(int argc, char** argv) {
     kes::TIoLineSettingsForm plotter_form(root.state, root.output, reporter, plot_line, &ctx.mouse_events_stopped);
     kes::IoLineSettingsQtView plotter_view;
     plotter_form.set_view(&plotter_view);
+    kes::QtAttributeDialogs attribute_dialogs;
     kes::CommandLibrary commands({.shell = ctx,
                                   .drawing = root.drawing,
                                   .state = root.state,
@@ -98,8 +102,11 @@ int run(int argc, char** argv) {
                                   .poly_menu = &poly_popup,
                                   .digitizer = nullptr,
                                   .marker_usage = {},
+                                  .attribute_dialogs = &attribute_dialogs,
+                                  .draw_window = &draw_window,
                                   .plotter_form = &plotter_form});
     commands.installer()(modules);
+    attribute_status.attach(&commands.env());
     // The file commands replace the general module's stand-ins, so they come after it.
     kes::WindowFileServices file_services(draw_window, &root.fonts, [&controller] { controller.request_close(); });
     kes::FileCommands files(commands.env(), file_services);
@@ -119,6 +126,7 @@ int run(int argc, char** argv) {
     kes::MainWindowView window(controller, kes::install_folder() / "glyphs");
     dialogs.set_parent(&window);
     plotter_view.set_parent(&window);
+    attribute_dialogs.set_parent(&window);
     draw_window.on_caption = [&window](const std::string& caption) {
         window.setWindowTitle(QString::fromStdString(caption));
     };

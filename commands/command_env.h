@@ -15,6 +15,8 @@ namespace kes {
 
 class object;
 struct point;
+class AttributeDialogs;
+class MyDrawWindow;
 class StrokeFontTable;
 class TIoLineSettingsForm;
 
@@ -68,6 +70,10 @@ struct CommandEnv {
     StrokeFontTable* fonts = nullptr;
     PolyMenuHost* poly_menu = nullptr;
     DigitizerControl* digitizer = nullptr;
+    // The colour, pattern, line-type and layer dialogs; none answers as cancelled.
+    AttributeDialogs* attribute_dialogs = nullptr;
+    // The grid and the snap mode live on the draw window; null without one.
+    MyDrawWindow* draw_window = nullptr;
     // The plotter settings form with the plot queue; it lives for the whole run.
     TIoLineSettingsForm* plotter_form = nullptr;
 

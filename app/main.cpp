@@ -100,6 +100,8 @@ int run(int argc, char** argv) {
         auto action = static_cast<kes::MainAction>(a);
         if (commands.has_action(action)) hooks.provide(action, [&commands, action] { commands.run_action(action); });
     }
+    hooks.provide(kes::MainAction::cycle_arrow_mode, [&commands] { commands.run_action(kes::MainAction::cycle_arrow_mode); });
+    status.units_chooser = [&commands] { commands.choose_units(); };
 
     kes::BrowserHelp help(root.state.global.install_folder.empty() ? kes::install_folder()
                                                                    : root.state.global.install_folder);

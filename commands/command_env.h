@@ -45,9 +45,18 @@ public:
     virtual ~DigitizerControl() = default;
     virtual bool present() const = 0;
     virtual bool relative_mode() const = 0;
-    // Flips relative (digitizing) mode, drawing or erasing the tablet cross and
-    // repainting the changed status boxes.
-    virtual void toggle_mode() = 0;
+    // Switches between relative (digitizing) and system-cursor mode.
+    virtual void set_relative_mode(bool relative) = 0;
+    // The tablet cursor in world inches.
+    virtual XY cursor() const = 0;
+    // The "+" cross of 5 pixels in XOR in the default pen colour; twice erases it.
+    virtual void xor_cross(XY at) = 0;
+    // Repaints the status boxes that show the tablet's mode.
+    virtual void repaint_status() = 0;
+
+    // Where the cross was drawn while it is on the screen.
+    bool cross_shown = false;
+    XY cross_at{};
 };
 
 struct CommandEnv {

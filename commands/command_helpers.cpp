@@ -1,11 +1,161 @@
 #include "commands/command_helpers.h"
 
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "model/lengths.h"
+#include "model/object.h"
+#include "model/point.h"
+#include "model/symbols.h"
+#include "shell/backup.h"
+#include "shell/dialogs.h"
+#include "shell/engine.h"
+
 namespace kes {
 
+int explode_insert(Drawing& drawing, object* insertion, BackupType& record) {
+    if (!insertion) return 0;
+    object* remembered = drawing.last_object;
+    auto made_after = [&] { return remembered ? remembered->next() : drawing.first_object; };
+    auto fail = [&] {
+        out_of_memory(drawing.reporter);
+        while (object* o = made_after()) destroy_object(drawing, o);
+        return 0;
+    };
+    for (int n = 0;; ++n) {
+        object* o = append_new_object(drawing, kClassOutline);
+        if (!o) return fail();
+        int r = instantiate_insert_member(insertion, o, n);
+        if (r == 0) {
+            destroy_object(drawing, o);
+            break;
+        }
+        if (r < 0) return fail();
+        if (o->data()->colour() == 0) o->data()->set_colour(insertion->data()->colour());
+    }
+    for (object* o = made_after(); o; o = o->next())
+        if (!record.add_created(o)) {
+            // The items recorded so far would name objects that are gone.
+            for (object* c = made_after(); c && c != o; c = c->next()) record.forget_object(c);
+            return fail();
+        }
+    return 1;
+}
+
+namespace {
+
+// The unit direction from a to b; that of angle 0 when they coincide.
+XY direction(XY a, XY b) {
+    if (near_equal(a.x, b.x) && near_equal(a.y, b.y)) return {1.0, 0.0};
+    double d = distance_xy(a.x, a.y, b.x, b.y);
+    return {(b.x - a.x) / d, (b.y - a.y) / d};
+}
+
+}  // namespace
+
+void corner_lines(XY p0, XY p1, XY p2, XY q, XY& c, XY b) {
+    // Unit vectors of the differences rather than of their angles, so that parallel
+    // edges stay exactly parallel.
+    XY a1 = direction(p1, p0);
+    XY a2 = direction(p2, p1);
+    double x = 0.0, y = 0.0;
+    if (line_intersection_xy(q.x, q.y, q.x + a1.x, q.y + a1.y, b.x, b.y, b.x + a2.x, b.y + a2.y, x, y) == 1)
+        c = {x, y};
+}
+
+void corner_lines(const point* p0, const point* p1, const point* p2, const point* q, point* c, const point* b) {
+    if (!p0 || !p1 || !p2 || !q || !c || !b) return;
+    XY at = c->xy();
+    corner_lines(p0->xy(), p1->xy(), p2->xy(), q->xy(), at, b->xy());
+    c->data->set_xy(at.x, at.y);
+}
+
 int toggle_digitizer_mode(CommandEnv& env) {
-    if (!env.digitizer || !env.digitizer->present()) return 1;
-    env.digitizer->toggle_mode();
+    DigitizerControl* d = env.digitizer;
+    if (!d || !d->present()) return 1;
+    bool entering = !d->relative_mode();
+    if (entering) {
+        if (d->cross_shown) d->xor_cross(d->cross_at);
+        d->cross_at = d->cursor();
+        d->xor_cross(d->cross_at);
+        d->cross_shown = true;
+    } else if (d->cross_shown) {
+        d->xor_cross(d->cross_at);
+        d->cross_shown = false;
+    }
+    d->set_relative_mode(entering);
+    d->repaint_status();
     return 12;
+}
+
+int cycle_arrow_mode(CommandEnv& env) {
+    static constexpr const char* kTexts[] = {" *Arrows and Arrow Text On*", " *Arrows On*", " *Arrows Off*"};
+    int mode = (get_arrows_mode(env.state) + 1) % 3;
+    if (mode < 0) mode += 3;
+    set_arrow_display(env.state, mode);
+    env.reporter().append_prompt(kTexts[mode]);
+    env.reporter().request_repaint();
+    return 1;
+}
+
+int arrows_on(CommandEnv& env) {
+    if (get_arrows_mode(env.state) != 2) return 1;
+    env.reporter().show_prompt("Turning arrows on...");
+    set_arrow_display(env.state, 1);
+    env.reporter().request_repaint();
+    return 1;
+}
+
+int undo_last(CommandEnv& env, const std::function<void()>& marker_usage) {
+    if (undo_last_command(env.shell) && env.drawing.marker_mode && marker_usage) marker_usage();
+    return 1;
+}
+
+int choose_units(CommandEnv& env) {
+    list_dialog_open(env.shell, "Units");
+    for (int u = kUnitsDecimalInches; u <= kUnitsCentimeters; ++u) list_dialog_add(env.shell, units_name(u));
+    int k = list_dialog_choose(env.shell);
+    if (k < 1 || k > 5) return 0;
+    std::string name(units_name(k - 1));
+    print_prompt(env.reporter(), "Selected units = %s ", name.c_str());
+    env.state.settings.units = k - 1;
+    env.reporter().request_repaint();
+    env.reporter().update_status(true);
+    env.shell.modified = true;
+    return 1;
+}
+
+int purge_symbols(CommandEnv& env) {
+    for (;;) {
+        block* unused = nullptr;
+        for (block* b = env.drawing.first_symbol; b && !unused; b = b->next)
+            if (!symbol_def_in_use(env.drawing, b)) unused = b;
+        if (!unused) break;
+        free_symbol_def(env.drawing, unused);
+    }
+    // An undo could bring back insertions of what is gone.
+    discard_undo_record(env.shell);
+    env.reporter().show_prompt("All unused symbol definitions deleted. ");
+    return 1;
+}
+
+int dimension_settings(CommandEnv& env) {
+    Settings& s = env.state.settings;
+    int units = env.units();
+    double size = inch_to_cm(s.dim_size, units);
+    double away = s.dim_away;
+    double arrow = s.dim_arrow_size;
+    if (!win_type_dialog(env.shell, "DIMENSION LINE SETTINGS", "%fText Size:%fLine Offset:%fArrow Size",
+                         {&size, &away, &arrow}))
+        return 0;
+    size = cm_to_inch(size, units);
+    if (size > 0) s.dim_size = size;
+    if (away > 0) s.dim_away = away;
+    if (arrow > 0) s.dim_arrow_size = arrow;
+    print_prompt(env.reporter(), "Text size %g Line Offset %g Arrow Size %g", s.dim_size, s.dim_away,
+                 s.dim_arrow_size);
+    return 1;
 }
 
 }  // namespace kes

@@ -1,5 +1,6 @@
 #include "commands/command_library.h"
 
+#include "commands/command_helpers.h"
 #include "commands/poly_tool.h"
 
 namespace kes {
@@ -19,8 +20,13 @@ CommandInstaller CommandLibrary::installer() {
     };
 }
 
-bool CommandLibrary::has_action(MainAction a) const { return is_poly_action(a); }
+bool CommandLibrary::has_action(MainAction a) const { return is_poly_action(a) || a == MainAction::cycle_arrow_mode; }
 
-void CommandLibrary::run_action(MainAction a) { run_poly_action(env_, a); }
+void CommandLibrary::run_action(MainAction a) {
+    if (a == MainAction::cycle_arrow_mode) cycle_arrow_mode(env_);
+    else run_poly_action(env_, a);
+}
+
+void CommandLibrary::choose_units() { kes::choose_units(env_); }
 
 }  // namespace kes

@@ -31,9 +31,11 @@ public:
 
     // Fills TGeneralFunctions, TDraftFunctions and TAdvancedFunctions.
     CommandInstaller installer();
-    // The polyline popup's options.
+    // The polyline popup's options and the arrow display key (F7).
     bool has_action(MainAction a) const;
     void run_action(MainAction a);
+    // The units status box's action.
+    void choose_units();
 
     CommandEnv& env() { return env_; }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "commands/command_helpers.h"
 #include "model/lengths.h"
 #include "model/object.h"
 #include "model/point.h"
@@ -295,9 +296,7 @@ void bind_edit_commands(CommandEnv& env, CommandModule& module, std::function<vo
     if (TFunction* f = module.find("Offset"))
         f->OnSelOne = [&env](TFunction&, SelBackup& one, bool& e) { offset_sel_one(env, one, e); };
     if (TFunction* f = module.find("Undo"))
-        f->OnStart = [&env, usage = std::move(marker_usage)](TFunction&, bool&) {
-            if (undo_last_command(env.shell) && env.drawing.marker_mode && usage) usage();
-        };
+        f->OnStart = [&env, usage = std::move(marker_usage)](TFunction&, bool&) { undo_last(env, usage); };
 }
 
 }  // namespace kes

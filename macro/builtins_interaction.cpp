@@ -6,6 +6,7 @@
 
 #include "macro/interaction.h"
 #include "macro/query_builtins.h"
+#include "model/lengths.h"
 #include "model/state.h"
 #include "platform/file_dialog.h"
 #include "platform/paths.h"
@@ -262,7 +263,9 @@ Value b_dialog_box(MacroClass& m, InternFunc& f) {
         if (!v || v->type == kTypeChar) m.error(kErrNotVariable);
     }
     std::vector<double> values;
-    for (int i = 0; i < f.count; ++i) values.push_back(f.number(m, 1 + i));
+    // Each field starts at its variable's value as fixed notation (precision 4, two
+    // decimals) reads back.
+    for (int i = 0; i < f.count; ++i) values.push_back(fixed_4_2_value(f.number(m, 1 + i)));
     // The field list is "%f" and a label per field; a "%" inside a label would start a
     // field of its own, so it is shown as the full-width sign.
     std::string list;

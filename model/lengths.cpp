@@ -174,4 +174,19 @@ double parse_number_or_length(std::string_view text) {
     return parse_length(text);
 }
 
+std::string fixed_4_2_text(double v) {
+    if (!std::isfinite(v)) return format_fixed(v, 2);
+    // Four significant digits through the exponent form, read back, then two decimals.
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 3);
+    double rounded = v;
+    std::from_chars(buf, r.ptr, rounded);
+    return format_fixed(rounded + 0.0, 2);
+}
+
+double fixed_4_2_value(double v) {
+    std::optional<double> back = parse_double(fixed_4_2_text(v));
+    return back ? *back : v;
+}
+
 }  // namespace kes

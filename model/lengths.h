@@ -46,6 +46,12 @@ struct FeetFraction {
 bool inch_to_feet_fraction(Reporter& reporter, double inches, FeetFraction& out, int denominator);
 std::string format_feet_fraction(const FeetFraction& f, bool negative);
 
+// Fixed notation with precision 4 and 2 decimals: rounded to 4 significant digits, then
+// shown with exactly two decimals, never in exponent form (123.456 gives "123.50",
+// 12345.6 gives "12350.00"). The value is what the text reads back as.
+std::string fixed_4_2_text(double v);
+double fixed_4_2_value(double v);
+
 // Reads a typed length in inches: plain numbers, feet ('), inches ("), fractions and a
 // leading minus ("5'6", "3-1/2", "1'2-1/2\"").
 double parse_length(std::string_view text);

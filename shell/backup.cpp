@@ -203,6 +203,21 @@ void BackupObj::undo_filtered(int mode, bool destroy_live) {
     // What was not put back (attached copies outside mode 2, created items) goes with the items.
 }
 
+void BackupObj::dissolve_into_drawing() {
+    auto taken = take_items(*this);
+    for (auto& b : taken) {
+        if (created(*b) || !b->saved_object) continue;
+        object* c = b->saved_object;
+        b->saved_object = nullptr;
+        c->clear_state();
+        move_object_before(drawing_, c, live_exists(*b) ? b->live_object : object_at(drawing_, b->position));
+    }
+}
+
+void dissolve_record(std::unique_ptr<BackupType> record) {
+    if (auto* obj = dynamic_cast<BackupObj*>(record.get())) obj->dissolve_into_drawing();
+}
+
 // ---- points ----
 
 std::unique_ptr<BackupPoint> backup_point_new(Drawing& drawing, ObjectSerials& serials) {

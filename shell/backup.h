@@ -22,6 +22,11 @@ public:
     // under mode 2, so that a cancel never leaves a bias partner twice in the drawing.
     void undo_filtered(int mode, bool destroy_live) override;
     bool add_created(object* created) override;
+    // Dissolves the record into the drawing: each saved copy goes in front of its live
+    // object (or back to its old place when that is gone) and becomes a drawing object;
+    // no live object is touched and the items are freed. What Copy, Mirror and Grade do
+    // with the copies of their second record.
+    void dissolve_into_drawing();
     // Every live and created object leaves the drawing first; then the saved copies go
     // back in ascending saved position, so several objects return in their old order.
     void undo() override;
@@ -94,6 +99,10 @@ bool chain_has_point(const object* obj, const point* p);
 // Removes and frees every plaid entry of the object that holds the point (compared by
 // address only, so a point already gone is harmless).
 void drop_plaid_point(object* obj, const point* p);
+
+// BackupObj::dissolve_into_drawing for a whole-object record; any other record is only
+// freed. Null does nothing.
+void dissolve_record(std::unique_ptr<BackupType> record);
 
 // The Undo command's work: applies the drawing's record and forgets it. False when
 // there is nothing to undo.

@@ -51,6 +51,12 @@ public:
     ColorRef palette(int index) const override;
     bool metric_units() const override;
     void toggle_marker_mode() override;
+    void choose_units() override {
+        if (units_chooser) units_chooser();
+    }
+
+    // The units box's action, from the command library.
+    std::function<void()> units_chooser;
 
 private:
     MyDrawWindow& w_;

@@ -108,17 +108,35 @@ public:
     std::function<void()> hide;
 };
 
+// A tablet whose cursor cross goes to the XOR ledger as "cross (x,y)".
 class ScriptedTablet : public DigitizerControl {
 public:
     bool present() const override { return is_present; }
     bool relative_mode() const override { return relative; }
-    void toggle_mode() override {
-        relative = !relative;
+    void set_relative_mode(bool r) override {
+        relative = r;
         ++toggles;
+    }
+    XY cursor() const override { return at; }
+    void xor_cross(XY p) override {
+        char b[64];
+        std::snprintf(b, sizeof b, "cross (%.4f,%.4f)", p.x, p.y);
+        ++crosses[b];
+    }
+    void repaint_status() override { ++status_repaints; }
+    // The crosses left on the screen.
+    std::set<std::string> shown() const {
+        std::set<std::string> s;
+        for (const auto& [k, n] : crosses)
+            if (n % 2) s.insert(k);
+        return s;
     }
     bool is_present = false;
     bool relative = false;
     int toggles = 0;
+    int status_repaints = 0;
+    XY at{};
+    std::map<std::string, int> crosses;
 };
 
 // The real selections and undo records on the fixture's drawing; the display unit is

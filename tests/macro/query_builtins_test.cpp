@@ -186,6 +186,20 @@ TEST(InteractionBuiltins, DialogBoxMessageAndFields) {
     EXPECT_EQ(a->elems[0].num, 0);
 }
 
+TEST(InteractionBuiltins, DialogBoxFieldsStartAtTheValueInFixedNotation) {
+    QueryFixture f;
+    f.reporter.field_answers = {std::vector<std::string>{}};  // OK, nothing typed
+    ASSERT_EQ(f.run("r = 12.3456; w = 123.456; n = 12345.6; dialog_box(\"T\", \"r\", r, \"w\", w, \"n\", n);",
+                    "double w;\n"),
+              1)
+        << f.error();
+    ASSERT_EQ(f.reporter.last_form.fields.size(), 3u);
+    EXPECT_EQ(f.reporter.last_form.fields[0].text, "12.35");
+    EXPECT_EQ(f.reporter.last_form.fields[1].text, "123.5");
+    EXPECT_EQ(f.global("r"), 12.35) << "what the field showed is what comes back";
+    EXPECT_EQ(f.global("n"), 12350);
+}
+
 TEST(InteractionBuiltins, DialogBoxFromTheQueueCancelAndTooManyPairs) {
     QueryFixture f;
     ASSERT_EQ(f.run("var_push(4); var_push(5, 6); dialog_box(\"T\", \"x\", r, \"y\", n);"), 1) << f.error();

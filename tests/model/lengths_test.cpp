@@ -107,3 +107,25 @@ TEST(Lengths, UnitsAndDualLength) {
 
 }  // namespace
 }  // namespace kes
+
+namespace kes {
+namespace {
+
+TEST(Lengths, FixedNotationPrecisionFourTwoDecimals) {
+    struct Case {
+        double v;
+        const char* text;
+    };
+    const Case cases[] = {
+        {12.3456, "12.35"}, {123.456, "123.50"}, {1234.56, "1235.00"}, {12345.6, "12350.00"},
+        {3.828427, "3.83"}, {0.0, "0.00"},      {-2.71828, "-2.72"},  {0.001234, "0.00"},
+        {1e20, "100000000000000000000.00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fixed_4_2_text(c.v), c.text) << c.v;
+        EXPECT_DOUBLE_EQ(fixed_4_2_value(c.v), std::stod(c.text)) << c.v;
+    }
+}
+
+}  // namespace
+}  // namespace kes

@@ -114,6 +114,24 @@ TEST(BackupObj, CancelRestoresInFrontOfTheLiveObjectAndDropsAttachedPartners) {
     }
 }
 
+TEST(BackupObj, DissolvePutsEveryCopyInFrontOfItsLiveObject) {
+    DrawingDriver d;
+    d.square("A", 0, 0);
+    d.square("B", 1, 0);
+    d.square("C", 2, 0);
+    auto r = record_of(d, {"A", "B", "C"});
+    int i = 0;
+    for (Backup* b : r->items) {
+        b->saved_object->data()->set_name(i == 0 ? "A2" : i == 1 ? "B2" : "C2", d.reporter);
+        if (i++ == 1) b->mark = kAttachedMark;  // attached partners too: no live one goes
+    }
+    object* made = d.square("N", 5, 5);
+    r->add_created(made);
+    dissolve_record(std::move(r));
+    EXPECT_EQ(d.order(), "A2 A B2 B C2 C N") << "created objects stay as they are";
+    dissolve_record(nullptr);
+}
+
 TEST(BackupObj, MergeAndItemWalks) {
     DrawingDriver d;
     d.square("A", 0, 0);

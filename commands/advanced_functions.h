@@ -3,6 +3,7 @@
 // arrows and the grading tables.
 #include <span>
 
+#include "commands/arrow_commands.h"
 #include "commands/command_env.h"
 #include "commands/command_table.h"
 
@@ -18,6 +19,9 @@ public:
     // Adds the rows to the module and binds the handlers.
     void install(CommandModule& module);
     void install(CommandModules& modules);
+
+    // The edit-arrows dialog; app/ sets the Qt form, tests a scripted one.
+    EditArrowDialog edit_arrow_dialog;
 
 private:
     CommandEnv& env_;

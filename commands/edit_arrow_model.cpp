@@ -32,12 +32,6 @@ bool same_text(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string four_digits_two_decimals(double v) {
-    if (!std::isfinite(v)) return format_fixed(v, 2);
-    std::optional<double> r = parse_double(format_general(v, 4));
-    return format_fixed((r ? *r : v) + 0.0, 2);
-}
-
 EditArrowModel::EditArrowModel(arrow_point& arrow, ProgramState& state, Reporter& reporter)
     : arrow_(arrow), state_(state), reporter_(reporter) {
     name = arrow.get_name();
@@ -107,10 +101,10 @@ bool EditArrowModel::scaled_blank(int s) const {
 
 std::string EditArrowModel::value_text(double v) const {
     int code = unit_code();
-    if (code == 0 || code == 7) return four_digits_two_decimals(v);
-    if (code == 6) return four_digits_two_decimals(v * 10.0);
+    if (code == 0 || code == 7) return fixed_4_2_text(v);
+    if (code == 6) return fixed_4_2_text(v * 10.0);
     FeetFraction f;
-    if (!inch_to_feet_fraction(reporter_, std::fabs(v), f, kDenominators[code])) return four_digits_two_decimals(v);
+    if (!inch_to_feet_fraction(reporter_, std::fabs(v), f, kDenominators[code])) return fixed_4_2_text(v);
     bool zero = f.feet == 0 && f.inches == 0 && f.numerator == 0;
     return format_feet_fraction(f, v < 0.0 && !zero);
 }

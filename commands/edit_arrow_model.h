@@ -93,7 +93,4 @@ private:
     int scroll_ = 0;
 };
 
-// Four significant digits shown with two decimals ("%.2f" of the rounded value).
-std::string four_digits_two_decimals(double v);
-
 }  // namespace kes

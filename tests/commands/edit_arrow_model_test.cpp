@@ -289,12 +289,5 @@ TEST_F(ArrowFixture, OkRoundsOnlyWhenTheSettingAsks) {
     }
 }
 
-TEST(EditArrowText, FourSignificantDigitsTwoDecimals) {
-    EXPECT_EQ(four_digits_two_decimals(12345.678), "12350.00");
-    EXPECT_EQ(four_digits_two_decimals(2.23607), "2.24");
-    EXPECT_EQ(four_digits_two_decimals(0.0), "0.00");
-    EXPECT_EQ(four_digits_two_decimals(-0.25), "-0.25");
-}
-
 }  // namespace
 }  // namespace kes

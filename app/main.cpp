@@ -9,6 +9,7 @@
 #include <new>
 
 #include "app/file_wiring.h"
+#include "commands/attribute_dialogs_view.h"
 #include "commands/command_library.h"
 #include "commands/file_commands.h"
 #include "platform/paths.h"
@@ -78,10 +79,13 @@ int run(int argc, char** argv) {
     kes::MyDrawWindow draw_window(ctx, root);
     kes::DrawWindowHooks hooks(draw_window, &root.fonts);
     kes::DrawWindowStatus status(draw_window);
-    kes::MainController controller(ctx, pane, root.state, root.drawing, status, hooks, modules);
+    // The colour, pattern, line and layer boxes open the commands' dialogs.
+    kes::AttributeStatus attribute_status(status);
+    kes::MainController controller(ctx, pane, root.state, root.drawing, attribute_status, hooks, modules);
     backend.attach(&controller);
 
     PolyPopup poly_popup(controller);
+    kes::QtAttributeDialogs attribute_dialogs;
     kes::CommandLibrary commands({.shell = ctx,
                                   .drawing = root.drawing,
                                   .state = root.state,
@@ -89,8 +93,11 @@ int run(int argc, char** argv) {
                                   .screen_device = [&draw_window] { return draw_window.screen(); },
                                   .poly_menu = &poly_popup,
                                   .digitizer = nullptr,
-                                  .marker_usage = {}});
+                                  .marker_usage = {},
+                                  .attribute_dialogs = &attribute_dialogs,
+                                  .draw_window = &draw_window});
     commands.installer()(modules);
+    attribute_status.attach(&commands.env());
     // The file commands replace the general module's stand-ins, so they come after it.
     kes::WindowFileServices file_services(draw_window, &root.fonts, [&controller] { controller.request_close(); });
     kes::FileCommands files(commands.env(), file_services);
@@ -109,6 +116,7 @@ int run(int argc, char** argv) {
 
     kes::MainWindowView window(controller, kes::install_folder() / "glyphs");
     dialogs.set_parent(&window);
+    attribute_dialogs.set_parent(&window);
     draw_window.on_caption = [&window](const std::string& caption) {
         window.setWindowTitle(QString::fromStdString(caption));
     };

@@ -15,6 +15,8 @@ namespace kes {
 
 class object;
 struct point;
+class AttributeDialogs;
+class MyDrawWindow;
 class StrokeFontTable;
 
 // XOR drawing between repaints: drawing the same thing twice erases it.
@@ -71,6 +73,10 @@ struct CommandEnv {
     StrokeFontTable* fonts = nullptr;
     PolyMenuHost* poly_menu = nullptr;
     DigitizerControl* digitizer = nullptr;
+    // The colour, pattern, line-type and layer dialogs; none answers as cancelled.
+    AttributeDialogs* attribute_dialogs = nullptr;
+    // The grid and the snap mode live on the draw window; null without one.
+    MyDrawWindow* draw_window = nullptr;
 
     Reporter& reporter() const { return shell.reporter; }
     int units() const { return state.units(); }

@@ -24,6 +24,8 @@ public:
         PolyMenuHost* poly_menu = nullptr;
         DigitizerControl* digitizer = nullptr;
         std::function<void()> marker_usage;  // after an undo in marker mode
+        AttributeDialogs* attribute_dialogs = nullptr;
+        MyDrawWindow* draw_window = nullptr;
     };
     explicit CommandLibrary(Parts parts);
     CommandLibrary(const CommandLibrary&) = delete;

@@ -2,6 +2,7 @@
 
 #include "commands/draw_commands.h"
 #include "commands/poly_tool.h"
+#include "commands/settings_commands.h"
 #include "shell/command_modules.h"
 
 namespace kes {
@@ -10,6 +11,7 @@ void TDraftFunctions::install(CommandModule& module) {
     build_module(module, draft_function_rows());
     bind_draw_commands(env_, module);
     bind_poly_command(env_, module);
+    bind_settings_commands(env_, module);
 }
 
 void TDraftFunctions::install(CommandModules& modules) { install(modules.draft()); }

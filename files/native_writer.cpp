@@ -1,5 +1,7 @@
 #include "files/native_writer.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <system_error>
@@ -542,20 +544,37 @@ std::optional<std::string> native_drawing_text(const Drawing& drawing, const Nat
     return w.text();
 }
 
-int save_native_drawing(const Drawing& drawing, const NativeView& view, const std::filesystem::path& path) {
+int save_native_drawing(const Drawing& drawing, const NativeView& view, const std::filesystem::path& path,
+                        const std::filesystem::path& backup) {
     Reporter& r = drawing.reporter;
+    const std::string shown = path.string();
+    // The file the save would replace: a link's target, and never anything but a
+    // regular file the owner may write.
+    const std::filesystem::path real = resolve_write_target(path);
+    struct ::stat st {};
+    bool exists = ::stat(real.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        print_prompt(r, "Error: can't open file %s: not a regular file", shown.c_str());
+        return kWriteFailed;
+    }
+    if (exists && (st.st_mode & S_IWUSR) == 0) {
+        print_prompt(r, "Error: can't open file %s: read-only file", shown.c_str());
+        return kWriteFailed;
+    }
     auto commit = [&](std::string_view bytes) {
-        std::string why;
-        if (write_file_atomic(path, bytes, &why)) return true;
-        // The temporary could not be made: the folder is missing or not writable.
-        if (why.rfind("cannot create", 0) == 0) print_prompt(r, "Error: can't open file %s", path.string().c_str());
-        else print_prompt(r, "Error: can't write file %s", path.string().c_str());
+        WriteFailure why;
+        if (write_file_atomic(real, bytes, &why, backup)) return true;
+        // Nothing could be created beside the file: the folder is missing or not writable.
+        bool opening = why.step == WriteStep::open || why.step == WriteStep::check;
+        // The prompt line keeps its width; the reason goes in whole.
+        std::string line = strprintf(opening ? "Error: can't open file %s: %s" : "Error: can't write file %s: %s",
+                                     shown.c_str(), why.reason.c_str());
+        r.show_prompt(line);
         return false;
     };
     if (!drawing.first_object && !drawing.first_symbol) {
         // An existing file is left alone rather than emptied.
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec) && !commit("\r\n")) return kWriteFailed;
+        if (!exists && !commit("\r\n")) return kWriteFailed;
         r.show_prompt("Nothing to save. ");
         return kWriteFailed;
     }

@@ -88,9 +88,13 @@ bool drawing_numbers_finite(const Drawing& drawing, const NativeView& view);
 std::optional<std::string> native_drawing_text(const Drawing& drawing, const NativeView& view);
 
 // Writes the drawing to the path through a temporary beside it that replaces the file only
-// when complete, so a failure leaves the old file as it was. 12 done, 1 failed (with a
-// prompt line). An empty drawing is not written over an existing file; a missing one is
-// created holding a single line end.
-int save_native_drawing(const Drawing& drawing, const NativeView& view, const std::filesystem::path& path);
+// when complete, so a failure leaves the old file (and its backup) as it was. 12 done, 1
+// failed (with a prompt line that gives the reason). A link is followed; a target that is
+// not a regular file or has no write bit for its owner (a read-only drawing) is refused.
+// With `backup` set, the old file becomes it once the new one is complete. An empty
+// drawing is not written over an existing file; a missing one is created holding a single
+// line end.
+int save_native_drawing(const Drawing& drawing, const NativeView& view, const std::filesystem::path& path,
+                        const std::filesystem::path& backup = {});
 
 }  // namespace kes

@@ -9,6 +9,7 @@
 #include "platform/file_dialog.h"
 #include "platform/paths.h"
 #include "platform/reporting.h"
+#include "platform/text_file.h"
 
 namespace kes {
 
@@ -34,6 +35,24 @@ bool ask_for_name(DrawingDocument& doc) {
         return false;
     drawing_file_name(doc) = chosen.string();
     return true;
+}
+
+// A native save over an existing file keeps its old content as the backup, moved aside
+// only once the new file is complete. False when not saved (the reason has been shown).
+bool save_native_with_backup(DrawingDocument& doc, const std::string& name) {
+    Reporter& r = doc.reporter();
+    fs::path real = resolve_write_target(name);
+    fs::path backup;
+    std::error_code ec;
+    if (fs::exists(real, ec)) {
+        backup = backup_name_for(real);
+        if (iequals(backup.string(), real.string())) {
+            r.show_prompt("Unable to create backup file");
+            return false;
+        }
+        print_prompt(r, "Creating backup %s", backup.string().c_str());
+    }
+    return save_native_drawing(doc.drawing(), doc.native_view(), name, backup) == kWriteDone;
 }
 
 }  // namespace
@@ -83,15 +102,16 @@ bool save_drawing_file(DrawingDocument& doc) {
         r.show_prompt("Unknown file type: " + name);
         return false;
     }
-    if (fs::exists(name, ec) && !make_backup_file(r, name)) {
-        r.show_prompt("Unable to create backup file");
-        return false;
-    }
     if (native) {
-        if (save_native_drawing(doc.drawing(), doc.native_view(), name) != kWriteDone) return false;
+        if (!save_native_with_backup(doc, name)) return false;
         doc.set_modified(false);
         doc.set_window_title();
         return true;
+    }
+    // The exchange writers write in place: the old file goes aside first.
+    if (fs::exists(name, ec) && !make_backup_file(r, name)) {
+        r.show_prompt("Unable to create backup file");
+        return false;
     }
     std::optional<bool> written = dxf ? doc.write_dxf(name) : doc.write_dlp(name);
     if (!written) {
@@ -128,13 +148,7 @@ int save_if_changed(DrawingDocument& doc, bool ask) {
         // An exchange file (".dxf", ".dlp") is never overwritten with native text.
         if (!ask_for_name(doc)) return -1;
     }
-    const std::string name = drawing_file_name(doc);
-    std::error_code ec;
-    if (fs::exists(name, ec) && !make_backup_file(r, name)) {
-        r.show_prompt("Unable to create backup file");
-        return -1;
-    }
-    if (save_native_drawing(d, doc.native_view(), name) != kWriteDone) return -1;
+    if (!save_native_with_backup(doc, drawing_file_name(doc))) return -1;
     return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "macro/batch.h"
 
+#include <cerrno>
+
 #include "macro/query_builtins.h"
 #include "platform/numbers.h"
 #include "platform/text_file.h"
@@ -97,6 +99,7 @@ int BatchSession::run_text(std::string bytes, std::string_view entry, long long 
     if (!run_->begin_text(std::move(bytes), entry)) return 0;
     int r = -1;
     for (long long i = 0; i < max_slices && r == -1; ++i) {
+        if (should_stop && should_stop()) return -3;
         r = run_->run_slice();
         // Nobody is there to pick: a set that waits for the user ends with what it holds.
         if (r == -1 && shell.active_selection) shell.active_selection->end_selection();
@@ -105,18 +108,22 @@ int BatchSession::run_text(std::string bytes, std::string_view entry, long long 
 }
 
 int BatchSession::run_file(const std::filesystem::path& file, std::string_view entry) {
-    std::optional<std::string> bytes = read_file(file);
+    int err = 0;
+    std::optional<std::string> bytes = read_file(file, &err);
     if (!bytes) {
-        reporter.show_prompt("Error - File not found");
+        if (err == ENOENT) reporter.show_prompt("Error - File not found");
+        else reporter.show_message("Error:  Can't load file: " + read_failure_reason(err));
         return 0;
     }
     return run_text(std::move(*bytes), entry);
 }
 
 int BatchSession::open_native(const std::filesystem::path& file) {
-    std::optional<std::string> bytes = read_file(file);
+    int err = 0;
+    std::optional<std::string> bytes = read_file(file, &err);
     if (!bytes) {
-        reporter.show_prompt("Error - File not found");
+        if (err == ENOENT) reporter.show_prompt("Error - File not found");
+        else reporter.show_message("Error:  Can't load file: " + read_failure_reason(err));
         return 0;
     }
     run_.reset();

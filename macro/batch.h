@@ -5,6 +5,7 @@
 // its points from a script, since nobody clicks.
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,13 +42,18 @@ public:
     // error.
     std::deque<XY> scripted_points;
 
+    // Asked between two slices; true stops the run there (a time limit, a signal).
+    std::function<bool()> should_stop;
+
     // Runs the function `entry` of a program (the file's bytes, first character included)
     // to its end on the current drawing: 1 finished, -2 stopped by a macro error, 0 not
-    // started (the reason has been shown), -1 still waiting after `max_slices`.
+    // started (the reason has been shown), -1 still waiting after `max_slices`, -3
+    // stopped because should_stop said so.
     int run_text(std::string bytes, std::string_view entry = "main", long long max_slices = 100000000);
     int run_file(const std::filesystem::path& file, std::string_view entry = "main");
     // Opens a native drawing file: clears the drawing and runs the file's main into it.
-    // The drawing then carries the file's name and counts as unmodified.
+    // The drawing then carries the file's name and counts as unmodified. Anything but a
+    // regular file (a FIFO, a device, a folder) is refused at once.
     int open_native(const std::filesystem::path& file);
 
     // "x,y" (blanks allowed around either number); nullopt for anything else.

@@ -132,6 +132,12 @@ Value b_debug(MacroClass& m, InternFunc& f) {
         while (!src.empty() && std::isspace(static_cast<unsigned char>(src.front()))) src.erase(0, 1);
         while (!src.empty() && std::isspace(static_cast<unsigned char>(src.back()))) src.pop_back();
         print_prompt(m.reporter(), "%s=%.15g", src.c_str(), f.args[0].num);
+        // Outside a command (a batch run) nobody can click to go on.
+        MacroCommandHost* host = command_host(m);
+        if (!host || !host->command()) {
+            f.done = true;
+            return {};
+        }
         m.reporter().cursor_normal();
         m.second_input = false;
         m.wait();

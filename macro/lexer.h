@@ -99,6 +99,11 @@ public:
 
     // The number of an upper-cased name: equal names, equal numbers (variables use it).
     int intern(const std::string& key);
+    // The number of a name already interned; -1 for one never seen.
+    int find_sym(const std::string& key) const {
+        auto it = names_.find(key);
+        return it == names_.end() ? -1 : it->second;
+    }
 
     // The brace-only scan of the prescan: from `pos`, the next brace (type kTokBrace) or
     // the end, passing comments, string literals and character constants.

@@ -1,5 +1,7 @@
 #include "macro/run.h"
 
+#include <cerrno>
+
 #include <cmath>
 #include <new>
 
@@ -149,9 +151,11 @@ void MacroClass::clear_stack() {
 
 int MacroClass::begin(const std::filesystem::path& file, std::string_view entry) {
     file_name_ = file.string();
-    std::optional<std::string> bytes = read_file(file);
+    int err = 0;
+    std::optional<std::string> bytes = read_file(file, &err);
     if (!bytes) {
-        reporter_.show_prompt("Error - File not found");
+        if (err == ENOENT) reporter_.show_prompt("Error - File not found");
+        else reporter_.show_message("Error:  Can't load file: " + read_failure_reason(err));
         return 0;
     }
     return begin_text(std::move(*bytes), entry);
@@ -393,17 +397,23 @@ void MacroClass::wait() {
 // ---- variables ----
 
 Variable* MacroClass::find_var(const std::string& key) {
-    for (std::size_t i = locals_.size(); i > frame_; --i)
-        if (locals_[i - 1]->key == key) return locals_[i - 1].get();
+    int sym = lexer_ ? lexer_->find_sym(key) : -1;
+    if (sym >= 0 && static_cast<std::size_t>(sym) < local_by_sym_.size()) {
+        const std::vector<std::size_t>& at = local_by_sym_[static_cast<std::size_t>(sym)];
+        if (!at.empty() && at.back() >= frame_) return locals_[at.back()].get();
+    }
     return globals_->find(key);
 }
 
 Variable* MacroClass::find_var(const Token& name) {
     int sym = name.sym;
     if (sym < 0) return find_var(name.key);
-    for (std::size_t i = locals_.size(); i > frame_; --i)
-        if (locals_[i - 1]->sym == sym) return locals_[i - 1].get();
     auto k = static_cast<std::size_t>(sym);
+    if (k < local_by_sym_.size()) {
+        const std::vector<std::size_t>& at = local_by_sym_[k];
+        // The newest record of the name; one below the frame belongs to a caller.
+        if (!at.empty() && at.back() >= frame_) return locals_[at.back()].get();
+    }
     if (k >= global_by_sym_.size()) global_by_sym_.resize(k + 1, nullptr);
     Variable*& g = global_by_sym_[k];
     if (!g) {
@@ -468,8 +478,15 @@ void MacroClass::write_string(const std::string& key, std::string_view text) {
     v->elems[i] = Value{};
 }
 
-Variable* MacroClass::declare_local(std::string name, std::string key, int type, std::size_t count) {
-    if (locals_.size() >= limits_.max_locals) error(kErrTooManyLocals);
+std::size_t variable_cost(std::size_t count) { return sizeof(Variable) + 64 + count * sizeof(Value); }
+
+void MacroClass::charge(std::size_t bytes) {
+    if (bytes > limits_.memory_budget || memory_used_ > limits_.memory_budget - bytes) error(kErrMemory);
+    memory_used_ += bytes;
+}
+
+std::unique_ptr<Variable> MacroClass::fresh_local(std::size_t count) {
+    charge(variable_cost(count));
     std::unique_ptr<Variable> v;
     if (spare_locals_.empty()) {
         v = std::make_unique<Variable>();
@@ -477,31 +494,38 @@ Variable* MacroClass::declare_local(std::string name, std::string key, int type,
         v = std::move(spare_locals_.back());
         spare_locals_.pop_back();
     }
+    return v;
+}
+
+Variable* MacroClass::push_local(std::unique_ptr<Variable> v) {
+    if (v->sym < 0 && lexer_) v->sym = lexer_->intern(v->key);
+    if (v->sym >= 0) {
+        auto k = static_cast<std::size_t>(v->sym);
+        if (k >= local_by_sym_.size()) local_by_sym_.resize(k + 1);
+        local_by_sym_[k].push_back(locals_.size());
+    }
+    locals_.push_back(std::move(v));
+    return locals_.back().get();
+}
+
+Variable* MacroClass::declare_local(std::string name, std::string key, int type, std::size_t count) {
+    std::unique_ptr<Variable> v = fresh_local(count);
     v->sym = lexer_ ? lexer_->intern(key) : -1;
     v->name = std::move(name);
     v->key = std::move(key);
     v->type = type;
     v->elems.assign(count, Value{});
-    locals_.push_back(std::move(v));
-    return locals_.back().get();
+    return push_local(std::move(v));
 }
 
 Variable* MacroClass::declare_local(const Token& name, int type, std::size_t count) {
-    if (locals_.size() >= limits_.max_locals) error(kErrTooManyLocals);
-    std::unique_ptr<Variable> v;
-    if (spare_locals_.empty()) {
-        v = std::make_unique<Variable>();
-    } else {
-        v = std::move(spare_locals_.back());
-        spare_locals_.pop_back();
-    }
+    std::unique_ptr<Variable> v = fresh_local(count);
     v->sym = name.sym >= 0 ? name.sym : (lexer_ ? lexer_->intern(name.key) : -1);
     v->name = name.text;
     v->key = name.key;
     v->type = type;
     v->elems.assign(count, Value{});
-    locals_.push_back(std::move(v));
-    return locals_.back().get();
+    return push_local(std::move(v));
 }
 
 void MacroClass::pop_locals(std::size_t to) {
@@ -511,6 +535,11 @@ void MacroClass::pop_locals(std::size_t to) {
     while (locals_.size() > to) {
         std::unique_ptr<Variable> v = std::move(locals_.back());
         locals_.pop_back();
+        release(variable_cost(v->elems.size()));
+        if (v->sym >= 0 && static_cast<std::size_t>(v->sym) < local_by_sym_.size()) {
+            std::vector<std::size_t>& at = local_by_sym_[static_cast<std::size_t>(v->sym)];
+            if (!at.empty() && at.back() == locals_.size()) at.pop_back();
+        }
         if (spare_locals_.size() < kKeepRecords && v->elems.capacity() <= kKeepElements) spare_locals_.push_back(std::move(v));
     }
 }
@@ -520,6 +549,7 @@ Variable* MacroClass::declare_global(std::string name, std::string key, int type
     // Inside a nested run the outer run's globals serve; only missing ones are declared.
     if (globals_->outer())
         if (Variable* v = globals_->outer()->find(key)) return v;
+    charge(variable_cost(count));
     Variable* v = globals_->declare(std::move(name), std::move(key), type, count);
     v->sym = lexer_ ? lexer_->intern(v->key) : -1;
     return v;
@@ -529,7 +559,8 @@ std::size_t MacroClass::check_size(double size) {
     if (std::isnan(size)) error(kErrSyntax);
     double t = std::trunc(size);
     if (t < 0) error(kErrSyntax);
-    if (t > static_cast<double>(limits_.max_elements)) error(kErrMemory);
+    // An array that could never fit stops here, before anything is allocated for it.
+    if (t * static_cast<double>(sizeof(Value)) > static_cast<double>(limits_.memory_budget)) error(kErrMemory);
     std::size_t n = static_cast<std::size_t>(t);
     return n == 0 ? 1 : n;
 }

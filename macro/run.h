@@ -2,6 +2,7 @@
 // One run of the macro interpreter (`MacroClass`): the loaded text, functions, globals,
 // locals and the explicit node stack that lets a macro stop after any step (to wait for
 // the user) and go on in a later slice.
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -113,10 +114,14 @@ public:
 struct MacroLimits {
     int slice_steps = 5000;
     std::size_t max_nodes = 200000;       // node stack depth (deep recursion)
-    std::size_t max_locals = 200000;      // local variable records
-    std::size_t max_elements = 1u << 22;  // elements of one array
+    // Bytes one run may hold in its arrays, strings and local and global records together;
+    // beyond it the run stops with error 188.
+    std::size_t memory_budget = std::size_t{1} << 30;
     long long builtin_steps = 20000000;   // steps of one slice while a built-in runs
 };
+
+// What a variable of `count` elements counts against the memory budget.
+std::size_t variable_cost(std::size_t count);
 
 struct FunctionRecord {
     std::string name;
@@ -159,6 +164,8 @@ public:
     const std::vector<FunctionRecord>& functions() const { return functions_; }  // in text order
     std::size_t node_count() const { return stack_.size(); }
     std::size_t local_count() const { return locals_.size(); }
+    // Bytes counted against the memory budget so far.
+    std::size_t memory_used() const { return memory_used_; }
 
     // ---- used by the nodes and the built-ins ----
     Reporter& reporter() { return reporter_; }
@@ -210,6 +217,9 @@ public:
     std::size_t frame() const { return frame_; }
     void set_frame(std::size_t f) { frame_ = f; }
     std::size_t check_size(double size);  // array size rule: truncated, negative 170, 0 gives 1
+    // Counts bytes against the memory budget (188 beyond it) and gives them back.
+    void charge(std::size_t bytes);
+    void release(std::size_t bytes) { memory_used_ -= std::min(bytes, memory_used_); }
 
     // Functions found by the prescan; the last definition of a name wins.
     const FunctionRecord* find_function(const std::string& key) const;
@@ -267,6 +277,12 @@ private:
     std::unordered_map<std::string, std::size_t> function_index_;
     std::vector<std::unique_ptr<Variable>> locals_;
     std::vector<std::unique_ptr<Variable>> spare_locals_;  // popped records, reused by calls
+    // For each name number, the positions in locals_ of the records of that name, newest
+    // last: a lookup is one look at the newest, however many records a loop declared.
+    std::vector<std::vector<std::size_t>> local_by_sym_;
+    std::size_t memory_used_ = 0;
+    Variable* push_local(std::unique_ptr<Variable> v);
+    std::unique_ptr<Variable> fresh_local(std::size_t count);
     // Globals by name number: null until looked up, then the variable or &no_global_.
     std::vector<Variable*> global_by_sym_;
     Variable no_global_;

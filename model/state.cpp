@@ -1,5 +1,6 @@
 #include "model/state.h"
 
+#include <algorithm>
 #include <climits>
 #include <system_error>
 
@@ -32,7 +33,12 @@ bool valid_layer(int index) { return index >= 0 && index < kLayerCount; }
 
 }  // namespace
 
-void layer_record::set_name(std::string_view text) { name = std::string(text.substr(0, kLayerNameMax)); }
+void layer_record::set_name(std::string_view text) {
+    std::size_t n = std::min(text.size(), kLayerNameMax);
+    // Never keep half of a UTF-8 character: back up over continuation bytes.
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    name = std::string(text.substr(0, n));
+}
 
 GlobalArray::GlobalArray()
     : raw_cursor(std::make_unique<point>()),

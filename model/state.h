@@ -18,7 +18,7 @@ class object;
 class TFunction;
 
 inline constexpr int kLayerCount = 24;
-inline constexpr std::size_t kLayerNameMax = 15;  // characters a layer name keeps
+inline constexpr std::size_t kLayerNameMax = 15;  // bytes a layer name keeps
 inline constexpr std::size_t kMarkerTextMax = 49;  // characters a marker text keeps
 
 struct layer_record {
@@ -28,7 +28,7 @@ struct layer_record {
     int on = 1;
     int cut_ratio = 1;  // 1 to 9
 
-    // Keeps at most kLayerNameMax characters.
+    // Keeps at most kLayerNameMax bytes, cut back to a whole UTF-8 character.
     void set_name(std::string_view text);
 };
 

@@ -7,9 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 namespace kes {
 
@@ -29,55 +27,193 @@ void TextFileWriter::line(std::string_view text) {
 
 bool TextFileWriter::commit(std::string* error) { return write_file_atomic(target_, data_, error); }
 
-bool write_file_atomic(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = why;
+namespace {
+
+WriteFault g_fault;
+
+// Whether the injected fault fires at this step; it fires once.
+bool fault_at(WriteStep step, int& err) {
+    if (g_fault.step != step) return false;
+    if (g_fault.skip > 0) {
+        --g_fault.skip;
+        return false;
+    }
+    err = g_fault.err;
+    g_fault = WriteFault{};
+    return true;
+}
+
+// One system call of the write, or its injected failure; false with errno set.
+template <class Call>
+bool step_ok(WriteStep step, Call call) {
+    int err = 0;
+    if (fault_at(step, err)) {
+        errno = err;
+        return false;
+    }
+    return call();
+}
+
+bool do_rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return step_ok(WriteStep::rename, [&] { return ::rename(from.c_str(), to.c_str()) == 0; });
+}
+
+std::filesystem::path temp_name(const std::filesystem::path& dir, const std::filesystem::path& file, const char* tag) {
+    static std::random_device rd;
+    return dir / ("." + file.filename().string() + tag + std::to_string(rd() % 1000000));
+}
+
+}  // namespace
+
+void inject_write_fault(const WriteFault& fault) { g_fault = fault; }
+void clear_write_fault() { g_fault = WriteFault{}; }
+
+std::filesystem::path resolve_write_target(const std::filesystem::path& target) {
+    std::filesystem::path p = target;
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(p, ec); ++hops) {
+        std::filesystem::path to = std::filesystem::read_symlink(p, ec);
+        if (ec) break;
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return p.lexically_normal();
+}
+
+bool write_file_atomic(const std::filesystem::path& target_in, std::string_view bytes, WriteFailure* failure,
+                       const std::filesystem::path& backup) {
+    auto fail = [&](WriteStep step, int err, std::string reason = {}) {
+        if (failure) {
+            failure->step = step;
+            failure->err = err;
+            failure->reason = reason.empty() ? std::string(std::strerror(err)) : std::move(reason);
+        }
         return false;
     };
+    const std::filesystem::path target = resolve_write_target(target_in);
+    struct ::stat st {};
+    bool exists = ::lstat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return fail(WriteStep::check, 0, "not a regular file");
+    bool keep_backup = exists && !backup.empty();
+    bool old_backup = false;
+    if (keep_backup) {
+        struct ::stat bst {};
+        if (::lstat(backup.c_str(), &bst) == 0) {
+            if (!S_ISREG(bst.st_mode) && !S_ISLNK(bst.st_mode))
+                return fail(WriteStep::check, 0, "the backup is not a regular file");
+            old_backup = true;
+        }
+    }
     std::filesystem::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
-    std::random_device rd;
-    std::string tmp_name = "." + target.filename().string() + ".tmp" + std::to_string(rd() % 1000000);
-    std::filesystem::path tmp = dir / tmp_name;
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(std::string("cannot create ") + tmp.string() + ": " + std::strerror(errno));
+    std::filesystem::path tmp = temp_name(dir, target, ".tmp");
+    int fd = -1;
+    if (!step_ok(WriteStep::open, [&] {
+            fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            return fd >= 0;
+        }))
+        return fail(WriteStep::open, errno);
+    // From here every failure closes the handle (once) and removes the temporary.
+    auto abandon = [&](WriteStep step, int err) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        ::unlink(tmp.c_str());
+        return fail(step, err);
+    };
     const char* p = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
+        ssize_t n = -1;
+        if (!step_ok(WriteStep::write, [&] {
+                n = ::write(fd, p, left);
+                return n >= 0;
+            })) {
             if (errno == EINTR) continue;
-            std::string why = std::string("cannot write ") + target.string() + ": " + std::strerror(errno);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return fail(why);
+            return abandon(WriteStep::write, errno);
         }
         p += n;
         left -= static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        std::string why = std::string("cannot write ") + target.string() + ": " + std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return fail(why);
-    }
+    if (!step_ok(WriteStep::flush, [&] { return ::fsync(fd) == 0; })) return abandon(WriteStep::flush, errno);
+    // close releases the descriptor even when it fails, so it is never called twice.
+    int closing = fd;
+    fd = -1;
+    int close_err = 0;
+    if (fault_at(WriteStep::close, close_err)) ::close(closing);
+    else if (::close(closing) != 0) close_err = errno;
+    if (close_err != 0) return abandon(WriteStep::close, close_err);
     // Keep the permissions of a file being replaced.
-    struct ::stat st {};
-    if (::stat(target.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        std::string why = std::string("cannot replace ") + target.string() + ": " + std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return fail(why);
+    if (exists) ::chmod(tmp.c_str(), st.st_mode & 07777);
+    if (!keep_backup) {
+        if (!do_rename(tmp, target)) return abandon(WriteStep::rename, errno);
+        return true;
     }
+    // The old backup steps aside until the new file is in place, so any failure can put
+    // both back as they were.
+    std::filesystem::path hold = temp_name(dir, backup, ".old");
+    if (old_backup && !do_rename(backup, hold)) return abandon(WriteStep::rename, errno);
+    auto restore_backup = [&] {
+        if (old_backup) ::rename(hold.c_str(), backup.c_str());
+    };
+    if (!do_rename(target, backup)) {
+        int err = errno;
+        restore_backup();
+        return abandon(WriteStep::rename, err);
+    }
+    if (!do_rename(tmp, target)) {
+        int err = errno;
+        ::rename(backup.c_str(), target.c_str());
+        restore_backup();
+        return abandon(WriteStep::rename, err);
+    }
+    if (old_backup) ::unlink(hold.c_str());
     return true;
 }
 
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
+bool write_file_atomic(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
+    WriteFailure f;
+    if (write_file_atomic(target, bytes, &f)) return true;
+    if (error) {
+        const char* verb = f.step == WriteStep::open ? "cannot create " : f.step == WriteStep::rename ? "cannot replace " : "cannot write ";
+        *error = verb + target.string() + ": " + f.reason;
+    }
+    return false;
+}
+
+std::optional<std::string> read_file(const std::filesystem::path& path, int* err) {
+    auto fail = [&](int e) -> std::optional<std::string> {
+        if (err) *err = e;
+        return std::nullopt;
+    };
+    // Non-blocking, so that opening a FIFO returns at once; the type check follows.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    struct ::stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return fail(e);
+    }
+    std::string data;
+    if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            return fail(e);
+        }
+        if (n == 0) break;
+        data.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+std::string read_failure_reason(int err) {
+    if (err == EINVAL) return "not a regular file";
+    return std::strerror(err);
 }
 
 std::vector<std::string> split_lines(std::string_view text) {

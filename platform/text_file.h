@@ -29,11 +29,49 @@ private:
     std::string data_;
 };
 
-// Writes raw bytes atomically (no line-end translation).
+// The steps of an atomic write, each of which can fail.
+enum class WriteStep { none, check, open, write, flush, close, rename };
+
+// Why an atomic write failed: the step, the system's errno (0 for a refusal of ours) and
+// the reason as the user reads it ("No space left on device", "not a regular file").
+struct WriteFailure {
+    WriteStep step = WriteStep::none;
+    int err = 0;
+    std::string reason;
+};
+
+// Test seam: the next atomic writes fail at `step` with `err`, as a full disk or an I/O
+// error would. `skip` passes over that many occurrences of the step first (the second
+// rename of a save with a backup is skip 1). The fault fires once, then clears.
+struct WriteFault {
+    WriteStep step = WriteStep::none;
+    int err = 0;
+    int skip = 0;
+};
+void inject_write_fault(const WriteFault& fault);
+void clear_write_fault();
+
+// The file a write to `target` really replaces: a symbolic link is followed (the link
+// stays a link); any other path is returned as it is.
+std::filesystem::path resolve_write_target(const std::filesystem::path& target);
+
+// Writes raw bytes atomically (no line-end translation): a temporary beside the target,
+// written, flushed to disk and closed, then renamed over the target. A symbolic link is
+// followed; a target that exists and is not a regular file is refused. With `backup`
+// set, an existing target is renamed to it (replacing an older one) only once the
+// temporary is complete. On any failure the target and the backup are as before and no
+// temporary is left.
+bool write_file_atomic(const std::filesystem::path& target, std::string_view bytes, WriteFailure* failure,
+                       const std::filesystem::path& backup = {});
+// The same with the failure as one line ("cannot write <file>: <reason>").
 bool write_file_atomic(const std::filesystem::path& target, std::string_view bytes, std::string* error = nullptr);
 
-// Whole file as bytes; nullopt when it cannot be read.
-std::optional<std::string> read_file(const std::filesystem::path& path);
+// Whole file as bytes; nullopt when it cannot be read. Only a regular file is read (a
+// FIFO or a device would block or never end): anything else fails at once. `err` gets
+// the errno of the failure, EINVAL for a file that is not a regular one.
+std::optional<std::string> read_file(const std::filesystem::path& path, int* err = nullptr);
+// The reason of a read_file failure as the user reads it.
+std::string read_failure_reason(int err);
 
 // Splits text into lines, accepting LF, CR LF and a lone CR. A final line end adds no empty line.
 std::vector<std::string> split_lines(std::string_view text);

@@ -2,33 +2,57 @@
 // and message box as the user would see them.
 //
 //   kes-batch [--yes | --no]... [--click X,Y]... [--points FILE]... [--open FILE]
-//             [--run FILE[:FUNCTION]] [--save FILE] ...
+//             [--run FILE[:FUNCTION]] [--save FILE] [--timeout SECONDS]
+//             [--memory-limit BYTES[K|M|G]] ...
 //
 // The steps run in the order given, on one drawing. --yes and --no queue the answers to
 // the yes/no questions that follow (default yes). --click and --points queue the points
-// that prompt_point takes, in order, as if clicked; --points reads one "x,y" a line. The
-// exit status is 0 when every step succeeded.
+// that prompt_point takes, in order, as if clicked; --points reads one "x,y" a line.
+// --save saves as the program's Save As does (by extension, with a backup). --timeout
+// bounds the whole session's runs, --memory-limit each run's memory; SIGINT and SIGTERM
+// stop a run as the time limit does. The exit status is 0 when every step succeeded.
+#include <csignal>
+#include <chrono>
 #include <cstdio>
+#include <deque>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "files/native_writer.h"
+#include "files/saving.h"
 #include "macro/batch.h"
+#include "platform/numbers.h"
 #include "platform/reporting.h"
 
 namespace {
 
-class PrintingReporter : public kes::RecordingReporter {
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void on_signal(int sig) { g_signal = sig; }
+
+// Prints as it goes and keeps nothing, so a run that prompts forever stays small.
+class PrintingReporter : public kes::Reporter {
 public:
-    void show_prompt(std::string_view t) override { say("prompt", t), RecordingReporter::show_prompt(t); }
-    void append_prompt(std::string_view t) override { say("append", t), RecordingReporter::append_prompt(t); }
-    void show_error(std::string_view t) override { say("error", t), RecordingReporter::show_error(t); }
-    void show_message(std::string_view t) override { say("message", t), RecordingReporter::show_message(t); }
+    std::deque<bool> yes_no_answers;  // empty: yes
+
+    void show_prompt(std::string_view t) override {
+        if (!t.empty()) say("prompt", t);
+    }
+    void append_prompt(std::string_view t) override { say("append", t); }
+    void show_error(std::string_view t) override { say("error", t); }
+    void show_message(std::string_view t) override { say("message", t); }
     bool ask_yes_no(std::string_view t) override {
-        bool yes = RecordingReporter::ask_yes_no(t);
+        bool yes = true;
+        if (!yes_no_answers.empty()) {
+            yes = yes_no_answers.front();
+            yes_no_answers.pop_front();
+        }
         say(yes ? "ask (yes)" : "ask (no)", t);
         return yes;
+    }
+    kes::YesNoCancel ask_yes_no_cancel(std::string_view t) override {
+        return ask_yes_no(t) ? kes::YesNoCancel::yes : kes::YesNoCancel::no;
     }
 
 private:
@@ -37,18 +61,67 @@ private:
     }
 };
 
+// The batch session's drawing as the program's saving sees it.
+class BatchDocument : public kes::DrawingDocument {
+public:
+    explicit BatchDocument(kes::BatchSession& s) : s_(s) {}
+    kes::Drawing& drawing() override { return s_.drawing; }
+    kes::Reporter& reporter() override { return s_.reporter; }
+    bool modified() const override { return s_.drawing.modified; }
+    void set_modified(bool on) override {
+        s_.drawing.modified = on;
+        s_.shell.modified = on;
+    }
+    kes::NativeView native_view() const override {
+        return {s_.world.grid_shown(), s_.world.origin().x, s_.world.origin().y};
+    }
+
+private:
+    kes::BatchSession& s_;
+};
+
 int usage() {
     std::fprintf(stderr,
                  "usage: kes-batch [--yes|--no]... [--click X,Y]... [--points FILE]... [--open FILE] "
-                 "[--run FILE[:FUNCTION]] [--save FILE]...\n");
+                 "[--run FILE[:FUNCTION]] [--save FILE] [--timeout SECONDS] [--memory-limit BYTES[K|M|G]]...\n");
     return 2;
 }
 
-}  // namespace
+// "64M", "1G", "65536": bytes; nullopt for anything else.
+std::optional<std::size_t> parse_bytes(std::string text) {
+    double unit = 1;
+    if (!text.empty()) {
+        switch (text.back()) {
+            case 'K': case 'k': unit = 1024.0; break;
+            case 'M': case 'm': unit = 1024.0 * 1024.0; break;
+            case 'G': case 'g': unit = 1024.0 * 1024.0 * 1024.0; break;
+            default: break;
+        }
+        if (unit != 1) text.pop_back();
+    }
+    std::optional<double> v = kes::parse_double(text);
+    if (!v || !(*v > 0) || *v * unit > 1e18) return std::nullopt;
+    return static_cast<std::size_t>(*v * unit);
+}
 
-int main(int argc, char** argv) {
-    PrintingReporter reporter;
+int run(int argc, char** argv, PrintingReporter& reporter) {
     kes::BatchSession session(reporter);
+    BatchDocument document(session);
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    double timeout_seconds = 0;
+    session.should_stop = [&] {
+        return g_signal != 0 || (deadline && std::chrono::steady_clock::now() >= *deadline);
+    };
+    // A stopped run ends the session with a message and its own exit status.
+    auto stopped = [&]() {
+        std::fflush(stdout);
+        if (g_signal != 0) {
+            std::fprintf(stderr, "kes-batch: stopped by signal %d\n", static_cast<int>(g_signal));
+            return 128 + static_cast<int>(g_signal);
+        }
+        std::fprintf(stderr, "kes-batch: stopped after the time limit of %g s\n", timeout_seconds);
+        return 124;
+    };
     if (argc < 2) return usage();
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -58,6 +131,7 @@ int main(int argc, char** argv) {
         }
         if (i + 1 >= argc) return usage();
         std::string value = argv[++i];
+        int r = 1;
         if (arg == "--click") {
             std::optional<kes::XY> p = kes::BatchSession::parse_point(value);
             if (!p) {
@@ -67,21 +141,58 @@ int main(int argc, char** argv) {
             session.scripted_points.push_back(*p);
         } else if (arg == "--points") {
             if (!session.add_points_file(value)) return 1;
+        } else if (arg == "--timeout") {
+            std::optional<double> s = kes::parse_double(value);
+            if (!s || !(*s > 0) || *s > 1e9) {
+                std::fprintf(stderr, "kes-batch: --timeout wants a number of seconds, not \"%s\"\n", value.c_str());
+                return 2;
+            }
+            timeout_seconds = *s;
+            deadline = std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(*s));
+        } else if (arg == "--memory-limit") {
+            std::optional<std::size_t> bytes = parse_bytes(value);
+            if (!bytes) {
+                std::fprintf(stderr, "kes-batch: --memory-limit wants a size in bytes, not \"%s\"\n", value.c_str());
+                return 2;
+            }
+            session.limits.memory_budget = *bytes;
         } else if (arg == "--open") {
-            if (session.open_native(value) != 1) return 1;
+            r = session.open_native(value);
         } else if (arg == "--run") {
             std::string entry = "main";
             if (auto colon = value.rfind(':'); colon != std::string::npos && colon > 1) {
                 entry = value.substr(colon + 1);
                 value.resize(colon);
             }
-            if (session.run_file(value, entry) != 1) return 1;
+            r = session.run_file(value, entry);
         } else if (arg == "--save") {
-            kes::NativeView view{session.world.grid_shown(), session.world.origin().x, session.world.origin().y};
-            if (kes::save_native_drawing(session.drawing, view, value) != kes::kWriteDone) return 1;
+            kes::drawing_file_name(document) = value;
+            if (!kes::save_drawing_file(document)) return 1;
         } else {
             return usage();
         }
+        if (r == -3) return stopped();
+        if (r != 1) return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    // Each line goes out as it is printed, also into a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    PrintingReporter reporter;
+    try {
+        return run(argc, argv, reporter);
+    } catch (const std::bad_alloc&) {
+        kes::out_of_memory(reporter);
+        return 1;
+    }
 }

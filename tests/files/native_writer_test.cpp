@@ -717,7 +717,7 @@ TEST_F(NativeWriterTest, AFolderThatCannotHoldTheFileIsReported) {
     auto file = dir.path / "missing" / "a.kes";
     EXPECT_EQ(save_native_drawing(drawing, view, file), kWriteFailed);
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(reporter.texts("prompt"), std::vector<std::string>{"Error: can't open file " + file.string()});
+    EXPECT_EQ(reporter.texts("prompt"), std::vector<std::string>{"Error: can't open file " + file.string() + ": No such file or directory"});
 }
 
 TEST_F(NativeWriterTest, NonFiniteNumbersAreRefusedAndTheOldFileStays) {

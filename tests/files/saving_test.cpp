@@ -1,6 +1,12 @@
 // Backups, Save As by extension, the saving offer and the file dialogs, in a temp folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +16,7 @@
 #include "model/point.h"
 #include "model/state.h"
 #include "platform/reporting.h"
+#include "platform/text_file.h"
 #include "test_dir.h"
 
 namespace kes {
@@ -136,6 +143,131 @@ TEST(SaveDrawingFile, BackupRefusedMeansNothingWritten) {
     // ".bak" is not a Save As format, and it is its own backup name either way.
     EXPECT_FALSE(save_drawing_file(doc));
     EXPECT_EQ(read(p), "old");
+}
+
+// The folder's entries by name, to see that a failed save leaves nothing behind.
+std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SaveOrder, AnyFailingStepLeavesDrawingAndBackupAsTheyWere) {
+    struct Case {
+        const char* what;
+        WriteStep step;
+        int skip;
+        bool had_backup;
+    } cases[] = {
+        {"write", WriteStep::write, 0, true},      {"flush", WriteStep::flush, 0, true},
+        {"close", WriteStep::close, 0, true},      {"old backup aside", WriteStep::rename, 0, true},
+        {"drawing to backup", WriteStep::rename, 1, true}, {"new file in place", WriteStep::rename, 2, true},
+        {"first backup", WriteStep::rename, 0, false},     {"in place, no backup yet", WriteStep::rename, 1, false},
+        {"open", WriteStep::open, 0, true},
+    };
+    for (int err : {ENOSPC, EIO}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::strerror(err));
+            TestDir dir;
+            TestDocument doc;
+            doc.add_square();
+            fs::path p = dir.path / "shirt.kes", b = dir.path / "shirt.bak";
+            write(p, "the drawing");
+            if (c.had_backup) write(b, "the backup");
+            std::vector<std::string> before = entries(dir.path);
+            doc.name() = p.string();
+            inject_write_fault({c.step, err, c.skip});
+            EXPECT_FALSE(save_drawing_file(doc));
+            clear_write_fault();
+            EXPECT_EQ(read(p), "the drawing");
+            if (c.had_backup) {
+                EXPECT_EQ(read(b), "the backup");
+            }
+            EXPECT_EQ(entries(dir.path), before);
+            std::string verb = c.step == WriteStep::open ? "open" : "write";
+            EXPECT_EQ(doc.rec.texts("prompt").back(),
+                      "Error: can't " + verb + " file " + p.string() + ": " + std::strerror(err));
+        }
+    }
+}
+
+TEST(SaveOrder, TheBackupIsReplacedOnlyWhenTheNewFileIsComplete) {
+    TestDir dir;
+    TestDocument doc;
+    doc.add_square();
+    fs::path p = dir.path / "shirt.kes";
+    write(p, "first");
+    write(dir.path / "shirt.bak", "older");
+    doc.name() = p.string();
+    ASSERT_TRUE(save_drawing_file(doc));
+    EXPECT_EQ(read(dir.path / "shirt.bak"), "first");
+    EXPECT_NE(read(p).find("main()"), std::string::npos);
+    EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"shirt.bak", "shirt.kes"}));
+}
+
+TEST(SaveOrder, MissingAndReadOnlyFoldersReadDifferently) {
+    TestDir dir;
+    TestDocument doc;
+    doc.add_square();
+    fs::path missing = dir.path / "none" / "a.kes";
+    doc.name() = missing.string();
+    EXPECT_FALSE(save_drawing_file(doc));
+    EXPECT_EQ(doc.rec.texts("prompt").back(), "Error: can't open file " + missing.string() + ": " + std::strerror(ENOENT));
+    if (::geteuid() != 0) {
+        fs::create_directories(dir.path / "ro");
+        fs::permissions(dir.path / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+        fs::path locked = dir.path / "ro" / "a.kes";
+        doc.name() = locked.string();
+        EXPECT_FALSE(save_drawing_file(doc));
+        EXPECT_EQ(doc.rec.texts("prompt").back(), "Error: can't open file " + locked.string() + ": " + std::strerror(EACCES));
+    }
+}
+
+TEST(SaveTarget, ALinkIsFollowedAndStaysALink) {
+    TestDir dir;
+    fs::create_directories(dir.path / "real");
+    fs::path real = dir.path / "real" / "shirt.kes", link = dir.path / "link.kes";
+    write(real, "old content");
+    fs::create_symlink(fs::path("real") / "shirt.kes", link);  // relative, as users make them
+    TestDocument doc;
+    doc.add_square();
+    doc.name() = link.string();
+    ASSERT_TRUE(save_drawing_file(doc));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_NE(read(real).find("main()"), std::string::npos);
+    EXPECT_EQ(read(dir.path / "real" / "shirt.bak"), "old content");
+    EXPECT_FALSE(fs::exists(dir.path / "link.bak"));
+    EXPECT_EQ(entries(dir.path / "real"), (std::vector<std::string>{"shirt.bak", "shirt.kes"}));
+}
+
+TEST(SaveTarget, ReadOnlyDrawingsAndOtherFilesAreRefused) {
+    TestDir dir;
+    TestDocument doc;
+    doc.add_square();
+    // No owner write bit: refused even though the folder would allow the rename (and for root).
+    fs::path ro = dir.path / "ro.kes";
+    write(ro, "keep");
+    fs::permissions(ro, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    doc.name() = ro.string();
+    EXPECT_FALSE(save_drawing_file(doc));
+    EXPECT_EQ(read(ro), "keep");
+    EXPECT_FALSE(fs::exists(dir.path / "ro.bak"));
+    EXPECT_EQ(doc.rec.texts("prompt").back(), "Error: can't open file " + ro.string() + ": read-only file");
+
+    fs::path fifo = dir.path / "x.kes";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::path folder = dir.path / "f.kes";
+    fs::create_directories(folder);
+    fs::path device = dir.path / "dev.kes";
+    fs::create_symlink("/dev/null", device);
+    for (const fs::path& p : {fifo, folder, device}) {
+        doc.name() = p.string();
+        EXPECT_FALSE(save_drawing_file(doc)) << p;
+        EXPECT_EQ(doc.rec.texts("prompt").back(), "Error: can't open file " + p.string() + ": not a regular file");
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_directory(folder));
 }
 
 TEST(SaveIfChanged, NothingToAskForEmptyOrUnmodifiedDrawings) {

@@ -244,13 +244,11 @@ TEST(InteractionBuiltins, QueueEntries) {
 
 TEST(InteractionBuiltins, PromptAndDebug) {
     QueryFixture f;
+    // Outside a command nobody can click: debug shows its line and the run goes on.
     EXPECT_EQ(f.session.run_text("\ndouble a, b;\nmain()\n{\na = 2; b = 3.5; prompt(\"Hi\"); debug(a + b); a = 9;\n}\n",
                                  "main", 5),
-              -1);  // waits for the click
+              1);
     EXPECT_EQ(f.prompts(), "Processing...|Hi|a + b=5.5|");
-    EXPECT_EQ(f.session.last_run()->find_global("a")->elems[0].num, 2);
-    f.session.last_run()->second_input = true;
-    EXPECT_EQ(f.session.last_run()->run_slice(), 1);
     EXPECT_EQ(f.session.last_run()->find_global("a")->elems[0].num, 9);
 }
 

@@ -105,3 +105,56 @@ TEST(StatementTest, DeepRecursionStopsWithAnError) {
 
 }  // namespace
 }  // namespace kes
+
+namespace kes {
+namespace {
+
+TEST(LocalRecordsTest, ARedeclarationHidesTheEarlierRecordUntilTheFunctionReturns) {
+    test::MacroFixture f;
+    // Each pass pushes a fresh record; the newest is the one seen, the caller's same
+    // name comes back on return, and a global of that name is reached only outside.
+    const char* program =
+        "double r, t, seen;\n"
+        "g()\n{\n double k;\n for (k = 0; k < 3; k = k + 1)\n {\n  double t;\n  seen = seen + t;\n  t = k + 10;\n }\n"
+        " return t;\n}\n"
+        "main()\n{\n double t;\n t = 5;\n r = g() * 1000 + t;\n}\n";
+    ASSERT_EQ(f.run_program(program), 1) << f.prompts();
+    EXPECT_EQ(f.global("r"), 12005);  // the newest inner t, then main's own t
+    EXPECT_EQ(f.global("seen"), 0);   // every fresh record starts at zero
+    EXPECT_EQ(f.global("t"), 0);      // the global stayed hidden throughout
+    EXPECT_EQ(f.run->local_count(), 0u);
+}
+
+TEST(MemoryBudgetTest, ArraysStringsAndLocalsShareOneBudget) {
+    struct Case {
+        const char* what;
+        const char* program;
+    } cases[] = {
+        {"local arrays in a loop", "main()\n{\n while (1)\n {\n  double a[1000];\n }\n}\n"},
+        {"strings in a loop", "main()\n{\n while (1)\n {\n  char s[4000];\n  strcpy(s, \"abc\");\n }\n}\n"},
+        {"locals of deep calls", "g(double n)\n{\n double a[50];\n g(n + 1);\n}\nmain()\n{\n g(0);\n}\n"},
+        {"one global too big", "double a[100000];\nmain()\n{\n}\n"},
+        {"one local too big", "main()\n{\n double a[100000];\n}\n"},
+    };
+    for (const Case& c : cases) {
+        test::MacroFixture f;
+        f.limits.memory_budget = 1u << 20;
+        int r = f.run_program(c.program);
+        // A global that cannot fit stops the load; anything else stops the run.
+        EXPECT_TRUE(r == -2 || r == 0) << c.what;
+        EXPECT_TRUE(f.run->failed()) << c.what;
+        EXPECT_EQ(f.run->error_code(), kErrMemory) << c.what;
+        EXPECT_LE(f.run->memory_used(), f.limits.memory_budget) << c.what;
+    }
+    // The same loops within the budget: records freed on return go back to it.
+    test::MacroFixture ok;
+    ok.limits.memory_budget = 1u << 20;
+    ASSERT_EQ(ok.run_program("double i, r;\ng()\n{\n double a[1000];\n return 1;\n}\n"
+                             "main()\n{\n for (i = 0; i < 2000; i = i + 1)\n  r = r + g();\n}\n"),
+              1)
+        << ok.prompts();
+    EXPECT_EQ(ok.global("r"), 2000);
+}
+
+}  // namespace
+}  // namespace kes

@@ -1,0 +1,152 @@
+// The kes-batch tool as a user runs it: bounded time and memory, output as it comes,
+// saving through the program's own saving. Each case runs the tool in a child process.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exit_code = -1;
+    long peak_kib = 0;  // the child's peak resident memory
+    double seconds = 0;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// Runs kes-batch with `args` in `dir`; `signal_after` > 0 sends SIGTERM after that long.
+Outcome batch(const TestDir& dir, std::vector<std::string> args, double signal_after = 0) {
+    args.insert(args.begin(), KES_BATCH);
+    fs::path out = dir.path / "stdout.txt", err = dir.path / "stderr.txt";
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.path.c_str()) != 0) ::_exit(126);
+        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    Outcome r;
+    if (signal_after > 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(signal_after));
+        ::kill(pid, SIGTERM);
+    }
+    int status = 0;
+    struct rusage ru {};
+    ::wait4(pid, &status, 0, &ru);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    r.peak_kib = ru.ru_maxrss;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+}
+
+std::string macro(const std::string& body, const std::string& globals = "") {
+    return "\n" + globals + "main()\n{\n" + body + "\n}\n";
+}
+
+TEST(BatchTool, AnEndlessLoopStopsAtTheTimeLimitOrASignal) {
+    TestDir dir;
+    put(dir.path / "loop.mac", macro("while (1) {}"));
+    Outcome t = batch(dir, {"--timeout", "2", "--run", "loop.mac"});
+    EXPECT_NE(t.exit_code, 0);
+    EXPECT_LT(t.seconds, 10);
+    EXPECT_NE(t.err.find("time limit of 2 s"), std::string::npos) << t.err;
+
+    Outcome s = batch(dir, {"--run", "loop.mac"}, 0.5);
+    EXPECT_EQ(s.exit_code, 128 + SIGTERM);
+    EXPECT_LT(s.seconds, 10);
+    EXPECT_NE(s.err.find("stopped by signal"), std::string::npos) << s.err;
+}
+
+TEST(BatchTool, PromptsGoOutAsTheyComeAndAreNotKept) {
+    TestDir dir;
+    std::string twenty;
+    for (int i = 0; i < 20; ++i) twenty += "prompt(\"p\"); ";
+    put(dir.path / "talk.mac", macro("for (i = 0; i < 100000; i = i + 1) { " + twenty + "}", "double i;\n"));
+    Outcome r = batch(dir, {"--run", "talk.mac"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::size_t lines = 0;
+    for (char c : r.out) lines += c == '\n';
+    EXPECT_EQ(lines, 2000001u);  // "Processing..." and two million prompts
+    EXPECT_LT(r.peak_kib, 50 * 1024);
+}
+
+TEST(BatchTool, DebugShowsItsLineAndGoesOn) {
+    TestDir dir;
+    put(dir.path / "debug.mac", macro("a = 3; debug(a * 2); prompt(\"after\");", "double a;\n"));
+    Outcome r = batch(dir, {"--timeout", "20", "--run", "debug.mac"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("prompt: a * 2=6\nprompt: after\n"), std::string::npos) << r.out;
+}
+
+TEST(BatchTool, TheMemoryLimitStopsARunThatKeepsAllocating) {
+    TestDir dir;
+    put(dir.path / "grow.mac", macro("while (1)\n {\n  double a[100000];\n }"));
+    Outcome r = batch(dir, {"--memory-limit", "64M", "--run", "grow.mac"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("not enough memory to run this macro"), std::string::npos) << r.out;
+    EXPECT_LT(r.peak_kib, (64 + 100) * 1024);
+    EXPECT_EQ(batch(dir, {"--memory-limit", "lots", "--run", "grow.mac"}).exit_code, 2);
+}
+
+TEST(BatchTool, SaveGoesThroughTheProgramsSaving) {
+    TestDir dir;
+    put(dir.path / "draw.mac", macro("o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(1, 1, \"OPEN\");",
+                                     "object o;\n"));
+    put(dir.path / "shirt.kes", "old drawing");
+    Outcome r = batch(dir, {"--run", "draw.mac", "--save", "shirt.kes"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(slurp(dir.path / "shirt.bak"), "old drawing");
+    EXPECT_NE(r.out.find("prompt: Creating backup shirt.bak"), std::string::npos) << r.out;
+    EXPECT_NE(slurp(dir.path / "shirt.kes").find("main()"), std::string::npos);
+    // The saved drawing opens again.
+    EXPECT_EQ(batch(dir, {"--open", "shirt.kes", "--save", "again.kes"}).exit_code, 0);
+    EXPECT_EQ(slurp(dir.path / "again.kes"), slurp(dir.path / "shirt.kes"));
+
+    // Save As rules: the extension picks the writer.
+    Outcome bad = batch(dir, {"--run", "draw.mac", "--save", "shirt.txt"});
+    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_NE(bad.out.find("Unknown file type: shirt.txt"), std::string::npos) << bad.out;
+}
+
+TEST(BatchTool, AFifoIsRefusedAtOnce) {
+    TestDir dir;
+    ASSERT_EQ(::mkfifo((dir.path / "x.kes").c_str(), 0600), 0);
+    Outcome r = batch(dir, {"--timeout", "20", "--open", "x.kes"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_LT(r.seconds, 10);
+    EXPECT_NE(r.out.find("Can't load file: not a regular file"), std::string::npos) << r.out;
+}
+
+}  // namespace

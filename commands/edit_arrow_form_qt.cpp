@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/qt/canvas_qt_style.h"
 #include "render/form_graphics.h"
@@ -102,6 +104,7 @@ TEditArrowForm::TEditArrowForm(EditArrowModel& model, QWidget* parent) : QDialog
         layer->setObjectName("Layer" + n);
         layer->setFixedWidth(90);
         layer->clicked = [this, i] {
+            commit_pending();
             model_.make_base(i);
             refill();
         };
@@ -123,6 +126,7 @@ TEditArrowForm::TEditArrowForm(EditArrowModel& model, QWidget* parent) : QDialog
         brk->setAlignment(Qt::AlignCenter);
         brk->setFixedSize(20, 20);
         brk->clicked = [this, i] {
+            commit_pending();
             model_.toggle_break(i);
             refill();
         };
@@ -145,9 +149,11 @@ TEditArrowForm::TEditArrowForm(EditArrowModel& model, QWidget* parent) : QDialog
         grid->addWidget(nudges(r.y_up, r.y_down), i + 1, 5);
         grid->addWidget(r.brk, i + 1, 6);
 
-        connect(r.x, &QLineEdit::editingFinished, this, [this, i] { edit_exit(i, false); });
-        connect(r.y, &QLineEdit::editingFinished, this, [this, i] { edit_exit(i, true); });
+        // EditExit.
+        connect(r.x, &QLineEdit::editingFinished, this, [this] { if (!filling_) commit_pending(); });
+        connect(r.y, &QLineEdit::editingFinished, this, [this] { if (!filling_) commit_pending(); });
         auto nudge = [this, i](bool y, bool up) {
+            commit_pending();
             model_.nudge(i, y, up);
             refill();
         };
@@ -162,6 +168,7 @@ TEditArrowForm::TEditArrowForm(EditArrowModel& model, QWidget* parent) : QDialog
     scroll_->setPageStep(EditArrowModel::kRows);
     grid->addWidget(scroll_, 1, 7, EditArrowModel::kRows, 1);
     connect(scroll_, &QScrollBar::valueChanged, this, [this](int v) {
+        commit_pending();
         model_.set_scroll(v);
         refill();
     });
@@ -171,6 +178,7 @@ TEditArrowForm::TEditArrowForm(EditArrowModel& model, QWidget* parent) : QDialog
     for (const std::string& m : EditArrowModel::mode_items()) modes_->addItem(qs(m));
     modes_->setCurrentIndex(model_.mode_list_index());
     connect(modes_, &QComboBox::activated, this, [this](int i) {
+        commit_pending();
         model_.set_mode(i);
         refill();
     });
@@ -179,6 +187,7 @@ TEditArrowForm::TEditArrowForm(EditArrowModel& model, QWidget* parent) : QDialog
     for (const std::string& u : model_.unit_items()) units_->addItem(qs(u));
     units_->setCurrentIndex(model_.unit_index() < units_->count() ? model_.unit_index() : -1);
     connect(units_, &QComboBox::activated, this, [this](int i) {
+        commit_pending();
         model_.set_unit_index(i);
         refill();
     });
@@ -228,21 +237,28 @@ void TEditArrowForm::refill() {
     filling_ = false;
 }
 
-void TEditArrowForm::edit_exit(int row, bool y_column) {
-    if (filling_) return;
-    QLineEdit* e = y_column ? rows_[static_cast<std::size_t>(row)].y : rows_[static_cast<std::size_t>(row)].x;
-    if (!e->isModified()) return;
-    e->setModified(false);
-    model_.edit(row, y_column, e->text().toStdString());
-    refill();
+void TEditArrowForm::commit_pending() {
+    // Every typed cell is read before the first edit shows the rows again.
+    struct Pending {
+        int row;
+        bool y;
+        std::string text;
+    };
+    std::vector<Pending> pending;
+    for (int i = 0; i < EditArrowModel::kRows; ++i)
+        for (bool y : {false, true}) {
+            QLineEdit* e = y ? rows_[static_cast<std::size_t>(i)].y : rows_[static_cast<std::size_t>(i)].x;
+            if (!e->isModified()) continue;
+            e->setModified(false);
+            pending.push_back({i, y, e->text().toStdString()});
+        }
+    for (const Pending& p : pending) model_.edit(p.row, p.y, p.text);
+    if (!pending.empty()) refill();
 }
 
 void TEditArrowForm::ok_clicked() {
     // Enter on the default button does not move the focus: take what is being typed.
-    for (int i = 0; i < EditArrowModel::kRows; ++i) {
-        edit_exit(i, false);
-        edit_exit(i, true);
-    }
+    commit_pending();
     model_.name = name_->text().toStdString();
     model_.ok();
     accept();

@@ -48,7 +48,9 @@ public:
     void ok_clicked();
 
 private:
-    void edit_exit(int row, bool y_column);
+    // Buttons and lists keep the focus where it was: a cell being typed is taken first,
+    // before the rows are shown again.
+    void commit_pending();
 
     EditArrowModel& model_;
     std::array<RowWidgets, EditArrowModel::kRows> rows_{};

@@ -71,9 +71,12 @@ void GradeTableCommands::save_sel_one(TFunction&, SelBackup& one, bool& error) {
     if (save_grade_text(r, target, text, writer) == 0) error = true;
 }
 
-void GradeTableCommands::prompt_for_current() {
-    if (next_ < table_.records.size())
-        print_prompt(env_.reporter(), "Select point for %s, or <esc> to ignore: ", table_.records[next_].name.c_str());
+void GradeTableCommands::prompt_for_current(TFunction& f) {
+    // The pick step shows it, in place of the point set's own prompt.
+    if (next_ < table_.records.size()) {
+        f.SelOnePrompt = strprintf("Select point for %s, or <esc> to ignore: ", table_.records[next_].name.c_str());
+        if (f.SelOnePrompt.size() > kPromptWidth) f.SelOnePrompt.resize(kPromptWidth);
+    }
 }
 
 void GradeTableCommands::read_start(TFunction& f, bool& error) {
@@ -91,7 +94,7 @@ void GradeTableCommands::read_start(TFunction& f, bool& error) {
         error = true;
         return;
     }
-    prompt_for_current();
+    prompt_for_current(f);
 }
 
 void GradeTableCommands::skip_arrow() {
@@ -108,7 +111,7 @@ void GradeTableCommands::next_pick(TFunction& f, SelBackup& one) {
     one.selection = env_.shell.hooks().make_selection(fSelectOnePoint, options_);
     one.backup.reset();
     f.step_index = 0;  // back to the pick step
-    prompt_for_current();
+    prompt_for_current(f);
 }
 
 void GradeTableCommands::read_sel_one(TFunction& f, SelBackup& one, bool& error) {

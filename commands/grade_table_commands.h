@@ -37,7 +37,7 @@ private:
     void skip_arrow();
     // Gives the command a fresh pick for the next arrow and prompts for it.
     void next_pick(TFunction& f, SelBackup& one);
-    void prompt_for_current();
+    void prompt_for_current(TFunction& f);
 
     CommandEnv& env_;
     // The state of the running ReadGradeTable.

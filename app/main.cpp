@@ -103,7 +103,8 @@ int run(int argc, char** argv) {
                                   .marker_usage = {},
                                   .attribute_dialogs = &attribute_dialogs,
                                   .draw_window = &draw_window,
-                                  .plotter_form = &plotter_form});
+                                  .plotter_form = &plotter_form,
+                                  .pending_symbol = &controller.pending_symbol});
     commands.installer()(modules);
     attribute_status.attach(&commands.env());
     // The file commands replace the general module's stand-ins, so they come after it.

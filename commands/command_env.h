@@ -76,6 +76,8 @@ struct CommandEnv {
     MyDrawWindow* draw_window = nullptr;
     // The plotter settings form with the plot queue; it lives for the whole run.
     TIoLineSettingsForm* plotter_form = nullptr;
+    // The main window's name of the last inserted symbol, for a repeat click.
+    std::string* pending_symbol = nullptr;
 
     Reporter& reporter() const { return shell.reporter; }
     int units() const { return state.units(); }

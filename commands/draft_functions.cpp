@@ -3,6 +3,7 @@
 #include "commands/draw_commands.h"
 #include "commands/poly_tool.h"
 #include "commands/settings_commands.h"
+#include "commands/vertex_commands.h"
 #include "shell/command_modules.h"
 
 namespace kes {
@@ -12,6 +13,7 @@ void TDraftFunctions::install(CommandModule& module) {
     bind_draw_commands(env_, module);
     bind_poly_command(env_, module);
     bind_settings_commands(env_, module);
+    bind_vertex_commands(env_, module);
 }
 
 void TDraftFunctions::install(CommandModules& modules) { install(modules.draft()); }

@@ -117,7 +117,8 @@ int run(int argc, char** argv) {
     commands.installer()(modules);
     attribute_status.attach(&commands.env());
     // The file commands replace the general module's stand-ins, so they come after it.
-    kes::WindowFileServices file_services(draw_window, &root.fonts, [&controller] { controller.request_close(); });
+    kes::WindowFileServices file_services(draw_window, &root.fonts, [&controller] { controller.request_close(); },
+                                         &root.output);
     kes::FileCommands files(commands.env(), file_services);
     files.install(modules);
     hooks.saver = [&file_services] { return kes::save_current_drawing(file_services.document()) == 1; };

@@ -12,6 +12,7 @@
 #include "app/file_wiring.h"
 #include "commands/attribute_dialogs_view.h"
 #include "commands/command_library.h"
+#include "commands/edit_arrow_form_qt.h"
 #include "commands/file_commands.h"
 #include "output/io_line_settings.h"
 #include "output/io_line_settings_form_qt.h"
@@ -138,6 +139,9 @@ int run(int argc, char** argv) {
     plotter_view.set_parent(&window);
     print_host.set_parent(&window);
     attribute_dialogs.set_parent(&window);
+    commands.advanced().edit_arrow_dialog = [&window](kes::EditArrowModel& m) {
+        return kes::run_edit_arrow_form(m, &window);
+    };
     draw_window.on_caption = [&window](const std::string& caption) {
         window.setWindowTitle(QString::fromStdString(caption));
     };

@@ -135,7 +135,8 @@ int run(int argc, char** argv) {
                                   .attribute_dialogs = &attribute_dialogs,
                                   .draw_window = &draw_window,
                                   .plotter_form = &plotter_form,
-                                  .print = &print_services});
+                                  .print = &print_services,
+                                  .pending_symbol = &controller.pending_symbol});
     commands.installer()(modules);
     attribute_status.attach(&commands.env());
     // The file commands replace the general module's stand-ins, so they come after it.

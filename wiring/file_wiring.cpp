@@ -1,4 +1,4 @@
-#include "app/file_wiring.h"
+#include "wiring/file_wiring.h"
 
 #include "macro/query_builtins.h"
 #include "shell/draw_window.h"

@@ -1,0 +1,66 @@
+#include "wiring/program.h"
+
+#include "files/saving.h"
+
+namespace kes {
+
+namespace {
+
+// The selections are the shell's hooks before the draw window is made on it.
+ShellContext& with_hooks(ShellContext& ctx, ShellHooks& hooks) {
+    ctx.set_hooks(hooks);
+    return ctx;
+}
+
+std::unique_ptr<TIoLineSettingsForm> plotter_form_for(DrawRoot& root, Reporter& reporter, PlotLine* line,
+                                                     ShellContext& ctx) {
+    if (!line) return nullptr;
+    return std::make_unique<TIoLineSettingsForm>(root.state, root.output, reporter, *line, &ctx.mouse_events_stopped);
+}
+
+}  // namespace
+
+Program::Program(ProgramBackends b)
+    : backend(b.dialogs),
+      reporter(pane, backend),
+      ctx(reporter),
+      root(reporter),
+      selections(ctx, root.drawing),
+      draw_window(with_hooks(ctx, selections), root),
+      hooks(draw_window, &root.fonts),
+      status(draw_window),
+      attribute_status(status),
+      controller(ctx, pane, root.state, root.drawing, attribute_status, hooks, modules, b.paths),
+      poly_popup_(controller),
+      plotter_form(plotter_form_for(root, reporter, b.plot_line, ctx)),
+      commands({.shell = ctx,
+                .drawing = root.drawing,
+                .state = root.state,
+                .fonts = &root.fonts,
+                .screen_device = [this] { return draw_window.screen(); },
+                .poly_menu = &poly_popup_,
+                .digitizer = nullptr,
+                .marker_usage = {},
+                .attribute_dialogs = b.attribute_dialogs,
+                .draw_window = &draw_window,
+                .plotter_form = plotter_form.get()}),
+      file_services(draw_window, &root.fonts, [this] { controller.request_close(); }),
+      files(commands.env(), file_services) {
+    reporter.set_stop_flag(ctx.mouse_events_stopped);
+    backend.attach(&controller);
+    commands.installer()(modules);
+    attribute_status.attach(&commands.env());
+    // The file commands replace the general module's stand-ins, so they come after it.
+    files.install(modules);
+    hooks.saver = [this] { return save_current_drawing(file_services.document()) == 1; };
+    for (int a = static_cast<int>(MainAction::poly_line); a <= static_cast<int>(MainAction::poly_undo); ++a) {
+        auto action = static_cast<MainAction>(a);
+        if (commands.has_action(action)) hooks.provide(action, [this, action] { commands.run_action(action); });
+    }
+    hooks.provide(MainAction::cycle_arrow_mode, [this] { commands.run_action(MainAction::cycle_arrow_mode); });
+    status.units_chooser = [this] { commands.choose_units(); };
+}
+
+Program::~Program() { backend.attach(nullptr); }
+
+}  // namespace kes

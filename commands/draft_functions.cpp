@@ -2,6 +2,7 @@
 
 #include "commands/draw_commands.h"
 #include "commands/poly_tool.h"
+#include "commands/scale_commands.h"
 #include "commands/settings_commands.h"
 #include "commands/vertex_commands.h"
 #include "shell/command_modules.h"
@@ -13,6 +14,7 @@ void TDraftFunctions::install(CommandModule& module) {
     bind_draw_commands(env_, module);
     bind_poly_command(env_, module);
     bind_settings_commands(env_, module);
+    bind_scale_commands(env_, module);
     bind_vertex_commands(env_, module);
 }
 

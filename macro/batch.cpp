@@ -135,14 +135,16 @@ int BatchSession::run_text(std::string bytes, std::string_view entry, long long 
     run_->limits() = limits;
     if (!run_->begin_text(std::move(bytes), entry)) return 0;
     int r = -1;
+    // Commands below this depth were running before the run began; they are not its own.
+    const std::size_t base = shell.command_stack.count();
     for (long long i = 0; i < max_slices && r == -1; ++i) {
         if (should_stop && should_stop()) return -3;
         // As in the window, a run waits while a command it started is running.
-        if (current_command(shell)) {
+        if (shell.command_stack.count() > base) {
             if (!drive_command()) {
                 // Nobody can finish it: it is cancelled and the run stops.
-                for (int n = 0; n < 8 && current_command(shell); ++n) cancel_step(shell);
-                if (TFunction* f = current_command(shell)) end_command(shell, *f);
+                for (int n = 0; n < 8 && shell.command_stack.count() > base; ++n) cancel_step(shell);
+                while (shell.command_stack.count() > base) end_command(shell, *current_command(shell));
                 return -2;
             }
             continue;

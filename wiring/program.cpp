@@ -44,7 +44,7 @@ Program::Program(ProgramBackends b)
                 .attribute_dialogs = b.attribute_dialogs,
                 .draw_window = &draw_window,
                 .plotter_form = plotter_form.get()}),
-      file_services(draw_window, &root.fonts, [this] { controller.request_close(); }),
+      file_services(draw_window, &root.fonts, [this] { controller.request_close(); }, &root.output),
       files(commands.env(), file_services) {
     reporter.set_stop_flag(ctx.mouse_events_stopped);
     backend.attach(&controller);

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "commands/attribute_dialogs_view.h"
+#include "commands/edit_arrow_form_qt.h"
 #include "output/io_line_settings.h"
 #include "output/io_line_settings_form_qt.h"
 #include "output/qt/serial_plot_line.h"
@@ -62,6 +63,9 @@ int run(int argc, char** argv) {
     dialogs.set_parent(&window);
     plotter_view.set_parent(&window);
     attribute_dialogs.set_parent(&window);
+    program.commands.advanced().edit_arrow_dialog = [&window](kes::EditArrowModel& m) {
+        return kes::run_edit_arrow_form(m, &window);
+    };
     program.draw_window.on_caption = [&window](const std::string& caption) {
         window.setWindowTitle(QString::fromStdString(caption));
     };

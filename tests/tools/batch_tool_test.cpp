@@ -99,7 +99,11 @@ TEST(BatchTool, PromptsGoOutAsTheyComeAndAreNotKept) {
     std::size_t lines = 0;
     for (char c : r.out) lines += c == '\n';
     EXPECT_EQ(lines, 2000001u);  // "Processing..." and two million prompts
-    EXPECT_LT(r.peak_kib, 50 * 1024);
+    // Measured against a run that prompts once: the whole program is linked and wired in.
+    put(dir.path / "once.mac", macro("prompt(\"p\");"));
+    Outcome once = batch(dir, {"--run", "once.mac"});
+    ASSERT_EQ(once.exit_code, 0) << once.err;
+    EXPECT_LT(r.peak_kib, once.peak_kib + 20 * 1024);
 }
 
 TEST(BatchTool, DebugShowsItsLineAndGoesOn) {

@@ -80,6 +80,20 @@ public:
     }
 };
 
+// The plotter's serial line never sends here; its settings form is a scripted dialog.
+class IdlePlotLine : public PlotLine {
+public:
+    void start(Body) override {}
+    void wait() override {}
+};
+
+class CountingPlotterView : public IoLineSettingsView {
+public:
+    int reached = 0;
+    void show_modal(TIoLineSettingsForm&) override { ++reached; }
+    void refresh(TIoLineSettingsForm&) override {}
+};
+
 class CountingHelp : public HelpService {
 public:
     int reached = 0;
@@ -96,6 +110,8 @@ struct RealWindow : ::testing::Test {
     CancellingDialogs dialogs;
     CancellingAttributeDialogs attribute_dialogs;
     CountingHelp help;
+    IdlePlotLine plot_line;
+    CountingPlotterView plotter_view;
     std::unique_ptr<Program> program;
     std::unique_ptr<MainWindowView> window;
     int modal_closed = 0;
@@ -109,7 +125,9 @@ struct RealWindow : ::testing::Test {
         std::filesystem::create_directories(paths.config_folder);
         std::filesystem::create_directories(paths.install_folder);
         program = std::make_unique<Program>(
-            ProgramBackends{.dialogs = dialogs, .attribute_dialogs = &attribute_dialogs, .paths = paths});
+            ProgramBackends{.dialogs = dialogs, .attribute_dialogs = &attribute_dialogs, .plot_line = &plot_line,
+                            .paths = paths});
+        program->plotter_form->set_view(&plotter_view);
         program->root.state.global.file_name = "NONAME.KES";
         program->controller.set_help(&help);
         window = std::make_unique<MainWindowView>(program->controller, kGlyphs);
@@ -158,7 +176,9 @@ struct RealWindow : ::testing::Test {
         for (QAction* a : window->findChildren<QAction*>()) s << a->isChecked();
         return s.str();
     }
-    int backends_reached() const { return dialogs.reached + attribute_dialogs.reached + help.reached + modal_closed; }
+    int backends_reached() const {
+        return dialogs.reached + attribute_dialogs.reached + help.reached + plotter_view.reached + modal_closed;
+    }
 
     // Ends whatever the action left running, and any modal box it opened.
     void settle() {

@@ -3,6 +3,7 @@
 // an empty drawing.
 #include <QApplication>
 #include <QMessageBox>
+#include <QPrinter>
 
 #include <clocale>
 #include <exception>
@@ -12,6 +13,9 @@
 #include "commands/edit_arrow_form_qt.h"
 #include "output/io_line_settings.h"
 #include "output/io_line_settings_form_qt.h"
+#include "output/print_preview.h"
+#include "output/print_preview_form_qt.h"
+#include "output/qt/qt_printer_metrics.h"
 #include "output/qt/serial_plot_line.h"
 #include "platform/paths.h"
 #include "platform/qt/main_thread_qt.h"
@@ -51,7 +55,16 @@ int run(int argc, char** argv) {
     kes::QtAttributeDialogs attribute_dialogs;
     kes::SerialPlotLine plot_line(kes::load_serial_line_settings(kes::settings_file_path()));
     kes::IoLineSettingsQtView plotter_view;
-    kes::Program program({.dialogs = dialogs, .attribute_dialogs = &attribute_dialogs, .plot_line = &plot_line});
+    // Printing: a QPrinter always exists (a PDF file when no printer is installed).
+    QPrinter printer(QPrinter::HighResolution);
+    kes::QtPrinterMetrics printer_metrics(printer);
+    kes::Program program({.dialogs = dialogs,
+                          .attribute_dialogs = &attribute_dialogs,
+                          .plot_line = &plot_line,
+                          .printer_metrics = &printer_metrics,
+                          .print_host = nullptr});
+    kes::QtPrintHost print_host(printer, &program.root.fonts);
+    program.print_services->host = &print_host;
     program.plotter_form->set_view(&plotter_view);
     kes::ProgramState& state = program.root.state;
     kes::MainController& controller = program.controller;
@@ -62,6 +75,7 @@ int run(int argc, char** argv) {
     kes::MainWindowView window(controller, kes::install_folder() / "glyphs");
     dialogs.set_parent(&window);
     plotter_view.set_parent(&window);
+    print_host.set_parent(&window);
     attribute_dialogs.set_parent(&window);
     program.commands.advanced().edit_arrow_dialog = [&window](kes::EditArrowModel& m) {
         return kes::run_edit_arrow_form(m, &window);

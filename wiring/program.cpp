@@ -18,6 +18,13 @@ std::unique_ptr<TIoLineSettingsForm> plotter_form_for(DrawRoot& root, Reporter& 
     return std::make_unique<TIoLineSettingsForm>(root.state, root.output, reporter, *line, &ctx.mouse_events_stopped);
 }
 
+std::unique_ptr<PrintServices> print_services_for(DrawRoot& root, const ProgramBackends& b,
+                                                 TIoLineSettingsForm* plotter, ShellContext& ctx) {
+    if (!b.printer_metrics) return nullptr;
+    return std::make_unique<PrintServices>(
+        PrintServices{OutputContext{root, *b.printer_metrics}, b.print_host, plotter, &ctx.mouse_events_stopped});
+}
+
 }  // namespace
 
 Program::Program(ProgramBackends b)
@@ -33,6 +40,7 @@ Program::Program(ProgramBackends b)
       controller(ctx, pane, root.state, root.drawing, attribute_status, hooks, modules, b.paths),
       poly_popup_(controller),
       plotter_form(plotter_form_for(root, reporter, b.plot_line, ctx)),
+      print_services(print_services_for(root, b, plotter_form.get(), ctx)),
       commands({.shell = ctx,
                 .drawing = root.drawing,
                 .state = root.state,
@@ -43,7 +51,8 @@ Program::Program(ProgramBackends b)
                 .marker_usage = {},
                 .attribute_dialogs = b.attribute_dialogs,
                 .draw_window = &draw_window,
-                .plotter_form = plotter_form.get()}),
+                .plotter_form = plotter_form.get(),
+                .print = print_services.get()}),
       file_services(draw_window, &root.fonts, [this] { controller.request_close(); }, &root.output),
       files(commands.env(), file_services) {
     reporter.set_stop_flag(ctx.mouse_events_stopped);

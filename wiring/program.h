@@ -10,6 +10,7 @@
 #include "commands/command_library.h"
 #include "commands/file_commands.h"
 #include "output/io_line_settings.h"
+#include "output/print_preview.h"
 #include "render/draw_root.h"
 #include "shell/command_modules.h"
 #include "shell/context.h"
@@ -27,6 +28,8 @@ struct ProgramBackends {
     Reporter& dialogs;  // message boxes, choosers, field forms and file dialogs
     AttributeDialogs* attribute_dialogs = nullptr;
     PlotLine* plot_line = nullptr;  // the serial line of the plotter; none: no plotter form
+    PrinterMetrics* printer_metrics = nullptr;  // the printer; none: no printing
+    PrintHost* print_host = nullptr;            // the preview and the printing dialogs
     MainPaths paths = MainPaths::current();
 };
 
@@ -69,6 +72,7 @@ private:
 public:
     // The plotter settings form owns the plot queue for the whole run.
     std::unique_ptr<TIoLineSettingsForm> plotter_form;
+    std::unique_ptr<PrintServices> print_services;
     CommandLibrary commands;
     WindowFileServices file_services;
     FileCommands files;

@@ -94,6 +94,18 @@ public:
     void refresh(TIoLineSettingsForm&) override {}
 };
 
+// The print preview and printing, scripted: each one reached is counted.
+class CountingPrintHost : public PrintHost {
+public:
+    int reached = 0;
+    void show_preview(TPrintForm&) override { ++reached; }
+    int print_pages(TPrintForm&) override {
+        ++reached;
+        return 2;
+    }
+    void printer_setup() override { ++reached; }
+};
+
 class CountingHelp : public HelpService {
 public:
     int reached = 0;
@@ -112,6 +124,8 @@ struct RealWindow : ::testing::Test {
     CountingHelp help;
     IdlePlotLine plot_line;
     CountingPlotterView plotter_view;
+    FixedPrinterMetrics printer{600, 600, 4800, 6600};
+    CountingPrintHost print_host;
     std::unique_ptr<Program> program;
     std::unique_ptr<MainWindowView> window;
     int modal_closed = 0;
@@ -126,7 +140,7 @@ struct RealWindow : ::testing::Test {
         std::filesystem::create_directories(paths.install_folder);
         program = std::make_unique<Program>(
             ProgramBackends{.dialogs = dialogs, .attribute_dialogs = &attribute_dialogs, .plot_line = &plot_line,
-                            .paths = paths});
+                            .printer_metrics = &printer, .print_host = &print_host, .paths = paths});
         program->plotter_form->set_view(&plotter_view);
         program->root.state.global.file_name = "NONAME.KES";
         program->controller.set_help(&help);
@@ -177,7 +191,8 @@ struct RealWindow : ::testing::Test {
         return s.str();
     }
     int backends_reached() const {
-        return dialogs.reached + attribute_dialogs.reached + help.reached + plotter_view.reached + modal_closed;
+        return dialogs.reached + attribute_dialogs.reached + help.reached + plotter_view.reached + print_host.reached +
+               modal_closed;
     }
 
     // Ends whatever the action left running, and any modal box it opened.

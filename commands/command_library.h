@@ -28,6 +28,7 @@ public:
         MyDrawWindow* draw_window = nullptr;
         TIoLineSettingsForm* plotter_form = nullptr;
         PrintServices* print = nullptr;
+        std::string* pending_symbol = nullptr;
     };
     explicit CommandLibrary(Parts parts);
     CommandLibrary(const CommandLibrary&) = delete;

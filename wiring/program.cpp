@@ -52,7 +52,8 @@ Program::Program(ProgramBackends b)
                 .attribute_dialogs = b.attribute_dialogs,
                 .draw_window = &draw_window,
                 .plotter_form = plotter_form.get(),
-                .print = print_services.get()}),
+                .print = print_services.get(),
+                .pending_symbol = &controller.pending_symbol}),
       file_services(draw_window, &root.fonts, [this] { controller.request_close(); }, &root.output),
       files(commands.env(), file_services) {
     reporter.set_stop_flag(ctx.mouse_events_stopped);

@@ -6,10 +6,12 @@
 #include <QPrinter>
 
 #include <clocale>
+#include <cstdio>
 #include <exception>
 #include <new>
 
 #include "commands/attribute_dialogs_view.h"
+#include "commands/config_digitizer_form_qt.h"
 #include "commands/edit_arrow_form_qt.h"
 #include "output/io_line_settings.h"
 #include "output/io_line_settings_form_qt.h"
@@ -18,6 +20,8 @@
 #include "output/qt/qt_printer_metrics.h"
 #include "output/qt/serial_plot_line.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/qt/evdev_tablet.h"
 #include "platform/qt/main_thread_qt.h"
 #include "platform/qt/qt_dialogs.h"
 #include "shell/help_browser_view.h"
@@ -58,11 +62,20 @@ int run(int argc, char** argv) {
     // Printing: a QPrinter always exists (a PDF file when no printer is installed).
     QPrinter printer(QPrinter::HighResolution);
     kes::QtPrinterMetrics printer_metrics(printer);
+    // The tablet: the device "DigitizerDevice" names, else the first digitizer found.
+    kes::ProfileFile profile;
+    profile.load(kes::settings_file_path());
+    std::string tablet_device = profile.get(kes::kSettingsSection, "DigitizerDevice", "");
+    if (tablet_device == ",,,") tablet_device.clear();
+    kes::EvdevTablet tablet_backend(tablet_device);
+    if (!tablet_backend.present())
+        std::fprintf(stderr, "kestrune: no tablet: %s\n", tablet_backend.error_string().c_str());
     kes::Program program({.dialogs = dialogs,
                           .attribute_dialogs = &attribute_dialogs,
                           .plot_line = &plot_line,
                           .printer_metrics = &printer_metrics,
-                          .print_host = nullptr});
+                          .print_host = nullptr,
+                          .tablet = &tablet_backend});
     kes::QtPrintHost print_host(printer, &program.root.fonts);
     program.print_services->host = &print_host;
     program.plotter_form->set_view(&plotter_view);
@@ -79,6 +92,9 @@ int run(int argc, char** argv) {
     attribute_dialogs.set_parent(&window);
     program.commands.advanced().edit_arrow_dialog = [&window](kes::EditArrowModel& m) {
         return kes::run_edit_arrow_form(m, &window);
+    };
+    program.commands.advanced().digitizer.config_dialog = [&window, &program](kes::TConfigDigitizer& form) {
+        return kes::run_config_digitizer_form(form, program.reporter, &window);
     };
     program.draw_window.on_caption = [&window](const std::string& caption) {
         window.setWindowTitle(QString::fromStdString(caption));

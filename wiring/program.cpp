@@ -1,6 +1,7 @@
 #include "wiring/program.h"
 
 #include "files/saving.h"
+#include "shell/tablet_routing.h"
 
 namespace kes {
 
@@ -39,6 +40,8 @@ Program::Program(ProgramBackends b)
       attribute_status(status),
       controller(ctx, pane, root.state, root.drawing, attribute_status, hooks, modules, b.paths),
       poly_popup_(controller),
+      tablet(b.tablet ? *b.tablet : no_tablet_),
+      tablet_control(tablet),
       plotter_form(plotter_form_for(root, reporter, b.plot_line, ctx)),
       print_services(print_services_for(root, b, plotter_form.get(), ctx)),
       commands({.shell = ctx,
@@ -47,7 +50,7 @@ Program::Program(ProgramBackends b)
                 .fonts = &root.fonts,
                 .screen_device = [this] { return draw_window.screen(); },
                 .poly_menu = &poly_popup_,
-                .digitizer = nullptr,
+                .digitizer = &tablet_control,
                 .marker_usage = {},
                 .attribute_dialogs = b.attribute_dialogs,
                 .draw_window = &draw_window,
@@ -69,6 +72,23 @@ Program::Program(ProgramBackends b)
     }
     hooks.provide(MainAction::cycle_arrow_mode, [this] { commands.run_action(MainAction::cycle_arrow_mode); });
     status.units_chooser = [this] { commands.choose_units(); };
+
+    hooks.tablet = &tablet;
+    route_tablet(tablet, controller);
+    tablet_control.cursor_ = [this] { return ctx.snapped_cursor; };
+    tablet_control.cross_ = [this](XY at) { hooks.draw_tablet_cross(at); };
+    tablet_control.status_ = [this] { reporter.update_status(true); };
+    DigitizerCommands& digitizer = commands.advanced().digitizer;
+    digitizer.tablet = &tablet;
+    digitizer.buttons = &controller.digit_buttons();
+    digitizer.lists = [this] {
+        ConfigDigitizerLists lists;
+        for (const auto& item : controller.poly_menu().items)
+            if (item->Caption != "-") lists.poly.push_back(item->Name);
+        for (const TFunction* f : ctx.registry.commands()) lists.functions.push_back(f->Name);
+        for (const auto& item : controller.menu().hot_keys().items) lists.shortcuts.push_back(item->Caption);
+        return lists;
+    };
 }
 
 Program::~Program() { backend.attach(nullptr); }

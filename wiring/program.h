@@ -8,6 +8,7 @@
 
 #include "commands/attribute_dialogs.h"
 #include "commands/command_library.h"
+#include "commands/digitizer_commands.h"
 #include "commands/file_commands.h"
 #include "output/io_line_settings.h"
 #include "output/print_preview.h"
@@ -17,8 +18,10 @@
 #include "shell/draw_window.h"
 #include "shell/main_controller.h"
 #include "shell/main_hooks.h"
+#include "platform/tablet.h"
 #include "shell/prompt_pane.h"
 #include "shell/selection_hooks.h"
+#include "shell/win_tab.h"
 #include "wiring/file_wiring.h"
 
 namespace kes {
@@ -30,6 +33,7 @@ struct ProgramBackends {
     PlotLine* plot_line = nullptr;  // the serial line of the plotter; none: no plotter form
     PrinterMetrics* printer_metrics = nullptr;  // the printer; none: no printing
     PrintHost* print_host = nullptr;            // the preview and the printing dialogs
+    TabletBackend* tablet = nullptr;            // the digitizer; none: no tablet
     MainPaths paths = MainPaths::current();
 };
 
@@ -68,8 +72,11 @@ public:
 
 private:
     PolyPopup poly_popup_;
+    NullTablet no_tablet_;
 
 public:
+    TWinTab tablet;
+    WinTabControl tablet_control;
     // The plotter settings form owns the plot queue for the whole run.
     std::unique_ptr<TIoLineSettingsForm> plotter_form;
     std::unique_ptr<PrintServices> print_services;

@@ -12,6 +12,9 @@
 #include "commands/attribute_dialogs_view.h"
 #include "commands/command_library.h"
 #include "commands/file_commands.h"
+#include "output/io_line_settings.h"
+#include "output/io_line_settings_form_qt.h"
+#include "output/qt/serial_plot_line.h"
 #include "platform/paths.h"
 #include "platform/qt/main_thread_qt.h"
 #include "platform/qt/qt_dialogs.h"
@@ -85,6 +88,11 @@ int run(int argc, char** argv) {
     backend.attach(&controller);
 
     PolyPopup poly_popup(controller);
+    // The plotter settings form owns the plot queue for the whole run.
+    kes::SerialPlotLine plot_line(kes::load_serial_line_settings(kes::settings_file_path()));
+    kes::TIoLineSettingsForm plotter_form(root.state, root.output, reporter, plot_line, &ctx.mouse_events_stopped);
+    kes::IoLineSettingsQtView plotter_view;
+    plotter_form.set_view(&plotter_view);
     kes::QtAttributeDialogs attribute_dialogs;
     kes::CommandLibrary commands({.shell = ctx,
                                   .drawing = root.drawing,
@@ -95,7 +103,8 @@ int run(int argc, char** argv) {
                                   .digitizer = nullptr,
                                   .marker_usage = {},
                                   .attribute_dialogs = &attribute_dialogs,
-                                  .draw_window = &draw_window});
+                                  .draw_window = &draw_window,
+                                  .plotter_form = &plotter_form});
     commands.installer()(modules);
     attribute_status.attach(&commands.env());
     // The file commands replace the general module's stand-ins, so they come after it.
@@ -116,6 +125,7 @@ int run(int argc, char** argv) {
 
     kes::MainWindowView window(controller, kes::install_folder() / "glyphs");
     dialogs.set_parent(&window);
+    plotter_view.set_parent(&window);
     attribute_dialogs.set_parent(&window);
     draw_window.on_caption = [&window](const std::string& caption) {
         window.setWindowTitle(QString::fromStdString(caption));

@@ -18,6 +18,7 @@ struct point;
 class AttributeDialogs;
 class MyDrawWindow;
 class StrokeFontTable;
+class TIoLineSettingsForm;
 
 // XOR drawing between repaints: drawing the same thing twice erases it.
 class CommandScreen {
@@ -73,6 +74,8 @@ struct CommandEnv {
     AttributeDialogs* attribute_dialogs = nullptr;
     // The grid and the snap mode live on the draw window; null without one.
     MyDrawWindow* draw_window = nullptr;
+    // The plotter settings form with the plot queue; it lives for the whole run.
+    TIoLineSettingsForm* plotter_form = nullptr;
 
     Reporter& reporter() const { return shell.reporter; }
     int units() const { return state.units(); }

@@ -26,6 +26,7 @@ public:
         std::function<void()> marker_usage;  // after an undo in marker mode
         AttributeDialogs* attribute_dialogs = nullptr;
         MyDrawWindow* draw_window = nullptr;
+        TIoLineSettingsForm* plotter_form = nullptr;
     };
     explicit CommandLibrary(Parts parts);
     CommandLibrary(const CommandLibrary&) = delete;

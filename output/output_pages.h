@@ -1,0 +1,76 @@
+#pragma once
+// Output pages: how large one page is in inches, how many device units an inch has,
+// whether an output device is usable, one page of the drawing rendered through any
+// output device, and the print-area frame on the screen.
+#include <functional>
+
+namespace kes {
+
+class DrawRoot;
+class MyFormGraphics;
+class object;
+
+// What the printing code needs to know of the printer. The Qt form asks a QPrinter (one
+// always exists: with no printer installed it prints to a PDF file).
+class PrinterMetrics {
+public:
+    virtual ~PrinterMetrics() = default;
+    virtual bool exists() const = 0;
+    virtual int dpi_x() const = 0;
+    virtual int dpi_y() const = 0;
+    // The printable page in device pixels.
+    virtual int page_width_pixels() const = 0;
+    virtual int page_height_pixels() const = 0;
+};
+
+// A printer with fixed numbers, for tests and headless runs.
+class FixedPrinterMetrics : public PrinterMetrics {
+public:
+    FixedPrinterMetrics(int dpi_x, int dpi_y, int width, int height, bool exists = true)
+        : dpi_x_(dpi_x), dpi_y_(dpi_y), width_(width), height_(height), exists_(exists) {}
+    bool exists() const override { return exists_; }
+    int dpi_x() const override { return dpi_x_; }
+    int dpi_y() const override { return dpi_y_; }
+    int page_width_pixels() const override { return width_; }
+    int page_height_pixels() const override { return height_; }
+
+    int dpi_x_, dpi_y_, width_, height_;
+    bool exists_;
+};
+
+// The drawing, its view and the program-wide output values, with the printer.
+struct OutputContext {
+    DrawRoot& root;
+    PrinterMetrics& printer;
+};
+
+using ObjectFilter = std::function<bool(const object*)>;
+
+inline constexpr int kPlotterUnitsHpgl = 1000;
+inline constexpr int kPlotterUnitsHpgl2 = 1016;
+
+bool plotter_output_selected(const OutputContext& c);
+// 1016 in "HPGL 2" mode, else 1000.
+int plotter_units_per_inch(const OutputContext& c);
+
+// Own-resolution devices (the preview) answer their canvas's resolution; else the
+// plotter's units with plotter output, else the printer's.
+double device_pixels_per_inch_x(const OutputContext& c, const MyFormGraphics* device);
+double device_pixels_per_inch_y(const OutputContext& c, const MyFormGraphics* device);
+// The plotter paper with plotter output, else the printer's page.
+double page_width_inches(const OutputContext& c);
+double page_height_inches(const OutputContext& c);
+// Without a device: whether any output can be made. With one: with plotter output only
+// the plotter device counts.
+bool device_is_usable(const OutputContext& c, const MyFormGraphics* device);
+
+// Renders the objects the filter passes onto one page whose lower-left corner is (x0,
+// y0). The draw window's view and the printing flag are borrowed and put back.
+void render_page(const OutputContext& c, MyFormGraphics& device, const ObjectFilter& filter, double x0, double y0,
+                 double factor);
+
+// The print-area frame with its shadow on the screen device, in XOR (twice erases it).
+// 12 when drawn, 1 when nothing is usable.
+int draw_print_area_frame(const OutputContext& c, MyFormGraphics& screen);
+
+}  // namespace kes

@@ -1,0 +1,66 @@
+#include "output/io_line_settings_form_qt.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "output_fixture.h"
+#include "platform/text_file.h"
+
+namespace kes::testing {
+namespace {
+
+TEST(IoLineSettingsView, ShowsTheFormAndTakesItsFieldsOnOk) {
+    int argc = 0;
+    QApplication app(argc, nullptr);
+    OutputRoot r;
+    TestDir dir;
+    FakePlotPort port;
+    port.fail_open = true;  // the queue stays as it is
+    FakePlotLine line(port);
+    TIoLineSettingsForm form(r.root.state, r.root.output, r.reporter, line);
+    const auto a = dir.path / "a.plt", b = dir.path / "b.plt";
+    write_file_atomic(a, "a");
+    write_file_atomic(b, "b");
+    form.EnqueuePlotFile(a);
+    form.EnqueuePlotFile(b);
+    ASSERT_TRUE(pump_until([&] { return form.QueList.paused(); }));
+
+    form.FormShow();
+    IoLineSettingsDialog dialog(form);
+    EXPECT_EQ(dialog.windowTitle(), "IoLine Plotter Settings");
+    ASSERT_EQ(dialog.queue_list()->count(), 2);
+    EXPECT_EQ(dialog.queue_list()->item(1)->text().toStdString(), b.string());
+    EXPECT_EQ(dialog.frame_x()->text(), "46");
+    EXPECT_TRUE(dialog.ok_button()->isEnabled()) << "paused: another port can be chosen";
+    EXPECT_EQ(dialog.com_group()->checkedId(), 0);
+
+    // Delete the selected second entry: its file stays.
+    dialog.queue_list()->item(1)->setSelected(true);
+    dialog.delete_button()->click();
+    dialog.refresh_queue();
+    EXPECT_EQ(dialog.queue_list()->count(), 1);
+    EXPECT_TRUE(std::filesystem::exists(b));
+
+    dialog.frame_y()->setText("0");
+    dialog.accept();
+    EXPECT_EQ(r.errors().back(), kFrameSizeError);
+    dialog.frame_y()->setText("72");
+    dialog.mode_group()->button(1)->setChecked(true);
+    dialog.current_printer()->setChecked(true);
+    port.fail_open = false;
+    dialog.accept();
+    EXPECT_DOUBLE_EQ(r.root.state.settings.com_page_size_y, 72);
+    EXPECT_EQ(r.root.state.settings.hpgl2, 1);
+    EXPECT_TRUE(r.root.output.plotter_output);
+    ASSERT_TRUE(pump_until([&] { return form.QueList.empty(); })) << "OK restarts the queue";
+    EXPECT_EQ(port.sent(), "a");
+}
+
+}  // namespace
+}  // namespace kes::testing

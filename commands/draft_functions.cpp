@@ -1,6 +1,7 @@
 #include "commands/draft_functions.h"
 
 #include "commands/draw_commands.h"
+#include "commands/object_commands.h"
 #include "commands/poly_tool.h"
 #include "commands/settings_commands.h"
 #include "shell/command_modules.h"
@@ -10,6 +11,7 @@ namespace kes {
 void TDraftFunctions::install(CommandModule& module) {
     build_module(module, draft_function_rows());
     bind_draw_commands(env_, module);
+    bind_object_commands(env_, module);
     bind_poly_command(env_, module);
     bind_settings_commands(env_, module);
 }

@@ -64,7 +64,6 @@ int run(int argc, char** argv) {
     // Qt adopts the user's locale; numbers in our files must not.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName("Kestrune");
-    QApplication::setApplicationDisplayName("Kestrune");
     kes::install_qt_main_dispatcher();
 
     kes::QtDialogs dialogs;

@@ -41,6 +41,28 @@ void BM_MacroLoopMillion(benchmark::State& state) {
 }
 BENCHMARK(BM_MacroLoopMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A declaration inside a loop pushes a fresh record on every pass; lookups must not slow
+// down with them (target: 300,000 passes under 1 s).
+void BM_MacroLocalInLoop(benchmark::State& state) {
+    std::string program = "\ndouble i, s;\nmain()\n{\n for (i = 0; i < " + std::to_string(state.range(0)) +
+                          "; i = i + 1)\n {\n  double t;\n  t = i;\n  s = s + t;\n }\n}\n";
+    for (auto _ : state) {
+        kes::RecordingReporter reporter;
+        kes::MacroClass run(reporter);
+        if (!run.begin_text(program, "main")) {
+            state.SkipWithError("macro did not load");
+            return;
+        }
+        int r = -1;
+        while (r == -1) r = run.run_slice();
+        if (r != 1) {
+            state.SkipWithError("macro stopped with an error");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_MacroLocalInLoop)->Arg(10000)->Arg(40000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 const char* kLua =
     "local function f(x) return x * 2 + 1 end "
     "local i, s = 0, 0 "

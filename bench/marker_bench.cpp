@@ -5,6 +5,7 @@
 #include "bench/marker_bench.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -296,19 +297,29 @@ void run_marker_table(const std::filesystem::path& data_folder) {
         std::printf("  skipped: the folder is absent\n");
         return;
     }
+    // Every instance file of the folder, in name order.
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(data_folder, ec)) {
+        std::string ext = e.path().extension().string();
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (ext == ".json" && e.is_regular_file(ec)) files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    if (files.empty()) {
+        std::printf("  skipped: no *.json instance in the folder\n");
+        return;
+    }
     header();
-    for (const char* name : {"shirts.json", "trousers.json", "swim.json"}) {
-        std::filesystem::path file = data_folder / name;
-        if (!std::filesystem::exists(file, ec)) {
-            std::printf("%-18s skipped: no such file\n", name);
-            continue;
-        }
+    for (const auto& file : files) {
+        const std::string name = file.filename().string();
         PieceSet set;
         std::string error;
         if (!read_instance(file, set, error)) {
-            std::printf("%-18s skipped: %s\n", name, error.c_str());
+            std::printf("%-18s skipped: %s\n", name.c_str(), error.c_str());
             continue;
         }
+        // The file's own name: copies of one instance under other names stay apart.
+        set.name = file.stem().string();
         row(set);
     }
 }

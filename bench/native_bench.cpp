@@ -98,4 +98,27 @@ void BM_OpenNativeDrawing(benchmark::State& st) {
 }
 BENCHMARK(BM_OpenNativeDrawing)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// One outline of a million points: every addpoint appends to the same chain (target: under 2 s).
+void BM_OpenOneLongOutline(benchmark::State& st) {
+    auto file = bench_file();
+    {
+        BigDrawing big(1, static_cast<int>(st.range(0)));
+        if (kes::save_native_drawing(big.drawing, big.view, file) != kes::kWriteDone) {
+            st.SkipWithError("save failed");
+            return;
+        }
+    }
+    for (auto _ : st) {
+        kes::RecordingReporter reporter;
+        kes::BatchSession session(reporter);
+        if (session.open_native(file) != 1) {
+            st.SkipWithError("open failed");
+            break;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+}
+BENCHMARK(BM_OpenOneLongOutline)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }  // namespace

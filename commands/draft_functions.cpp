@@ -3,7 +3,9 @@
 #include "commands/draw_commands.h"
 #include "commands/object_commands.h"
 #include "commands/poly_tool.h"
+#include "commands/scale_commands.h"
 #include "commands/settings_commands.h"
+#include "commands/vertex_commands.h"
 #include "shell/command_modules.h"
 
 namespace kes {
@@ -14,6 +16,8 @@ void TDraftFunctions::install(CommandModule& module) {
     bind_object_commands(env_, module);
     bind_poly_command(env_, module);
     bind_settings_commands(env_, module);
+    bind_scale_commands(env_, module);
+    bind_vertex_commands(env_, module);
 }
 
 void TDraftFunctions::install(CommandModules& modules) { install(modules.draft()); }

@@ -183,10 +183,9 @@ void FileCommands::SaveStart(TFunction& f, bool& error) {
     DrawingDocument& doc = services_.document();
     const std::string& name = drawing_file_name(doc);
     // An unnamed drawing, or one named after an exchange file, is saved under a name the
-    // user picks; a cancelled dialog still ends Save normally.
+    // user picks; a cancelled dialog cancels Save, since nothing was saved.
     if (iequals(name, kNoNameFile) || !is_native_name(name)) {
-        bool own_error = false;
-        SaveAsStart(f, own_error);
+        SaveAsStart(f, error);
         return;
     }
     if (!save_current_drawing(doc)) {

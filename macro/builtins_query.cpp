@@ -146,9 +146,9 @@ Value b_get_point_name(MacroClass& m, InternFunc& f) {
 
 Value b_get_notch_type(MacroClass& m, InternFunc& f) {
     point* p = point_arg_alive(m, f, 0);
-    int n = p->data->get_notch();
-    m.set_string_result(macro_names::notch_name(n));
-    m.result_x = n;
+    m.set_string_result(macro_names::notch_name(p->data->get_notch()));
+    // The notch number notch_type stores (and the file writes back), not the type again.
+    m.result_x = p->data->notch_direction();
     return point_value(p);
 }
 

@@ -86,18 +86,31 @@ void set_dual_length(DualLength& d, double value, int units) {
     }
 }
 
+namespace {
+
+// A value that shows as zero at this many decimals shows without a sign ("0.000", not "-0.000").
+double unsigned_zero(double v, int decimals) {
+    double scaled = v * std::pow(10.0, decimals);
+    return std::fabs(scaled) < 0.5 ? 0.0 : v;
+}
+
+}  // namespace
+
 std::string format_length(double x, int units) {
     switch (units) {
-        case kUnitsDecimalInches: return pad_left(format_fixed(x, 3), 6);
-        case kUnitsInches: return pad_left(format_fixed(x, 3), 6) + "\"";
+        case kUnitsDecimalInches: return pad_left(format_fixed(unsigned_zero(x, 3), 3), 6);
+        case kUnitsInches: return pad_left(format_fixed(unsigned_zero(x, 3), 3), 6) + "\"";
         case kUnitsFeetInches: {
             double a = std::fabs(x);
             // Beyond the int range of the pieces (and for NaN) only the decimal form is left.
             if (!(a < 2.0e10)) return format_fixed(x, 3) + "\"";
-            return format_feet_fraction(split_feet(a, 32), x < 0.0);
+            FeetFraction f = split_feet(a, 32);
+            bool zero = f.feet == 0 && f.inches == 0 && f.numerator == 0;
+            return format_feet_fraction(f, x < 0.0 && !zero);
         }
-        case kUnitsMeters: return pad_left(format_fixed(x * 100.0 / 3937.0, 3), 6) + " m";
-        case kUnitsCentimeters: return pad_left(format_fixed(x * 100.0 * 100.0 / 3937.0, 1), 6) + " cm";
+        case kUnitsMeters: return pad_left(format_fixed(unsigned_zero(x * 100.0 / 3937.0, 3), 3), 6) + " m";
+        case kUnitsCentimeters:
+            return pad_left(format_fixed(unsigned_zero(x * 100.0 * 100.0 / 3937.0, 1), 1), 6) + " cm";
         default: return {};
     }
 }

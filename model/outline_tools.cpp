@@ -178,6 +178,18 @@ double signed_area(const object* obj) {
     return sum;
 }
 
+double outline_orientation(const object* obj) {
+    if (!obj) return 0.0;
+    double sum = 0.0;
+    for (const point* p = obj->first_point(); p; p = p->next) {
+        if (p->kind() != kPointOpen) continue;
+        // The edge an open end leaves out, so the sum no longer depends on where the chain lies.
+        const point* n = cyclic_next_point(obj, p);
+        if (n) sum += (n->x() - p->x()) * (p->y() + n->y()) / 2.0;
+    }
+    return signed_area(obj) + sum;
+}
+
 void reverse_object(object* obj) {
     if (!obj || !obj->first_point()) return;
     std::vector<point*> pts;

@@ -20,6 +20,9 @@ point* prev_vertex(const object* obj, const point* p);
 // Positive for an outline running clockwise (y up), negative counter-clockwise; arcs by
 // their 11 chords, an open outline without its closing edge.
 double signed_area(const object* obj);
+// The same with every open end's closing edge counted: the turning sense of the shape,
+// whatever its position. The side to offset an open chain to.
+double outline_orientation(const object* obj);
 // Reverses the chain; every arc keeps its shape and an open outline stays open.
 void reverse_object(object* obj);
 double segment_length(const object* obj, const point* p);

@@ -170,7 +170,8 @@ static bool chain_holds(const object* obj, const point* p) {
 point* insert_point_after(object* obj, point* after) {
     if (!obj) return nullptr;
     generic_object* d = obj->data();
-    if (after && d->first_point() && !chain_holds(obj, after)) {
+    // Appending is the common case (a file of a million points): the last point is in the chain.
+    if (after && d->first_point() && after != d->last_point() && !chain_holds(obj, after)) {
         system_error(reporter_of(obj), "allocate", 200);
         return nullptr;
     }

@@ -1,7 +1,11 @@
 #include "model/state.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
+#include <cmath>
+#include <optional>
+#include <type_traits>
 #include <system_error>
 
 #include "model/object.h"
@@ -130,14 +134,17 @@ struct IntKey {
     int Settings::*field;
     int lo, hi;  // values outside keep the default
 };
+// A real value is kept when lo < v <= hi (lo_open) or lo <= v <= hi.
 struct RealKey {
     const char* key;
     double Settings::*field;
+    double lo, hi;
+    bool lo_open;
 };
 
 const IntKey kIntKeys[] = {
-    {"EditArrowMode", &Settings::edit_arrow_mode, INT_MIN, INT_MAX},
-    {"EditArrowUnit", &Settings::edit_arrow_unit, INT_MIN, INT_MAX},
+    {"EditArrowMode", &Settings::edit_arrow_mode, 0, 4},
+    {"EditArrowUnit", &Settings::edit_arrow_unit, 0, 7},
     {"ArrowsOn", &Settings::arrows_on, 0, 2},
     {"ArrowAboutLayer", &Settings::arrow_about_layer, 0, kLayerCount - 1},
     {"PrinterComPort", &Settings::printer_com_port, 0, 5},
@@ -145,13 +152,40 @@ const IntKey kIntKeys[] = {
     {"HPGL2", &Settings::hpgl2, INT_MIN, INT_MAX},
     {"Units", &Settings::units, kUnitsDecimalInches, kUnitsCentimeters},
 };
+constexpr double kMaxSize = 1000, kMaxPage = 10000, kMaxLength = 1e6;
 const RealKey kRealKeys[] = {
-    {"DimSize", &Settings::dim_size},           {"DimOffset", &Settings::dim_offset},
-    {"DimAway", &Settings::dim_away},           {"DimOvershoot", &Settings::dim_overshoot},
-    {"DimArrowSize", &Settings::dim_arrow_size}, {"TextAngle", &Settings::text_angle},
-    {"TextSize", &Settings::text_size},         {"ComPageSizeX", &Settings::com_page_size_x},
-    {"ComPageSizeY", &Settings::com_page_size_y},
+    {"DimSize", &Settings::dim_size, 0, kMaxSize, true},
+    {"DimOffset", &Settings::dim_offset, -kMaxLength, kMaxLength, false},
+    {"DimAway", &Settings::dim_away, 0, kMaxSize, true},
+    {"DimOvershoot", &Settings::dim_overshoot, 0, kMaxSize, true},
+    {"DimArrowSize", &Settings::dim_arrow_size, 0, kMaxSize, true},
+    {"TextAngle", &Settings::text_angle, -kMaxLength, kMaxLength, false},
+    {"TextSize", &Settings::text_size, 0, kMaxSize, true},
+    {"ComPageSizeX", &Settings::com_page_size_x, 0, kMaxPage, true},
+    {"ComPageSizeY", &Settings::com_page_size_y, 0, kMaxPage, true},
 };
+
+// The leading number of a value as the profile reads it: text without one reads 0, and
+// so do "nan" and "inf", which the profile never took for numbers; a number too big for
+// its type is nullopt, so the default stays.
+template <class T>
+std::optional<T> leading_number(std::string_view v) {
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    if (!v.empty() && v.front() == '+') {
+        v.remove_prefix(1);
+        if (!v.empty() && (v.front() == '-' || v.front() == '+')) return T{0};
+    }
+    T n{};
+    std::from_chars_result r;
+    if constexpr (std::is_floating_point_v<T>) r = std::from_chars(v.data(), v.data() + v.size(), n, std::chars_format::general);
+    else r = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (r.ec == std::errc::result_out_of_range) return std::nullopt;
+    if (r.ec != std::errc()) return T{0};
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(n)) return T{0};
+    }
+    return n;
+}
 
 constexpr const char* kKeepDefault = ",,,";
 
@@ -171,15 +205,21 @@ void load_settings(ProgramState& s, const std::filesystem::path& file) {
     for (const IntKey& k : kIntKeys) {
         auto v = read_value(p, k.key);
         if (!v) continue;
-        long long n = leading_int(*v);
-        if (n < k.lo || n > k.hi) continue;
-        st.*k.field = static_cast<int>(n);
+        std::optional<long long> n = leading_number<long long>(*v);
+        if (!n || *n < k.lo || *n > k.hi) continue;
+        st.*k.field = static_cast<int>(*n);
     }
     set_arrow_display(s, st.arrows_on);
     set_background_colour(s, st.background_color);
     for (const RealKey& k : kRealKeys) {
         auto v = read_value(p, k.key);
-        if (v) st.*k.field = leading_double(*v);
+        if (!v) continue;
+        std::optional<double> d = leading_number<double>(*v);
+        if (!d) continue;
+        // Judged as it will be written ("%f"), so a value kept now is kept when read back.
+        double shown = std::round(*d * 1e6) / 1e6;
+        if (!(shown <= k.hi && shown >= k.lo) || (k.lo_open && shown == k.lo)) continue;
+        st.*k.field = *d;
     }
     set_dual_length(s.offset_distance, 1.0, st.units);
 }

@@ -25,17 +25,28 @@ std::vector<std::string> split(std::string_view s, char sep) {
 
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
-// "*" any run, "?" one character, case ignored.
+// "*" any run, "?" one character, case ignored. Only the latest star is ever retried, and
+// each retry moves on by one character: no backtracking into earlier stars, so a pattern
+// of many stars costs at most pattern length times name length.
 bool glob(std::string_view p, std::string_view s) {
-    if (p.empty()) return s.empty();
-    if (p.front() == '*') {
-        for (std::size_t i = 0; i <= s.size(); ++i)
-            if (glob(p.substr(1), s.substr(i))) return true;
-        return false;
+    std::size_t pi = 0, si = 0;
+    std::size_t star = std::string_view::npos, mark = 0;
+    while (si < s.size()) {
+        if (pi < p.size() && p[pi] == '*') {
+            star = pi++;
+            mark = si;
+        } else if (pi < p.size() && (p[pi] == '?' || lower(p[pi]) == lower(s[si]))) {
+            ++pi;
+            ++si;
+        } else if (star != std::string_view::npos) {
+            pi = star + 1;
+            si = ++mark;
+        } else {
+            return false;
+        }
     }
-    if (s.empty()) return false;
-    if (p.front() != '?' && lower(p.front()) != lower(s.front())) return false;
-    return glob(p.substr(1), s.substr(1));
+    while (pi < p.size() && p[pi] == '*') ++pi;
+    return pi == p.size();
 }
 }  // namespace
 

@@ -64,8 +64,13 @@ bool enter_step(ShellContext& ctx, TFunction& f) {
         if (sb.selection && source != sb.selection.get()) sb.selection->preload(*source);
         return true;
     }
-    say(ctx, f, f.sel_prompt(i));
-    if (!sb.selection) return true;  // nothing to pick with: the step fails at once
+    if (!sb.selection) {
+        say(ctx, f, f.sel_prompt(i));
+        return true;  // nothing to pick with: the step fails at once
+    }
+    // A command without a prompt of its own shows its selection's.
+    if (!f.sel_prompt(i).empty()) say(ctx, f, f.sel_prompt(i));
+    else if (!f.quiet) sb.selection->prompt();
     sb.selection->set_ui_mode();
     ctx.active_selection = sb.selection.get();
     sb.selection->input_step();
@@ -358,6 +363,8 @@ void cancel_step(ShellContext& ctx) {
     resend_mouse(ctx);
     if (ctx.active_selection) {
         ctx.active_selection->end_selection();
+        // Picking ended: the pick step completes now, not with the next mouse move.
+        if (!ctx.active_selection) resend_mouse(ctx);
         return;
     }
     TFunction* f = current_command(ctx);

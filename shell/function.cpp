@@ -195,6 +195,17 @@ TFunction* CommandModule::find(std::string_view name) const {
     return nullptr;
 }
 
+bool has_bound_handlers(const TFunction& f) {
+    auto any = [](const auto& events) {
+        for (const auto& e : events)
+            if (e) return true;
+        return false;
+    };
+    return f.OnSelOne || f.OnSelTwo || f.OnSelThree || f.OnCleanUp || f.OnStart || f.OnCreate || f.OnDone ||
+           f.OnError || any(f.OnMoving) || any(f.OnInput) || any(f.OnTypedInput) || any(f.OnSingleInput) ||
+           any(f.OnAccel);
+}
+
 void CommandRegistry::register_module(const CommandModule& m) {
     for (const auto& f : m.components()) list_.push_back(f.get());
 }
@@ -202,7 +213,9 @@ void CommandRegistry::register_module(const CommandModule& m) {
 TFunction* CommandRegistry::find(std::string_view upper_name) {
     for (TFunction* f : list_) {
         if (f->command_name.empty()) f->command_name = upper_case(f->Name);
-        if (f->command_name == upper_name) return f;
+        // A command without handlers would only walk its steps and say "Done": its menu
+        // item, button, typed name and macro call all treat it as absent until it is bound.
+        if (f->command_name == upper_name && has_bound_handlers(*f)) return f;
     }
     return nullptr;
 }

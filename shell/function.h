@@ -271,13 +271,17 @@ private:
     std::vector<std::unique_ptr<TFunction>> components_;
 };
 
+// True when any event of the command is bound.
+bool has_bound_handlers(const TFunction& f);
+
 // The command registry: the components of the modules, in module order.
 class CommandRegistry {
 public:
     void clear() { list_.clear(); }
     void register_module(const CommandModule& m);
     void add(TFunction& f) { list_.push_back(&f); }
-    // The first command whose upper-cased name equals `upper_name` (already upper-cased).
+    // The first command with bound handlers whose upper-cased name equals `upper_name`
+    // (already upper-cased).
     TFunction* find(std::string_view upper_name);
     bool exists(std::string_view upper_name) { return find(upper_name) != nullptr; }
     const std::vector<TFunction*>& commands() const { return list_; }

@@ -483,6 +483,10 @@ void MainController::on_menu_check(std::string_view item, bool checked) {
     sink_->menus_changed();
 }
 
+ColorRef MainController::background_colour() const {
+    return state_.settings.background_color != 0 ? ColorRef{0xFFFFFF} : ColorRef{0};
+}
+
 std::string MainController::caption() const { return "Kestrune:[" + state_.global.file_name + "]"; }
 
 void MainWindowReporter::cursor_busy() {

@@ -195,6 +195,9 @@ public:
 
     // "Kestrune:[NAME]".
     std::string caption() const;
+    // The drawing area's background: white under a set "BackGroundColor", whose default
+    // pen is black, else black.
+    ColorRef background_colour() const;
 
     MainMenu& menu() { return menu_; }
     MenuItem& poly_menu() { return *poly_menu_; }

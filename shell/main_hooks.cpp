@@ -112,8 +112,8 @@ void DrawWindowHooks::paint_drawing(bool /*print_area_frame*/, bool marker_area_
     w_.redraw_all();
     draw_grid(w_);
     ctx.reporter.cursor_normal();
-    // The picture was cleared; a shown marker is drawn again.
-    if (SnapType* s = w_.snap_mode()) s->redraw_marker();
+    // The picture was cleared, perhaps at another zoom; a shown marker is drawn again.
+    if (SnapType* s = w_.snap_mode()) s->redraw_marker_at_cursor();
 }
 
 void DrawWindowHooks::draw_tablet_cross(XY world) {

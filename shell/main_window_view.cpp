@@ -41,7 +41,7 @@ void DrawingAreaView::mark_dirty() {
 void DrawingAreaView::render_if_dirty() {
     if (!dirty_) return;
     dirty_ = false;
-    canvas_.clear(0);
+    canvas_.clear(c_.background_colour());
     c_.paint();
 }
 
@@ -54,7 +54,7 @@ void DrawingAreaView::paintEvent(QPaintEvent*) {
 
 void DrawingAreaView::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    canvas_.resize(width(), height(), 0);
+    canvas_.resize(width(), height(), c_.background_colour());
     c_.bind_canvas(&canvas_, width(), height());
     mark_dirty();
 }
@@ -84,22 +84,17 @@ void DrawingAreaView::mouseReleaseEvent(QMouseEvent* e) {
 MainWindowView::MainWindowView(MainController& c, std::filesystem::path glyph_folder, QWidget* parent)
     : QMainWindow(parent), c_(c), glyph_folder_(std::move(glyph_folder)) {
     setObjectName("Form1");
-    setWindowTitle("Kestrune");
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
+    // The menus, dialogs and panels keep the desktop's palette; only the drawing area and
+    // the prompt pane paint colours of their own.
+    setWindowTitle(QString::fromStdString(c_.caption()));
 
     auto* central = new QWidget(this);
     central->setAutoFillBackground(true);
-    central->setPalette(pal);
     status_ = new StatusPaneView(c_.status_pane(), central);
     status_->setObjectName("StatusPane");
     icon_pane_ = new QWidget(central);
     icon_pane_->setObjectName("IconPane");
     icon_pane_->setAutoFillBackground(true);
-    QPalette panel = icon_pane_->palette();
-    panel.setColor(QPalette::Window, QColor(192, 192, 192));
-    icon_pane_->setPalette(panel);
     icon_pane_->setFixedWidth(2 * (25 + ToolButtonSets::kBevelWidth + ToolButtonSets::kBorderWidth));
     area_ = new DrawingAreaView(c_, central);
     prompt_ = new PromptPaneView(c_.prompt_pane(), central);

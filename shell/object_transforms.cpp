@@ -150,7 +150,7 @@ object* make_offset_copy(object* obj) {
         destroy_object(d, copy);
         return nullptr;
     }
-    const int side = signed_area(obj) < 0.0 ? 1 : 0;
+    const int side = outline_orientation(obj) < 0.0 ? 1 : 0;
     const double dist = d.state.offset_distance.inches;
     const point* p = obj->first_point();
     point* q = copy->first_point();

@@ -147,6 +147,17 @@ void SnapType::redraw_marker() {
     draw_snap_marker();
 }
 
+void SnapType::redraw_marker_at_cursor() {
+    if (!marker_shown_) return;
+    if (const MyFormGraphics* s = window_.screen()) {
+        ShellContext& ctx = window_.ctx();
+        s->to_device(ctx.snapped_cursor.x, ctx.snapped_cursor.y, ctx.snapped_pixel.x, ctx.snapped_pixel.y);
+        marker_x_ = ctx.snapped_pixel.x;
+        marker_y_ = ctx.snapped_pixel.y;
+    }
+    redraw_marker();
+}
+
 // ---- the modes ----
 
 bool SnapTypeOff::compute(XY p, XY& q) {

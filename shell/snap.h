@@ -47,6 +47,9 @@ public:
     void show_marker();
     void hide_marker();
     void redraw_marker();
+    // After a repaint of the whole picture (the view may have zoomed or panned): a shown
+    // marker is drawn where the snapped cursor point now lies.
+    void redraw_marker_at_cursor();
     void forget_marker() { marker_shown_ = false; }
     bool marker_shown() const { return marker_shown_; }
     int marker_x() const { return marker_x_; }

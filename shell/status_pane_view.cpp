@@ -60,7 +60,7 @@ void StatusPaneView::paintEvent(QPaintEvent*) {
     const QImage* images[2] = {&images_[0], &images_[1]};
     // Qt may ask for any part again, so a paint event draws every box.
     pane_.layout(width(), height());
-    p.fillRect(rect(), Qt::black);
+    p.fillRect(rect(), palette().color(QPalette::Window));
     for (const auto& b : pane_.paint_all()) paint_status_box(p, b, images);
 }
 

@@ -145,6 +145,8 @@ TEST(CommandTables, RegistryFindsTheFirstModulesCommand) {
     CommandModules modules;
     build_module(modules.general(), general_function_rows());
     build_module(modules.draft(), draft_function_rows());
+    for (const auto& m : modules.all())
+        for (const auto& f : m->components()) f->OnCreate = [](TFunction&) {};
     CommandRegistry registry;
     modules.register_all(registry);
 

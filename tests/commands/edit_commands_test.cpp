@@ -56,6 +56,28 @@ TEST_F(Edit, EscDuringMoveRestoresTheObject) {
     EXPECT_EQ(objects().size(), 2u);
 }
 
+TEST_F(Edit, PickStepsPromptAndEscEndsPickingAtOnce) {
+    struct Case {
+        const char* command;
+        std::size_t objects_after;
+        const char* last_line;  // at once after Esc, with no mouse move
+    };
+    for (const Case& c : {Case{"Move", 2, "Base point?:"}, Case{"Copy", 2, "Base point?:"},
+                          Case{"Erase", 1, "Command: "}}) {
+        if (!drv.ctx.registry.find(upper_case(c.command))) continue;  // not bound yet
+        drv.reporter.events.clear();
+        start(c.command);
+        EXPECT_EQ(transcript().back(), "Select object, ? for help, <esc>=done: ") << c.command;
+        click(1.5, 0);
+        drv.esc();
+        EXPECT_EQ(objects().size(), c.objects_after) << c.command;
+        EXPECT_EQ(transcript().back().substr(0, std::string(c.last_line).size()), c.last_line) << c.command;
+        drv.esc();
+        if (drv.depth()) drv.esc();
+        EXPECT_EQ(drv.depth(), 0u) << c.command;
+    }
+}
+
 TEST_F(Edit, RotateByATypedAngleInEveryUnit) {
     for (int units : {kUnitsDecimalInches, kUnitsCentimeters}) {
         CommandFixture f;

@@ -237,11 +237,18 @@ TEST(FileCommands, SaveOfAnUnnamedOrExchangeDrawingRunsSaveAs) {
     FileFixture f;
     f.add_outline({{0, 0}, {1, 0}, {1, 1}});
     f.set_modified(true);
-    f.start("Save");  // the dialog is cancelled: Save still ends normally
-    EXPECT_EQ(f.drv.top(), nullptr);
-    EXPECT_TRUE(f.modified());
-    EXPECT_EQ(f.transcript().back(), "Command: ");
-    EXPECT_NE(std::find(f.transcript().begin(), f.transcript().end(), "Done"), f.transcript().end());
+    // A cancelled dialog saves nothing, and both commands say so.
+    for (const char* command : {"Save", "SaveAs"}) {
+        f.drv.reporter.events.clear();
+        f.start(command);
+        EXPECT_EQ(f.drv.top(), nullptr);
+        EXPECT_TRUE(f.modified());
+        EXPECT_EQ(f.name(), "NONAME.KES");
+        const std::vector<std::string> said = f.transcript();
+        EXPECT_EQ(said.back(), "Command: ") << command;
+        EXPECT_NE(std::find(said.begin(), said.end(), "*Cancel*"), said.end()) << command;
+        EXPECT_EQ(std::find(said.begin(), said.end(), "Done"), said.end()) << command;
+    }
 
     f.name() = f.file("pattern.dxf").string();
     f.write(f.name(), "dxf");

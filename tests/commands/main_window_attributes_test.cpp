@@ -3,12 +3,19 @@
 // renames and hides a layer, and the identify commands report on the prompt pane.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "commands/attribute_dialogs.h"
 #include "commands/command_library.h"
+#include "files/saving.h"
+#include "macro/query_builtins.h"
+#include "macro/world.h"
+#include "macro/builtins.h"
+#include "commands/file_commands.h"
 #include "model/object.h"
 #include "model/point.h"
 #include "render/draw_root.h"
@@ -204,6 +211,43 @@ TEST_F(RealWindow, StatusBoxesLayersAndIdentify) {
                                 a.y + 10)))
         << reporter.lines.back();
     EXPECT_EQ(current_command(ctx), nullptr);
+}
+
+// The file commands over the fixture's drawing, as the program wires them.
+struct WindowFiles : FileCommandServices, DrawingDocument {
+    RealWindow& w;
+    BuiltinTable table = full_builtin_table();
+    MacroWorld world;
+    FileCommands files;
+    explicit WindowFiles(RealWindow& rw) : w(rw), world(rw.root.drawing, &rw.ctx), files(rw.commands->env(), *this) {
+        files.install(w.modules);
+    }
+    DrawingDocument& document() override { return *this; }
+    MacroWorld* macro_world() override { return &world; }
+    const BuiltinTable& builtins() override { return table; }
+    void request_close() override {}
+    Drawing& drawing() override { return w.root.drawing; }
+    Reporter& reporter() override { return w.reporter; }
+    bool modified() const override { return w.ctx.modified; }
+    void set_modified(bool on) override { w.ctx.modified = on; }
+};
+
+TEST_F(RealWindow, EscStopsAMacroThatLoopsForever) {
+    WindowFiles files(*this);
+    std::filesystem::path loop = dir.path / "loop.mac";
+    std::ofstream(loop, std::ios::binary) << "\r\ndouble i;\r\nmain()\r\n{\r\n while (1) i = i + 1;\r\n}\r\n";
+    modal.file_answers = {loop};
+    type_line("Macro");
+    ASSERT_NE(current_command(ctx), nullptr);
+    EXPECT_TRUE(modal.file_answers.empty()) << "the macro file was asked for";
+    // The idle ticks run slice after slice; events still come through between them.
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    ASSERT_NE(current_command(ctx), nullptr) << ::testing::PrintToString(reporter.lines);
+    EXPECT_TRUE(current_command(ctx)->macro_running) << "the loop is still running";
+    key(Qt::Key_Escape);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(current_command(ctx), nullptr) << ::testing::PrintToString(reporter.lines);
+    EXPECT_FALSE(controller->idle()) << "nothing left to run";
 }
 
 }  // namespace

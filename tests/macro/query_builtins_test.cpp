@@ -27,6 +27,7 @@ public:
         outline->data()->set_name("front", reporter);
         outline->data()->set_layer(3);
         outline->first_point()->next->data->set_notch(3);
+        outline->first_point()->next->data->set_notch_direction(5);
         outline->first_point()->data->new_arrow(0.25, -0.5, "a1", reporter);
         arc = append_new_object(drawing, kClassOutline);
         add_point(arc, 0, 0, kPointArcStart);
@@ -128,7 +129,7 @@ TEST(QueryBuiltins, NotchNumberAndPointsComeBackInTheResultPoint) {
               1)
         << f.error();
     EXPECT_EQ(f.global("n"), 1);
-    EXPECT_EQ(f.global("r"), 334);
+    EXPECT_EQ(f.global("r"), 534);  // the notch number 5, not the type 3
 }
 
 TEST(QueryBuiltins, Errors) {

@@ -29,6 +29,9 @@ TEST(Lengths, FormatOtherUnits) {
     } cases[] = {
         {3, 39.37, " 1.000 m"}, {4, 1, "   2.5 cm"}, {0, 1.5, " 1.500"}, {1, 1.5, " 1.500\""},
         {0, -12.25, "-12.250"}, {0, 1234.5, "1234.500"}, {5, 1, ""}, {-1, 1, ""},
+        // Tiny negatives and -0 show no sign in any unit.
+        {0, -0.0004, " 0.000"}, {1, -0.0, " 0.000\""}, {2, -0.001, "0'"}, {2, -0.0, "0'"},
+        {3, -0.0001, " 0.000 m"}, {4, -0.01, "   0.0 cm"}, {0, -0.0006, "-0.001"}, {2, -0.02, "-1/32\""},
     };
     for (const Case& c : cases) EXPECT_EQ(format_length(c.inches, c.units), c.text) << c.units << " " << c.inches;
     // The locale never reaches the numbers.

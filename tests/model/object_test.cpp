@@ -159,6 +159,19 @@ TEST_F(ObjectTest, CopyFromIsDeepAndKeepsNoRelations) {
     EXPECT_FALSE(dst->data()->has_name());
 }
 
+TEST_F(ObjectTest, DestroyingClearsAPartnersLinkOnlyWhenItPointsBack) {
+    object* a = outline({});
+    object* b = outline({});
+    object* c = outline({});
+    b->set_link(c);                // b and c are partners
+    a->data()->set_link_field(b);  // a points at b, which does not point back
+    destroy_object(drawing, a);
+    EXPECT_EQ(b->link(), c);
+    EXPECT_EQ(c->link(), b);
+    destroy_object(drawing, c);
+    EXPECT_EQ(b->link(), nullptr);
+}
+
 TEST_F(ObjectTest, CopyOfAnInsertionOwnsItsRecord) {
     block* def = new_symbol_def(drawing);
     object* ins = outline({{1, 1, 'I'}});

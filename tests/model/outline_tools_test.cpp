@@ -38,6 +38,19 @@ TEST_F(OutlineTest, SignedArea) {
     EXPECT_GT(a, -kPi / 4);
 }
 
+TEST_F(OutlineTest, OrientationCountsTheClosingEdge) {
+    // The same open chain anywhere: its orientation is the closed shape's.
+    for (double dy : {-500.0, 0.0, 500.0}) {
+        object* o = outline({{0, dy + 1}, {0, dy}, {1, dy}, {1, dy + 1, 'O'}});
+        EXPECT_NEAR(outline_orientation(o), -1.0, 1e-9) << dy;
+        reverse_object(o);
+        EXPECT_NEAR(outline_orientation(o), 1.0, 1e-9) << dy;
+    }
+    // A closed outline keeps its signed area.
+    object* sq = outline({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    EXPECT_DOUBLE_EQ(outline_orientation(sq), signed_area(sq));
+}
+
 TEST_F(OutlineTest, ReverseKeepsArcsAndOpenEnds) {
     object* o = outline({{0, 0, 'X'}, {1, 0, 'C'}, {1, 1, 'L'}, {0, 1, 'L'}});
     std::vector<point*> before = points(o);

@@ -134,15 +134,51 @@ TEST_F(StateTest, OddValuesLoadWithoutHarm) {
     EXPECT_EQ(s.arrows_on, 1);
     EXPECT_EQ(s.printer_com_port, 0);
     EXPECT_EQ(s.arrow_about_layer, 1);
-    EXPECT_EQ(s.edit_arrow_mode, 12);
+    EXPECT_EQ(s.edit_arrow_mode, 1);  // 12 is no arrow mode
     EXPECT_EQ(s.hpgl2, 0);
     EXPECT_EQ(s.background_color, 1);
     EXPECT_EQ(state.global.layers[0].colour, 0);
     EXPECT_EQ(l.arrows, 1);
     EXPECT_EQ(s.dim_size, 0.25);
     EXPECT_EQ(s.text_size, 1.0);
-    EXPECT_EQ(s.dim_away, 0.0);
+    EXPECT_EQ(s.dim_away, 0.5);  // reads 0, which is no size
     state.listener = nullptr;
+}
+
+TEST_F(StateTest, ValuesOutsideTheirRangeKeepTheDefault) {
+    TestDir dir;
+    auto ini = dir.path / "pattern.ini";
+    write_ini(ini,
+              "[Kes Trune]\nDimSize=1e308\nDimOffset=nan\nDimAway=-2\nDimOvershoot=1000\nDimArrowSize=1e-300\n"
+              "TextAngle=-1e7\nTextSize=inf\nComPageSizeX=-46\nComPageSizeY=10000\n"
+              "Units=99999999999999999999\nEditArrowMode=5\nEditArrowUnit=7\nArrowAboutLayer=-1\n"
+              "BackGroundColor=4294967296\nHPGL2=1e3\n");
+    load_settings(state, ini);
+    const Settings& s = state.settings;
+    EXPECT_EQ(s.dim_size, 0.5);         // too big
+    EXPECT_EQ(s.dim_offset, 0.0);       // not a number reads 0, a length may be 0
+    EXPECT_EQ(s.dim_away, 0.5);         // negative size
+    EXPECT_EQ(s.dim_overshoot, 1000.0);  // the upper bound itself
+    EXPECT_EQ(s.dim_arrow_size, 0.7);  // written as 0.000000, which is no size
+    EXPECT_EQ(s.text_angle, 0.0);
+    EXPECT_EQ(s.text_size, 1.0);
+    EXPECT_EQ(s.com_page_size_x, 46.0);
+    EXPECT_EQ(s.com_page_size_y, 10000.0);
+    EXPECT_EQ(s.units, 2);  // overflows
+    EXPECT_EQ(s.edit_arrow_mode, 1);
+    EXPECT_EQ(s.edit_arrow_unit, 7);
+    EXPECT_EQ(s.arrow_about_layer, 1);
+    EXPECT_EQ(s.background_color, 0);  // beyond an int
+    EXPECT_EQ(s.hpgl2, 1);             // the leading integer
+
+    // Saved, loaded and saved again: the same bytes.
+    auto first = dir.path / "first.ini", second = dir.path / "second.ini";
+    ASSERT_TRUE(save_settings(state, first));
+    RecordingReporter r2;
+    ProgramState again(r2);
+    load_settings(again, first);
+    ASSERT_TRUE(save_settings(again, second));
+    EXPECT_EQ(read_all(first), read_all(second));
 }
 
 TEST_F(StateTest, SettingsRoundTrip) {

@@ -23,6 +23,30 @@ TEST(FileFilter, PairsPatternsAndMatching) {
     EXPECT_EQ(parse_file_filter("Lonely").at(0).patterns, std::vector<std::string>{"*"});
 }
 
+TEST(FileFilter, StarsAndQuestionMarks) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.KES", "shirt.kes", true}, {"*.KES", "shirt.kes.bak", false}, {"s*t.*", "shirt.kes", true},
+        {"?hirt*", "shirt", true},    {"?hirt*", "hirt", false},         {"**a**", "xay", true},
+        {"a*b*c", "abxbxc", true},    {"a*b*c", "abxbx", false},         {"*", "", true},
+        {"*?", "", false},            {"*a", "bab", false},              {"*ab", "aab", true},
+    };
+    for (const Case& c : cases) {
+        FileFilter f{"x", {c.pattern}};
+        EXPECT_EQ(matches_file_filter(f, c.name), c.match) << c.pattern << " " << c.name;
+    }
+    // Many stars against a long name that almost matches: once exponential, now at once.
+    std::string many;
+    for (int i = 0; i < 30; ++i) many += "*a";
+    many += "*b";  // 62 characters
+    FileFilter hard{"x", {many}};
+    EXPECT_FALSE(matches_file_filter(hard, std::string(200, 'a')));
+    EXPECT_TRUE(matches_file_filter(hard, std::string(200, 'a') + "b"));
+}
+
 TEST(FileFilter, DefaultExtension) {
     EXPECT_EQ(with_default_extension("/tmp/coat", "kes"), "/tmp/coat.kes");
     EXPECT_EQ(with_default_extension("/tmp/coat.DXF", "kes"), "/tmp/coat.DXF");

@@ -260,8 +260,7 @@ TEST(Engine, PickFailures) {
         d.line("erase");
         EXPECT_EQ(d.ctx.active_selection, d.hooks.last_made);
         d.esc();
-        EXPECT_EQ(d.top(), &f) << "Esc while picking ends the picking only";
-        d.move(1, 1);
+        EXPECT_EQ(d.top(), nullptr) << "Esc ends the picking and the step completes at once";
         EXPECT_EQ(d.prompts(), (Strings{"Erase", "Pick: ", "*Cancel*", "Command: "}));
         EXPECT_EQ(log.only("SelOne").size(), 0u);
         EXPECT_EQ(log.only("Error").size(), 1u);

@@ -135,12 +135,17 @@ TEST(TFunction, EventsGetCopiesAndReportMissingHandlers) {
 TEST(CommandRegistry, FirstMatchInModuleOrderWins) {
     CommandModule general("TGeneralFunctions"), draft("TDraftFunctions");
     TFunction& macro_general = general.add({.name = "Macro", .flow = fMacroMove});
-    general.add({.name = "Open", .flow = fMacroMove});
+    TFunction& open = general.add({.name = "Open", .flow = fMacroMove});
     TFunction& macro_draft = draft.add({.name = "Macro"});
     TFunction& line = draft.add({.name = "Line", .flow = fMoveMove, .repeat = true});
+    for (TFunction* f : {&macro_general, &macro_draft, &line}) f->OnCreate = [](TFunction&) {};
     CommandRegistry reg;
     reg.register_module(general);
     reg.register_module(draft);
+    // A command without handlers is not found until something binds it.
+    EXPECT_EQ(reg.find("OPEN"), nullptr);
+    open.OnStart = [](TFunction&, bool&) {};
+    EXPECT_EQ(reg.find("OPEN"), &open);
     EXPECT_EQ(reg.find("MACRO"), &macro_general);
     EXPECT_NE(reg.find("MACRO"), &macro_draft);
     EXPECT_EQ(reg.find("LINE"), &line);
@@ -150,6 +155,9 @@ TEST(CommandRegistry, FirstMatchInModuleOrderWins) {
     EXPECT_TRUE(line.Repeat);
     EXPECT_EQ(line.Flow, fMoveMove);
     EXPECT_EQ(draft.find("line"), &line);
+    // An unbound command of the first module leaves the name to the next one's.
+    macro_general.OnCreate = nullptr;
+    EXPECT_EQ(reg.find("MACRO"), &macro_draft);
 }
 
 TEST(CommandDef, CopiesEverySetting) {

@@ -115,8 +115,13 @@ struct MainFixture : ::testing::Test {
     }
     ~MainFixture() override { backend.attach(nullptr); }
 
-    TFunction& add(CommandModule& m, const CommandDef& def) { return m.add(def); }
-    TFunction& add(const CommandDef& def) { return modules.draft().add(def); }
+    // A stand-in handler makes the command live; tests bind the events they watch.
+    TFunction& add(CommandModule& m, const CommandDef& def) {
+        TFunction& f = m.add(def);
+        f.OnCreate = [](TFunction&) {};
+        return f;
+    }
+    TFunction& add(const CommandDef& def) { return add(modules.draft(), def); }
 
     void show() { c->form_show(); }
     void type(std::string_view s) {

@@ -178,8 +178,10 @@ public:
 
     ShellDriver() { ctx.set_hooks(hooks); }
 
+    // A stand-in handler makes the command live; tests bind the events they watch.
     TFunction& add(const CommandDef& def) {
         TFunction& f = module.add(def);
+        f.OnCreate = [](TFunction&) {};
         ctx.registry.add(f);
         return f;
     }

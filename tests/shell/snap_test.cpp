@@ -8,6 +8,7 @@
 
 #include "model/lengths.h"
 #include "shell/draw_window.h"
+#include "shell/view.h"
 #include "render/form_graphics.h"
 #include "tests/shell/draw_window_fixture.h"
 
@@ -335,6 +336,27 @@ TEST(Snap, MarkerIsDrawnInXorAndErasedWhereItWas) {
     f.canvas.clear();
     set_snap_off(f.w());
     EXPECT_EQ(f.canvas.of_kind(RecordingCanvas::Kind::line).size(), 2u);
+
+    // A zoom repaints the picture: the marker comes back at the snapped point's new pixel.
+    f.use(SnapKind::end);
+    f.w().mouse_move(0.1, 0.1);
+    ASSERT_TRUE(f.w().snap_mode()->marker_shown());
+    zoom_in(f.w());
+    f.canvas.clear();
+    f.w().snap_mode()->redraw_marker_at_cursor();
+    int zx, zy;
+    f.w().screen()->to_device(0, 0, zx, zy);
+    EXPECT_NE((PixelPoint{zx, zy}), (PixelPoint{px, py}));
+    lines = f.canvas.of_kind(RecordingCanvas::Kind::line);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].points.at(0), (PixelPoint{zx - 5, zy - 5}));
+    EXPECT_EQ(f.ctx.snapped_pixel, (PixelPoint{zx, zy}));
+    // The next move erases it there, not at the old place.
+    f.canvas.clear();
+    f.w().mouse_move(8, 8);
+    lines = f.canvas.of_kind(RecordingCanvas::Kind::line);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].points.at(0), (PixelPoint{zx - 5, zy - 5}));
 
     // With a background colour set the marker is brown.
     f.state.settings.background_color = 1;

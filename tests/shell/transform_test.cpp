@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -189,6 +190,21 @@ TEST_F(TransformTest, OffsetOfAnOpenChainMovesItsEndsSquareOffTheirEdge) {
     EXPECT_EQ(got[0].y < 0, got[1].y < 0);
     EXPECT_EQ(got[1].x > 4, got[2].x > 4);
     EXPECT_EQ(got[0].y < 0, got[2].x > 4);
+}
+
+TEST_F(TransformTest, OffsetSideOfAnOpenChainIgnoresWhereItLies) {
+    // The corner (4, dy) always moves away from the chain's hollow, to (5, dy - 1),
+    // whichever way the chain was drawn and however far from the origin it lies.
+    for (double dy : {-1000.0, 0.0, 1000.0})
+        for (bool reversed : {false, true}) {
+            std::vector<XY> pts{{0, dy}, {4, dy}, {4, dy + 4}};
+            if (reversed) std::reverse(pts.begin(), pts.end());
+            object* copy = make_offset_copy(piece(pts, kPointOpen));
+            std::vector<XY> got = coords(copy);
+            ASSERT_EQ(got.size(), 3u);
+            EXPECT_NEAR(got[1].x, 5.0, 1e-9) << dy << " " << reversed;
+            EXPECT_NEAR(got[1].y, dy - 1, 1e-9) << dy << " " << reversed;
+        }
 }
 
 TEST_F(TransformTest, FrontAndBackKeepSelectionOrder) {

@@ -1,6 +1,8 @@
 #include "app/file_wiring.h"
 
+#include "files/legacy_reader.h"
 #include "macro/query_builtins.h"
+#include "render/draw_root.h"
 #include "shell/draw_window.h"
 #include "shell/engine.h"
 #include "render/stroke_font.h"
@@ -24,8 +26,34 @@ void WindowDocument::unload_all_fonts() {
 
 void WindowDocument::discard_undo_record() { kes::discard_undo_record(w_.ctx()); }
 
-WindowMacroWorld::WindowMacroWorld(MyDrawWindow& w, StrokeFontTable* fonts)
-    : MacroWorld(w.drawing(), &w.ctx()), w_(w), fonts_(fonts) {}
+WindowMacroWorld::WindowMacroWorld(MyDrawWindow& w, StrokeFontTable* fonts, OutputValues* output)
+    : MacroWorld(w.drawing(), &w.ctx()), w_(w), fonts_(fonts), output_(output) {}
+
+namespace {
+
+// The legacy reader's view line and V records set the window's view and the print values.
+class WindowLegacyView : public LegacyView {
+public:
+    WindowLegacyView(MyDrawWindow& w, OutputValues* out) : w_(w), out_(out) { drawing = &w.drawing(); }
+    void set_view(double ox, double oy, double scale) override {
+        w_.view().origin_x = ox;
+        w_.view().origin_y = oy;
+        w_.view().set_scale(scale);
+    }
+    void set_grid(bool on) override { w_.set_grid(on); }
+    OutputValues* output() override { return out_; }
+
+private:
+    MyDrawWindow& w_;
+    OutputValues* out_;
+};
+
+}  // namespace
+
+int WindowMacroWorld::read_legacy_drawing(const std::filesystem::path& file) {
+    WindowLegacyView view(w_, output_);
+    return kes::read_legacy_drawing(drawing, view, file);
+}
 
 bool WindowMacroWorld::grid_shown() const { return w_.grid_shown(); }
 
@@ -48,8 +76,9 @@ void WindowMacroWorld::unload_fonts() {
     if (fonts_) fonts_->unload_all();
 }
 
-WindowFileServices::WindowFileServices(MyDrawWindow& w, StrokeFontTable* fonts, std::function<void()> close)
-    : document_(w, fonts), world_(w, fonts), table_(full_builtin_table()), close_(std::move(close)) {}
+WindowFileServices::WindowFileServices(MyDrawWindow& w, StrokeFontTable* fonts, std::function<void()> close,
+                                       OutputValues* output)
+    : document_(w, fonts), world_(w, fonts, output), table_(full_builtin_table()), close_(std::move(close)) {}
 
 void WindowFileServices::request_close() {
     if (close_) close_();

@@ -13,6 +13,7 @@ namespace kes {
 
 class MyDrawWindow;
 class StrokeFontTable;
+struct OutputValues;
 
 class WindowDocument : public DrawingDocument {
 public:
@@ -34,22 +35,26 @@ private:
 // Macros and native files set the grid and the origin of the window's own view.
 class WindowMacroWorld : public MacroWorld {
 public:
-    WindowMacroWorld(MyDrawWindow& w, StrokeFontTable* fonts);
+    WindowMacroWorld(MyDrawWindow& w, StrokeFontTable* fonts, OutputValues* output = nullptr);
     bool grid_shown() const override;
     void set_grid(bool on) override;
     XY origin() const override;
     void set_origin(XY at) override;
     void drawing_renamed() override;
     void unload_fonts() override;
+    bool legacy_reader_available() const override { return true; }
+    int read_legacy_drawing(const std::filesystem::path& file) override;
 
 private:
     MyDrawWindow& w_;
     StrokeFontTable* fonts_;
+    OutputValues* output_;
 };
 
 class WindowFileServices : public FileCommandServices {
 public:
-    WindowFileServices(MyDrawWindow& w, StrokeFontTable* fonts, std::function<void()> close);
+    WindowFileServices(MyDrawWindow& w, StrokeFontTable* fonts, std::function<void()> close,
+                       OutputValues* output = nullptr);
     DrawingDocument& document() override { return document_; }
     MacroWorld* macro_world() override { return &world_; }
     const BuiltinTable& builtins() override { return table_; }

@@ -11,6 +11,7 @@
 #include "app/file_wiring.h"
 #include "commands/attribute_dialogs_view.h"
 #include "commands/command_library.h"
+#include "commands/edit_arrow_form_qt.h"
 #include "commands/file_commands.h"
 #include "output/io_line_settings.h"
 #include "output/io_line_settings_form_qt.h"
@@ -107,7 +108,8 @@ int run(int argc, char** argv) {
     commands.installer()(modules);
     attribute_status.attach(&commands.env());
     // The file commands replace the general module's stand-ins, so they come after it.
-    kes::WindowFileServices file_services(draw_window, &root.fonts, [&controller] { controller.request_close(); });
+    kes::WindowFileServices file_services(draw_window, &root.fonts, [&controller] { controller.request_close(); },
+                                         &root.output);
     kes::FileCommands files(commands.env(), file_services);
     files.install(modules);
     hooks.saver = [&file_services] { return kes::save_current_drawing(file_services.document()) == 1; };
@@ -126,6 +128,9 @@ int run(int argc, char** argv) {
     dialogs.set_parent(&window);
     plotter_view.set_parent(&window);
     attribute_dialogs.set_parent(&window);
+    commands.advanced().edit_arrow_dialog = [&window](kes::EditArrowModel& m) {
+        return kes::run_edit_arrow_form(m, &window);
+    };
     draw_window.on_caption = [&window](const std::string& caption) {
         window.setWindowTitle(QString::fromStdString(caption));
     };

@@ -3,8 +3,10 @@
 // arrows and the grading tables.
 #include <span>
 
+#include "commands/arrow_commands.h"
 #include "commands/command_env.h"
 #include "commands/command_table.h"
+#include "commands/grade_table_commands.h"
 
 namespace kes {
 
@@ -14,10 +16,14 @@ class CommandModules;
 // the other rows stay unbound (and unavailable) until their handlers come.
 class TAdvancedFunctions {
 public:
-    explicit TAdvancedFunctions(CommandEnv& env) : env_(env) {}
+    explicit TAdvancedFunctions(CommandEnv& env) : grade_tables(env), env_(env) {}
     // Adds the rows to the module and binds the handlers.
     void install(CommandModule& module);
     void install(CommandModules& modules);
+
+    // The edit-arrows dialog; app/ sets the Qt form, tests a scripted one.
+    EditArrowDialog edit_arrow_dialog;
+    GradeTableCommands grade_tables;
 
 private:
     CommandEnv& env_;

@@ -31,6 +31,10 @@ public:
     virtual void xor_object_from(object& o, point& from) = 0;
     // A dimension's measuring line with heads at both ends.
     virtual void xor_arrow_line(XY a, XY b, double head_length, int colour, int line_type) = 0;
+    // A grading arrow from p to p + (dx, dy), head length 1.0; a tack when it has no length.
+    virtual void xor_arrow_glyph(XY p, double dx, double dy, int colour) {
+        (void)p, (void)dx, (void)dy, (void)colour;
+    }
 };
 
 // The polyline popup of the main window. The chosen item must run after the caller has

@@ -41,6 +41,7 @@ public:
     void choose_units();
 
     CommandEnv& env() { return env_; }
+    TAdvancedFunctions& advanced() { return advanced_; }
 
 private:
     HooksScreen screen_;

@@ -1,5 +1,7 @@
 #include "commands/file_commands.h"
 
+#include "files/dxf_reader.h"
+
 #include "macro/builtins.h"
 #include "macro/world.h"
 #include "model/symbols.h"
@@ -143,9 +145,8 @@ void FileCommands::OpenStart(TFunction& f, bool& error) {
     };
 
     if (extension_is(name, ".dxf")) {
-        std::optional<bool> read = services_.read_dxf(chosen, !open);
-        if (!read) r.show_error("Opening AutoCad (DXF) files is not available yet.");
-        if (!read || !*read) {
+        // A merge keeps what the drawing held, through every pass of the reader.
+        if (!read_dxf_drawing(env_.drawing, chosen)) {
             failed();
             return;
         }

@@ -25,13 +25,6 @@ public:
     virtual const BuiltinTable& builtins() = 0;
     // Quit: close the main window through its event loop, after the command has ended.
     virtual void request_close() = 0;
-    // The DXF reader, once it is wired in: nullopt while there is none, else whether the
-    // file was read (merged into the drawing when `merge`).
-    virtual std::optional<bool> read_dxf(const std::filesystem::path& file, bool merge) {
-        (void)file;
-        (void)merge;
-        return std::nullopt;
-    }
 };
 
 class FileCommands {

@@ -42,4 +42,16 @@ void HooksScreen::xor_arrow_line(XY a, XY b, double head_length, int colour, int
     dev->set_xor_mode(was_xor ? 1 : 0);
 }
 
+void HooksScreen::xor_arrow_glyph(XY p, double dx, double dy, int colour) {
+    MyFormGraphics* dev = device_ ? device_() : nullptr;
+    if (!dev) return;
+    bool was_xor = dev->xor_mode();
+    int old_colour = dev->color();
+    dev->set_xor_mode(1);
+    dev->set_color(colour);
+    draw_arrow_glyph(*dev, p, dx, dy, 1.0, 1);
+    dev->set_color(old_colour);
+    dev->set_xor_mode(was_xor ? 1 : 0);
+}
+
 }  // namespace kes

@@ -17,6 +17,7 @@ public:
     void xor_object(object& o) override;
     void xor_object_from(object& o, point& from) override;
     void xor_arrow_line(XY a, XY b, double head_length, int colour, int line_type) override;
+    void xor_arrow_glyph(XY p, double dx, double dy, int colour) override;
 
 private:
     ShellContext& ctx_;

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "files/dlp_writer.h"
+#include "files/dxf_writer.h"
 #include "model/drawing.h"
 #include "model/object.h"
 #include "model/state.h"
@@ -37,21 +39,25 @@ bool ask_for_name(DrawingDocument& doc) {
     return true;
 }
 
-// A native save over an existing file keeps its old content as the backup, moved aside
-// only once the new file is complete. False when not saved (the reason has been shown).
-bool save_native_with_backup(DrawingDocument& doc, const std::string& name) {
-    Reporter& r = doc.reporter();
+// A save over an existing file keeps its old content as the backup, moved aside only
+// once the new file is complete. False when no backup name can be had.
+bool backup_for_save(Reporter& r, const std::string& name, fs::path& backup) {
     fs::path real = resolve_write_target(name);
-    fs::path backup;
     std::error_code ec;
-    if (fs::exists(real, ec)) {
-        backup = backup_name_for(real);
-        if (iequals(backup.string(), real.string())) {
-            r.show_prompt("Unable to create backup file");
-            return false;
-        }
-        print_prompt(r, "Creating backup %s", backup.string().c_str());
+    if (!fs::exists(real, ec)) return true;
+    backup = backup_name_for(real);
+    if (iequals(backup.string(), real.string())) {
+        r.show_prompt("Unable to create backup file");
+        return false;
     }
+    print_prompt(r, "Creating backup %s", backup.string().c_str());
+    return true;
+}
+
+// False when not saved (the reason has been shown).
+bool save_native_with_backup(DrawingDocument& doc, const std::string& name) {
+    fs::path backup;
+    if (!backup_for_save(doc.reporter(), name, backup)) return false;
     return save_native_drawing(doc.drawing(), doc.native_view(), name, backup) == kWriteDone;
 }
 
@@ -94,7 +100,6 @@ bool make_backup_file(Reporter& r, const fs::path& path) {
 bool save_drawing_file(DrawingDocument& doc) {
     Reporter& r = doc.reporter();
     const std::string name = drawing_file_name(doc);
-    std::error_code ec;
     bool native = extension_is(name, ".kes");
     bool dxf = extension_is(name, ".dxf");
     bool dlp = extension_is(name, ".dlp");
@@ -108,22 +113,15 @@ bool save_drawing_file(DrawingDocument& doc) {
         doc.set_window_title();
         return true;
     }
-    // The exchange writers write in place: the old file goes aside first.
-    if (fs::exists(name, ec) && !make_backup_file(r, name)) {
-        r.show_prompt("Unable to create backup file");
-        return false;
-    }
-    std::optional<bool> written = dxf ? doc.write_dxf(name) : doc.write_dlp(name);
-    if (!written) {
-        r.show_error(dxf ? "Saving AutoCad (DXF) files is not available yet."
-                         : "Saving Draftloom (DLP) files is not available yet.");
-        return false;
-    }
-    if (dxf && *written) {
-        doc.set_modified(false);
-        doc.set_window_title();
-    }
-    return *written;
+    fs::path backup;
+    if (!backup_for_save(r, name, backup)) return false;
+    Drawing& d = doc.drawing();
+    if (dlp) return write_dlp_file(d, name, backup);
+    // A view of its own: the DXF device is never the screen, so no vertex mark is drawn there.
+    if (!write_dxf_file(d, DrawView(d), name, backup)) return false;
+    doc.set_modified(false);
+    doc.set_window_title();
+    return true;
 }
 
 int save_if_changed(DrawingDocument& doc, bool ask) {

@@ -45,16 +45,6 @@ public:
     virtual NativeView native_view() const { return {}; }
     virtual void unload_all_fonts() {}
     virtual void discard_undo_record() {}
-    // The exchange writers, once they are wired in: nullopt while a format has none,
-    // else whether the file was written.
-    virtual std::optional<bool> write_dxf(const std::filesystem::path& file) {
-        (void)file;
-        return std::nullopt;
-    }
-    virtual std::optional<bool> write_dlp(const std::filesystem::path& file) {
-        (void)file;
-        return std::nullopt;
-    }
 };
 
 // The drawing's file name (the program state's).

@@ -8,7 +8,8 @@
 // The steps run in the order given, on one drawing. --yes and --no queue the answers to
 // the yes/no questions that follow (default yes). --click and --points queue the points
 // that prompt_point takes, in order, as if clicked; --points reads one "x,y" a line.
-// --save saves as the program's Save As does (by extension, with a backup). --timeout
+// --open reads a native drawing, or a DXF file by its extension. --save saves as the
+// program's Save As does (by extension, with a backup). --timeout
 // bounds the whole session's runs, --memory-limit each run's memory; SIGINT and SIGTERM
 // stop a run as the time limit does. The exit status is 0 when every step succeeded.
 #include <csignal>
@@ -20,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/dxf_reader.h"
 #include "files/saving.h"
 #include "macro/batch.h"
 #include "platform/numbers.h"
@@ -104,6 +106,16 @@ std::optional<std::size_t> parse_bytes(std::string text) {
     return static_cast<std::size_t>(*v * unit);
 }
 
+// Opens a DXF file as the Open command does: a cleared drawing named after the file.
+int open_dxf(kes::BatchSession& session, const std::string& file) {
+    session.world.clear_drawing();
+    session.state.global.file_name = file;
+    const bool ok = kes::read_dxf_drawing(session.drawing, file);
+    session.drawing.modified = false;
+    session.shell.modified = false;
+    return ok ? 1 : 0;
+}
+
 int run(int argc, char** argv, PrintingReporter& reporter) {
     kes::BatchSession session(reporter);
     BatchDocument document(session);
@@ -158,7 +170,7 @@ int run(int argc, char** argv, PrintingReporter& reporter) {
             }
             session.limits.memory_budget = *bytes;
         } else if (arg == "--open") {
-            r = session.open_native(value);
+            r = kes::extension_is(value, ".dxf") ? open_dxf(session, value) : session.open_native(value);
         } else if (arg == "--run") {
             std::string entry = "main";
             if (auto colon = value.rfind(':'); colon != std::string::npos && colon > 1) {

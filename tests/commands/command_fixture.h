@@ -39,6 +39,9 @@ public:
     void xor_arrow_line(XY a, XY b, double head, int, int) override {
         toggle("arrow " + xy(a) + " " + xy(b) + " head " + num(head));
     }
+    void xor_arrow_glyph(XY p, double dx, double dy, int colour) override {
+        toggle("glyph " + xy(p) + " " + xy({dx, dy}) + " colour " + std::to_string(colour));
+    }
 
     // What drawing the whole object once would show.
     static std::vector<std::string> elements(const object& o, const point* from = nullptr) {

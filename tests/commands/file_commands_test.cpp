@@ -149,7 +149,7 @@ TEST(FileCommands, OpenFailures) {
         {"missing.kes", nullptr},
         {"nomain.kes", "\nother()\n{\n}\n"},
         {"bad.txt", "\nmain()\n{\n}\n"},
-        {"x.dxf", "0\nEOF\n"},  // no DXF reader wired in
+        {"missing.dxf", nullptr},
     };
     for (const Case& c : cases) {
         FileFixture f;
@@ -198,6 +198,35 @@ TEST(FileCommands, MergeKeepsTheNameAndMarksModified) {
     EXPECT_EQ(f.name(), "/w/Mine.kes");
     EXPECT_FALSE(f.modified());
     EXPECT_EQ(f.objects().size(), 2u);
+}
+
+TEST(FileCommands, DxfSaveAsOpenAndMerge) {
+    FileFixture f;
+    f.add_outline({{0, 0}, {2, 0}, {2, 3}});
+    f.set_modified(true);
+    f.answer_file(f.file("Shirt.dxf"));
+    f.start("SaveAs");
+    EXPECT_FALSE(f.modified());
+    EXPECT_EQ(f.name(), f.file("Shirt.dxf").string());
+
+    f.set_modified(true);
+    f.drv.reporter.yes_no_cancel_answers = {YesNoCancel::no};
+    f.answer_file(f.file("Shirt.dxf"));
+    f.start("Open");
+    // The closed outline comes back as its drawn polygon: three corners and the repeated first.
+    EXPECT_EQ(f.shapes(), (std::vector<std::vector<std::string>>{{"L(0,0)", "L(2,0)", "L(2,3)", "O(0,0)"}}));
+    EXPECT_FALSE(f.modified());
+    EXPECT_EQ(f.name(), f.file("Shirt.dxf").string());
+    EXPECT_EQ(f.drv.top(), nullptr);
+
+    f.write(f.file("dot.dxf"), "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n4\n20\n5\n0\nENDSEC\n0\nEOF\n");
+    f.name() = "/w/Mine.kes";
+    f.answer_file(f.file("dot.dxf"));
+    f.start("Merge");
+    EXPECT_EQ(f.objects().size(), 2u);
+    EXPECT_EQ(f.shapes().back(), std::vector<std::string>{"L(4,5)"});
+    EXPECT_EQ(f.name(), "/w/Mine.kes");
+    EXPECT_TRUE(f.modified());
 }
 
 TEST(FileCommands, SavingOfferBeforeOpenAndNew) {

@@ -39,7 +39,6 @@ public:
     Drawing d{state};
     bool mod = false;
     int titles = 0, fonts_unloaded = 0;
-    std::optional<bool> dxf_result;
 
     Drawing& drawing() override { return d; }
     Reporter& reporter() override { return rec; }
@@ -47,7 +46,6 @@ public:
     void set_modified(bool on) override { mod = on; }
     void set_window_title() override { ++titles; }
     void unload_all_fonts() override { ++fonts_unloaded; }
-    std::optional<bool> write_dxf(const fs::path&) override { return dxf_result; }
 
     void add_square() {
         object* o = append_new_object(d, kClassOutline);
@@ -114,7 +112,8 @@ TEST(SaveDrawingFile, ChoosesTheWriterByExtension) {
     } cases[] = {
         {"a.kes", false, true, true, false}, {"b.KES", true, true, true, false},
         {"c.txt", false, false, false, true}, {"d.bak", true, false, false, true},
-        {"e.dxf", false, false, false, true},  // no DXF writer yet
+        {"e.dxf", false, true, true, false}, {"f.DXF", true, true, true, false},
+        {"g.dlp", true, true, true, true},  // the export leaves the drawing modified
     };
     for (const Case& c : cases) {
         TestDocument doc;

@@ -134,6 +134,16 @@ TEST(BatchTool, SaveGoesThroughTheProgramsSaving) {
     EXPECT_EQ(batch(dir, {"--open", "shirt.kes", "--save", "again.kes"}).exit_code, 0);
     EXPECT_EQ(slurp(dir.path / "again.kes"), slurp(dir.path / "shirt.kes"));
 
+    // DXF both ways: written as Save As writes it, read back by --open.
+    ASSERT_EQ(batch(dir, {"--run", "draw.mac", "--save", "shirt.dxf"}).exit_code, 0);
+    const std::string dxf = slurp(dir.path / "shirt.dxf");
+    EXPECT_NE(dxf.find("LINE\r\n8\r\nLayer0\r\n10\r\n0\r\n20\r\n0\r\n30\r\n0\r\n11\r\n1\r\n21\r\n1\r\n"),
+              std::string::npos)
+        << dxf;
+    ASSERT_EQ(batch(dir, {"--open", "shirt.dxf", "--save", "back.kes"}).exit_code, 0);
+    EXPECT_NE(slurp(dir.path / "back.kes").find("addpoint(1.000000,1.000000,\"OPEN\");"), std::string::npos)
+        << slurp(dir.path / "back.kes");
+
     // Save As rules: the extension picks the writer.
     Outcome bad = batch(dir, {"--run", "draw.mac", "--save", "shirt.txt"});
     EXPECT_EQ(bad.exit_code, 1);

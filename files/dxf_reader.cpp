@@ -1,0 +1,608 @@
+#include "files/dxf_reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "model/drawing.h"
+#include "model/geometry.h"
+#include "model/names.h"
+#include "model/object.h"
+#include "model/point.h"
+#include "model/state.h"
+#include "model/symbols.h"
+#include "platform/paths.h"
+#include "platform/reporting.h"
+#include "platform/text_file.h"
+
+namespace kes {
+
+namespace {
+
+constexpr std::size_t kValueMax = 80;
+// Span counts come from ceil of a sweep; a sweep a rounding error past a quarter turn
+// must not add an almost empty span.
+constexpr double kSpanTolerance = 1e-9;
+
+int span_count(double quarter_turns) {
+    const int n = static_cast<int>(std::ceil(quarter_turns - kSpanTolerance));
+    return n < 1 ? 1 : n;
+}
+
+// The next line of the input without its line end; false at the end.
+bool next_line(DXF& x, std::string& out, bool& had_end) {
+    if (x.has_carry) {
+        out = std::move(x.carry);
+        x.carry.clear();
+        x.has_carry = false;
+        had_end = true;
+        return true;
+    }
+    if (x.pos >= x.data.size()) return false;
+    const std::size_t nl = x.data.find('\n', x.pos);
+    had_end = nl != std::string::npos;
+    const std::size_t end = had_end ? nl : x.data.size();
+    out.assign(x.data, x.pos, end - x.pos);
+    x.pos = had_end ? nl + 1 : end;
+    return true;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+void trim_value(std::string& v) {
+    std::size_t e = v.size();
+    while (e > 0 && (v[e - 1] == '\n' || v[e - 1] == '\r' || is_blank(v[e - 1]))) --e;
+    std::size_t b = 0;
+    while (b < e && is_blank(v[b])) ++b;
+    v = v.substr(b, e - b);
+    if (v.size() > kValueMax) v.resize(kValueMax);
+}
+
+// "%lf": blanks, an optional sign, then the longest number. Values that are not finite
+// would poison every geometric step after them, so they do not read.
+bool scan_double(std::string_view s, double& out) {
+    std::size_t i = 0;
+    while (i < s.size() && (is_blank(s[i]) || s[i] == '\r' || s[i] == '\n')) ++i;
+    if (i < s.size() && s[i] == '+') ++i;
+    double v = 0.0;
+    auto r = std::from_chars(s.data() + i, s.data() + s.size(), v);
+    if (r.ec != std::errc() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool scan_int(std::string_view s, int& out) {
+    std::size_t i = 0;
+    while (i < s.size() && is_blank(s[i])) ++i;
+    if (i < s.size() && s[i] == '+') ++i;
+    int v = 0;
+    auto r = std::from_chars(s.data() + i, s.data() + s.size(), v);
+    if (r.ec != std::errc()) return false;
+    out = v;
+    return true;
+}
+
+double code_number(std::string_view s) {
+    double v = 0.0;
+    if (!scan_double(s, v)) return 0.0;
+    if (v > 1e9 || v < -1e9) return -1.0;  // no such code: read and ignored
+    return v;
+}
+
+void clear_flags(DXF& x) {
+    for (DxfSlot* s : {&x.s10, &x.s11, &x.s20, &x.s21, &x.s30, &x.s31, &x.s40, &x.s49, &x.s50, &x.s51, &x.s42})
+        s->present = false;
+    x.has_text1 = x.has_name2 = x.has_layer = x.has_colour = x.has_i70 = false;
+}
+
+bool is_layout_block(std::string_view raw) {
+    return raw.size() >= 12 && (iequals(raw.substr(0, 12), "*Model_Space") || iequals(raw.substr(0, 12), "*Paper_Space"));
+}
+
+// Negative colours (layers switched off in DXF terms) keep their number.
+int dxf_colour(int v) { return v < 0 ? static_cast<int>((-static_cast<long long>(v)) % 16) : v % 16; }
+
+class EntityReader {
+public:
+    EntityReader(DXF& x, Drawing& d) : x_(x), d_(d), r_(d.reporter) {}
+
+    int section_loop();
+    int read_entities();
+
+private:
+    void build(std::string_view name);
+    void dxf_read_line_entity();
+    void dxf_read_point();
+    void dxf_read_circle();
+    void dxf_read_arc();
+    void dxf_read_text();
+    void dxf_read_insert();
+    void dxf_read_vertex();
+    int dxf_read_polyline();
+    int dxf_read_block();
+    bool dxf_add_arc_span(double a, double b, double cx, double cy, double rad, object* obj);
+    void add_bulge_segment(object* obj, double x, double y, double bulge);
+    void invalid_arc() { print_prompt(r_, "Error on or near line %ld: invalid arc", x_.line); }
+    int group() { return dxf_read_group(x_, d_); }
+    int skip_to(std::string_view name0);
+
+    DXF& x_;
+    Drawing& d_;
+    Reporter& r_;
+    int pending_ = 1;  // the result of the group read inside a builder
+    object* polyline_ = nullptr;  // vertices never reach an object this file did not make
+};
+
+int EntityReader::skip_to(std::string_view name0) {
+    for (;;) {
+        const int g = group();
+        if (g != 1) return g;
+        if (x_.code == 0 && iequals(x_.value, name0)) return 1;
+    }
+}
+
+void EntityReader::build(std::string_view n) {
+    if (iequals(n, "LINE")) dxf_read_line_entity();
+    else if (iequals(n, "POINT")) dxf_read_point();
+    else if (iequals(n, "CIRCLE")) dxf_read_circle();
+    else if (iequals(n, "ARC")) dxf_read_arc();
+    else if (iequals(n, "TEXT")) dxf_read_text();
+    else if (iequals(n, "INSERT")) dxf_read_insert();
+    else if (iequals(n, "VERTEX")) dxf_read_vertex();
+    else if (iequals(n, "POLYLINE")) pending_ = dxf_read_polyline();
+    // A block inside a block is not valid DXF; reading it would recurse without bound.
+    else if (iequals(n, "BLOCK") && !x_.in_block) pending_ = dxf_read_block();
+}
+
+// Groups up to the end of the section (or of the block): each entity is built when the
+// group 0 after it arrives. 1 at the end, else the failed read's result.
+int EntityReader::read_entities() {
+    clear_flags(x_);
+    for (;;) {
+        const int g = group();
+        if (g != 1) return g;
+        if (x_.code != 0) continue;
+        const std::string name = x_.prev_name0;
+        pending_ = 1;
+        build(name);
+        clear_flags(x_);
+        if (pending_ != 1) return pending_;
+        if (iequals(x_.name0, "ENDSEC")) return 1;
+    }
+}
+
+int EntityReader::section_loop() {
+    for (;;) {
+        int g = skip_to("SECTION");
+        if (g == -1) return -1;
+        if (g == 0) {
+            print_prompt(r_, "Can't read line %ld", x_.line);
+            return 0;
+        }
+        // The section name, or an empty section.
+        std::string kind;
+        for (;;) {
+            g = group();
+            if (g != 1) break;
+            if (x_.code == 0 && iequals(x_.value, "ENDSEC")) break;
+            if (x_.code == 2 && (iequals(x_.raw_name2, "HEADER") || iequals(x_.raw_name2, "TABLES") ||
+                                 iequals(x_.raw_name2, "BLOCKS") || iequals(x_.raw_name2, "ENTITIES"))) {
+                kind = to_upper(x_.raw_name2);
+                break;
+            }
+        }
+        if (g == -1) return -1;
+        if (g == 0) {
+            print_prompt(r_, "Can't read line %ld", x_.line);
+            return 0;
+        }
+        if (kind.empty()) continue;  // ENDSEC already read
+        if (kind == "BLOCKS" || kind == "ENTITIES") {
+            g = read_entities();
+            if (g == -1) return -1;
+            // A read error skips the rest of the section: the scan goes on at the next SECTION.
+            continue;
+        }
+        if (kind == "TABLES") {
+            g = skip_to("ENDTAB");
+            if (g == 1) g = skip_to("ENDSEC");
+        } else {
+            g = skip_to("ENDSEC");
+        }
+        if (g == -1) return -1;
+        if (g == 0) {
+            print_prompt(r_, "Can't read line %ld", x_.line);
+            return 0;
+        }
+    }
+}
+
+void EntityReader::dxf_read_line_entity() {
+    if (!x_.s10.present || !x_.s11.present || !x_.s20.present || !x_.s21.present) return;
+    object* o = append_new_object(d_, kClassOutline);
+    if (!o) return;
+    if (x_.has_colour) o->data()->set_colour(dxf_colour(x_.colour));
+    add_point(o, x_.s10.value, x_.s20.value, kPointVertex);
+    add_point(o, x_.s11.value, x_.s21.value, kPointOpen);
+}
+
+void EntityReader::dxf_read_point() {
+    if (!x_.s10.present || !x_.s20.present) return;
+    object* o = append_new_object(d_, kClassOutline);
+    if (o) add_point(o, x_.s10.value, x_.s20.value, kPointVertex);
+}
+
+void EntityReader::dxf_read_circle() {
+    if (!x_.s10.present || !x_.s20.present || !x_.s40.present) return;
+    const double x = x_.s10.value, y = x_.s20.value, r = x_.s40.value;
+    object* o = append_new_object(d_, kClassOutline);
+    if (!o) return;
+    const double pts[8][2] = {{x - r, y}, {x - r, y + r}, {x, y + r}, {x + r, y + r},
+                              {x + r, y}, {x + r, y - r}, {x, y - r}, {x - r, y - r}};
+    for (int i = 0; i < 8; ++i) add_point(o, pts[i][0], pts[i][1], i % 2 == 0 ? kPointArcStart : kPointCorner);
+}
+
+bool EntityReader::dxf_add_arc_span(double a, double b, double cx, double cy, double rad, object* obj) {
+    const double x0 = cx + rad * std::cos(a), y0 = cy + rad * std::sin(a);
+    const double x2 = cx + rad * std::cos(b), y2 = cy + rad * std::sin(b);
+    double kx = 0.0, ky = 0.0;
+    if (!line_intersection(x0, y0, x0 - std::sin(a), y0 + std::cos(a), x2, y2, x2 - std::sin(b), y2 + std::cos(b),
+                           false, kx, ky))
+        return false;
+    point* last = obj->last_point();
+    if (last && same_xy(last->x(), last->y(), x0, y0)) last->data->set_kind(kPointArcStart);
+    else add_point(obj, x0, y0, kPointArcStart);
+    add_point(obj, kx, ky, kPointCorner);
+    add_point(obj, x2, y2, kPointOpen);
+    return true;
+}
+
+void EntityReader::dxf_read_arc() {
+    if (!x_.s10.present || !x_.s20.present || !x_.s40.present || !x_.s50.present || !x_.s51.present) return;
+    const double s = x_.s50.value, e = x_.s51.value;
+    const double sweep = e > s ? e - s : e + kTwoPi - s;
+    if (!(sweep > 0.0) || sweep > 1e6) {
+        invalid_arc();
+        return;
+    }
+    object* o = append_new_object(d_, kClassOutline);
+    if (!o) return;
+    if (x_.has_layer) {
+        const int l = find_layer(d_.state, x_.layer);
+        o->data()->set_layer(l < 0 ? 0 : l);
+    }
+    if (x_.has_colour) o->data()->set_colour(dxf_colour(x_.colour));
+    const int n = span_count(sweep * 2.0 / kPi);
+    for (int i = 0; i < n; ++i) {
+        if (!dxf_add_arc_span(s + i * sweep / n, s + (i + 1) * sweep / n, x_.s10.value, x_.s20.value, x_.s40.value, o)) {
+            invalid_arc();
+            destroy_object(d_, o);
+            return;
+        }
+    }
+}
+
+void EntityReader::dxf_read_text() {
+    if (!x_.s10.present || !x_.s20.present || !x_.has_text1) return;
+    const double rotation = x_.s50.present ? x_.s50.value : 0.0;
+    const double height = x_.s40.present ? x_.s40.value : 1.0;
+    object* o = append_new_object(d_, kClassText);
+    if (!o) return;
+    generic_object* g = o->data();
+    if (!add_point(o, x_.s10.value, x_.s20.value, kPointVertex)) {
+        destroy_object(d_, o);
+        return;
+    }
+    g->set_text(x_.text1);
+    g->set_height(height);
+    g->set_size2(height);
+    g->set_angle(rotation);
+    g->set_font(d_.current_font);
+}
+
+void EntityReader::dxf_read_insert() {
+    if (!x_.s10.present || !x_.s20.present || !x_.has_name2) return;
+    x_.block_has_insert = true;
+    const double rotation = x_.s50.present ? x_.s50.value : 0.0;
+    const double scale = x_.s40.present ? x_.s40.value : 1.0;
+    block* def = find_symbol_def(d_, x_.name2);
+    if (!def) {
+        // A placeholder until the block is read; a later pass finds the real one.
+        object* ph = append_new_object(d_, kClassOutline);
+        if (!ph) {
+            out_of_memory(r_);
+            return;
+        }
+        add_point(ph, 0.0, 0.0, kPointVertex);
+        std::vector<object*> sel{ph};
+        make_symbol_def(d_, sel, x_.name2, x_.base_x, x_.base_y);
+        destroy_object(d_, ph);
+        def = find_symbol_def(d_, x_.name2);
+        if (!def) return;
+    }
+    object* o = append_new_object(d_, kClassOutline);
+    if (!o) {
+        out_of_memory(r_);
+        return;
+    }
+    auto rec = std::make_unique<instance_data>();
+    rec->scale_x = scale;
+    rec->scale_y = scale;
+    rec->rotation = rotation;
+    rec->definition = def;
+    o->data()->set_kind(kKindInsert);
+    o->data()->set_insertion(std::move(rec));
+    add_point(o, x_.s10.value, x_.s20.value, kPointInsert);
+}
+
+void EntityReader::add_bulge_segment(object* obj, double x, double y, double bulge) {
+    point* last = obj->last_point();
+    const double px = last->x(), py = last->y();
+    const double h = 2.0 * std::atan(bulge);
+    const double c = distance_xy(px, py, x, y);
+    const double sh = std::sin(h);
+    // Coincident vertices have no arc between them.
+    if (c == 0.0 || sh == 0.0) {
+        last->data->set_kind(kPointVertex);
+        add_point(obj, x, y, kPointOpen);
+        return;
+    }
+    const double rad = std::fabs(c / (2.0 * sh));
+    double ax, ay, bx, by;
+    if (circle_intersection(px, py, rad, x, y, rad, ax, ay, bx, by) < 2) {
+        r_.show_prompt("Warning:  illegal arc--continuing");
+        return;
+    }
+    // The first centre lies left of the chord. A counterclockwise arc of less than half a
+    // turn has its centre there, one of more than half a turn on the other side.
+    const bool left = (h > 0.0) == (std::fabs(h) <= kPi / 2.0);
+    const double cx = left ? ax : bx, cy = left ? ay : by;
+    const double s = std::atan2(py - cy, px - cx);
+    const int n = span_count(std::fabs(h) * 4.0 / kPi);
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) print_prompt(r_, "LoadEntityVertex %f %f %d %ld", x, y, i, x_.line);
+        const double a = s + 2.0 * i * h / n, b = s + 2.0 * (i + 1) * h / n;
+        const double x0 = cx + rad * std::cos(a), y0 = cy + rad * std::sin(a);
+        const double x2 = cx + rad * std::cos(b), y2 = cy + rad * std::sin(b);
+        double kx, ky;
+        if (!line_intersection(x0, y0, x0 - std::sin(a), y0 + std::cos(a), x2, y2, x2 - std::sin(b),
+                               y2 + std::cos(b), false, kx, ky)) {
+            invalid_arc();
+            return;
+        }
+        obj->last_point()->data->set_kind(kPointArcStart);
+        add_point(obj, kx, ky, kPointCorner);
+        // The last span ends on the vertex itself, not on its rounded image.
+        if (i == n - 1) add_point(obj, x, y, kPointOpen);
+        else add_point(obj, x2, y2, kPointOpen);
+    }
+}
+
+void EntityReader::dxf_read_vertex() {
+    object* o = d_.last_object;
+    if (!x_.s10.present || !x_.s20.present || !o || o != polyline_) return;
+    const double x = x_.s10.value, y = x_.s20.value;
+    if (!o->first_point()) {
+        if (!add_point(o, x, y, kPointOpen)) {
+            destroy_object(d_, o);
+            polyline_ = nullptr;
+            return;
+        }
+    } else if (near_equal(x_.bulge, 0.0)) {
+        o->last_point()->data->set_kind(kPointVertex);
+        add_point(o, x, y, kPointOpen);
+    } else {
+        add_bulge_segment(o, x, y, x_.bulge);
+    }
+    x_.bulge = x_.s42.present ? x_.s42.value : 0.0;
+}
+
+int EntityReader::dxf_read_polyline() {
+    const bool closed = x_.has_i70 && (x_.i70 & 1) != 0;
+    object* o = append_new_object(d_, kClassOutline);
+    if (!o) return 1;
+    polyline_ = o;
+    x_.bulge = 0.0;
+    clear_flags(x_);
+    if (iequals(x_.name0, "VERTEX")) {
+        for (;;) {
+            const int g = group();
+            if (g != 1) return g;
+            if (x_.code != 0) continue;
+            if (iequals(x_.prev_name0, "VERTEX")) dxf_read_vertex();
+            clear_flags(x_);
+            if (!iequals(x_.name0, "VERTEX")) break;
+        }
+    }
+    if (d_.last_object != o) return 1;
+    if (!o->first_point()) {
+        polyline_ = nullptr;
+        destroy_object(d_, o);
+        return 1;
+    }
+    point* first = o->first_point();
+    if (closed && first->next) {
+        point* last = o->last_point();
+        if (!same_xy(last->x(), last->y(), first->x(), first->y())) {
+            if (near_equal(x_.bulge, 0.0)) last->data->set_kind(kPointVertex);
+            else add_bulge_segment(o, first->x(), first->y(), x_.bulge);
+        }
+        last = o->last_point();
+        if (last != first && same_xy(last->x(), last->y(), first->x(), first->y())) delete_point(o, last);
+        if (o->last_point()->kind() == kPointOpen) o->last_point()->data->set_kind(kPointVertex);
+    }
+    return 1;
+}
+
+int EntityReader::dxf_read_block() {
+    if (!x_.s10.present || !x_.s20.present || !x_.has_name2) return skip_to("ENDBLK");
+    const bool layout = is_layout_block(x_.raw_name2);
+    x_.base_x = x_.s10.value;
+    x_.base_y = x_.s20.value;
+    x_.block_name = x_.name2;
+    x_.block_has_insert = false;
+    object* before = d_.last_object;
+    clear_flags(x_);
+    int g = 1;
+    x_.in_block = true;
+    if (!iequals(x_.name0, "ENDBLK")) {
+        for (;;) {
+            g = group();
+            if (g != 1) break;
+            if (x_.code == 0) {
+                const std::string name = x_.prev_name0;
+                pending_ = 1;
+                if (!layout) build(name);
+                clear_flags(x_);
+                if (pending_ != 1) {
+                    g = pending_;
+                    break;
+                }
+                if (iequals(x_.name0, "ENDBLK")) break;
+            } else if (iequals(x_.value, "ENDBLK")) {
+                break;
+            }
+        }
+    }
+    x_.in_block = false;
+    pending_ = 1;
+    std::vector<object*> members;
+    for (object* o = before ? before->next() : d_.first_object; o; o = o->next()) members.push_back(o);
+    if (g == 1 && !layout) {
+        if (x_.block_has_insert) ++x_.reread;
+        make_symbol_def(d_, members, x_.block_name, x_.base_x, x_.base_y);
+    }
+    for (object* o : members) destroy_object(d_, o);
+    polyline_ = nullptr;
+    return g;
+}
+
+}  // namespace
+
+int dxf_read_group(DXF& x, Drawing& d) {
+    Reporter& r = d.reporter;
+    std::string code_line;
+    bool had_end = false;
+    if (!next_line(x, code_line, had_end)) {
+        r.show_prompt("Error - Group code not read");
+        return 0;
+    }
+    if (std::size_t comma = code_line.find(','); comma != std::string::npos) {
+        x.carry = code_line.substr(comma + 1);
+        x.has_carry = true;
+        code_line.resize(comma);
+    }
+    x.code = static_cast<int>(code_number(code_line));
+    std::string v;
+    if (!next_line(x, v, had_end) || (!had_end && v == "EOF")) {
+        r.show_prompt("Error - input string not read");
+        return 0;
+    }
+    x.line += 2;
+    trim_value(v);
+    x.value = v;
+    const int c = x.code;
+    // Only the end group ends the file: a text or a layer may well begin with "EOF".
+    if (c == 0 && iequals(v, "EOF")) return -1;
+    auto number = [&](DxfSlot& s, double factor) {
+        double n;
+        if (!scan_double(v, n)) return 0;
+        s.set(n * factor);
+        return 1;
+    };
+    constexpr double kDeg = kPi / 180.0;
+    if (c == 0) {
+        x.prev_name0 = std::move(x.name0);
+        x.name0 = v;
+    } else if (c == 1) {
+        x.text1 = v;
+        x.has_text1 = true;
+    } else if (c == 2) {
+        std::string n = clean_name(v);
+        if (n.empty() || !is_ascii_letter(n[0])) n = "a" + n;
+        x.name2 = n;
+        x.raw_name2 = v;
+        x.has_name2 = true;
+    } else if (c == 6) {
+        x.line_type = v;
+    } else if (c == 7) {
+        x.text_style = v;
+    } else if (c == 8) {
+        x.layer = v;
+        x.has_layer = true;
+    } else if (c == 10) {
+        return number(x.s10, 1.0);
+    } else if (c >= 11 && c <= 18) {
+        return number(x.s11, 1.0);
+    } else if (c == 20) {
+        return number(x.s20, 1.0);
+    } else if (c >= 21 && c <= 28) {
+        return number(x.s21, 1.0);
+    } else if (c == 30) {
+        return number(x.s30, 1.0);
+    } else if (c >= 31 && c <= 37) {
+        return number(x.s31, 1.0);
+    } else if (c >= 40 && c <= 48) {
+        if (c == 42 && !number(x.s42, 1.0)) return 0;
+        return number(x.s40, 1.0);
+    } else if (c == 49) {
+        return number(x.s49, 1.0);
+    } else if (c == 50) {
+        return number(x.s50, kDeg);
+    } else if (c >= 51 && c <= 58) {
+        return number(x.s51, kDeg);
+    } else if (c == 62) {
+        if (!scan_int(v, x.colour)) return 0;
+        x.has_colour = true;
+    } else if (c >= 70 && c <= 78) {
+        if (!scan_int(v, x.i70)) return 0;
+        x.has_i70 = true;
+    }
+    return 1;
+}
+
+int dxf_read_file(DXF& x, Drawing& d, const std::filesystem::path& path) {
+    std::optional<std::string> text = read_file(path);
+    x.open = false;
+    std::error_code ec;
+    if (!text || !std::filesystem::is_regular_file(path, ec)) return 0;
+    x.data = std::move(*text);
+    x.pos = 0;
+    x.open = true;
+    x.carry.clear();
+    x.has_carry = false;
+    x.line = 0;
+    EntityReader reader(x, d);
+    return reader.section_loop();
+}
+
+void dxf_close(DXF& x) {
+    x.data.clear();
+    x.data.shrink_to_fit();
+    x.pos = 0;
+    x.open = false;
+}
+
+bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path) {
+    Reporter& r = d.reporter;
+    object* before = d.last_object;
+    auto x = std::make_unique<DXF>();
+    dxf_read_file(*x, d, path);
+    if (!x->open) {
+        print_prompt(r, "Error -- can't open file %s", path.string().c_str());
+        return false;
+    }
+    dxf_close(*x);
+    // Later passes may count again; the number of passes is the first pass's.
+    const int passes = x->reread;
+    for (int i = 0; i < passes; ++i) {
+        // The objects that were in the drawing before this file stay.
+        while (object* o = before ? before->next() : d.first_object) destroy_object(d, o);
+        dxf_read_file(*x, d, path);
+        dxf_close(*x);
+    }
+    return true;
+}
+
+}  // namespace kes

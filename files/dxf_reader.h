@@ -1,0 +1,78 @@
+#pragma once
+// The DXF reader: ASCII DXF into the drawing. Lines and points become outlines, arcs,
+// circles and polyline bulges quarter-arc spans, texts text objects, blocks symbol
+// definitions and INSERTs symbol insertions (with a placeholder definition for a block
+// defined later, which the re-read passes then replace).
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kes {
+
+class Drawing;
+
+// One value slot: the last value read for any of its codes.
+struct DxfSlot {
+    double value = 0.0;
+    bool present = false;
+    void set(double v) {
+        value = v;
+        present = true;
+    }
+};
+
+// The reader record of one file; all zero when made.
+struct DXF {
+    int reread = 0;  // blocks that held an INSERT, counted at each ENDBLK
+
+    // The input: the whole file, read once per pass.
+    std::string data;
+    std::size_t pos = 0;
+    bool open = false;
+    std::string carry;  // the rest of a code line after a comma
+    bool has_carry = false;
+
+    int code = 0;
+    long line = 0;
+
+    bool has_layer = false;
+    bool has_colour = false;
+    double base_x = 0.0;
+    double base_y = 0.0;
+    std::string block_name;
+
+    std::string value;
+    std::string line_type;   // group 6
+    std::string text_style;  // group 7
+    std::string layer;       // group 8
+    std::string name0;       // the current group-0 name
+    std::string prev_name0;
+
+    DxfSlot s10, s11, s20, s21, s30, s31, s40, s49, s50, s51;
+    DxfSlot s42;  // the bulge of a vertex, from group 42 alone
+    bool block_has_insert = false;
+    bool in_block = false;
+
+    std::string text1;
+    bool has_text1 = false;
+    std::string name2;      // cleaned
+    std::string raw_name2;  // as in the file, for the layout blocks
+    bool has_name2 = false;
+    int i70 = 0;
+    bool has_i70 = false;
+    int colour = 0;
+    double bulge = 0.0;
+};
+
+// Reads the whole file: -1 when the EOF group was reached, 0 on an error or when the
+// file cannot be opened.
+int dxf_read_file(DXF& dxf, Drawing& d, const std::filesystem::path& path);
+void dxf_close(DXF& dxf);
+// One group into the record: 1 read, -1 the end of the file, 0 an error.
+int dxf_read_group(DXF& dxf, Drawing& d);
+
+// Open or Merge of a DXF file with every re-read pass; the objects that were in the
+// drawing before stay. True when the file could be opened and read.
+bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path);
+
+}  // namespace kes

@@ -1,0 +1,159 @@
+#include "files/dxf_writer.h"
+
+#include <cmath>
+
+#include "files/file_output.h"
+#include "model/drawing.h"
+#include "model/geometry.h"
+#include "model/object.h"
+#include "model/point.h"
+#include "model/state.h"
+#include "platform/numbers.h"
+#include "platform/reporting.h"
+#include "platform/text_file.h"
+#include "render/renderer.h"
+
+namespace kes {
+
+DXFOut::DXFOut(const DrawView& view, StrokeFontTable* fonts)
+    : DxfViewHolder(view), MyFormGraphics(dxf_view, nullptr, fonts) {
+    for (int i = 0; i < kLayerCount; ++i) layer_names_[i] = "Layer" + std::to_string(i);
+}
+
+void DXFOut::set_layer_names(const Drawing& d) {
+    for (int i = 0; i < kLayerCount; ++i) layer_names_[i] = d.state.global.layers[static_cast<size_t>(i)].name;
+}
+
+std::string_view DXFOut::layer_name() const {
+    const int n = current_layer_ >= 0 && current_layer_ < kLayerCount ? current_layer_ : 0;
+    return layer_names_[n];
+}
+
+void DXFOut::dxf_write_group_double(int code, double value) {
+    out_ += format_int(code);
+    out_ += "\r\n";
+    out_ += format_general(value);
+    out_ += "\r\n";
+}
+
+void DXFOut::dxf_write_group_string(int code, std::string_view text) {
+    out_ += format_int(code);
+    out_ += "\r\n";
+    // A line end inside a value would shift every later code and value out of step.
+    for (char c : text) out_ += (c == '\r' || c == '\n') ? ' ' : c;
+    out_ += "\r\n";
+}
+
+void DXFOut::polygon(std::span<const XY> points) {
+    if (points.empty()) return;
+    const std::string_view l = layer_name();
+    dxf_write_group_string(0, "POLYLINE");
+    dxf_write_group_string(8, l);
+    dxf_write_group_double(66, 1);
+    dxf_write_group_double(10, 0);
+    dxf_write_group_double(20, 0);
+    dxf_write_group_double(30, 0);
+    auto vertex = [&](const XY& p) {
+        dxf_write_group_string(0, "VERTEX");
+        dxf_write_group_string(8, l);
+        dxf_write_group_double(10, p.x);
+        dxf_write_group_double(20, p.y);
+        dxf_write_group_double(30, 0);
+    };
+    for (const XY& p : points) vertex(p);
+    vertex(points.front());
+    dxf_write_group_string(0, "SEQEND");
+}
+
+void DXFOut::line(double x1, double y1, double x2, double y2) {
+    // The standard group order, which strict readers insist on.
+    dxf_write_group_string(0, "LINE");
+    dxf_write_group_string(8, layer_name());
+    dxf_write_group_double(10, x1);
+    dxf_write_group_double(20, y1);
+    dxf_write_group_double(30, 0);
+    dxf_write_group_double(11, x2);
+    dxf_write_group_double(21, y2);
+    dxf_write_group_double(31, 0);
+}
+
+void DXFOut::text(double x, double y, double angle, double height, double, int, int, std::string_view text) {
+    dxf_write_group_string(0, "TEXT");
+    dxf_write_group_string(1, text);
+    dxf_write_group_string(8, layer_name());
+    dxf_write_group_double(10, x);
+    dxf_write_group_double(20, y);
+    dxf_write_group_double(30, 0);
+    dxf_write_group_double(40, height);
+    dxf_write_group_double(50, angle * 180.0 / kPi);
+}
+
+void DXFOut::vertex_dot(const point* p) {
+    if (p) point_mark(p->x(), p->y(), 0.1);
+}
+
+void DXFOut::point_mark(double x, double y, double size) {
+    dxf_write_group_string(0, "POINT");
+    dxf_write_group_string(8, layer_name());
+    dxf_write_group_double(10, x);
+    dxf_write_group_double(20, y);
+    dxf_write_group_double(30, size);
+}
+
+void dxf_write_tables(DXFOut& dev, const Drawing& d) {
+    dev.set_layer_names(d);
+    dev.dxf_write_group_string(0, "SECTION");
+    dev.dxf_write_group_string(2, "TABLES");
+    dev.dxf_write_group_string(0, "TABLE");
+    dev.dxf_write_group_string(2, "LTYPE");
+    dev.dxf_write_group_double(70, 1);
+    dev.dxf_write_group_string(0, "LTYPE");
+    dev.dxf_write_group_string(2, "CONTINUOUS");
+    dev.dxf_write_group_double(70, 64);
+    dev.dxf_write_group_string(3, "Solid line");
+    dev.dxf_write_group_double(72, 65);
+    dev.dxf_write_group_double(73, 0);
+    dev.dxf_write_group_double(40, 0);
+    dev.dxf_write_group_string(0, "ENDTAB");
+    dev.dxf_write_group_string(0, "TABLE");
+    dev.dxf_write_group_string(2, "LAYER");
+    dev.dxf_write_group_double(70, kLayerCount);
+    for (int n = 0; n < kLayerCount; ++n) {
+        dev.dxf_write_group_string(0, "LAYER");
+        dev.dxf_write_group_string(2, d.state.global.layers[static_cast<size_t>(n)].name);
+        dev.dxf_write_group_double(70, 0);
+        dev.dxf_write_group_double(62, 7);
+        dev.dxf_write_group_string(6, "CONTINUOUS");
+    }
+    dev.dxf_write_group_string(0, "ENDTAB");
+    dev.dxf_write_group_string(0, "ENDSEC");
+}
+
+void dxf_write_entities(DXFOut& dev, Drawing& d) {
+    dev.dxf_write_group_string(0, "SECTION");
+    dev.dxf_write_group_string(2, "ENTITIES");
+    for (object* o = d.first_object; o; o = o->next()) {
+        dev.set_current_layer(o->data()->layer());
+        draw_object(dev, o, -2, false);
+    }
+    dev.dxf_write_group_string(0, "ENDSEC");
+}
+
+std::string dxf_drawing_text(Drawing& d, const DrawView& view, StrokeFontTable* fonts) {
+    DXFOut dev(view, fonts);
+    dxf_write_tables(dev, d);
+    dxf_write_entities(dev, d);
+    dev.dxf_write_group_string(0, "EOF");
+    return dev.text_out();
+}
+
+bool write_dxf_file(Drawing& d, const DrawView& view, const std::filesystem::path& file,
+                    const std::filesystem::path& backup, StrokeFontTable* fonts) {
+    Reporter& r = d.reporter;
+    r.cursor_busy();
+    const bool ok = write_output_file(r, file, dxf_drawing_text(d, view, fonts), backup);
+    r.cursor_normal();
+    return ok;
+}
+
+}  // namespace kes

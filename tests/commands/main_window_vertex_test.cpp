@@ -1,0 +1,265 @@
+// The vertex commands in the real main window offscreen, wired as the program wires it:
+// typed command names, clicks and keys on the drawing area, scripted list and value
+// dialogs, and Undo after each change.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <cmath>
+
+#include "commands/command_library.h"
+#include "commands/vertex_commands.h"
+#include "model/object.h"
+#include "model/point.h"
+#include "render/draw_root.h"
+#include "shell/draw_window.h"
+#include "shell/engine.h"
+#include "shell/main_controller.h"
+#include "shell/main_hooks.h"
+#include "shell/main_window_view.h"
+#include "shell/prompt_pane.h"
+#include "shell/selection_hooks.h"
+#include "test_dir.h"
+
+namespace kes {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+struct VertexWindow : ::testing::Test {
+    int argc = 1;
+    char name[8] = "tests";
+    char* argv[1] = {name};
+    QApplication app{argc, argv};
+    TestDir dir;
+    RecordingReporter modal;
+    MainWindowReporter backend{modal};
+    PromptPane pane;
+    ShellReporter reporter{pane, backend};
+    ShellContext ctx{reporter};
+    CommandModules modules;
+    DrawRoot root{reporter};
+    SelectionHooks selections{ctx, root.drawing};
+    std::unique_ptr<MyDrawWindow> draw_window;
+    std::unique_ptr<DrawWindowHooks> hooks;
+    std::unique_ptr<DrawWindowStatus> status;
+    std::unique_ptr<MainController> controller;
+    std::unique_ptr<CommandLibrary> commands;
+    std::unique_ptr<MainWindowView> window;
+    XY origin;  // the world point at the middle of the drawing area
+
+    VertexWindow() {
+        reporter.set_stop_flag(ctx.mouse_events_stopped);
+        ctx.set_hooks(selections);
+        MainPaths paths;
+        paths.config_folder = dir.path / "config";
+        paths.settings_file = paths.config_folder / "pattern.ini";
+        paths.install_folder = dir.path / "install";
+        std::filesystem::create_directories(paths.config_folder);
+        std::filesystem::create_directories(paths.install_folder);
+        draw_window = std::make_unique<MyDrawWindow>(ctx, root);
+        hooks = std::make_unique<DrawWindowHooks>(*draw_window, &root.fonts);
+        status = std::make_unique<DrawWindowStatus>(*draw_window);
+        controller = std::make_unique<MainController>(ctx, pane, root.state, root.drawing, *status, *hooks, modules, paths);
+        backend.attach(controller.get());
+        MyDrawWindow* w = draw_window.get();
+        commands = std::make_unique<CommandLibrary>(CommandLibrary::Parts{.shell = ctx,
+                                                                          .drawing = root.drawing,
+                                                                          .state = root.state,
+                                                                          .fonts = &root.fonts,
+                                                                          .screen_device = [w] { return w->screen(); },
+                                                                          .poly_menu = nullptr,
+                                                                          .digitizer = nullptr,
+                                                                          .marker_usage = {},
+                                                                          .attribute_dialogs = nullptr,
+                                                                          .draw_window = w,
+                                                                          .plotter_form = nullptr});
+        commands->installer()(modules);
+        window = std::make_unique<MainWindowView>(*controller, std::filesystem::path(KES_DATA_DIR) / "glyphs");
+        window->resize(900, 640);
+        window->show();
+        QApplication::processEvents();
+        draw_window->screen()->to_world(450, 300, origin.x, origin.y);
+    }
+    ~VertexWindow() override {
+        window.reset();
+        QApplication::processEvents();
+        backend.attach(nullptr);
+    }
+
+    XY at(double x, double y) const { return {origin.x + x, origin.y + y}; }
+    // An outline of "kind x y" points relative to the middle of the drawing area.
+    object* outline(std::initializer_list<std::tuple<char, double, double>> pts) {
+        object* o = append_new_object(root.drawing, kClassOutline);
+        for (auto [k, x, y] : pts) add_point(o, origin.x + x, origin.y + y, k);
+        return o;
+    }
+    object* square() { return outline({{'L', 0, 0}, {'L', 10, 0}, {'L', 10, 10}, {'L', 0, 10}}); }
+    // The points relative to the middle, rounded to 1e-6.
+    Strings points(const object* o) const {
+        Strings out;
+        for (const point* p = o ? o->first_point() : nullptr; p; p = p->next) {
+            auto r = [](double v) {
+                double q = std::round(v * 1e6) / 1e6;
+                return q == 0 ? 0.0 : q;
+            };
+            char b[96];
+            std::snprintf(b, sizeof b, "%c(%.6g,%.6g)", p->kind(), r(p->x() - origin.x), r(p->y() - origin.y));
+            out.emplace_back(b);
+        }
+        return out;
+    }
+    std::vector<object*> objects() const {
+        std::vector<object*> out;
+        for (object* o = root.drawing.first_object; o; o = o->next()) out.push_back(o);
+        return out;
+    }
+
+    void key(int k, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QApplication::sendEvent(window->drawing_area(), &press);
+    }
+    void type_line(const std::string& s) {
+        for (char ch : s) key(Qt::Key_A + (std::toupper(ch) - 'A'), QString(QChar(ch)));
+        key(Qt::Key_Return, "\r");
+    }
+    void mouse(QEvent::Type t, QPoint p, Qt::MouseButton b) {
+        QWidget* area = window->drawing_area();
+        QMouseEvent e(t, QPointF(p), area->mapToGlobal(QPointF(p)), b, t == QEvent::MouseButtonRelease ? Qt::NoButton : b,
+                      Qt::NoModifier);
+        QApplication::sendEvent(area, &e);
+    }
+    QPoint pixel(XY world) const {
+        int x = 0, y = 0;
+        draw_window->screen()->to_device(world.x, world.y, x, y);
+        return {x, y};
+    }
+    void move_to(XY w) { mouse(QEvent::MouseMove, pixel(w), Qt::NoButton); }
+    void click(XY w) {
+        QPoint p = pixel(w);
+        mouse(QEvent::MouseMove, p, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton);
+    }
+    // Picks at the world point, ends picking with Esc and moves, so the pick completes.
+    void pick(XY w) {
+        click(w);
+        key(Qt::Key_Escape);
+        mouse(QEvent::MouseMove, pixel(w) + QPoint(1, 0), Qt::NoButton);
+    }
+    void pick_run(XY from, XY to) {
+        click(from);
+        key(Qt::Key_Escape);
+        click(to);
+        key(Qt::Key_Escape);
+        mouse(QEvent::MouseMove, pixel(to) + QPoint(1, 0), Qt::NoButton);
+    }
+    void undo() { type_line("Undo"); }
+};
+
+TEST_F(VertexWindow, AddVertexOnASegmentAndOnAQuarterArc) {
+    object* sq = square();
+    const Strings before = points(sq);
+    type_line("AddVertex");
+    ASSERT_NE(current_command(ctx), nullptr);
+    pick(at(5, 0.1));
+    modal.list_answers = {6};
+    click(at(5, -2));
+    const XY v = ctx.snapped_cursor;  // what the click delivered
+    EXPECT_EQ(current_command(ctx), nullptr);
+    ASSERT_EQ(point_count(sq), 5);
+    EXPECT_NEAR(sq->first_point()->next->x(), v.x, 1e-9) << "the vertex is where the click landed";
+    EXPECT_NEAR(sq->first_point()->next->y(), v.y, 1e-9);
+    EXPECT_EQ(objects().size(), 1u) << "no preview left";
+    undo();
+    EXPECT_EQ(points(sq), before);
+
+    object* arc = outline({{'X', -15, 0}, {'C', -15, 10}, {'L', -25, 10}, {'L', -25, 0}});
+    type_line("AddVertex");
+    pick(at(-17.9, 7.1));
+    move_to(at(-25 + 7.0710678, 7.0710678));
+    modal.list_answers = {6};
+    click(at(-25 + 7.0710678, 7.0710678));
+    const XY c = ctx.snapped_cursor;
+    ASSERT_EQ(point_count(arc), 6);
+    const point* c1 = arc->first_point()->next;
+    const point* nv = c1->next;
+    EXPECT_EQ(c1->kind(), kPointCorner);
+    EXPECT_EQ(nv->kind(), kPointArcStart) << "two arcs meet at the new vertex";
+    EXPECT_EQ(nv->next->kind(), kPointCorner);
+    EXPECT_NEAR(nv->x(), c.x, 1e-9);
+    EXPECT_NEAR(nv->y(), c.y, 1e-9);
+    ArcSplit expected{at(-15, 0), at(-15, 10), at(-25, 10), {}, {}, {}};
+    split_arc_at_point(expected, c.x, c.y);
+    EXPECT_NEAR(c1->x(), expected.c1.x, 1e-9);
+    EXPECT_NEAR(c1->y(), expected.c1.y, 1e-9);
+    EXPECT_NEAR(nv->next->x(), expected.c2.x, 1e-9);
+    EXPECT_NEAR(nv->next->y(), expected.c2.y, 1e-9);
+    undo();
+    EXPECT_EQ(points(arc), (Strings{"X(-15,0)", "C(-15,10)", "L(-25,10)", "L(-25,0)"}));
+}
+
+TEST_F(VertexWindow, RoundACornerStraightenItAndUndo) {
+    object* sq = square();
+    type_line("RoundVertex");
+    pick(at(10, 0));
+    EXPECT_EQ(points(sq), (Strings{"X(0,0)", "C(10,0)", "L(10,10)", "L(0,10)"}));
+    type_line("CornerVertex");
+    pick(at(10, 0));
+    EXPECT_EQ(points(sq), (Strings{"L(0,0)", "L(10,0)", "L(10,10)", "L(0,10)"}));
+    undo();
+    EXPECT_EQ(points(objects().at(0)), (Strings{"X(0,0)", "C(10,0)", "L(10,10)", "L(0,10)"}));
+}
+
+TEST_F(VertexWindow, DeleteASegmentOfAClosedAndOfAnOpenOutline) {
+    square();
+    outline({{'L', -25, 0}, {'L', -15, 0}, {'L', -15, 10}, {'O', -25, 10}});
+    type_line("DeleteSegment");
+    pick(at(10, 5));
+    auto all = objects();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(points(all[0]), (Strings{"L(10,10)", "L(0,10)", "L(0,0)", "O(10,0)"}));
+    undo();
+    EXPECT_EQ(points(objects().at(0)), (Strings{"L(0,0)", "L(10,0)", "L(10,10)", "L(0,10)"}));
+
+    type_line("DeleteSegment");
+    pick(at(-15, 5));
+    all = objects();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(points(all[1]), (Strings{"L(-25,0)", "O(-15,0)"}));
+    EXPECT_EQ(points(all[2]), (Strings{"L(-15,10)", "O(-25,10)"}));
+    undo();
+    all = objects();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(points(all[1]), (Strings{"L(-25,0)", "L(-15,0)", "L(-15,10)", "O(-25,10)"}));
+}
+
+TEST_F(VertexWindow, NotchAPointWithEachType) {
+    square();
+    for (int choice = 1; choice <= 6; ++choice) {
+        modal.list_answers = {choice};
+        type_line("Notch");
+        pick(at(10, 0));
+        EXPECT_EQ(modal.last_list_items.size(), 6u);
+        EXPECT_EQ(objects().at(0)->first_point()->next->data->get_notch(), choice == 6 ? kNotchNone : choice);
+    }
+    undo();
+    EXPECT_EQ(objects().at(0)->first_point()->next->data->get_notch(), kNotchButtonhole) << "the last change undone";
+}
+
+TEST_F(VertexWindow, SetATwoSegmentSectionToAnExactLength) {
+    object* o = outline({{'L', 0, 0}, {'L', 5, 5}, {'O', 10, 0}});
+    modal.field_answers = {Strings{"20"}};
+    type_line("Dist");
+    pick_run(at(0, 0), at(10, 0));
+    EXPECT_EQ(current_command(ctx), nullptr);
+    EXPECT_EQ(modal.last_form.caption, "Section Length");
+    EXPECT_EQ(points(o), (Strings{"L(0,0)", "L(5,8.66025)", "O(10,0)"})) << "scaled by sqrt(3) about (5, 0)";
+    undo();
+    EXPECT_EQ(points(o), (Strings{"L(0,0)", "L(5,5)", "O(10,0)"}));
+}
+
+}  // namespace
+}  // namespace kes

@@ -1,0 +1,310 @@
+#include "files/dxf_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/drawing.h"
+#include "model/object.h"
+#include "model/point.h"
+#include "model/state.h"
+#include "model/symbols.h"
+#include "platform/numbers.h"
+#include "platform/reporting.h"
+#include "test_dir.h"
+
+namespace kes {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string num(double v) {
+    v = std::round(v * 1e6) / 1e6;
+    if (v == 0.0) v = 0.0;  // no "-0"
+    return format_general(v);
+}
+
+std::string points_of(const object* o) {
+    std::string out;
+    for (const point* p = o->first_point(); p; p = p->next) {
+        if (!out.empty()) out += ' ';
+        out += "(" + num(p->x()) + "," + num(p->y()) + ")" + p->kind();
+    }
+    return out;
+}
+
+std::string objects_of(object* first) {
+    std::string out;
+    for (const object* o = first; o; o = o->next()) {
+        if (!out.empty()) out += " | ";
+        out += points_of(o);
+    }
+    return out;
+}
+
+// Blank-separated code and value tokens, one line each; "~" stands for a blank in a value.
+std::string groups(std::string_view tokens) {
+    std::istringstream in{std::string(tokens)};
+    std::string t, out;
+    while (in >> t) {
+        for (char& c : t)
+            if (c == '~') c = ' ';
+        out += t + "\n";
+    }
+    return out;
+}
+
+std::string entities(std::string_view tokens) { return groups("0 SECTION 2 ENTITIES " + std::string(tokens) + " 0 ENDSEC 0 EOF"); }
+
+class DxfReaderTest : public ::testing::Test {
+protected:
+    RecordingReporter r;
+    ProgramState state{r};
+    Drawing d{state};
+    TestDir dir;
+
+    fs::path file(const std::string& text, const char* name = "in.dxf") {
+        fs::path p = dir.path / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+    int read_text(const std::string& text) {
+        DXF x;
+        int res = dxf_read_file(x, d, file(text));
+        dxf_close(x);
+        return res;
+    }
+    bool prompted(std::string_view text) const {
+        for (const auto& e : r.events)
+            if (e.kind == "prompt" && e.text.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(DxfReaderTest, EntitiesToPointLists) {
+    struct Case {
+        const char* what;
+        std::string tokens;
+        std::string want;
+    };
+    const std::vector<Case> cases = {
+        {"circle", "0 CIRCLE 10 5 20 5 40 2", "(3,5)X (3,7)C (5,7)X (7,7)C (7,5)X (7,3)C (5,3)X (3,3)C"},
+        {"arc 0 to 90", "0 ARC 10 0 20 0 40 1 50 0 51 90", "(1,0)X (1,1)C (0,1)O"},
+        {"arc 0 to 91: two spans", "0 ARC 10 0 20 0 40 1 50 0 51 91",
+         "(1,0)X (1,0.419335)C (0.700909,0.71325)X (0.401819,1.00717)C (-0.017452,0.999848)O"},
+        {"arc 90 to 0: three quarter turns", "0 ARC 10 0 20 0 40 1 50 90 51 0",
+         "(0,1)X (-1,1)C (-1,0)X (-1,-1)C (0,-1)X (1,-1)C (1,0)O"},
+        {"angle before y", "0 ARC 10 0 50 0 20 0 40 1 51 90", "(1,0)X (1,1)C (0,1)O"},
+        {"line", "0 LINE 10 1 20 2 11 3 21 4", "(1,2)L (3,4)O"},
+        {"point", "0 POINT 10 1 20 2", "(1,2)L"},
+        {"comma on the code line", "0 POINT 10,2.5 20 1", "(2.5,1)L"},
+        {"entity without its groups", "0 LINE 10 1 20 2 11 3", ""},
+        {"polyline", "0 POLYLINE 66 1 0 VERTEX 10 0 20 0 0 VERTEX 10 1 20 0 0 VERTEX 10 1 20 1 0 SEQEND",
+         "(0,0)L (1,0)L (1,1)O"},
+        {"bulge 1: a half circle below the chord",
+         "0 POLYLINE 0 VERTEX 10 0 20 0 42 1 0 VERTEX 10 2 20 0 0 SEQEND", "(0,0)X (0,-1)C (1,-1)X (2,-1)C (2,0)O"},
+        {"bulge above 1: three quarters of a turn counterclockwise",
+         "0 POLYLINE 0 VERTEX 10 1 20 0 42 2.41421356237 0 VERTEX 10 0 20 -1 0 SEQEND",
+         "(1,0)X (1,1)C (0,1)X (-1,1)C (-1,0)X (-1,-1)C (0,-1)O"},
+        {"negative bulge: clockwise", "0 POLYLINE 0 VERTEX 10 0 20 0 42 -1 0 VERTEX 10 2 20 0 0 SEQEND",
+         "(0,0)X (0,1)C (1,1)X (2,1)C (2,0)O"},
+        {"widths are no bulge", "0 POLYLINE 0 VERTEX 10 0 20 0 40 0.5 41 0.5 0 VERTEX 10 2 20 0 0 SEQEND",
+         "(0,0)L (2,0)O"},
+        {"bulge between coincident vertices is straight",
+         "0 POLYLINE 0 VERTEX 10 1 20 1 42 1 0 VERTEX 10 1 20 1 0 SEQEND", "(1,1)L (1,1)O"},
+        {"closed polyline", "0 POLYLINE 70 1 0 VERTEX 10 0 20 0 0 VERTEX 10 1 20 0 0 VERTEX 10 1 20 1 0 SEQEND",
+         "(0,0)L (1,0)L (1,1)L"},
+        {"closed polyline ending on its start",
+         "0 POLYLINE 70 1 0 VERTEX 10 0 20 0 0 VERTEX 10 1 20 0 0 VERTEX 10 0 20 0 0 SEQEND", "(0,0)L (1,0)L"},
+        {"closed polyline whose last vertex has a bulge",
+         "0 POLYLINE 70 1 0 VERTEX 10 0 20 0 0 VERTEX 10 2 20 0 42 1 0 SEQEND", "(0,0)L (2,0)X (2,1)C (1,1)X (0,1)C"},
+        {"text value starting with EOF is no end", "0 TEXT 10 1 20 2 1 EOFFICE 0 POINT 10 3 20 4", "(1,2)L | (3,4)L"},
+        {"a long value keeps codes and values paired",
+         "0 TEXT 10 1 20 2 1 " + std::string(300, 'x') + " 0 POINT 10 3 20 4", "(1,2)L | (3,4)L"},
+        {"a vertex outside a polyline touches nothing", "0 VERTEX 10 5 20 5 0 POINT 10 3 20 4", "(3,4)L"},
+    };
+    for (const Case& c : cases) {
+        d.clear();
+        EXPECT_EQ(read_text(entities(c.tokens)), -1) << c.what;
+        EXPECT_EQ(objects_of(d.first_object), c.want) << c.what;
+    }
+}
+
+TEST_F(DxfReaderTest, AttributesAndTexts) {
+    state.current_layer = 0;
+    read_text(entities("0 LINE 8 Layer5 62 19 10 0 20 0 11 1 21 1 "
+                       "0 LINE 62 -5 10 0 20 0 11 1 21 1 "
+                       "0 ARC 8 layer3 62 2 10 0 20 0 40 1 50 0 51 90 "
+                       "0 ARC 8 Nowhere 10 0 20 0 40 1 50 0 51 90 "
+                       "0 TEXT 10 1 20 2 40 0.5 50 90 1 Front~Panel "
+                       "0 TEXT 10 1 20 2 1 Plain"));
+    std::vector<const object*> o;
+    for (const object* p = d.first_object; p; p = p->next()) o.push_back(p);
+    ASSERT_EQ(o.size(), 6u);
+    EXPECT_EQ(o[0]->data()->colour(), 3);
+    EXPECT_EQ(o[0]->data()->layer(), 0);  // a line takes no layer
+    EXPECT_EQ(o[1]->data()->colour(), 5);
+    EXPECT_EQ(o[2]->data()->layer(), 3);
+    EXPECT_EQ(o[2]->data()->colour(), 2);
+    EXPECT_EQ(o[3]->data()->layer(), 0);
+    EXPECT_EQ(o[4]->kind(), kKindText);
+    EXPECT_EQ(o[4]->data()->text(), "Front Panel");
+    EXPECT_DOUBLE_EQ(o[4]->data()->height(), 0.5);
+    EXPECT_NEAR(o[4]->data()->angle(), kPi / 2, 1e-12);
+    EXPECT_DOUBLE_EQ(o[5]->data()->height(), 1.0);
+    EXPECT_DOUBLE_EQ(o[5]->data()->angle(), 0.0);
+}
+
+TEST_F(DxfReaderTest, BlocksInsertsAndPasses) {
+    // OUTER inserts INNER, which comes later in the file; 41 then 42 leaves the scale 3.
+    const std::string text = groups(
+        "0 SECTION 2 BLOCKS "
+        "0 BLOCK 2 *Model_Space 10 0 20 0 0 LINE 10 9 20 9 11 8 21 8 0 ENDBLK "
+        "0 BLOCK 2 OUTER 10 0 20 0 0 INSERT 2 INNER 10 1 20 1 0 ENDBLK "
+        "0 BLOCK 2 INNER 10 0 20 0 0 LINE 10 0 20 0 11 1 21 0 0 ENDBLK "
+        "0 BLOCK 2 1ST 10 0 20 0 0 POINT 10 0 20 0 0 ENDBLK "
+        "0 ENDSEC 0 SECTION 2 ENTITIES "
+        "0 INSERT 2 OUTER 10 5 20 5 41 2 42 3 50 90 "
+        "0 ENDSEC 0 EOF");
+    ASSERT_TRUE(read_dxf_drawing(d, file(text)));
+    EXPECT_EQ(find_symbol_def(d, "Model_Space"), nullptr);
+    ASSERT_NE(find_symbol_def(d, "a1ST"), nullptr);
+    block* outer = find_symbol_def(d, "OUTER");
+    ASSERT_NE(outer, nullptr);
+    // After the re-read OUTER holds INNER's line, moved to the insertion point.
+    ASSERT_NE(outer->first_object, nullptr);
+    EXPECT_EQ(objects_of(outer->first_object), "(1,1)L (2,1)O");
+    ASSERT_EQ(d.object_count(), 1);
+    const instance_data* ins = d.first_object->data()->insertion();
+    ASSERT_NE(ins, nullptr);
+    EXPECT_EQ(ins->definition, outer);
+    EXPECT_DOUBLE_EQ(ins->scale_x, 3.0);
+    EXPECT_DOUBLE_EQ(ins->scale_y, 3.0);
+    EXPECT_NEAR(ins->rotation, kPi / 2, 1e-12);
+    EXPECT_EQ(points_of(d.first_object), "(5,5)I");
+}
+
+TEST_F(DxfReaderTest, MergeKeepsTheDrawingThroughEveryPass) {
+    object* mine = append_new_object(d, kClassOutline);
+    add_point(mine, 7, 7, kPointVertex);
+    const std::string text = groups(
+        "0 SECTION 2 BLOCKS 0 BLOCK 2 A 10 0 20 0 0 INSERT 2 B 10 0 20 0 0 ENDBLK "
+        "0 BLOCK 2 B 10 0 20 0 0 POINT 10 1 20 1 0 ENDBLK 0 ENDSEC "
+        "0 SECTION 2 ENTITIES 0 POINT 10 3 20 3 0 ENDSEC 0 EOF");
+    ASSERT_TRUE(read_dxf_drawing(d, file(text)));
+    EXPECT_EQ(objects_of(d.first_object), "(7,7)L | (3,3)L");
+    EXPECT_EQ(d.first_object, mine);
+}
+
+TEST_F(DxfReaderTest, EndOfFileAndReadErrors) {
+    EXPECT_EQ(read_text("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"), -1);
+    EXPECT_EQ(read_text("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF"), 0);
+    EXPECT_TRUE(prompted("Error - input string not read"));
+    r.events.clear();
+    EXPECT_EQ(read_text("0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n"), 0);
+    EXPECT_TRUE(prompted("Error - input string not read"));
+    EXPECT_TRUE(prompted("Can't read line"));
+    // A value that is no number skips the rest of the section; the next section is read.
+    d.clear();
+    EXPECT_EQ(read_text(groups("0 SECTION 2 ENTITIES 0 POINT 10 abc 20 1 0 POINT 10 1 20 1 0 ENDSEC "
+                               "0 SECTION 2 ENTITIES 0 POINT 10 2 20 2 0 ENDSEC 0 EOF")),
+              -1);
+    EXPECT_EQ(objects_of(d.first_object), "(2,2)L");
+    EXPECT_FALSE(read_dxf_drawing(d, dir.path / "none.dxf"));
+    EXPECT_TRUE(prompted("can't open file"));
+}
+
+// Files that ezdxf writes as R12 read back to the points the entities describe.
+TEST_F(DxfReaderTest, EzdxfR12Files) {
+    const std::string script = R"(
+import sys, ezdxf
+doc = ezdxf.new("R12")
+msp = doc.modelspace()
+msp.add_polyline2d([(0, 0, 0, 0, 1), (2, 0)], format="xyseb")
+msp.add_polyline2d([(0, 0), (4, 0), (4, 3)], close=True)
+msp.add_text("Hi", dxfattribs={"height": 0.5, "insert": (1, 2), "rotation": 45})
+msp.add_arc((0, 0), 1, 0, 90)
+msp.add_circle((5, 5), 2)
+blk = doc.blocks.new("DOT")
+blk.add_line((0, 0), (1, 0))
+msp.add_blockref("DOT", (10, 10))
+doc.saveas(sys.argv[1])
+)";
+    const fs::path py = dir.path / "make.py", out = dir.path / "r12.dxf";
+    std::ofstream(py) << script;
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + py.string() + " " + out.string()).c_str()), 0);
+    ASSERT_TRUE(read_dxf_drawing(d, out));
+    EXPECT_EQ(objects_of(d.first_object),
+              "(0,0)X (0,-1)C (1,-1)X (2,-1)C (2,0)O | (0,0)L (4,0)L (4,3)L | (1,2)L | (1,0)X (1,1)C (0,1)O | "
+              "(3,5)X (3,7)C (5,7)X (7,7)C (7,5)X (7,3)C (5,3)X (3,3)C | (10,10)I");
+    object* t = d.first_object->next()->next();
+    EXPECT_EQ(t->data()->text(), "Hi");
+    EXPECT_DOUBLE_EQ(t->data()->height(), 0.5);  // ezdxf writes no width factor here
+    block* dot = find_symbol_def(d, "DOT");
+    ASSERT_NE(dot, nullptr);
+    EXPECT_EQ(objects_of(dot->first_object), "(0,0)L (1,0)O");
+}
+
+// Reads one file in a child process; true when it finished in time without a crash.
+bool reads_in_child(const fs::path& p, int seconds) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(static_cast<unsigned>(seconds));
+        RecordingReporter r;
+        ProgramState s{r};
+        Drawing d{s};
+        read_dxf_drawing(d, p);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+const fs::path kLibreCad = "/usr/share/librecad";
+
+TEST(DxfLibreCadData, EveryFileReadsWithoutCrashOrHang) {
+    ASSERT_TRUE(fs::is_directory(kLibreCad)) << "librecad-data is not installed (scripts/install-deps)";
+    int files = 0;
+    std::vector<std::string> failed;
+    for (const auto& e : fs::recursive_directory_iterator(kLibreCad)) {
+        std::string ext = e.path().extension().string();
+        if (ext != ".dxf" && ext != ".DXF") continue;
+        ++files;
+        if (!reads_in_child(e.path(), 60)) failed.push_back(e.path().string());
+    }
+    EXPECT_EQ(files, 1335);
+    EXPECT_TRUE(failed.empty()) << failed.size() << " failed, first " << failed.front();
+}
+
+TEST(DxfLibreCadData, PinnedCounts) {
+    ASSERT_TRUE(fs::is_directory(kLibreCad)) << "librecad-data is not installed (scripts/install-deps)";
+    struct Case {
+        const char* file;
+        int objects;
+        int symbols;
+    };
+    for (Case c : {Case{"patterns/square.dxf", 4, 0}, {"patterns/arcs.dxf", 10, 0},
+                   {"library/elektro/lamp/l1.dxf", 8, 0}, {"library/elektro/transistor/vt31.dxf", 2, 1},
+                   {"library/plan/architect/Complete-Lib-E.dxf", 15, 15}}) {
+        RecordingReporter r;
+        ProgramState s{r};
+        Drawing d{s};
+        ASSERT_TRUE(read_dxf_drawing(d, kLibreCad / c.file)) << c.file;
+        int symbols = 0;
+        for (const block* b = d.first_symbol; b; b = b->next) ++symbols;
+        EXPECT_EQ(d.object_count(), c.objects) << c.file;
+        EXPECT_EQ(symbols, c.symbols) << c.file;
+    }
+}
+
+}  // namespace
+}  // namespace kes

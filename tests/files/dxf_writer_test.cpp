@@ -1,0 +1,232 @@
+#include "files/dxf_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <tuple>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/drawing.h"
+#include "model/object.h"
+#include "model/point.h"
+#include "model/state.h"
+#include "model/symbols.h"
+#include "platform/reporting.h"
+#include "platform/text_file.h"
+#include "render/draw_root.h"
+#include "test_dir.h"
+
+namespace kes {
+namespace {
+
+struct Pair {
+    std::string code, value;
+};
+
+std::vector<Pair> pairs_of(const std::string& text) {
+    std::vector<std::string> lines = split_lines(text);
+    std::vector<Pair> out;
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) out.push_back({lines[i], lines[i + 1]});
+    return out;
+}
+
+// The groups of the ENTITIES section, "code=value" joined by blanks.
+std::string entities(const std::string& text) {
+    std::string out;
+    bool in = false;
+    for (const Pair& p : pairs_of(text)) {
+        if (p.code == "2" && p.value == "ENTITIES") {
+            in = true;
+            continue;
+        }
+        if (in && p.code == "0" && p.value == "ENDSEC") break;
+        if (!in) continue;
+        if (!out.empty()) out += ' ';
+        out += p.code + "=" + p.value;
+    }
+    return out;
+}
+
+class DxfWriterTest : public ::testing::Test {
+public:
+    RecordingReporter r;
+    DrawRoot root{r};
+    Drawing& d = root.drawing;
+
+    object* outline(std::initializer_list<std::tuple<double, double, char>> pts, int layer = 0) {
+        object* o = append_new_object(d, kClassOutline);
+        o->data()->set_layer(layer);
+        for (auto [x, y, k] : pts) add_point(o, x, y, k);
+        return o;
+    }
+    std::string text() { return dxf_drawing_text(d, root.view); }
+};
+
+TEST_F(DxfWriterTest, EmptyDrawingIsTheTablesAndAnEmptyEntitiesSection) {
+    std::string want = "0\r\nSECTION\r\n2\r\nTABLES\r\n0\r\nTABLE\r\n2\r\nLTYPE\r\n70\r\n1\r\n0\r\nLTYPE\r\n2\r\n"
+                       "CONTINUOUS\r\n70\r\n64\r\n3\r\nSolid line\r\n72\r\n65\r\n73\r\n0\r\n40\r\n0\r\n0\r\nENDTAB\r\n"
+                       "0\r\nTABLE\r\n2\r\nLAYER\r\n70\r\n24\r\n";
+    for (int n = 0; n < 24; ++n)
+        want += "0\r\nLAYER\r\n2\r\nLayer" + std::to_string(n) + "\r\n70\r\n0\r\n62\r\n7\r\n6\r\nCONTINUOUS\r\n";
+    want += "0\r\nENDTAB\r\n0\r\nENDSEC\r\n0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n";
+    EXPECT_EQ(text(), want);
+}
+
+TEST_F(DxfWriterTest, NumbersInTheGeneralForm) {
+    DXFOut dev(root.view);
+    struct Case {
+        double v;
+        const char* text;
+    };
+    for (Case c : {Case{12.3456789, "12.3457"}, {1234567, "1.23457e+06"}, {0.1, "0.1"}, {-0.0, "-0"}, {1e-05, "1e-05"},
+                   {2.0, "2"}}) {
+        DXFOut one(root.view);
+        one.dxf_write_group_double(10, c.v);
+        EXPECT_EQ(one.text_out(), std::string("10\r\n") + c.text + "\r\n") << c.v;
+    }
+}
+
+TEST_F(DxfWriterTest, EntitiesByKind) {
+    struct Case {
+        const char* what;
+        std::function<void(DxfWriterTest&)> build;
+        std::string want;
+    };
+    const std::vector<Case> cases = {
+        {"open outline: LINE in the standard group order",
+         [](DxfWriterTest& t) { t.outline({{1, 2, 'L'}, {3, 4, 'O'}}); },
+         "0=LINE 8=Layer0 10=1 20=2 30=0 11=3 21=4 31=0"},
+        {"closed triangle: four vertices, the last the first",
+         [](DxfWriterTest& t) { t.outline({{0, 0, 'L'}, {4, 0, 'L'}, {0, 3, 'L'}}, 5); },
+         "0=POLYLINE 8=Layer5 66=1 10=0 20=0 30=0 0=VERTEX 8=Layer5 10=0 20=0 30=0 0=VERTEX 8=Layer5 10=4 20=0 30=0 "
+         "0=VERTEX 8=Layer5 10=0 20=3 30=0 0=VERTEX 8=Layer5 10=0 20=0 30=0 0=SEQEND"},
+        {"one point: a POINT mark", [](DxfWriterTest& t) { t.outline({{1, 2, 'L'}}); },
+         "0=POINT 8=Layer0 10=1 20=2 30=0.1"},
+        {"layer -1 goes out on layer 0", [](DxfWriterTest& t) { t.outline({{1, 2, 'L'}}, -1); },
+         "0=POINT 8=Layer0 10=1 20=2 30=0.1"},
+        {"text at a quarter turn, line ends blanked",
+         [](DxfWriterTest& t) {
+             object* o = append_new_object(t.d, kClassText);
+             add_point(o, 2, 3, 'L');
+             o->data()->set_text("a\rb\nc");
+             o->data()->set_height(0.5);
+             o->data()->set_angle(kPi / 2);
+         },
+         "0=TEXT 1=a b c 8=Layer0 10=2 20=3 30=0 40=0.5 50=90"},
+    };
+    for (const Case& c : cases) {
+        d.clear();
+        c.build(*this);
+        EXPECT_EQ(entities(text()), c.want) << c.what;
+    }
+}
+
+TEST_F(DxfWriterTest, ShownPointNamesBecomeTexts) {
+    object* o = outline({{1, 2, 'L'}, {3, 4, 'O'}});
+    o->first_point()->data->set_name("Neck", r);
+    set_show_point_names(root.state, true);
+    EXPECT_EQ(entities(text()), "0=LINE 8=Layer0 10=1 20=2 30=0 11=3 21=4 31=0 "
+                                "0=TEXT 1=Neck 8=Layer0 10=1.2 20=2 30=0 40=0.5 50=0");
+    set_show_point_names(root.state, false);
+    EXPECT_EQ(entities(text()), "0=LINE 8=Layer0 10=1 20=2 30=0 11=3 21=4 31=0");
+}
+
+TEST_F(DxfWriterTest, WriteFailureIsReportedAndTheOldFileStays) {
+    TestDir dir;
+    outline({{1, 2, 'L'}, {3, 4, 'O'}});
+    EXPECT_FALSE(write_dxf_file(d, root.view, dir.path / "missing" / "x.dxf"));
+    bool told = false;
+    for (const auto& e : r.events) told = told || (e.kind == "prompt" && e.text.find("can't open") != std::string::npos);
+    EXPECT_TRUE(told);
+    const auto file = dir.path / "x.dxf";
+    ASSERT_TRUE(write_dxf_file(d, root.view, file));
+    EXPECT_EQ(*read_file(file), text());
+}
+
+// What ezdxf lists of our file, strictly read and after recovery with its audit.
+std::string ezdxf_listing(const std::filesystem::path& file) {
+    const std::string script = R"(
+import sys, ezdxf
+from ezdxf import recover
+strict = ezdxf.readfile(sys.argv[1])
+doc, auditor = recover.readfile(sys.argv[1])
+print("errors", len(auditor.errors))
+r = lambda v: "%g" % v
+for e in strict.modelspace():
+    t = e.dxftype()
+    if t == "LINE":
+        print(t, e.dxf.layer, r(e.dxf.start.x), r(e.dxf.start.y), r(e.dxf.end.x), r(e.dxf.end.y))
+    elif t == "POLYLINE":
+        print(t, e.dxf.layer, " ".join(r(v.dxf.location.x) + "," + r(v.dxf.location.y) for v in e.vertices))
+    elif t == "TEXT":
+        print(t, e.dxf.layer, e.dxf.text, r(e.dxf.insert.x), r(e.dxf.insert.y), r(e.dxf.height), r(e.dxf.rotation))
+    elif t == "POINT":
+        print(t, e.dxf.layer, r(e.dxf.location.x), r(e.dxf.location.y), r(e.dxf.location.z))
+    else:
+        print(t)
+print("layers", len([l for l in strict.layers if l.dxf.name.startswith("Layer")]))
+)";
+    TestDir dir;
+    const auto py = dir.path / "list.py";
+    std::ofstream(py) << script;
+    const std::string cmd = "/usr/bin/python3 " + py.string() + " " + file.string() + " 2>&1";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+TEST_F(DxfWriterTest, EzdxfReadsEveryKindStrictlyWithoutAuditErrors) {
+    TestDir dir;
+    outline({{1.23456789, 2, 'L'}, {3, 4, 'O'}}, 2);                           // line
+    outline({{0, 0, 'L'}, {4, 0, 'L'}, {0, 3, 'L'}}, 3);                       // closed
+    outline({{0, 0, 'X'}, {0, 1, 'C'}, {1, 1, 'O'}});                          // arc
+    object* dot = outline({{7, 8, 'L'}}, -1);                                  // vertex mark
+    object* t = append_new_object(d, kClassText);
+    add_point(t, 2, 3, 'L');
+    t->data()->set_text("Front");
+    t->data()->set_height(0.75);
+    t->data()->set_angle(kPi / 2);
+    object* named = outline({{10, 10, 'L'}, {12, 10, 'O'}}, 4);
+    named->first_point()->data->set_name("Hem", r);
+    object* dim = append_new_object(d, kClassOutline);
+    dim->data()->set_kind(kKindDimension);
+    dim->data()->set_dimension_type('A');
+    add_point(dim, 0, 20, 'L');
+    add_point(dim, 10, 20, 'L');
+    add_point(dim, 5, 22, 'L');
+    object* member = outline({{0, 0, 'L'}, {1, 0, 'O'}});
+    std::vector<object*> sel{member};
+    ASSERT_EQ(make_symbol_def(d, sel, "BUTTON", 0, 0), 1);
+    destroy_object(d, member);
+    object* ins = append_new_object(d, kClassOutline);
+    auto rec = std::make_unique<instance_data>();
+    rec->definition = find_symbol_def(d, "BUTTON");
+    ins->data()->set_kind(kKindInsert);
+    ins->data()->set_insertion(std::move(rec));
+    add_point(ins, 30, 30, kPointInsert);
+    (void)dot;
+
+    const auto file = dir.path / "all.dxf";
+    ASSERT_TRUE(write_dxf_file(d, root.view, file));
+    const std::string listing = ezdxf_listing(file);
+    EXPECT_EQ(listing.rfind("errors 0\n", 0), 0u) << listing;
+    EXPECT_NE(listing.find("LINE Layer2 1.23457 2 3 4\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("POLYLINE Layer3 0,0 4,0 0,3 0,0\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("POINT Layer0 7 8 0.1\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("TEXT Layer0 Front 2 3 0.75 90\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("TEXT Layer4 Hem 10.2 10 0.5 0\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("LINE Layer0 30 30 31 30\n"), std::string::npos) << listing;  // the exploded insertion
+    EXPECT_NE(listing.find("layers 24"), std::string::npos) << listing;
+    // The arc goes out as its drawn segments, and the dimension as lines and its text.
+    EXPECT_NE(listing.find("LINE Layer0 0 0 "), std::string::npos) << listing;
+}
+
+}  // namespace
+}  // namespace kes

@@ -1,0 +1,256 @@
+#include "files/legacy_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/drawing.h"
+#include "model/object.h"
+#include "model/point.h"
+#include "model/state.h"
+#include "model/symbols.h"
+#include "platform/reporting.h"
+#include "render/draw_root.h"
+#include "test_dir.h"
+
+namespace kes {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TestView : public LegacyView {
+public:
+    OutputValues values;
+    OutputValues* output() override { return &values; }
+};
+
+class LegacyReaderTest : public ::testing::Test {
+public:
+    RecordingReporter r;
+    ProgramState state{r};
+    Drawing d{state};
+    TestView view;
+    TestDir dir;
+
+    int read(const std::string& text, const char* name = "old.txt") {
+        fs::path p = dir.path / name;
+        std::ofstream(p, std::ios::binary) << text;
+        r.events.clear();
+        return read_legacy_drawing(d, view, p);
+    }
+    // What the user was told, without cursor changes.
+    std::vector<std::string> told() const {
+        std::vector<std::string> out;
+        for (const auto& e : r.events)
+            if (e.kind != "busy" && e.kind != "normal" && !(e.kind == "prompt" && e.text.rfind("Reading file", 0) == 0))
+                out.push_back(e.kind + ": " + e.text);
+        return out;
+    }
+};
+
+const std::string kHead = "Kestrune\nVIEW   1.5 2.5 20\n";
+
+TEST_F(LegacyReaderTest, OneRecordFiles) {
+    using Check = std::function<void(LegacyReaderTest&)>;
+    struct Case {
+        const char* what;
+        std::string file;
+        int result;
+        std::vector<std::string> messages;
+        Check check;
+    };
+    const std::string ask = "ask: File error.  Display anyway?";
+    const std::string partial = "prompt: Warning: file only partially loaded.";
+    const std::string load_error = "message: Warning: File load error.";
+    const std::vector<Case> cases = {
+        {"older header word", "Gownline\nVIEW 0 0 14.3\n", 1, {}, nullptr},
+        {"header word case counts", "kestrune\nVIEW 0 0 14.3\n", 0,
+         {"prompt: Error: Unrecognized file type.  Is it from another program?", ask, partial}, nullptr},
+        {"view line", kHead, 1, {},
+         [](LegacyReaderTest& t) {
+             EXPECT_DOUBLE_EQ(t.view.origin_x, 1.5);
+             EXPECT_DOUBLE_EQ(t.view.origin_y, 2.5);
+             EXPECT_DOUBLE_EQ(t.d.view_scale, 20.0);
+         }},
+        {"view scale 0 is 1", "Kestrune\nVIEW 0 0 0\n", 1, {},
+         [](LegacyReaderTest& t) { EXPECT_DOUBLE_EQ(t.d.view_scale, 1.0); }},
+        {"short view line", "Kestrune\nVIEW 0 0\n", 0,
+         {"prompt: Load error, couldn't understand: VIEW 0 0", load_error, ask, partial}, nullptr},
+        {"comment and ignored records", kHead + "/ note\nC note\nM x\nm x\ni x\nn x\n", 1, {}, nullptr},
+        {"text defaults", kHead + "ASIZE      0.25 1.5\n", 1, {},
+         [](LegacyReaderTest& t) {
+             EXPECT_DOUBLE_EQ(t.state.settings.text_size, 0.25);
+             EXPECT_DOUBLE_EQ(t.state.settings.text_angle, 1.5);
+         }},
+        {"layer", kHead + "LAYER  3 AVeryLongLayerNameIndeed 4 0\n", 1, {},
+         [](LegacyReaderTest& t) {
+             const layer_record& l = t.state.global.layers[3];
+             EXPECT_EQ(l.name, "AVeryLongLayerN");
+             EXPECT_EQ(l.colour, 4);
+             EXPECT_EQ(l.on, 0);
+         }},
+        {"layer out of range goes on", kHead + "LAYER  30 Far 4 1\n", 1, {"prompt: Bad layer number 30 (max=23)"},
+         nullptr},
+        {"object and points", kHead + "OBJECT 80 3 5 0 2 1 Front\nP      1 2 76\nX      3 4 79\n", 1, {},
+         [](LegacyReaderTest& t) {
+             object* o = t.d.first_object;
+             ASSERT_NE(o, nullptr);
+             EXPECT_EQ(o->data()->get_name(), "Front");
+             EXPECT_EQ(o->kind(), 'P');
+             EXPECT_EQ(o->data()->colour(), 3);
+             EXPECT_EQ(o->data()->layer(), 5);
+             EXPECT_EQ(o->data()->fill_pattern(), 2);
+             EXPECT_EQ(o->data()->line_type(), 1);
+             ASSERT_NE(o->last_point(), nullptr);
+             EXPECT_EQ(o->last_point()->kind(), 'O');
+             EXPECT_DOUBLE_EQ(o->last_point()->x(), 3.0);
+         }},
+        {"object, short form; dimension subtype; layer 40 is 0", kHead + "OBJECT 68 3 40 0 65 Dim\n", 1, {},
+         [](LegacyReaderTest& t) {
+             object* o = t.d.first_object;
+             ASSERT_NE(o, nullptr);
+             EXPECT_EQ(o->data()->line_type(), 0);
+             EXPECT_EQ(o->data()->dimension_type(), 65);
+             EXPECT_EQ(o->data()->fill_pattern(), 0);
+             EXPECT_EQ(o->data()->layer(), 0);
+         }},
+        {"bad object line", kHead + "OBJECT 80 x\n", 0, {"prompt: Load Error: Bad object input line=OBJECT 80 x ", ask, partial},
+         nullptr},
+        {"point before any object", kHead + "P      1 2 76\n", 0,
+         {"prompt: Load error, couldn't understand: P      1 2 76", load_error, ask, partial}, nullptr},
+        {"short point", kHead + "OBJECT 80 3 5 0 2 1 F\nP      1 2\n", 0,
+         {"prompt: Load Error reading point", "append: 1.000000, 2.000000", ask, partial}, nullptr},
+        {"grading arrow named by the text part", kHead + "OBJECT 80 3 5 0 2 1 F\nP      1 2 76\nG      0 0.5 -0.25 Hem line\n",
+         1, {},
+         [](LegacyReaderTest& t) {
+             const arrow_point* a = t.d.first_object->last_point()->arrow();
+             ASSERT_NE(a, nullptr);
+             EXPECT_EQ(a->get_name(), "Hemline");  // a name holds no blanks
+             EXPECT_DOUBLE_EQ(a->get_dx(0), 0.5);
+             EXPECT_DOUBLE_EQ(a->get_dy(0), -0.25);
+         }},
+        {"text with font and point", kHead + "OBJECT 80 3 5 0 0 0 T1\nTEXT   0.5 1.25 1 Size 12 shirt\nFONT   little.chr\nP      4 5 76\n",
+         1, {},
+         [](LegacyReaderTest& t) {
+             object* o = t.d.first_object;
+             ASSERT_NE(o, nullptr);
+             EXPECT_EQ(o->kind(), kKindText);
+             EXPECT_EQ(o->data()->text(), "Size 12 shirt");
+             EXPECT_DOUBLE_EQ(o->data()->angle(), 0.5);
+             EXPECT_DOUBLE_EQ(o->data()->height(), 1.25);
+             EXPECT_EQ(o->data()->font(), "LITTLE.CHR");
+             EXPECT_DOUBLE_EQ(o->first_point()->x(), 4.0);
+         }},
+        {"text without its point line", kHead + "OBJECT 80 3 5 0 0 0 T1\nTEXT   0 1 1 Hello there\nFONT   little.chr\n", 0,
+         {"prompt: Load Error: Bad point", "prompt: Unable to load text \"Hello there\"", ask, partial},
+         [](LegacyReaderTest& t) { EXPECT_EQ(t.d.first_object, nullptr); }},
+        {"text before any object", kHead + "TEXT   0 1 1 Hello\n", 0,
+         {"prompt: Load error, couldn't understand: TEXT   0 1 1 Hello", load_error, ask, partial}, nullptr},
+        {"view variables", kHead + "V GRIDON 1 0\nV PRINTORIGINX 0 2.5\nV PRINTORIGINY 0 3.5\nV PRINTSCALE 0 0.5\nV OTHER 1 1\n",
+         1, {},
+         [](LegacyReaderTest& t) {
+             EXPECT_TRUE(t.view.grid);
+             EXPECT_DOUBLE_EQ(t.view.values.print_origin_x, 2.5);
+             EXPECT_DOUBLE_EQ(t.view.values.print_origin_y, 3.5);
+             EXPECT_DOUBLE_EQ(t.view.values.preview_zoom, 0.5);
+         }},
+        {"blank line ends the drawing", kHead + "OBJECT 80 3 5 0 0 0 A\n\nZ garbage\n", 1, {},
+         [](LegacyReaderTest& t) { EXPECT_EQ(t.d.object_count(), 1); }},
+        {"hash ends the drawing", kHead + "#\nZ garbage\n", 1, {}, nullptr},
+        {"unknown record", kHead + "Zap 1 2\n", 0,
+         {"prompt: Load error, couldn't understand: Zap 1 2", load_error, ask, partial}, nullptr},
+        {"symbol without a count", kHead + "BLOCK  S1\n", 0, {"error: Load: number of symbols is unknown.", ask, partial},
+         nullptr},
+        {"too many symbols goes on", kHead + "N      0\nBLOCK  s1\n", 1,
+         {"prompt: Load error: too many symbols, expected 0.", "error: Load error: too many symbols"},
+         [](LegacyReaderTest& t) { EXPECT_NE(find_symbol_def(t.d, "S1"), nullptr); }},
+        {"duplicate symbol", kHead + "N      2\nBLOCK  s1\nBLOCK  S1\n", 1,
+         {"prompt: Duplicate symbol S1 overwritten", "error: Duplicate symbol overwritten"}, nullptr},
+        {"bad symbol description", kHead + "N      1\nBLOCK\n", 0, {"prompt: Bad symbol description ", ask, partial}, nullptr},
+        {"unknown block reference", kHead + "OBJECT 73 0 0 0 0 0 Ins\nINSERT 0 1 1 nothing\n", 0,
+         {"prompt: Bad block reference INSERT 0 1 1 nothing", "error: Bad block reference", ask, partial}, nullptr},
+        {"short symbol reference", kHead + "OBJECT 73 0 0 0 0 0 Ins\nINSERT 0.5 2\n", 0,
+         {"prompt: Bad symbol reference ", "append:   INSERT 0.500000 2.000000...", "error: Bad symbol reference ", ask, partial},
+         nullptr},
+        {"an overlong line loses its rest", kHead + "/" + std::string(298, ' ') + "Zap\n", 1, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        d.clear();
+        reset_layers(state);
+        view = TestView();
+        r.yes_no_answers = {true};
+        EXPECT_EQ(read(c.file), c.result) << c.what;
+        EXPECT_EQ(told(), c.messages) << c.what;
+        if (c.check) c.check(*this);
+    }
+}
+
+TEST_F(LegacyReaderTest, FileNameAndOpenFailures) {
+    EXPECT_EQ(read_legacy_drawing(d, view, std::string(126, 'a')), 0);
+    EXPECT_EQ(r.events.back().text, "Bad file name.");
+    EXPECT_EQ(read_legacy_drawing(d, view, dir.path / "none.txt"), 0);
+    bool told = false;
+    for (const auto& e : r.events) told = told || e.text.rfind("Error -- can't open file", 0) == 0;
+    EXPECT_TRUE(told);
+}
+
+TEST_F(LegacyReaderTest, ForwardSubSymbolReferencesResolveAfterReading) {
+    const std::string file = kHead +
+                             "N      2\n"
+                             "BLOCK  outer\n"
+                             "SUB    73 0 0 0 0 0 Ref\n"
+                             "P      0 0 73\n"
+                             "REF    0.5 2 3 inner\n"
+                             "SUB    80 0 0 0 0 0 Label\n"
+                             "WTEXT  0 1 1 Back piece\n"
+                             "FONT   simplex.chr\n"
+                             "BLOCK  INNER\n"
+                             "SUB    80 0 0 0 0 0 Line\n"
+                             "P      0 0 76\n"
+                             "P      1 0 79\n"
+                             "OBJECT 73 0 0 0 0 0 Use\n"
+                             "P      5 5 73\n"
+                             "INSERT 0 1 1 Outer\n";
+    ASSERT_EQ(read(file), 1);
+    block* outer = find_symbol_def(d, "OUTER");
+    block* inner = find_symbol_def(d, "INNER");
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(told(), std::vector<std::string>{"prompt: Reference to sub-symbol INNER"});
+    const instance_data* ref = outer->first_object->data()->insertion();
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->definition, inner);
+    EXPECT_TRUE(ref->pending_name.empty());
+    EXPECT_DOUBLE_EQ(ref->scale_y, 3.0);
+    EXPECT_EQ(outer->last_object->data()->text(), "Back piece");
+    EXPECT_EQ(outer->last_object->data()->font(), "SIMPLEX.CHR");
+    EXPECT_EQ(inner->object_count(), 1);
+    ASSERT_EQ(d.object_count(), 1);
+    EXPECT_EQ(d.first_object->data()->insertion()->definition, outer);
+}
+
+TEST_F(LegacyReaderTest, NoToDisplayAnywayLeavesTheDrawingAsBefore) {
+    object* mine = append_new_object(d, kClassOutline);
+    add_point(mine, 1, 1, kPointVertex);
+    block* old = new_symbol_def(d);
+    old->set_name("KEEP", r);
+    const std::string file = kHead + "N      1\nBLOCK  NEW\nSUB    80 0 0 0 0 0 A\nP      0 0 76\n"
+                                     "OBJECT 80 0 0 0 0 0 B\nP      0 0 76\nZap\n";
+    r.yes_no_answers = {false};
+    EXPECT_EQ(read(file), 0);
+    EXPECT_EQ(d.first_object, mine);
+    EXPECT_EQ(d.object_count(), 1);
+    EXPECT_EQ(d.first_symbol, old);
+    EXPECT_EQ(old->next, nullptr);
+    // Yes keeps the partial drawing.
+    r.yes_no_answers = {true};
+    EXPECT_EQ(read(file), 0);
+    EXPECT_EQ(d.object_count(), 2);
+    EXPECT_EQ(told().back(), "prompt: Warning: file only partially loaded.");
+}
+
+}  // namespace
+}  // namespace kes

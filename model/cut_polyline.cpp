@@ -215,7 +215,7 @@ public:
     void add(XY p) { pts_.push_back(p); }
     void seal() { std::sort(pts_.begin(), pts_.end(), [](XY l, XY r) { return l.x < r.x; }); }
     bool holds(const point* p) const {
-        double x = p->x(), slack = std::fabs(x) * 1e-12 + 1e-300;
+        double x = p->x(), slack = std::fabs(x) * 1e-12 + 1e-12;
         auto it = std::lower_bound(pts_.begin(), pts_.end(), x - slack, [](XY l, double v) { return l.x < v; });
         for (; it != pts_.end() && it->x <= x + slack; ++it)
             if (same_xy(it->x, it->y, x, p->y())) return true;

@@ -1,11 +1,13 @@
 # The two commands of the README: `make run` and `make test` (plus `make bench`).
 BUILD_TEST    ?= build/test
 BUILD_RELEASE ?= build/release
+BUILD_FUZZ    ?= build/fuzz
+FUZZ_SECONDS  ?= 60
 JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
 GEN           := -G Ninja
 LAUNCHER      := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps run test bench release clean
+.PHONY: deps run test bench fuzz release clean
 
 deps:
 	@scripts/install-deps
@@ -25,6 +27,12 @@ test: deps
 bench: release
 	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target kes_bench
 	$(BUILD_RELEASE)/bin/kes_bench
+
+# The libFuzzer targets of fuzz/ (clang), each run FUZZ_SECONDS on its seed corpus.
+fuzz: deps
+	cmake -S fuzz -B $(BUILD_FUZZ) $(GEN) -DCMAKE_CXX_COMPILER=clang++ $(LAUNCHER)
+	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	scripts/run-fuzz $(BUILD_FUZZ) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

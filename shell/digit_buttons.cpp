@@ -34,6 +34,9 @@ bool parse_digit_config(std::string_view bytes, std::array<DigitButtonStruct, kD
     for (auto& e : read) {
         if (!next_line(bytes, pos, line)) return false;
         e.name = line.substr(0, kDigitNameMax);
+        // A CR that ends the name would be taken for the line end when the table is
+        // written back and read again.
+        while (!e.name.empty() && e.name.back() == '\r') e.name.pop_back();
         if (!next_line(bytes, pos, line)) return false;
         std::size_t b = line.find_first_not_of(" \t");
         if (b == std::string::npos) return false;

@@ -59,6 +59,18 @@ TEST(DigitButtons, LongNamesAreCut) {
     EXPECT_EQ(t[0].group, 0);
 }
 
+TEST(DigitButtons, WhatIsReadWritesBackTheSame) {
+    // Found by fuzzing: a name ending in CR (a CR CR LF line end) lost its CR when the table
+    // was written and read again.
+    for (std::string first : {std::string("None\r\r\n2\n"), std::string(78, 'n') + "\rtail\n1\n"}) {
+        DigitButtons a, b;
+        ASSERT_TRUE(parse_digit_config(first + records(15), a.entries));
+        ASSERT_TRUE(parse_digit_config(a.text(), b.entries));
+        EXPECT_EQ(a.entries, b.entries);
+        EXPECT_NE(a.entries[0].name.back(), '\r');
+    }
+}
+
 TEST(DigitButtons, ConfigFolderFirstThenInstallFolder) {
     TestDir config, install;
     DigitButtons t;

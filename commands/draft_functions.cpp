@@ -1,6 +1,7 @@
 #include "commands/draft_functions.h"
 
 #include "commands/draw_commands.h"
+#include "commands/grade_command.h"
 #include "commands/object_commands.h"
 #include "commands/poly_tool.h"
 #include "commands/scale_commands.h"
@@ -18,6 +19,7 @@ void TDraftFunctions::install(CommandModule& module) {
     bind_settings_commands(env_, module);
     bind_scale_commands(env_, module);
     bind_vertex_commands(env_, module);
+    bind_grade_command(env_, module);
 }
 
 void TDraftFunctions::install(CommandModules& modules) { install(modules.draft()); }

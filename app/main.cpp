@@ -3,6 +3,7 @@
 // an empty drawing.
 #include <QApplication>
 #include <QMessageBox>
+#include <QPrinter>
 
 #include <clocale>
 #include <exception>
@@ -15,6 +16,9 @@
 #include "commands/file_commands.h"
 #include "output/io_line_settings.h"
 #include "output/io_line_settings_form_qt.h"
+#include "output/print_preview.h"
+#include "output/print_preview_form_qt.h"
+#include "output/qt/qt_printer_metrics.h"
 #include "output/qt/serial_plot_line.h"
 #include "platform/paths.h"
 #include "platform/qt/main_thread_qt.h"
@@ -93,6 +97,11 @@ int run(int argc, char** argv) {
     kes::TIoLineSettingsForm plotter_form(root.state, root.output, reporter, plot_line, &ctx.mouse_events_stopped);
     kes::IoLineSettingsQtView plotter_view;
     plotter_form.set_view(&plotter_view);
+    // Printing: a QPrinter always exists (a PDF file when no printer is installed).
+    QPrinter printer(QPrinter::HighResolution);
+    kes::QtPrinterMetrics printer_metrics(printer);
+    kes::QtPrintHost print_host(printer, &root.fonts);
+    kes::PrintServices print_services{{root, printer_metrics}, &print_host, &plotter_form, &ctx.mouse_events_stopped};
     kes::QtAttributeDialogs attribute_dialogs;
     kes::CommandLibrary commands({.shell = ctx,
                                   .drawing = root.drawing,
@@ -104,7 +113,9 @@ int run(int argc, char** argv) {
                                   .marker_usage = {},
                                   .attribute_dialogs = &attribute_dialogs,
                                   .draw_window = &draw_window,
-                                  .plotter_form = &plotter_form});
+                                  .plotter_form = &plotter_form,
+                                  .print = &print_services,
+                                  .pending_symbol = &controller.pending_symbol});
     commands.installer()(modules);
     attribute_status.attach(&commands.env());
     // The file commands replace the general module's stand-ins, so they come after it.
@@ -127,6 +138,7 @@ int run(int argc, char** argv) {
     kes::MainWindowView window(controller, kes::install_folder() / "glyphs");
     dialogs.set_parent(&window);
     plotter_view.set_parent(&window);
+    print_host.set_parent(&window);
     attribute_dialogs.set_parent(&window);
     commands.advanced().edit_arrow_dialog = [&window](kes::EditArrowModel& m) {
         return kes::run_edit_arrow_form(m, &window);

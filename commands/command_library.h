@@ -27,6 +27,8 @@ public:
         AttributeDialogs* attribute_dialogs = nullptr;
         MyDrawWindow* draw_window = nullptr;
         TIoLineSettingsForm* plotter_form = nullptr;
+        PrintServices* print = nullptr;
+        std::string* pending_symbol = nullptr;
     };
     explicit CommandLibrary(Parts parts);
     CommandLibrary(const CommandLibrary&) = delete;

@@ -114,7 +114,8 @@ int run(int argc, char** argv) {
                                   .attribute_dialogs = &attribute_dialogs,
                                   .draw_window = &draw_window,
                                   .plotter_form = &plotter_form,
-                                  .print = &print_services});
+                                  .print = &print_services,
+                                  .show_about = [&controller] { controller.show_about(); }});
     commands.installer()(modules);
     attribute_status.attach(&commands.env());
     // The file commands replace the general module's stand-ins, so they come after it.
@@ -123,6 +124,9 @@ int run(int argc, char** argv) {
     kes::FileCommands files(commands.env(), file_services);
     files.install(modules);
     hooks.saver = [&file_services] { return kes::save_current_drawing(file_services.document()) == 1; };
+    hooks.print_area_painter = [&print_services, &draw_window] {
+        kes::draw_print_area_frame(print_services.ctx, *draw_window.screen());
+    };
     for (int a = static_cast<int>(kes::MainAction::poly_line); a <= static_cast<int>(kes::MainAction::poly_undo); ++a) {
         auto action = static_cast<kes::MainAction>(a);
         if (commands.has_action(action)) hooks.provide(action, [&commands, action] { commands.run_action(action); });

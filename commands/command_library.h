@@ -28,6 +28,7 @@ public:
         MyDrawWindow* draw_window = nullptr;
         TIoLineSettingsForm* plotter_form = nullptr;
         PrintServices* print = nullptr;
+        std::function<void()> show_about{};
     };
     explicit CommandLibrary(Parts parts);
     CommandLibrary(const CommandLibrary&) = delete;

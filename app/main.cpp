@@ -6,12 +6,14 @@
 #include <QPrinter>
 
 #include <clocale>
+#include <cstdio>
 #include <exception>
 #include <new>
 
 #include "app/file_wiring.h"
 #include "commands/attribute_dialogs_view.h"
 #include "commands/command_library.h"
+#include "commands/config_digitizer_form_qt.h"
 #include "commands/edit_arrow_form_qt.h"
 #include "commands/file_commands.h"
 #include "output/io_line_settings.h"
@@ -21,6 +23,8 @@
 #include "output/qt/qt_printer_metrics.h"
 #include "output/qt/serial_plot_line.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/qt/evdev_tablet.h"
 #include "platform/qt/main_thread_qt.h"
 #include "platform/qt/qt_dialogs.h"
 #include "shell/command_modules.h"
@@ -33,6 +37,8 @@
 #include "shell/prompt_pane.h"
 #include "render/renderer.h"
 #include "shell/selection_hooks.h"
+#include "shell/tablet_routing.h"
+#include "shell/win_tab.h"
 
 namespace {
 
@@ -92,6 +98,21 @@ int run(int argc, char** argv) {
     backend.attach(&controller);
 
     PolyPopup poly_popup(controller);
+    // The tablet: the device "DigitizerDevice" names, else the first digitizer found.
+    kes::ProfileFile profile;
+    profile.load(kes::settings_file_path());
+    std::string tablet_device = profile.get(kes::kSettingsSection, "DigitizerDevice", "");
+    if (tablet_device == ",,,") tablet_device.clear();
+    kes::EvdevTablet tablet_backend(tablet_device);
+    if (!tablet_backend.present())
+        std::fprintf(stderr, "kestrune: no tablet: %s\n", tablet_backend.error_string().c_str());
+    kes::TWinTab tablet(tablet_backend);
+    hooks.tablet = &tablet;
+    kes::route_tablet(tablet, controller);
+    kes::WinTabControl tablet_control(tablet);
+    tablet_control.cursor_ = [&ctx] { return ctx.snapped_cursor; };
+    tablet_control.cross_ = [&hooks](kes::XY at) { hooks.draw_tablet_cross(at); };
+    tablet_control.status_ = [&reporter] { reporter.update_status(true); };
     // The plotter settings form owns the plot queue for the whole run.
     kes::SerialPlotLine plot_line(kes::load_serial_line_settings(kes::settings_file_path()));
     kes::TIoLineSettingsForm plotter_form(root.state, root.output, reporter, plot_line, &ctx.mouse_events_stopped);
@@ -109,12 +130,13 @@ int run(int argc, char** argv) {
                                   .fonts = &root.fonts,
                                   .screen_device = [&draw_window] { return draw_window.screen(); },
                                   .poly_menu = &poly_popup,
-                                  .digitizer = nullptr,
+                                  .digitizer = &tablet_control,
                                   .marker_usage = {},
                                   .attribute_dialogs = &attribute_dialogs,
                                   .draw_window = &draw_window,
                                   .plotter_form = &plotter_form,
                                   .print = &print_services,
+                                  .pending_symbol = &controller.pending_symbol,
                                   .show_about = [&controller] { controller.show_about(); }});
     commands.installer()(modules);
     attribute_status.attach(&commands.env());
@@ -145,6 +167,20 @@ int run(int argc, char** argv) {
     attribute_dialogs.set_parent(&window);
     commands.advanced().edit_arrow_dialog = [&window](kes::EditArrowModel& m) {
         return kes::run_edit_arrow_form(m, &window);
+    };
+    kes::DigitizerCommands& digitizer = commands.advanced().digitizer;
+    digitizer.tablet = &tablet;
+    digitizer.buttons = &controller.digit_buttons();
+    digitizer.lists = [&controller, &ctx] {
+        kes::ConfigDigitizerLists lists;
+        for (const auto& item : controller.poly_menu().items)
+            if (item->Caption != "-") lists.poly.push_back(item->Name);
+        for (const kes::TFunction* f : ctx.registry.commands()) lists.functions.push_back(f->Name);
+        for (const auto& item : controller.menu().hot_keys().items) lists.shortcuts.push_back(item->Caption);
+        return lists;
+    };
+    digitizer.config_dialog = [&window, &reporter](kes::TConfigDigitizer& form) {
+        return kes::run_config_digitizer_form(form, reporter, &window);
     };
     draw_window.on_caption = [&window](const std::string& caption) {
         window.setWindowTitle(QString::fromStdString(caption));

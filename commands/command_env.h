@@ -83,6 +83,8 @@ struct CommandEnv {
     TIoLineSettingsForm* plotter_form = nullptr;
     // The print preview's context, its Qt host and the plot queue; null without printing.
     PrintServices* print = nullptr;
+    // The main window's name of the last inserted symbol, for a repeat click.
+    std::string* pending_symbol = nullptr;
     // The about box of the main window.
     std::function<void()> show_about{};
 

@@ -28,6 +28,7 @@ public:
         MyDrawWindow* draw_window = nullptr;
         TIoLineSettingsForm* plotter_form = nullptr;
         PrintServices* print = nullptr;
+        std::string* pending_symbol = nullptr;
         std::function<void()> show_about{};
     };
     explicit CommandLibrary(Parts parts);

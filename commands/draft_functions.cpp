@@ -5,6 +5,7 @@
 #include "commands/poly_tool.h"
 #include "commands/scale_commands.h"
 #include "commands/settings_commands.h"
+#include "commands/symbol_commands.h"
 #include "commands/vertex_commands.h"
 #include "shell/command_modules.h"
 
@@ -16,6 +17,7 @@ void TDraftFunctions::install(CommandModule& module) {
     bind_poly_command(env_, module);
     bind_settings_commands(env_, module);
     bind_scale_commands(env_, module);
+    bind_symbol_commands(env_, module);
     bind_vertex_commands(env_, module);
     bind_grade_command(env_, module);
 }

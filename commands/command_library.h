@@ -7,6 +7,7 @@
 #include "commands/command_env.h"
 #include "commands/draft_functions.h"
 #include "commands/general_functions.h"
+#include "commands/layout_functions.h"
 #include "commands/hooks_screen.h"
 #include "shell/command_modules.h"
 #include "shell/main_actions.h"
@@ -35,7 +36,7 @@ public:
     CommandLibrary(const CommandLibrary&) = delete;
     CommandLibrary& operator=(const CommandLibrary&) = delete;
 
-    // Fills TGeneralFunctions, TDraftFunctions and TAdvancedFunctions.
+    // Fills TGeneralFunctions, TDraftFunctions, TAdvancedFunctions and TLayoutFunctions.
     CommandInstaller installer();
     // The polyline popup's options and the arrow display key (F7).
     bool has_action(MainAction a) const;
@@ -52,6 +53,7 @@ private:
     TGeneralFunctions general_;
     TDraftFunctions draft_;
     TAdvancedFunctions advanced_;
+    TLayoutFunctions layout_;
 };
 
 }  // namespace kes

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "command_fixture.h"
+#include "commands/attribute_dialogs.h"
 #include "model/groups.h"
 #include "model/symbols.h"
 #include "shell/win_tab.h"
@@ -210,6 +211,24 @@ TEST_F(Digitizer, ToggleAndTheButtonSetUpForm) {
     start("ConfigureDigitizer");
     EXPECT_EQ(buttons.entries, before.entries);
     EXPECT_EQ(tab.Scale, 2.0);
+}
+
+TEST_F(Digitizer, CreateSymbolAsksInTheSymbolDialog) {
+    add_outline({{10, 10}, {12, 10}, {12, 12}});
+    ScriptedAttributeDialogs dialogs;
+    env.attribute_dialogs = &dialogs;
+    std::string offered;
+    dialogs.blocks.push_back([&](BlockDialogForm& form) {
+        offered = form.text;
+        form.text = "Yoke";
+        return true;
+    });
+    start("CreateSymbol");
+    pick({{10, 10}});
+    click(11, 11);
+    EXPECT_EQ(offered.rfind("Symbol", 0), 0u);
+    EXPECT_NE(find_symbol_def(drawing, "Yoke"), nullptr);
+    env.attribute_dialogs = nullptr;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/numbers.h"
 #include "platform/text_file.h"
 #include "shell/engine.h"
+#include "shell/typed_coordinates.h"
 
 namespace kes {
 
@@ -39,7 +40,7 @@ void BatchSession::Host::macro_started() {
     discard_undo_record(owner.shell);
 }
 
-// The batch has no commands: an unknown name is a macro error, not a call that did nothing.
+// An unknown name (or a batch without commands) is a macro error, not a call that did nothing.
 bool BatchSession::Host::start_command(std::string_view name) {
     if (MacroCommandHost::start_command(name)) return true;
     owner.macro_session.shared_globals = nullptr;
@@ -52,11 +53,47 @@ std::optional<XY> BatchSession::Host::scripted_point(std::string_view prompt) {
         std::string text = "No scripted point left for: ";
         text += prompt;
         owner.reporter.show_error(text);
+        // Nobody answered: the run stops as if the user had cancelled.
+        if (owner.run_) owner.run_->error(kErrUserCancel);
         return std::nullopt;
     }
     XY p = owner.scripted_points.front();
     owner.scripted_points.pop_front();
     return p;
+}
+
+bool BatchSession::drive_command() {
+    TFunction* f = current_command(shell);
+    if (!f) return true;
+    // Nobody is there to pick: picking ends with what the set holds, and the step goes on.
+    if (shell.active_selection) {
+        cancel_step(shell);
+        return true;
+    }
+    // A macro of the command (Macro, Open) runs its next slice on a mouse move.
+    if (f->macro_running) {
+        resend_mouse(shell);
+        return true;
+    }
+    if (step::is_waiting_point(f->step_state)) {
+        if (scripted_points.empty()) {
+            std::string_view prompt = f->moving_prompt(step::point_index(f->step_state));
+            std::string text = "No scripted point left for: ";
+            text += prompt.empty() || prompt == "*" ? std::string_view(f->Name) : prompt;
+            reporter.show_error(text);
+            return false;
+        }
+        XY p = scripted_points.front();
+        scripted_points.pop_front();
+        // A click there, as the drawing area delivers it.
+        mouse_move(shell, p.x, p.y);
+        mouse_click(shell);
+        parse_coordinates(shell, shell.typed_line);
+        dispatch_input(shell, 0);
+        return true;
+    }
+    reporter.show_error("No scripted input left for: " + f->Name);
+    return false;
 }
 
 std::optional<XY> BatchSession::parse_point(std::string_view text) {
@@ -98,8 +135,20 @@ int BatchSession::run_text(std::string bytes, std::string_view entry, long long 
     run_->limits() = limits;
     if (!run_->begin_text(std::move(bytes), entry)) return 0;
     int r = -1;
+    // Commands below this depth were running before the run began; they are not its own.
+    const std::size_t base = shell.command_stack.count();
     for (long long i = 0; i < max_slices && r == -1; ++i) {
         if (should_stop && should_stop()) return -3;
+        // As in the window, a run waits while a command it started is running.
+        if (shell.command_stack.count() > base) {
+            if (!drive_command()) {
+                // Nobody can finish it: it is cancelled and the run stops.
+                for (int n = 0; n < 8 && shell.command_stack.count() > base; ++n) cancel_step(shell);
+                while (shell.command_stack.count() > base) end_command(shell, *current_command(shell));
+                return -2;
+            }
+            continue;
+        }
         r = run_->run_slice();
         // Nobody is there to pick: a set that waits for the user ends with what it holds.
         if (r == -1 && shell.active_selection) shell.active_selection->end_selection();

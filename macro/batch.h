@@ -38,8 +38,8 @@ public:
     BuiltinTable table;
     MacroLimits limits;
     MacroSession macro_session;
-    // The answers to prompt_point, first first. A prompt_point with none left is a macro
-    // error.
+    // The clicks nobody makes: the answers to prompt_point and to the point steps of the
+    // commands a macro starts, first first. A point asked for with none left stops the run.
     std::deque<XY> scripted_points;
 
     // Asked between two slices; true stops the run there (a time limit, a signal).
@@ -67,6 +67,10 @@ public:
     MacroClass* last_run() const { return run_.get(); }
 
 private:
+    // One input for the command on top of the command stack; false when it waits for
+    // something no script gives (the reason has been shown).
+    bool drive_command();
+
     struct Host : MacroHost, MacroCommandHost {
         explicit Host(BatchSession& s) : owner(s) {}
         BatchSession& owner;

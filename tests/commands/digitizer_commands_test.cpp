@@ -7,6 +7,8 @@
 
 #include "command_fixture.h"
 #include "commands/attribute_dialogs.h"
+#include "output/io_line_settings.h"
+#include "render/draw_root.h"
 #include "model/groups.h"
 #include "model/symbols.h"
 #include "shell/win_tab.h"
@@ -229,6 +231,33 @@ TEST_F(Digitizer, CreateSymbolAsksInTheSymbolDialog) {
     EXPECT_EQ(offered.rfind("Symbol", 0), 0u);
     EXPECT_NE(find_symbol_def(drawing, "Yoke"), nullptr);
     env.attribute_dialogs = nullptr;
+}
+
+// A line that never sends: the form only shows here.
+class IdleLine : public PlotLine {
+public:
+    void start(Body) override {}
+    void wait() override {}
+};
+
+class CountingView : public IoLineSettingsView {
+public:
+    void show_modal(TIoLineSettingsForm&) override { ++shown; }
+    void refresh(TIoLineSettingsForm&) override {}
+    int shown = 0;
+};
+
+TEST_F(Digitizer, HpglSettingsShowsThePlotterForm) {
+    IdleLine line;
+    OutputValues output;
+    TIoLineSettingsForm form(state, output, drv.reporter, line);
+    CountingView view;
+    form.set_view(&view);
+    env.plotter_form = &form;
+    start("HPGLSettings");
+    EXPECT_EQ(view.shown, 1);
+    EXPECT_EQ(drv.depth(), 0u);
+    env.plotter_form = nullptr;
 }
 
 }  // namespace

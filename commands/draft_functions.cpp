@@ -2,6 +2,7 @@
 
 #include "commands/draw_commands.h"
 #include "commands/grade_command.h"
+#include "commands/object_commands.h"
 #include "commands/poly_tool.h"
 #include "commands/scale_commands.h"
 #include "commands/settings_commands.h"
@@ -14,6 +15,7 @@ namespace kes {
 void TDraftFunctions::install(CommandModule& module) {
     build_module(module, draft_function_rows());
     bind_draw_commands(env_, module);
+    bind_object_commands(env_, module);
     bind_poly_command(env_, module);
     bind_settings_commands(env_, module);
     bind_scale_commands(env_, module);

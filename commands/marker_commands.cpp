@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/groups.h"
+#include "output/print_preview.h"
 #include "model/lengths.h"
 #include "model/object.h"
 #include "model/outline_tools.h"
@@ -264,6 +265,17 @@ void cut_ratio_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
     r.request_repaint();
 }
 
+// The print preview over the marker; anything but a print is a failure.
+void print_marker_start(CommandEnv& env, bool& error) {
+    if (!env.print) {
+        error = true;
+        return;
+    }
+    TPrintForm form(*env.print);
+    form.print_extents_of_marker();
+    if (form.ShowModal() != 1) error = true;
+}
+
 }  // namespace
 
 object* grouped_marker_piece(const object* obj) {
@@ -284,6 +296,7 @@ void bind_marker_commands(CommandEnv& env, CommandModule& module, CommandModule*
     start("TogglePlaidPoint", [&env](TFunction&, bool&) { toggle_plaid_point_start(env); });
     start("SetMarkerArea", [&env](TFunction&, bool& e) { set_marker_area_start(env, e); });
     start("MarkerSettings", [&env](TFunction&, bool& e) { marker_settings_start(env, e); });
+    start("PrintMarker", [&env](TFunction&, bool& e) { print_marker_start(env, e); });
     if (TFunction* f = module.find("MarkerPiece"))
         f->OnSelOne = [&env](TFunction&, SelBackup& one, bool& e) { marker_piece_sel_one(env, one, e); };
     if (TFunction* f = module.find("UndoPiece")) {

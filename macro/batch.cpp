@@ -1,6 +1,7 @@
 #include "macro/batch.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "macro/query_builtins.h"
 #include "platform/numbers.h"
@@ -131,9 +132,14 @@ bool BatchSession::add_points_file(const std::filesystem::path& file) {
 int BatchSession::run_text(std::string bytes, std::string_view entry, long long max_slices) {
     run_.reset();
     macro_session.shared_globals = nullptr;
+    macro_session.macro_call.clear();
     run_ = std::make_unique<MacroClass>(reporter, &host_, &table);
     run_->limits() = limits;
     if (!run_->begin_text(std::move(bytes), entry)) return 0;
+    return run_to_end(*run_, max_slices);
+}
+
+int BatchSession::run_to_end(MacroClass& run, long long max_slices) {
     int r = -1;
     // Commands below this depth were running before the run began; they are not its own.
     const std::size_t base = shell.command_stack.count();
@@ -149,11 +155,28 @@ int BatchSession::run_text(std::string bytes, std::string_view entry, long long 
             }
             continue;
         }
-        r = run_->run_slice();
+        r = run.run_slice();
         // Nobody is there to pick: a set that waits for the user ends with what it holds.
         if (r == -1 && shell.active_selection) shell.active_selection->end_selection();
+        if (r == -1 && carry_out_macro_calls && !macro_session.macro_call.empty()) {
+            int n = run_macro_call(std::exchange(macro_session.macro_call, {}), max_slices);
+            if (n == -3) return -3;
+        }
     }
     return r;
+}
+
+int BatchSession::run_macro_call(const std::string& call, long long max_slices) {
+    // "<file> <function>": the function name holds no blank, the file name may.
+    std::size_t blank = call.rfind(' ');
+    if (blank == std::string::npos || blank == 0) return 0;
+    std::filesystem::path file = call.substr(0, blank);
+    std::string function = call.substr(blank + 1);
+    // While the calling run waits, the shared-globals pointer names its globals.
+    MacroClass nested(reporter, &host_, &table, macro_session.shared_globals);
+    nested.limits() = limits;
+    if (!nested.begin(file, function)) return 0;
+    return run_to_end(nested, max_slices);
 }
 
 int BatchSession::run_file(const std::filesystem::path& file, std::string_view entry) {

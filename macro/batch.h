@@ -42,6 +42,10 @@ public:
     // commands a macro starts, first first. A point asked for with none left stops the run.
     std::deque<XY> scripted_points;
 
+    // run_macro's request (file and function) is carried out as a nested run that sees
+    // the caller's globals, while the caller waits. Off, nothing reads the request.
+    bool carry_out_macro_calls = false;
+
     // Asked between two slices; true stops the run there (a time limit, a signal).
     std::function<bool()> should_stop;
 
@@ -70,6 +74,8 @@ private:
     // One input for the command on top of the command stack; false when it waits for
     // something no script gives (the reason has been shown).
     bool drive_command();
+    int run_to_end(MacroClass& run, long long max_slices);
+    int run_macro_call(const std::string& call, long long max_slices);
 
     struct Host : MacroHost, MacroCommandHost {
         explicit Host(BatchSession& s) : owner(s) {}

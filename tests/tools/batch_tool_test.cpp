@@ -198,6 +198,28 @@ TEST(BatchTool, ScriptedClicksReachTheCommandsPointSteps) {
     EXPECT_EQ(s.out.find("not available"), std::string::npos) << s.out;
 }
 
+TEST(BatchTool, OpenDrawingReadsTheOlderTextFormat) {
+    TestDir dir;
+    put(dir.path / "old.drw", "Kestrune\nVIEW   1.5 2.5 20\nOBJECT 80 3 5 0 2 1 Front\nP      1 2 76\nX      3 4 79\n");
+    put(dir.path / "open.mac", macro("r = open_drawing(\"old.drw\"); if (r) { prompt(\"read\"); }", "double r;\n"));
+    Outcome r = batch(dir, {"--timeout", "60", "--run", "open.mac", "--save", "new.kes"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("prompt: read\n"), std::string::npos) << r.out;
+    const std::string saved = slurp(dir.path / "new.kes");
+    EXPECT_EQ(count(saved, "newobject("), 1u) << saved;
+    EXPECT_NE(saved.find("addpoint(3.000000,4.000000"), std::string::npos) << saved;
+}
+
+TEST(BatchTool, RunMacroRunsTheFunctionWithTheCallersGlobals) {
+    TestDir dir;
+    put(dir.path / "a.mac", macro("x = 21; run_macro(\"b.mac\", \"twice\"); if (x == 42) { prompt(\"shared\"); }",
+                                  "double x;\n"));
+    put(dir.path / "b.mac", "\ntwice()\n{\n  x = x * 2;\n  prompt(\"in b\");\n}\n");
+    Outcome r = batch(dir, {"--timeout", "60", "--run", "a.mac"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("prompt: in b\nprompt: shared\n"), std::string::npos) << r.out;
+}
+
 TEST(BatchTool, AFifoIsRefusedAtOnce) {
     TestDir dir;
     ASSERT_EQ(::mkfifo((dir.path / "x.kes").c_str(), 0600), 0);

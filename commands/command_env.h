@@ -85,6 +85,8 @@ struct CommandEnv {
     PrintServices* print = nullptr;
     // The main window's name of the last inserted symbol, for a repeat click.
     std::string* pending_symbol = nullptr;
+    // The about box of the main window.
+    std::function<void()> show_about{};
 
     Reporter& reporter() const { return shell.reporter; }
     int units() const { return state.units(); }

@@ -19,6 +19,7 @@ class AttributeDialogs;
 class MyDrawWindow;
 class StrokeFontTable;
 class TIoLineSettingsForm;
+class MarkerReportHost;
 struct PrintServices;
 
 // XOR drawing between repaints: drawing the same thing twice erases it.
@@ -87,6 +88,8 @@ struct CommandEnv {
     std::string* pending_symbol = nullptr;
     // The about box of the main window.
     std::function<void()> show_about{};
+    // The marker report's preview and printing; null without them.
+    MarkerReportHost* marker_report = nullptr;
 
     Reporter& reporter() const { return shell.reporter; }
     int units() const { return state.units(); }

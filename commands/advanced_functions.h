@@ -6,6 +6,7 @@
 #include "commands/arrow_commands.h"
 #include "commands/command_env.h"
 #include "commands/command_table.h"
+#include "commands/digitizer_commands.h"
 #include "commands/grade_table_commands.h"
 
 namespace kes {
@@ -24,6 +25,8 @@ public:
     // The edit-arrows dialog; app/ sets the Qt form, tests a scripted one.
     EditArrowDialog edit_arrow_dialog;
     GradeTableCommands grade_tables;
+    // The tablet, the button table and the forms of the digitizer and symbol commands.
+    DigitizerCommands digitizer;
 
 private:
     CommandEnv& env_;

@@ -19,6 +19,7 @@ class AttributeDialogs;
 class MyDrawWindow;
 class StrokeFontTable;
 class TIoLineSettingsForm;
+struct PrintServices;
 
 // XOR drawing between repaints: drawing the same thing twice erases it.
 class CommandScreen {
@@ -80,6 +81,12 @@ struct CommandEnv {
     MyDrawWindow* draw_window = nullptr;
     // The plotter settings form with the plot queue; it lives for the whole run.
     TIoLineSettingsForm* plotter_form = nullptr;
+    // The print preview's context, its Qt host and the plot queue; null without printing.
+    PrintServices* print = nullptr;
+    // The main window's name of the last inserted symbol, for a repeat click.
+    std::string* pending_symbol = nullptr;
+    // The about box of the main window.
+    std::function<void()> show_about{};
 
     Reporter& reporter() const { return shell.reporter; }
     int units() const { return state.units(); }

@@ -131,6 +131,28 @@ TEST(FileCommands, MacroQueuesValuesForTheCommandItRuns) {
     EXPECT_TRUE(f.drv.ctx.input_queue.empty());
 }
 
+TEST(FileCommands, AMacroGradesThroughTheQueueAndTheSavedFileHoldsTheCopies) {
+    FileFixture f;
+    object* o = f.add_outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    o->first_point()->data->new_arrow(0, 0, "A", f.drv.reporter);
+    o->first_point()->next->next->data->new_arrow(0.5, 0.5, "B", f.drv.reporter);
+    f.write(f.file("grade.mac"),
+            "\nselection s;\nmain()\n{\ns = newselection(\"OBJECT\");\nselect(s, first_obj());\n"
+            "sel_push(s);\nvar_push(2);\nvar_push(1);\nrun_command(\"Grade\");\n}\n");
+    f.answer_file(f.file("grade.mac"));
+    f.start("Macro");
+    f.settle();
+    EXPECT_EQ(f.drv.top(), nullptr);
+    EXPECT_TRUE(f.drv.reporter.texts("fields").empty()) << "the dialog took the queued values";
+    ASSERT_EQ(f.objects().size(), 3u);
+    const fs::path saved = f.file("graded.kes");
+    ASSERT_EQ(save_native_drawing(f.CommandFixture::drawing, {}, saved), 12);
+    std::ifstream in(saved, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* graded : {"addpoint(10.500000,10.500000,", "addpoint(11.000000,11.000000,", "addpoint(0.000000,10.500000,"})
+        EXPECT_NE(text.find(graded), std::string::npos) << graded;
+}
+
 TEST(FileCommands, OpenOfAMacroFileNamesTheDrawingAfterIt) {
     FileFixture f;
     f.write(f.file("A.MAC"), "\nmain()\n{\nnewobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(1, 0, \"OPEN\");\n}\n");

@@ -98,8 +98,8 @@ protected:
     }
     void mouse(QEvent::Type t, QPoint p, Qt::MouseButton b) {
         QWidget* area = window->drawing_area();
-        QMouseEvent e(t, QPointF(p), area->mapToGlobal(QPointF(p)), b, t == QEvent::MouseButtonRelease ? Qt::NoButton : b,
-                      Qt::NoModifier);
+        const Qt::MouseButtons held = t == QEvent::MouseButtonRelease ? Qt::NoButton : b;
+        QMouseEvent e(t, QPointF(p), area->mapToGlobal(QPointF(p)), b, held, Qt::NoModifier);
         QApplication::sendEvent(area, &e);
     }
     QPoint pixel(XY w) const {

@@ -18,6 +18,7 @@ struct point;
 class AttributeDialogs;
 class MyDrawWindow;
 class StrokeFontTable;
+class SeamDialogHost;
 class TIoLineSettingsForm;
 
 // XOR drawing between repaints: drawing the same thing twice erases it.
@@ -80,6 +81,8 @@ struct CommandEnv {
     MyDrawWindow* draw_window = nullptr;
     // The plotter settings form with the plot queue; it lives for the whole run.
     TIoLineSettingsForm* plotter_form = nullptr;
+    // The seam-allowance dialog; none answers as cancelled.
+    SeamDialogHost* seam_dialog = nullptr;
 
     Reporter& reporter() const { return shell.reporter; }
     int units() const { return state.units(); }

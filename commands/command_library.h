@@ -27,6 +27,7 @@ public:
         AttributeDialogs* attribute_dialogs = nullptr;
         MyDrawWindow* draw_window = nullptr;
         TIoLineSettingsForm* plotter_form = nullptr;
+        SeamDialogHost* seam_dialog = nullptr;
     };
     explicit CommandLibrary(Parts parts);
     CommandLibrary(const CommandLibrary&) = delete;

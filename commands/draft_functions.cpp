@@ -4,6 +4,7 @@
 #include "commands/grade_command.h"
 #include "commands/poly_tool.h"
 #include "commands/scale_commands.h"
+#include "commands/seam_allowance.h"
 #include "commands/settings_commands.h"
 #include "commands/vertex_commands.h"
 #include "shell/command_modules.h"
@@ -18,6 +19,7 @@ void TDraftFunctions::install(CommandModule& module) {
     bind_scale_commands(env_, module);
     bind_vertex_commands(env_, module);
     bind_grade_command(env_, module);
+    bind_seam_allowance(env_, module);
 }
 
 void TDraftFunctions::install(CommandModules& modules) { install(modules.draft()); }

@@ -13,6 +13,7 @@
 #include "commands/command_library.h"
 #include "commands/edit_arrow_form_qt.h"
 #include "commands/file_commands.h"
+#include "commands/seam_allowance_view.h"
 #include "output/io_line_settings.h"
 #include "output/io_line_settings_form_qt.h"
 #include "output/qt/serial_plot_line.h"
@@ -94,6 +95,7 @@ int run(int argc, char** argv) {
     kes::IoLineSettingsQtView plotter_view;
     plotter_form.set_view(&plotter_view);
     kes::QtAttributeDialogs attribute_dialogs;
+    kes::QtSeamDialog seam_dialog;
     kes::CommandLibrary commands({.shell = ctx,
                                   .drawing = root.drawing,
                                   .state = root.state,
@@ -104,7 +106,8 @@ int run(int argc, char** argv) {
                                   .marker_usage = {},
                                   .attribute_dialogs = &attribute_dialogs,
                                   .draw_window = &draw_window,
-                                  .plotter_form = &plotter_form});
+                                  .plotter_form = &plotter_form,
+                                  .seam_dialog = &seam_dialog});
     commands.installer()(modules);
     attribute_status.attach(&commands.env());
     // The file commands replace the general module's stand-ins, so they come after it.
@@ -128,6 +131,7 @@ int run(int argc, char** argv) {
     dialogs.set_parent(&window);
     plotter_view.set_parent(&window);
     attribute_dialogs.set_parent(&window);
+    seam_dialog.set_parent(&window);
     commands.advanced().edit_arrow_dialog = [&window](kes::EditArrowModel& m) {
         return kes::run_edit_arrow_form(m, &window);
     };

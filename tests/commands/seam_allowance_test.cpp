@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "command_fixture.h"
 #include "shell/selection.h"
@@ -217,6 +218,26 @@ TEST_F(Seam, AQueuedSegmentSetWithoutEndsIsRefused) {
     EXPECT_TRUE(seam.shown_distances.empty()) << "refused before the dialog";
     drv.ctx.selection_handles.remove(&queued);
     queued.clear(false);
+}
+
+TEST_F(Seam, ALongDigitizedOutlineIsPickedAndOffsetWhole) {
+    // 1200 points: more than point_count counts.
+    const int n = 1200;
+    object* o = append_new_object(drawing, kClassOutline);
+    std::vector<XY> at;
+    for (int i = 0; i < n; ++i) {
+        double a = 2 * kPi * i / n;
+        at.push_back({50 * std::cos(a), 50 * std::sin(a)});
+        add_point(o, at.back().x, at.back().y, kPointVertex);
+    }
+    width("0.5", Opt::kDoneOpen);
+    start("SeamAllowance");
+    run(at[0], at[n / 2]);
+    ASSERT_EQ(objects().size(), 2u);
+    int made = 0;
+    for (const point* p = output()->first_point(); p; p = p->next, ++made)
+        EXPECT_NEAR(std::hypot(p->x(), p->y()), 50.5, 0.01) << made;
+    EXPECT_EQ(made, n / 2 + 1);
 }
 
 TEST(SeamForm, RadioButtonsShowTheirPictures) {

@@ -141,3 +141,38 @@ BENCHMARK(BM_Clipper_Union)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benc
 BENCHMARK(BM_CutJoin_Cut)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// An open line of n segments along x, gently waving, cut by a zig-zag of n / 2 teeth
+// that crosses it once per tooth.
+void BM_CutWithPolyline(benchmark::State& st) {
+    const int n = static_cast<int>(st.range(0));
+    Scene s(4);
+    kes::destroy_object(s.drawing, s.a);
+    kes::destroy_object(s.drawing, s.b);
+    std::vector<Pt> line, zig;
+    for (int i = 0; i <= n; ++i)
+        line.push_back({i * 0.1, 0.05 * std::sin(i * 0.7), i == n ? kes::kPointOpen : kes::kPointVertex});
+    const int teeth = n / 2;
+    for (int i = 0; i <= teeth; ++i)
+        zig.push_back({(i + 0.5) * 0.2 - 0.05, i % 2 ? 1.0 : -1.0, i == teeth ? kes::kPointOpen : kes::kPointVertex});
+    s.a = s.make(line);
+    s.b = s.make(zig);
+    std::size_t pieces = 0;
+    for (auto _ : st) {
+        Sink sink;
+        if (kes::cut_with_polyline('C', s.a, s.b, &sink) != 12) {
+            st.SkipWithError("cut_with_polyline failed");
+            break;
+        }
+        pieces = sink.created.size();
+        st.PauseTiming();
+        for (kes::object* o : sink.created) kes::destroy_object(s.drawing, o);
+        st.ResumeTiming();
+    }
+    st.counters["pieces"] = static_cast<double>(pieces);
+}
+BENCHMARK(BM_CutWithPolyline)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

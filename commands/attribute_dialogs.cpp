@@ -196,7 +196,30 @@ void LayerEditSession::store_names() {
     for (int row = 1; row <= kRows; ++row) layer(row).set_name(names_[static_cast<std::size_t>(row - 1)]);
 }
 
+// ---- BlockDialogForm ----
+
+void BlockDialogForm::click_item(int index) {
+    if (index >= 0 && index < static_cast<int>(items.size())) text = items[static_cast<std::size_t>(index)];
+}
+
 // ---- ScriptedAttributeDialogs ----
+
+ScriptedAttributeDialogs::BlockScript ScriptedAttributeDialogs::type(std::string text) {
+    return [text = std::move(text)](BlockDialogForm& f) {
+        f.text = text;
+        return true;
+    };
+}
+
+bool ScriptedAttributeDialogs::run_block_dialog(BlockDialogForm& form) {
+    shown.emplace_back(form.caption());
+    mouse_stopped.push_back(stop_flag && *stop_flag != 0);
+    last_block_items = form.items;
+    if (blocks.empty()) return false;
+    BlockScript s = std::move(blocks.front());
+    blocks.pop_front();
+    return s(form);
+}
 
 ScriptedAttributeDialogs::ChooserScript ScriptedAttributeDialogs::choose(int index) {
     return [index](ChooserForm& f) {
@@ -252,6 +275,14 @@ bool show_layer_dialog(CommandEnv& env) {
     bool changed = session.changed();
     if (env.state.listener) env.state.listener->layers_changed();
     return ok && changed;
+}
+
+std::string symbol_dialog_run(CommandEnv& env, BlockDialogForm& form, std::string text) {
+    if (!env.attribute_dialogs) return {};
+    StopMouseEvent guard(env.shell);
+    form.text = std::move(text);
+    if (!env.attribute_dialogs->run_block_dialog(form)) return {};
+    return form.text;
 }
 
 // ---- AttributeStatus ----

@@ -151,6 +151,29 @@ private:
     int saved_current_ = 0;
 };
 
+// ---- The symbol and group name dialog ----
+
+// "Select a Symbol" (labels "Symbol List", "New Symbol") or "Group" ("Add to Group",
+// "New Group"): an edit and a list; a click in the list copies the item into the edit.
+class BlockDialogForm {
+public:
+    enum class Kind { symbol, group };
+    explicit BlockDialogForm(Kind kind) : kind_(kind) {}
+    Kind kind() const { return kind_; }
+    const char* caption() const { return kind_ == Kind::symbol ? "Select a Symbol" : "Group"; }
+    const char* list_label() const { return kind_ == Kind::symbol ? "Symbol List" : "Add to Group"; }
+    const char* new_label() const { return kind_ == Kind::symbol ? "New Symbol" : "New Group"; }
+
+    std::vector<std::string> items;
+    std::string text;  // the edit
+    void add(std::string name) { items.push_back(std::move(name)); }
+    // 0-based; outside the list nothing changes.
+    void click_item(int index);
+
+private:
+    Kind kind_;
+};
+
 // ---- The seam to the views ----
 
 class AttributeDialogs {
@@ -160,6 +183,11 @@ public:
     virtual bool run_chooser(ChooserForm& form) = 0;
     // Shows the layer editor modally over the session; true for OK.
     virtual bool run_layers(LayerEditSession& session) = 0;
+    // Shows the name dialog modally; true for OK, with the edit's text in the form.
+    virtual bool run_block_dialog(BlockDialogForm& form) {
+        (void)form;
+        return false;
+    }
 };
 
 // Scripted dialogs for tests: each script acts on the form as a user would and answers
@@ -168,8 +196,12 @@ class ScriptedAttributeDialogs : public AttributeDialogs {
 public:
     using ChooserScript = std::function<bool(ChooserForm&)>;
     using LayerScript = std::function<bool(LayerEditSession&)>;
+    using BlockScript = std::function<bool(BlockDialogForm&)>;
     std::deque<ChooserScript> choosers;
     std::deque<LayerScript> layers;
+    std::deque<BlockScript> blocks;
+    // What the last name dialog listed.
+    std::vector<std::string> last_block_items;
     std::vector<std::string> shown;  // captions, in order
     // Whether the mouse-events-stopped flag was set while each dialog showed.
     std::vector<bool> mouse_stopped;
@@ -178,9 +210,12 @@ public:
     // Clicks the cell and answers OK.
     static ChooserScript choose(int index);
     static ChooserScript cancel();
+    // Types the text into the name dialog's edit and answers OK.
+    static BlockScript type(std::string text);
 
     bool run_chooser(ChooserForm& form) override;
     bool run_layers(LayerEditSession& session) override;
+    bool run_block_dialog(BlockDialogForm& form) override;
 };
 
 // ---- The dialogs as the commands call them ----
@@ -193,6 +228,9 @@ AttributeChoice choose_fill_pattern(CommandEnv& env, int colour, int current);
 AttributeChoice choose_line_style(CommandEnv& env, int colour, int current);
 // The layer editor; true when it closed with OK and changed something.
 bool show_layer_dialog(CommandEnv& env);
+// symbol_dialog_run: shows the name dialog with `text` in its edit; the edited text on
+// OK, empty on Cancel (and without dialogs).
+std::string symbol_dialog_run(CommandEnv& env, BlockDialogForm& form, std::string text);
 
 // The status boxes' source with the attribute boxes' clicks going to the dialogs. The
 // commands' environment comes later than the main window, so it is attached afterwards.

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -288,6 +289,40 @@ void LayerDialogView::refresh() {
     }
 }
 
+// ---- BlockDialogView ----
+
+BlockDialogView::BlockDialogView(BlockDialogForm& form, QWidget* parent) : QDialog(parent), form_(form) {
+    setWindowTitle(form.caption());
+    setModal(true);
+    auto* outer = new QVBoxLayout(this);
+    auto* new_label = new QLabel(form.new_label(), this);
+    new_label->setObjectName("New");
+    edit_ = new QLineEdit(QString::fromStdString(form.text), this);
+    edit_->setObjectName("TextBox");
+    auto* list_label = new QLabel(form.list_label(), this);
+    list_label->setObjectName("List");
+    list_ = new QListWidget(this);
+    list_->setObjectName("ListBox");
+    for (const std::string& item : form.items) list_->addItem(QString::fromStdString(item));
+    QObject::connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        form_.click_item(list_->row(item));
+        edit_->setText(QString::fromStdString(form_.text));
+    });
+    outer->addWidget(new_label);
+    outer->addWidget(edit_);
+    outer->addWidget(list_label);
+    outer->addWidget(list_);
+    auto* buttons = new QHBoxLayout;
+    add_buttons(this, buttons, ok_, cancel_);
+    QObject::disconnect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    QObject::connect(ok_, &QPushButton::clicked, this, [this] {
+        form_.text = edit_->text().toStdString();
+        accept();
+    });
+    outer->addLayout(buttons);
+    edit_->setFocus();
+}
+
 // ---- QtAttributeDialogs ----
 
 bool QtAttributeDialogs::run_chooser(ChooserForm& form) {
@@ -297,6 +332,11 @@ bool QtAttributeDialogs::run_chooser(ChooserForm& form) {
 
 bool QtAttributeDialogs::run_layers(LayerEditSession& session) {
     LayerDialogView v(session, parent_);
+    return v.exec() == QDialog::Accepted;
+}
+
+bool QtAttributeDialogs::run_block_dialog(BlockDialogForm& form) {
+    BlockDialogView v(form, parent_);
     return v.exec() == QDialog::Accepted;
 }
 

@@ -11,6 +11,7 @@
 #include "commands/attribute_dialogs.h"
 
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QScrollBar;
 class QToolButton;
@@ -87,6 +88,24 @@ private:
     QPushButton* cancel_ = nullptr;
 };
 
+// "Select a Symbol" or "Group": the edit has the focus; a click in the list copies the
+// item into the edit.
+class BlockDialogView : public QDialog {
+public:
+    BlockDialogView(BlockDialogForm& form, QWidget* parent = nullptr);
+    QLineEdit* text_box() const { return edit_; }
+    QListWidget* list_box() const { return list_; }
+    QPushButton* ok_button() const { return ok_; }
+    QPushButton* cancel_button() const { return cancel_; }
+
+private:
+    BlockDialogForm& form_;
+    QLineEdit* edit_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
 // The program's attribute dialogs, modal over the main window.
 class QtAttributeDialogs : public AttributeDialogs {
 public:
@@ -94,6 +113,7 @@ public:
     void set_parent(QWidget* parent) { parent_ = parent; }
     bool run_chooser(ChooserForm& form) override;
     bool run_layers(LayerEditSession& session) override;
+    bool run_block_dialog(BlockDialogForm& form) override;
 
 private:
     QWidget* parent_;

@@ -20,6 +20,7 @@ class MyDrawWindow;
 class StrokeFontTable;
 class SeamDialogHost;
 class TIoLineSettingsForm;
+struct PrintServices;
 
 // XOR drawing between repaints: drawing the same thing twice erases it.
 class CommandScreen {
@@ -81,6 +82,10 @@ struct CommandEnv {
     MyDrawWindow* draw_window = nullptr;
     // The plotter settings form with the plot queue; it lives for the whole run.
     TIoLineSettingsForm* plotter_form = nullptr;
+    // The print preview's context, its Qt host and the plot queue; null without printing.
+    PrintServices* print = nullptr;
+    // The main window's name of the last inserted symbol, for a repeat click.
+    std::string* pending_symbol = nullptr;
     // The seam-allowance dialog; none answers as cancelled.
     SeamDialogHost* seam_dialog = nullptr;
 

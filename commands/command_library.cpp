@@ -8,16 +8,18 @@ namespace kes {
 CommandLibrary::CommandLibrary(Parts p)
     : screen_(p.shell, std::move(p.screen_device)),
       env_{p.shell,       p.drawing,   p.state, screen_, p.fonts, p.poly_menu, p.digitizer, p.attribute_dialogs,
-           p.draw_window, p.plotter_form, p.seam_dialog},
+           p.draw_window, p.plotter_form, p.print, p.pending_symbol, p.seam_dialog},
       general_(env_, std::move(p.marker_usage)),
       draft_(env_),
-      advanced_(env_) {}
+      advanced_(env_),
+      layout_(env_) {}
 
 CommandInstaller CommandLibrary::installer() {
     return [this](CommandModules& modules) {
         general_.install(modules);
         draft_.install(modules);
         advanced_.install(modules);
+        layout_.install(modules);
     };
 }
 

@@ -7,6 +7,7 @@
 #include "commands/command_env.h"
 #include "commands/draft_functions.h"
 #include "commands/general_functions.h"
+#include "commands/layout_functions.h"
 #include "commands/hooks_screen.h"
 #include "shell/command_modules.h"
 #include "shell/main_actions.h"
@@ -27,13 +28,15 @@ public:
         AttributeDialogs* attribute_dialogs = nullptr;
         MyDrawWindow* draw_window = nullptr;
         TIoLineSettingsForm* plotter_form = nullptr;
+        PrintServices* print = nullptr;
+        std::string* pending_symbol = nullptr;
         SeamDialogHost* seam_dialog = nullptr;
     };
     explicit CommandLibrary(Parts parts);
     CommandLibrary(const CommandLibrary&) = delete;
     CommandLibrary& operator=(const CommandLibrary&) = delete;
 
-    // Fills TGeneralFunctions, TDraftFunctions and TAdvancedFunctions.
+    // Fills TGeneralFunctions, TDraftFunctions, TAdvancedFunctions and TLayoutFunctions.
     CommandInstaller installer();
     // The polyline popup's options and the arrow display key (F7).
     bool has_action(MainAction a) const;
@@ -50,6 +53,7 @@ private:
     TGeneralFunctions general_;
     TDraftFunctions draft_;
     TAdvancedFunctions advanced_;
+    TLayoutFunctions layout_;
 };
 
 }  // namespace kes

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "commands/attribute_dialogs.h"
 #include "commands/command_helpers.h"
 #include "model/groups.h"
 #include "model/names.h"
@@ -227,8 +228,10 @@ void DigitizerCommands::bind(CommandEnv& env, CommandModule& module) {
                 std::string typed = proposed;
                 if (symbol_dialog) {
                     typed = symbol_dialog(names, proposed);
-                } else if (!win_type_dialog(env.shell, "Symbol Name", "%sName:", {&typed})) {
-                    typed.clear();
+                } else {
+                    BlockDialogForm form(BlockDialogForm::Kind::symbol);
+                    for (const std::string& n : names) form.add(n);
+                    typed = symbol_dialog_run(env, form, proposed);
                 }
                 if (typed.empty()) {
                     e = true;

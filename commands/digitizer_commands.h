@@ -45,7 +45,7 @@ struct DigitizerCommands {
     // Shows the set-up form modally; true for OK (OkClick has then taken the values).
     std::function<bool(TConfigDigitizer&)> config_dialog;
     // The symbol dialog: the existing definitions' names and a proposed name; the chosen
-    // name, empty for Cancel. Unset, the generic value dialog asks.
+    // name, empty for Cancel. Unset, the symbol and group name dialog asks.
     std::function<std::string(const std::vector<std::string>& names, const std::string& proposed)> symbol_dialog;
 
     void bind(CommandEnv& env, CommandModule& module);

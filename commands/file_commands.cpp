@@ -2,6 +2,8 @@
 
 #include "files/dxf_reader.h"
 
+#include "commands/library_commands.h"
+
 #include "macro/builtins.h"
 #include "macro/world.h"
 #include "model/symbols.h"
@@ -306,6 +308,9 @@ void FileCommands::install(CommandModule& general) {
     }
 }
 
-void FileCommands::install(CommandModules& modules) { install(modules.general()); }
+void FileCommands::install(CommandModules& modules) {
+    install(modules.general());
+    bind_library_commands(env_, *this, modules.draft());
+}
 
 }  // namespace kes

@@ -51,6 +51,8 @@ public:
 
     // What the interaction built-ins share across runs.
     MacroSession& session() { return session_; }
+    // A fresh run for the command, set up as Macro sets up its runs (the library commands).
+    MacroClass& begin_run(TFunction& f) { return new_run(f); }
     // The command's run, or null.
     static MacroClass* head_run(TFunction& f);
 

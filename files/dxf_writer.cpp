@@ -1,5 +1,6 @@
 #include "files/dxf_writer.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "files/file_output.h"
@@ -29,16 +30,33 @@ std::string_view DXFOut::layer_name() const {
     return layer_names_[n];
 }
 
+namespace {
+
+// The code line: the number without blanks.
+void code_line(std::string& out, int code) {
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, code);
+    out.append(buf, r.ptr);
+    out += "\r\n";
+}
+
+}  // namespace
+
 void DXFOut::dxf_write_group_double(int code, double value) {
-    out_ += format_int(code);
-    out_ += "\r\n";
-    out_ += format_general(value);
+    code_line(out_, code);
+    if (std::isfinite(value)) {
+        // "%g": six significant digits, the shorter of fixed and exponent form.
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
+        out_.append(buf, r.ptr);
+    } else {
+        out_ += format_general(value);
+    }
     out_ += "\r\n";
 }
 
 void DXFOut::dxf_write_group_string(int code, std::string_view text) {
-    out_ += format_int(code);
-    out_ += "\r\n";
+    code_line(out_, code);
     // A line end inside a value would shift every later code and value out of step.
     for (char c : text) out_ += (c == '\r' || c == '\n') ? ' ' : c;
     out_ += "\r\n";

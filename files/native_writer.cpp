@@ -514,6 +514,18 @@ int NativeWriter::write_drawing() {
         quoted(ma.note(i));
         lit(");\n");
     }
+    // Markers without stripes keep the file as it always was.
+    if (ma.plaid_base_x != 0.0 || ma.plaid_base_y != 0.0 || ma.plaid_step_x != 0.0 || ma.plaid_step_y != 0.0) {
+        lit("  marker_plaid(");
+        num(ma.plaid_base_x);
+        lit(",");
+        num(ma.plaid_base_y);
+        lit(",");
+        num(ma.plaid_step_x);
+        lit(",");
+        num(ma.plaid_step_y);
+        lit(");\n");
+    }
     lit("}\n");
     return kWriteDone;
 }
@@ -526,7 +538,8 @@ bool drawing_numbers_finite(const Drawing& drawing, const NativeView& view) {
             if (!object_numbers_finite(o)) return false;
     const MarkerArea& ma = drawing.marker_area;
     return finite(view.origin_x) && finite(view.origin_y) && finite(drawing.view_scale) && finite(ma.origin_x) &&
-           finite(ma.origin_y) && finite(ma.width);
+           finite(ma.origin_y) && finite(ma.width) && finite(ma.plaid_base_x) && finite(ma.plaid_base_y) &&
+           finite(ma.plaid_step_x) && finite(ma.plaid_step_y);
 }
 
 std::optional<std::string> native_drawing_text(const Drawing& drawing, const NativeView& view) {

@@ -1,11 +1,13 @@
 #include "macro/batch.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "macro/query_builtins.h"
 #include "platform/numbers.h"
 #include "platform/text_file.h"
 #include "shell/engine.h"
+#include "shell/typed_coordinates.h"
 
 namespace kes {
 
@@ -39,7 +41,7 @@ void BatchSession::Host::macro_started() {
     discard_undo_record(owner.shell);
 }
 
-// The batch has no commands: an unknown name is a macro error, not a call that did nothing.
+// An unknown name (or a batch without commands) is a macro error, not a call that did nothing.
 bool BatchSession::Host::start_command(std::string_view name) {
     if (MacroCommandHost::start_command(name)) return true;
     owner.macro_session.shared_globals = nullptr;
@@ -52,11 +54,47 @@ std::optional<XY> BatchSession::Host::scripted_point(std::string_view prompt) {
         std::string text = "No scripted point left for: ";
         text += prompt;
         owner.reporter.show_error(text);
+        // Nobody answered: the run stops as if the user had cancelled.
+        if (owner.run_) owner.run_->error(kErrUserCancel);
         return std::nullopt;
     }
     XY p = owner.scripted_points.front();
     owner.scripted_points.pop_front();
     return p;
+}
+
+bool BatchSession::drive_command() {
+    TFunction* f = current_command(shell);
+    if (!f) return true;
+    // Nobody is there to pick: picking ends with what the set holds, and the step goes on.
+    if (shell.active_selection) {
+        cancel_step(shell);
+        return true;
+    }
+    // A macro of the command (Macro, Open) runs its next slice on a mouse move.
+    if (f->macro_running) {
+        resend_mouse(shell);
+        return true;
+    }
+    if (step::is_waiting_point(f->step_state)) {
+        if (scripted_points.empty()) {
+            std::string_view prompt = f->moving_prompt(step::point_index(f->step_state));
+            std::string text = "No scripted point left for: ";
+            text += prompt.empty() || prompt == "*" ? std::string_view(f->Name) : prompt;
+            reporter.show_error(text);
+            return false;
+        }
+        XY p = scripted_points.front();
+        scripted_points.pop_front();
+        // A click there, as the drawing area delivers it.
+        mouse_move(shell, p.x, p.y);
+        mouse_click(shell);
+        parse_coordinates(shell, shell.typed_line);
+        dispatch_input(shell, 0);
+        return true;
+    }
+    reporter.show_error("No scripted input left for: " + f->Name);
+    return false;
 }
 
 std::optional<XY> BatchSession::parse_point(std::string_view text) {
@@ -94,17 +132,51 @@ bool BatchSession::add_points_file(const std::filesystem::path& file) {
 int BatchSession::run_text(std::string bytes, std::string_view entry, long long max_slices) {
     run_.reset();
     macro_session.shared_globals = nullptr;
+    macro_session.macro_call.clear();
     run_ = std::make_unique<MacroClass>(reporter, &host_, &table);
     run_->limits() = limits;
     if (!run_->begin_text(std::move(bytes), entry)) return 0;
+    return run_to_end(*run_, max_slices);
+}
+
+int BatchSession::run_to_end(MacroClass& run, long long max_slices) {
     int r = -1;
+    // Commands below this depth were running before the run began; they are not its own.
+    const std::size_t base = shell.command_stack.count();
     for (long long i = 0; i < max_slices && r == -1; ++i) {
         if (should_stop && should_stop()) return -3;
-        r = run_->run_slice();
+        // As in the window, a run waits while a command it started is running.
+        if (shell.command_stack.count() > base) {
+            if (!drive_command()) {
+                // Nobody can finish it: it is cancelled and the run stops.
+                for (int n = 0; n < 8 && shell.command_stack.count() > base; ++n) cancel_step(shell);
+                while (shell.command_stack.count() > base) end_command(shell, *current_command(shell));
+                return -2;
+            }
+            continue;
+        }
+        r = run.run_slice();
         // Nobody is there to pick: a set that waits for the user ends with what it holds.
         if (r == -1 && shell.active_selection) shell.active_selection->end_selection();
+        if (r == -1 && carry_out_macro_calls && !macro_session.macro_call.empty()) {
+            int n = run_macro_call(std::exchange(macro_session.macro_call, {}), max_slices);
+            if (n == -3) return -3;
+        }
     }
     return r;
+}
+
+int BatchSession::run_macro_call(const std::string& call, long long max_slices) {
+    // "<file> <function>": the function name holds no blank, the file name may.
+    std::size_t blank = call.rfind(' ');
+    if (blank == std::string::npos || blank == 0) return 0;
+    std::filesystem::path file = call.substr(0, blank);
+    std::string function = call.substr(blank + 1);
+    // While the calling run waits, the shared-globals pointer names its globals.
+    MacroClass nested(reporter, &host_, &table, macro_session.shared_globals);
+    nested.limits() = limits;
+    if (!nested.begin(file, function)) return 0;
+    return run_to_end(nested, max_slices);
 }
 
 int BatchSession::run_file(const std::filesystem::path& file, std::string_view entry) {

@@ -38,9 +38,13 @@ public:
     BuiltinTable table;
     MacroLimits limits;
     MacroSession macro_session;
-    // The answers to prompt_point, first first. A prompt_point with none left is a macro
-    // error.
+    // The clicks nobody makes: the answers to prompt_point and to the point steps of the
+    // commands a macro starts, first first. A point asked for with none left stops the run.
     std::deque<XY> scripted_points;
+
+    // run_macro's request (file and function) is carried out as a nested run that sees
+    // the caller's globals, while the caller waits. Off, nothing reads the request.
+    bool carry_out_macro_calls = false;
 
     // Asked between two slices; true stops the run there (a time limit, a signal).
     std::function<bool()> should_stop;
@@ -67,6 +71,12 @@ public:
     MacroClass* last_run() const { return run_.get(); }
 
 private:
+    // One input for the command on top of the command stack; false when it waits for
+    // something no script gives (the reason has been shown).
+    bool drive_command();
+    int run_to_end(MacroClass& run, long long max_slices);
+    int run_macro_call(const std::string& call, long long max_slices);
+
     struct Host : MacroHost, MacroCommandHost {
         explicit Host(BatchSession& s) : owner(s) {}
         BatchSession& owner;

@@ -27,7 +27,7 @@ const std::vector<std::string_view>& BuiltinTable::language_names() {
         "get_object_name", "is_line", "is_clockwise", "is_open", "is_xarc", "is_corner", "is_text",
         "is_poly", "is_dim", "is_insertion", "is_marker", "get_width", "get_height", "get_angle",
         "get_text", "get_symbol_name", "strcpy", "strcmp", "strcmpi", "read_table", "select_flags",
-        "mark_for_undo", "mark_new_for_undo", "setbias",
+        "mark_for_undo", "mark_new_for_undo", "setbias", "marker_plaid",
     };
     return names;
 }

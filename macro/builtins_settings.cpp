@@ -13,7 +13,7 @@ namespace kes {
 
 namespace {
 
-constexpr std::uint16_t kFirst = 0x2800, kLast = 0x3000, kOnly = 0x3800;
+constexpr std::uint16_t kFirst = 0x2800, kMiddle = 0x2000, kLast = 0x3000, kOnly = 0x3800;
 constexpr std::uint16_t kMiddleText = 0x0020, kLastText = 0x1020, kOnlyText = 0x1820, kMayEndText = 0x4020;
 constexpr std::uint16_t kOnlyAny = 0x3820;
 
@@ -204,6 +204,17 @@ Value b_marker_notes(MacroClass& m, InternFunc& f) {
     return {};
 }
 
+// The stripe grid: bases x and y, steps x and y; a negative step keeps the old one.
+Value b_marker_plaid(MacroClass& m, InternFunc& f) {
+    MarkerArea& a = macro_world(m).drawing.marker_area;
+    const double bx = finite_arg(m, f, 0), by = finite_arg(m, f, 1), sx = finite_arg(m, f, 2), sy = finite_arg(m, f, 3);
+    a.plaid_base_x = bx;
+    a.plaid_base_y = by;
+    if (sx >= 0) a.plaid_step_x = sx;
+    if (sy >= 0) a.plaid_step_y = sy;
+    return {};
+}
+
 }  // namespace
 
 void add_settings_builtins(BuiltinTable& t) {
@@ -228,6 +239,7 @@ void add_settings_builtins(BuiltinTable& t) {
     t.bind("marker_style", {kOnlyText}, b_marker_style);
     t.bind("marker_fabric", {kOnlyText}, b_marker_fabric);
     t.bind("marker_notes", {kFirst, kLastText}, b_marker_notes);
+    t.bind("marker_plaid", {kFirst, kMiddle, kMiddle, kLast}, b_marker_plaid);
 }
 
 }  // namespace kes

@@ -28,8 +28,7 @@ void MacroWorld::set_grid(bool on) {
 }
 
 int MacroWorld::read_legacy_drawing(const std::filesystem::path& file) {
-    (void)file;
-    return 0;
+    return legacy_reader ? legacy_reader(file) : 0;
 }
 
 std::unique_ptr<SelectType> MacroWorld::make_selection(FuncSelEnum kind, FuncOptions options) {

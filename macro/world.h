@@ -6,6 +6,7 @@
 // selection is a parameter error, never a dangling pointer.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -51,8 +52,10 @@ public:
     virtual void unload_fonts() {}
     // The legacy text drawing reader: whether one is wired in, and reading a file into the
     // (cleared) drawing: 1 read, 0 failed with the reason shown.
-    virtual bool legacy_reader_available() const { return false; }
+    virtual bool legacy_reader_available() const { return static_cast<bool>(legacy_reader); }
     virtual int read_legacy_drawing(const std::filesystem::path& file);
+    // The reader a world without a window of its own is given (the batch tool's).
+    std::function<int(const std::filesystem::path&)> legacy_reader;
     // A new, empty selection set of the kind.
     virtual std::unique_ptr<SelectType> make_selection(FuncSelEnum kind, FuncOptions options);
 

@@ -27,6 +27,13 @@ inline constexpr double kCutJoinTolerance = 1e-10;
 // 1 when done; 0 on failure, with the drawing unchanged.
 int cut_join(object* a, object* b, char mode, CreatedObjectSink* record);
 
+// Cuts the open outline A into open pieces at every crossing with B (and at A's points
+// where a piece of B ends); the pieces go right after A, in A's order, with A's
+// attributes, and to the record. A and B are not changed. 0 when an outline is missing,
+// 1 when nothing could be cut (B runs along A over a stretch, or a piece cannot be
+// made; nothing is left behind), 12 when done.
+int cut_with_polyline(char mode, object* a, object* b, CreatedObjectSink* record);
+
 // Joins two open outlines whose ends meet into A, end to end; B is left without points.
 // 1 when joined, 0 when they do not qualify (both outlines of two points or more, both
 // ending open).

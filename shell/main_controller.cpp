@@ -138,6 +138,7 @@ bool MainController::landed(const MenuItem& m) const {
     case MenuRole::direct:
     case MenuRole::poly_option: return m.action == MainAction::none || hooks_.has_action(m.action);
     case MenuRole::run_command: return ctx_.registry.find(upper_case(m.target)) != nullptr;
+    case MenuRole::nothing: return false;  // an item without a handler never pretends
     default: return true;
     }
 }

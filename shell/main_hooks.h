@@ -6,6 +6,7 @@
 #include <map>
 
 #include "shell/main_controller.h"
+#include "shell/win_tab.h"
 
 namespace kes {
 
@@ -29,6 +30,13 @@ public:
     void bind_canvas(Canvas* canvas, int width, int height) override;
     void paint_drawing(bool print_area_frame, bool marker_area_frame) override;
     void draw_tablet_cross(XY world) override;
+    // The tablet component, when app/ made one.
+    TWinTab* tablet = nullptr;
+    void open_tablet() override {
+        if (tablet) tablet->OpenDigitizer();
+    }
+    bool tablet_present() const override { return tablet && tablet->Present(); }
+    bool tablet_relative() const override { return tablet && tablet->RelativeMode(); }
     bool save_drawing() override { return saver && saver(); }
     void free_drawing() override;
 

@@ -37,6 +37,9 @@ void TWinTab::SetMode(bool relative) {
 }
 
 void TWinTab::HandlePacket(const TabletPacket& p) {
+    bool processed = false;
+    if (OnPacket) OnPacket(p, processed);
+    if (processed) return;
     int button = static_cast<int>(p.buttons & 0xFFFF);
     std::uint32_t change = p.buttons >> 16;
     // Buttons past the sixteen of the puck are not ours to route.

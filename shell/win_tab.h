@@ -27,6 +27,8 @@ public:
     TWinTab(const TWinTab&) = delete;
     TWinTab& operator=(const TWinTab&) = delete;
 
+    // Raised first for every packet; setting `processed` ends its handling there.
+    std::function<void(const TabletPacket& packet, bool& processed)> OnPacket;
     std::function<void(double x, double y)> OnDigitizerMove;
     std::function<void(int button)> OnDigitizerButtonDown;
     std::function<void(int button)> OnDigitizerButtonUp;

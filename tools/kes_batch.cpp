@@ -24,6 +24,7 @@
 #include "files/dxf_reader.h"
 #include "files/saving.h"
 #include "macro/batch.h"
+#include "wiring/batch_commands.h"
 #include "platform/numbers.h"
 #include "platform/reporting.h"
 
@@ -56,30 +57,29 @@ public:
     kes::YesNoCancel ask_yes_no_cancel(std::string_view t) override {
         return ask_yes_no(t) ? kes::YesNoCancel::yes : kes::YesNoCancel::no;
     }
+    // A dialog whose values were not queued: nobody can fill it in, so it is cancelled.
+    int choose_from_list(std::string_view caption, const std::vector<std::string>&) override {
+        unanswered(caption);
+        return 0;
+    }
+    bool edit_fields(kes::FieldForm& form) override {
+        unanswered(form.caption);
+        return false;
+    }
+    std::optional<std::filesystem::path> choose_file(const kes::FileRequest& request) override {
+        unanswered(request.title.empty() ? std::string_view("file dialog") : std::string_view(request.title));
+        return std::nullopt;
+    }
 
 private:
+    static void unanswered(std::string_view what) {
+        std::string text = "No scripted input left for: ";
+        text += what;
+        say("error", text);
+    }
     static void say(const char* kind, std::string_view t) {
         std::printf("%s: %.*s\n", kind, static_cast<int>(t.size()), t.data());
     }
-};
-
-// The batch session's drawing as the program's saving sees it.
-class BatchDocument : public kes::DrawingDocument {
-public:
-    explicit BatchDocument(kes::BatchSession& s) : s_(s) {}
-    kes::Drawing& drawing() override { return s_.drawing; }
-    kes::Reporter& reporter() override { return s_.reporter; }
-    bool modified() const override { return s_.drawing.modified; }
-    void set_modified(bool on) override {
-        s_.drawing.modified = on;
-        s_.shell.modified = on;
-    }
-    kes::NativeView native_view() const override {
-        return {s_.world.grid_shown(), s_.world.origin().x, s_.world.origin().y};
-    }
-
-private:
-    kes::BatchSession& s_;
 };
 
 int usage() {
@@ -118,7 +118,9 @@ int open_dxf(kes::BatchSession& session, const std::string& file) {
 
 int run(int argc, char** argv, PrintingReporter& reporter) {
     kes::BatchSession session(reporter);
-    BatchDocument document(session);
+    // Every command of the program, for run_command.
+    kes::BatchCommands commands(session);
+    kes::DrawingDocument& document = commands.document();
     std::optional<std::chrono::steady_clock::time_point> deadline;
     double timeout_seconds = 0;
     session.should_stop = [&] {

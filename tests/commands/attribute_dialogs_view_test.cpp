@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -158,6 +160,40 @@ TEST_F(AttributeViews, LayerDialogRowsScrollAndEdit) {
     v.reset_button()->click();
     EXPECT_EQ(v.name_edit(3)->text(), "Layer17");
     EXPECT_EQ(state.global.layers[23].on, 1);
+}
+
+TEST_F(AttributeViews, BlockDialogInBothForms) {
+    BlockDialogForm form(BlockDialogForm::Kind::symbol);
+    form.add("Button");
+    form.add("Zip");
+    form.text = "Start";
+    BlockDialogView v(form);
+    v.show();
+    QApplication::processEvents();
+    EXPECT_EQ(v.windowTitle(), "Select a Symbol");
+    EXPECT_EQ(v.findChild<QLabel*>("List")->text(), "Symbol List");
+    EXPECT_EQ(v.findChild<QLabel*>("New")->text(), "New Symbol");
+    EXPECT_EQ(v.text_box()->text(), "Start");
+    QListWidget* list = v.list_box();
+    QRect r = list->visualItemRect(list->item(1));
+    QPointF at = QRectF(r).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &press);
+    QApplication::sendEvent(list->viewport(), &release);
+    EXPECT_EQ(v.text_box()->text(), "Zip") << "a click copies the item into the edit";
+    v.text_box()->setText("Zipper");
+    v.ok_button()->click();
+    EXPECT_EQ(v.result(), QDialog::Accepted);
+    EXPECT_EQ(form.text, "Zipper");
+
+    BlockDialogForm group(BlockDialogForm::Kind::group);
+    BlockDialogView g(group);
+    EXPECT_EQ(g.windowTitle(), "Group");
+    EXPECT_EQ(g.findChild<QLabel*>("List")->text(), "Add to Group");
+    EXPECT_EQ(g.findChild<QLabel*>("New")->text(), "New Group");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "model/point.h"
 #include "model/state.h"
 #include "commands/general_functions.h"
+#include "commands/layout_functions.h"
 #include "commands/poly_tool.h"
 #include "shell/command_modules.h"
 #include "shell/rubber_rect.h"
@@ -163,6 +164,7 @@ struct CommandFixture {
     TGeneralFunctions general{env, [this] { ++usage_reports; }};
     TDraftFunctions draft{env};
     TAdvancedFunctions advanced{env};
+    TLayoutFunctions layout{env};
     int usage_reports = 0;
 
     CommandFixture() {
@@ -171,6 +173,7 @@ struct CommandFixture {
         general.install(modules);
         draft.install(modules);
         advanced.install(modules);
+        layout.install(modules);
         modules.register_all(drv.ctx.registry);
     }
 

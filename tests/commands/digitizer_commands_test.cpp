@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "command_fixture.h"
+#include "commands/attribute_dialogs.h"
+#include "output/io_line_settings.h"
+#include "render/draw_root.h"
 #include "model/groups.h"
 #include "model/symbols.h"
 #include "shell/win_tab.h"
@@ -210,6 +213,51 @@ TEST_F(Digitizer, ToggleAndTheButtonSetUpForm) {
     start("ConfigureDigitizer");
     EXPECT_EQ(buttons.entries, before.entries);
     EXPECT_EQ(tab.Scale, 2.0);
+}
+
+TEST_F(Digitizer, CreateSymbolAsksInTheSymbolDialog) {
+    add_outline({{10, 10}, {12, 10}, {12, 12}});
+    ScriptedAttributeDialogs dialogs;
+    env.attribute_dialogs = &dialogs;
+    std::string offered;
+    dialogs.blocks.push_back([&](BlockDialogForm& form) {
+        offered = form.text;
+        form.text = "Yoke";
+        return true;
+    });
+    start("CreateSymbol");
+    pick({{10, 10}});
+    click(11, 11);
+    EXPECT_EQ(offered.rfind("Symbol", 0), 0u);
+    EXPECT_NE(find_symbol_def(drawing, "Yoke"), nullptr);
+    env.attribute_dialogs = nullptr;
+}
+
+// A line that never sends: the form only shows here.
+class IdleLine : public PlotLine {
+public:
+    void start(Body) override {}
+    void wait() override {}
+};
+
+class CountingView : public IoLineSettingsView {
+public:
+    void show_modal(TIoLineSettingsForm&) override { ++shown; }
+    void refresh(TIoLineSettingsForm&) override {}
+    int shown = 0;
+};
+
+TEST_F(Digitizer, HpglSettingsShowsThePlotterForm) {
+    IdleLine line;
+    OutputValues output;
+    TIoLineSettingsForm form(state, output, drv.reporter, line);
+    CountingView view;
+    form.set_view(&view);
+    env.plotter_form = &form;
+    start("HPGLSettings");
+    EXPECT_EQ(view.shown, 1);
+    EXPECT_EQ(drv.depth(), 0u);
+    env.plotter_form = nullptr;
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ TEST_F(Edit, PickStepsPromptAndEscEndsPickingAtOnce) {
         std::size_t objects_after;
         const char* last_line;  // at once after Esc, with no mouse move
     };
-    for (const Case& c : {Case{"Move", 2, "Base point?:"}, Case{"Copy", 2, "Base point?:"},
+    // Copy's copies stand in the drawing while the picked objects follow the cursor.
+    for (const Case& c : {Case{"Move", 2, "Base point?:"}, Case{"Copy", 3, "Enter a point, <ESC> to cancel: "},
                           Case{"Erase", 1, "Command: "}}) {
         if (!drv.ctx.registry.find(upper_case(c.command))) continue;  // not bound yet
         drv.reporter.events.clear();

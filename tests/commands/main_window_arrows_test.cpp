@@ -204,5 +204,28 @@ TEST_F(ArrowWindow, ArrowsAddedEditedSavedAndReadOntoAnotherPiece) {
     EXPECT_FALSE(second->is_break(6));
 }
 
+TEST_F(ArrowWindow, WithoutATabletTheDigitizerCommandsAreHidden) {
+    object* o = append_new_object(root.drawing, kClassOutline);
+    add_point(o, 0, 0, kPointVertex);
+    add_point(o, 1, 0, kPointVertex);
+    controller->update_buttons();
+    int seen = 0;
+    controller->menu().for_each([&](MenuItem& m) {
+        for (const char* t : {"DrawAlign", "ToggleDigitizer", "SetDigitizerOrigin", "ConfigureDigitizer"})
+            if (m.Name == t) {
+                ++seen;
+                EXPECT_FALSE(m.Visible && m.Enabled) << t;
+            }
+        if (m.Name == "NamePoint") {
+            ++seen;
+            EXPECT_TRUE(m.Enabled) << "naming works without a tablet";
+        }
+    });
+    EXPECT_GE(seen, 4);
+    // Typed, a tablet command does nothing harmful.
+    type_line("ToggleDigitizer");
+    EXPECT_EQ(current_command(ctx), nullptr);
+}
+
 }  // namespace
 }  // namespace kes

@@ -11,6 +11,11 @@
 
 #include "commands/attribute_dialogs.h"
 #include "commands/command_library.h"
+#include "commands/file_commands.h"
+#include "macro/query_builtins.h"
+#include "macro/world.h"
+#include "model/groups.h"
+#include "model/symbols.h"
 #include "files/saving.h"
 #include "macro/query_builtins.h"
 #include "macro/world.h"
@@ -28,6 +33,8 @@
 #include "shell/selection_hooks.h"
 #include "shell/status_pane_view.h"
 #include "test_dir.h"
+
+#include <fstream>
 
 namespace kes {
 namespace {
@@ -47,6 +54,23 @@ public:
         if (!lines.empty()) lines.back() += t;
         ShellReporter::append_prompt(t);
     }
+};
+
+// The macro world and the drawing document the file commands need.
+struct TestFileServices : FileCommandServices, DrawingDocument {
+    TestFileServices(ShellContext& ctx, Drawing& d) : ctx_(ctx), d_(d), world(d, &ctx) {}
+    DrawingDocument& document() override { return *this; }
+    MacroWorld* macro_world() override { return &world; }
+    const BuiltinTable& builtins() override { return table; }
+    void request_close() override {}
+    Drawing& drawing() override { return d_; }
+    Reporter& reporter() override { return ctx_.reporter; }
+    bool modified() const override { return ctx_.modified || d_.modified; }
+    void set_modified(bool on) override { ctx_.modified = d_.modified = on; }
+    ShellContext& ctx_;
+    Drawing& d_;
+    BuiltinTable table = full_builtin_table();
+    MacroWorld world;
 };
 
 struct RealWindow : ::testing::Test {
@@ -70,6 +94,8 @@ struct RealWindow : ::testing::Test {
     std::unique_ptr<MainController> controller;
     ScriptedAttributeDialogs dialogs;
     std::unique_ptr<CommandLibrary> commands;
+    std::unique_ptr<TestFileServices> file_services;
+    std::unique_ptr<FileCommands> files;
     std::unique_ptr<MainWindowView> window;
 
     MainPaths paths() const {
@@ -103,8 +129,12 @@ struct RealWindow : ::testing::Test {
                                                                           .digitizer = nullptr,
                                                                           .marker_usage = {},
                                                                           .attribute_dialogs = &dialogs,
-                                                                          .draw_window = w});
+                                                                          .draw_window = w,
+                                                                          .pending_symbol = &controller->pending_symbol});
         commands->installer()(modules);
+        file_services = std::make_unique<TestFileServices>(ctx, root.drawing);
+        files = std::make_unique<FileCommands>(commands->env(), *file_services);
+        files->install(modules);
         attribute_status->attach(&commands->env());
         window = std::make_unique<MainWindowView>(*controller, std::filesystem::path(KES_DATA_DIR) / "glyphs");
         window->resize(900, 640);
@@ -112,6 +142,8 @@ struct RealWindow : ::testing::Test {
         QApplication::processEvents();
     }
     ~RealWindow() override {
+        for (CommandModule* m : {&modules.general(), &modules.draft()})
+            for (const auto& f : m->components()) f->macro_runs.clear();
         window.reset();
         QApplication::processEvents();
         backend.attach(nullptr);
@@ -161,6 +193,24 @@ struct RealWindow : ::testing::Test {
         mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton);
         key(Qt::Key_Escape);
         mouse(QEvent::MouseMove, p + QPoint(1, 0), Qt::NoButton);
+    }
+    void click_world(XY at) {
+        QPoint p = pixel(at);
+        mouse(QEvent::MouseMove, p, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton);
+    }
+    // The world point at a pixel, so that picks land exactly.
+    XY world(int px, int py) {
+        XY a;
+        draw_window->screen()->to_world(px, py, a.x, a.y);
+        return a;
+    }
+    object* square(XY at, double size) {
+        object* o = append_new_object(root.drawing, kClassOutline);
+        for (XY c : {at, XY{at.x + size, at.y}, XY{at.x + size, at.y + size}, XY{at.x, at.y + size}})
+            add_point(o, c.x, c.y, kPointVertex);
+        return o;
     }
     bool shown(const std::string& line) const {
         return std::find(reporter.lines.begin(), reporter.lines.end(), line) != reporter.lines.end();
@@ -248,6 +298,75 @@ TEST_F(RealWindow, EscStopsAMacroThatLoopsForever) {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     EXPECT_EQ(current_command(ctx), nullptr) << ::testing::PrintToString(reporter.lines);
     EXPECT_FALSE(controller->idle()) << "nothing left to run";
+}
+
+TEST_F(RealWindow, SymbolsGroupsLibraryAndScale) {
+    Drawing& d = root.drawing;
+    block* def = new_symbol_def(d);
+    def->set_name("Button", reporter);
+    object* member = alloc_object(d, kClassOutline);
+    add_point(member, 0, 0, kPointVertex);
+    add_point(member, 1, 0, kPointOpen);
+    def->append(member);
+
+    // InsertSymbol from its typed name asks; a click in the drawing repeats it without asking.
+    dialogs.blocks.push_back(ScriptedAttributeDialogs::type("Button"));
+    type_line("InsertSymbol");
+    XY p1 = world(300, 300), p2 = world(320, 320);
+    click_world(p1);
+    EXPECT_EQ(current_command(ctx), nullptr);
+    click_world(p2);
+    EXPECT_EQ(current_command(ctx), nullptr);
+    EXPECT_EQ(dialogs.shown, (Strings{"Select a Symbol"}));
+    ASSERT_EQ(d.object_count(), 2);
+    EXPECT_EQ(d.last_object->kind(), kKindInsert);
+    EXPECT_EQ(d.last_object->first_point()->x(), p2.x);
+    EXPECT_TRUE(shown("Symbol Button inserted. "));
+
+    // Two pieces grouped, then ungrouped.
+    XY a = world(500, 200), b = world(600, 200);
+    object* first = square(a, 3);
+    object* second = square(b, 3);
+    dialogs.blocks.push_back(ScriptedAttributeDialogs::type("Pair"));
+    type_line("Group");
+    click_world(a);
+    pick(b);
+    ASSERT_NE(group_at(first, 1), nullptr);
+    EXPECT_EQ(group_at(first, 1)->name(), "Pair");
+    EXPECT_EQ(group_at(first, 1), group_at(second, 1));
+    type_line("UnGroup");
+    pick(a);
+    EXPECT_EQ(current_command(ctx), nullptr);
+    EXPECT_EQ(group_at(first, 1), nullptr);
+    EXPECT_EQ(group_at(second, 1), nullptr);
+
+    // An object from a library file, placed by its lower-left corner.
+    std::filesystem::path lib = dir.path / "lib.kes";
+    std::ofstream(lib, std::ios::binary) << "\nobject o;\nloadobject3Cuff()\n{\no = newobject(\"POLY\");\n"
+                                            "addpoint(1, 1, \"LINE\");\naddpoint(2, 1, \"OPEN\");\n}\n";
+    ASSERT_TRUE(set_symbol_library(root.state, lib));
+    modal.list_answers = {1};
+    type_line("LoadObject");
+    EXPECT_EQ(modal.last_list_items, (Strings{"Cuff"}));
+    for (int i = 0; i < 50 && current_command(ctx) && current_command(ctx)->step_state != step::kPointThree; ++i)
+        mouse(QEvent::MouseMove, {100 + i % 2, 100}, Qt::NoButton);
+    ASSERT_NE(current_command(ctx), nullptr);
+    XY at = world(200, 400);
+    click_world(at);
+    EXPECT_EQ(current_command(ctx), nullptr);
+    object* cuff = d.last_object;
+    EXPECT_EQ(cuff->first_point()->x(), ctx.snapped_cursor.x) << "its lower-left corner is where the click was";
+    EXPECT_EQ(cuff->first_point()->y(), ctx.snapped_cursor.y);
+    EXPECT_EQ(ctx.undo_record, nullptr);
+
+    // Scale a piece by typed factors: the F key of the resize buttons.
+    modal.field_answers.push_back(Strings{"2", "2"});
+    type_line("Scale");
+    pick(a);
+    key(Qt::Key_F, "F");
+    EXPECT_EQ(current_command(ctx), nullptr);
+    EXPECT_NEAR(first->first_point()->next->x(), a.x + 6, 1e-9);
+    EXPECT_NEAR(first->first_point()->next->next->y(), a.y + 6, 1e-9);
 }
 
 }  // namespace

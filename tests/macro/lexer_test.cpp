@@ -76,7 +76,8 @@ TEST(LexerTest, KeywordsAndBuiltinsWithoutCase) {
     EXPECT_EQ(t.index_of("SQRT"), 2);
     EXPECT_EQ(t.index_of("pointx"), 0);
     EXPECT_EQ(t.index_of("setbias"), 138);
-    EXPECT_EQ(t.size(), 139u);
+    EXPECT_EQ(t.index_of("marker_plaid"), 139);  // added after the original table
+    EXPECT_EQ(t.size(), 140u);
     EXPECT_EQ(t.index_of("get_marker_fabric"), 108);  // the first of its two rows
     EXPECT_EQ(t.index_of("nothing"), -1);
 }

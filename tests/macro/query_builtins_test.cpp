@@ -254,11 +254,16 @@ TEST(InteractionBuiltins, PromptAndDebug) {
 }
 
 TEST(InteractionBuiltins, NeedACommandOrRefuse) {
-    for (const char* call : {"prompt_point(\"Where\");", "run_command(\"Line\");", "run_macro(\"a.mac\", \"f\");"}) {
+    for (const char* call : {"run_command(\"Line\");", "run_macro(\"a.mac\", \"f\");"}) {
         QueryFixture f;
         EXPECT_EQ(f.run(call), -2) << call;
         EXPECT_EQ(f.session.last_run()->error_code(), kErrNotAvailable) << call;
     }
+    // A point nobody scripted: the run says so and stops as if cancelled.
+    QueryFixture p;
+    EXPECT_EQ(p.run("prompt_point(\"Where\");"), -2);
+    EXPECT_EQ(p.session.last_run()->error_code(), kErrUserCancel);
+    EXPECT_EQ(p.reporter.texts("error").front(), "No scripted point left for: Where");
     QueryFixture g;
     ASSERT_EQ(g.run("pause(0); pause(-1); r = read_table();"), 1) << g.error();  // the table dialog cancelled
     EXPECT_EQ(g.global("r"), 0);

@@ -138,6 +138,12 @@ TEST(SettingsTest, MarkerArea) {
     EXPECT_EQ(a.note(2), "Last");
     ASSERT_EQ(f.run("marker_area(\"off\");"), 1);
     EXPECT_FALSE(a.is_shown());
+    // The stripe grid; a negative step keeps the one before.
+    ASSERT_EQ(f.run("marker_plaid(0.5, 0.25, 2, 3); marker_plaid(1, 2, 0 - 1, 0);"), 1) << f.prompts();
+    EXPECT_EQ(a.plaid_base_x, 1);
+    EXPECT_EQ(a.plaid_base_y, 2);
+    EXPECT_EQ(a.plaid_step_x, 2);
+    EXPECT_EQ(a.plaid_step_y, 0);
 }
 
 TEST(SettingsTest, NewDrawingEmptiesAndRenames) {

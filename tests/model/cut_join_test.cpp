@@ -59,7 +59,7 @@ struct ArrowAt {
 struct Case {
     const char* name;
     Pts a, b;
-    char op;  // 'C' cut, 'J' join, 'O' join of open outlines
+    char op;  // 'C' cut, 'J' join, 'O' join of open outlines, 'P' cut of an open outline
     int result;
     std::vector<double> areas;   // |signed area| of each result, in drawing order
     std::vector<std::string> kinds;  // point kinds of each result (empty: not checked)
@@ -113,6 +113,18 @@ TEST_F(CutJoinTest, CaseTable) {
         {"crossing points interpolate between graded corners", square(0, 0, 2, 2), square(1, 1, 3, 3), 'C', 1,
          {3.0, 1.0}, {}, std::nullopt, {{2, 0.2, 0.0}, {3, 0.0, 0.0}},
          {{2, 1, 0.1, 0.0}, {1, 2, 0.2, 0.1}, {2, 0, 0.0, 0.0}}},
+        // An open outline cut by another.
+        {"open line crossing an open line twice", {{0, 0}, {10, 0, 'O'}}, {{2, -1}, {4, 1}, {6, -1, 'O'}}, 'P', 12,
+         {}, {"LO", "LO", "LO"}, Extents{0, 3, 0, 0}},
+        {"open line without a crossing is copied", {{0, 0}, {1, 0, 'O'}}, {{5, 5}, {6, 6, 'O'}}, 'P', 12, {},
+         {"LO"}, Extents{0, 1, 0, 0}},
+        {"open line running along the cutter", {{0, 0}, {10, 0, 'O'}}, {{2, 0}, {5, 0, 'O'}}, 'P', 1, {}, {}},
+        {"open arc cut in two", {{0, 0, 'X'}, {0, 2, 'C'}, {2, 2, 'O'}}, {{1, 0}, {1, 3, 'O'}}, 'P', 12, {},
+         {"XCO", "XCO"}},
+        {"cutter ending on a graded point of the line", {{0, 0}, {5, 0}, {10, 0, 'O'}}, {{5, 0}, {5, 5, 'O'}}, 'P',
+         12, {}, {"LO", "LO"}, Extents{0, 5, 0, 0}, {{1, 0.5, 0.5}}, {{5, 0, 0.5, 0.5}}},
+        {"cutter running through a point of the line", {{0, 0}, {5, 0}, {10, 0, 'O'}}, {{5, -1}, {5, 1, 'O'}}, 'P',
+         12, {}, {"LO", "LO"}, Extents{0, 5, 0, 0}},
         // Open outlines, end to end; B starts at A's end unless the row says otherwise.
         {"open join tail-head", {{0, 0}, {1, 0, 'O'}}, {{1, 0}, {2, 1}, {3, 1, 'O'}}, 'O', 1, {}, {"LLLO"}},
         {"open join head-tail", {{0, 0}, {1, 0, 'O'}}, {{3, 1}, {2, 1}, {0, 0, 'O'}}, 'O', 1, {}, {"LLLO"},
@@ -148,6 +160,17 @@ TEST_F(CutJoinTest, CaseTable) {
                 results.push_back(a);
                 EXPECT_EQ(b->first_point(), nullptr);
             }
+        } else if (c.op == 'P') {
+            ASSERT_EQ(cut_with_polyline('C', a, b, &sink), c.result);
+            results = sink.created;
+            // Right after A, in A's order, with A's attributes; A and B unchanged.
+            std::vector<object*> want{before, a};
+            if (c.result == 12) want.insert(want.end(), results.begin(), results.end());
+            for (object* o : {b, after}) want.push_back(o);
+            EXPECT_EQ(listed(), want);
+            for (object* r : results) EXPECT_EQ(r->data()->colour(), 5);
+            EXPECT_EQ(points(a).size(), c.a.size());
+            EXPECT_EQ(points(b).size(), c.b.size());
         } else {
             ASSERT_EQ(cut_join(a, b, c.op, &sink), c.result);
             results = sink.created;
@@ -166,7 +189,7 @@ TEST_F(CutJoinTest, CaseTable) {
             EXPECT_EQ(reporter.texts("busy").size(), reporter.texts("normal").size());
         }
         for (const std::string& p : c.prompts) EXPECT_TRUE(reporter.has("prompt", p)) << p;
-        if (c.result != 1) continue;
+        if (c.result != (c.op == 'P' ? 12 : 1)) continue;
         if (!c.areas.empty()) {
             ASSERT_EQ(results.size(), c.areas.size());
             for (std::size_t i = 0; i < results.size(); ++i)
@@ -230,6 +253,36 @@ TEST_F(CutJoinTest, CutArcsAreRebuilt) {
             found = found || (std::fabs(p->x() - 2.0) < 1e-12 && std::fabs(p->y() - y) < 1e-12);
         EXPECT_TRUE(found);
     }
+}
+
+// Every tooth of a zig-zag cuts a gently waving line, whatever the slopes' last digits.
+TEST_F(CutJoinTest, EveryCrossingCuts) {
+    object* a = append_new_object(drawing, 'P');
+    for (int i = 0; i <= 200; ++i) add_point(a, i * 0.1, 0.05 * std::sin(i * 0.7), i == 200 ? 'O' : 'L');
+    object* b = append_new_object(drawing, 'P');
+    for (int i = 0; i <= 100; ++i) add_point(b, i * 0.2 + 0.05, i % 2 ? 1.0 : -1.0, i == 100 ? 'O' : 'L');
+    Sink sink;
+    ASSERT_EQ(cut_with_polyline('C', a, b, &sink), 12);
+    EXPECT_EQ(sink.created.size(), 101u);
+}
+
+// The halves of a cut arc follow the arc: their corners lie where its tangents meet.
+TEST_F(CutJoinTest, ArcHalvesFollowTheArc) {
+    object* a = make({{0, 0, 'X'}, {0, 2, 'C'}, {2, 2, 'O'}});  // a quarter circle about (2, 0)
+    object* b = make({{1, 0}, {1, 3, 'O'}});
+    Sink sink;
+    ASSERT_EQ(cut_with_polyline('C', a, b, &sink), 12);
+    ASSERT_EQ(sink.created.size(), 2u);
+    std::vector<point*> p0 = points(sink.created[0]), p1 = points(sink.created[1]);
+    const double r3 = std::sqrt(3.0);
+    EXPECT_NEAR(p0[2]->x(), 1.0, 1e-12);
+    EXPECT_NEAR(p0[2]->y(), r3, 1e-12);
+    EXPECT_NEAR(p0[1]->x(), 0.0, 1e-9);
+    EXPECT_NEAR(p0[1]->y(), r3 - 1.0 / r3, 1e-9);
+    EXPECT_NEAR(p1[0]->y(), r3, 1e-12);
+    // The tangent at (1, sqrt 3) and the one at the end (2, 2), which is horizontal.
+    EXPECT_NEAR(p1[1]->y(), 2.0, 1e-9);
+    EXPECT_NEAR(p1[1]->x(), 1.0 + (2.0 - r3) * r3, 1e-9);
 }
 
 // A piece of a clockwise outline starts at A's first point and keeps its direction;

@@ -125,6 +125,16 @@ public:
     int starts = 0;
 };
 
+inline void expect_xy(XY got, XY want, const std::string& what, double tol = 1e-12) {
+    EXPECT_NEAR(got.x, want.x, tol) << what;
+    EXPECT_NEAR(got.y, want.y, tol) << what;
+}
+
+inline void expect_points(const std::vector<XY>& got, const std::vector<XY>& want, const std::string& what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i) expect_xy(got[i], want[i], what + " entry " + std::to_string(i));
+}
+
 // Runs posted main-thread work until `done` holds (or a few seconds pass).
 template <class Done>
 bool pump_until(Done done) {

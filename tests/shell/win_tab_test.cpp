@@ -58,6 +58,13 @@ TEST(WinTab, ButtonsOnlyOnChangesAndButtonOneMovesNothing) {
     backend.send({tablet_buttons_word(20, kTabletButtonDown), 0, 0});
     EXPECT_EQ(log, (std::vector<std::string>{"move", "down 3", "move", "move", "up 3", "move", "move"}));
     EXPECT_FALSE(tab.button_down(1));
+
+    // A packet the first handler takes goes no further.
+    log.clear();
+    tab.OnPacket = [](const TabletPacket& p, bool& processed) { processed = p.x == 7; };
+    backend.send({tablet_buttons_word(4, kTabletButtonDown), 7, 0});
+    backend.send({tablet_buttons_word(4, kTabletButtonDown), 8, 0});
+    EXPECT_EQ(log, (std::vector<std::string>{"move", "down 4"}));
 }
 
 TEST(WinTab, ModesOpenAndGrab) {

@@ -99,7 +99,11 @@ TEST(BatchTool, PromptsGoOutAsTheyComeAndAreNotKept) {
     std::size_t lines = 0;
     for (char c : r.out) lines += c == '\n';
     EXPECT_EQ(lines, 2000001u);  // "Processing..." and two million prompts
-    EXPECT_LT(r.peak_kib, 50 * 1024);
+    // Measured against a run that prompts once: the whole program is linked and wired in.
+    put(dir.path / "once.mac", macro("prompt(\"p\");"));
+    Outcome once = batch(dir, {"--run", "once.mac"});
+    ASSERT_EQ(once.exit_code, 0) << once.err;
+    EXPECT_LT(r.peak_kib, once.peak_kib + 20 * 1024);
 }
 
 TEST(BatchTool, DebugShowsItsLineAndGoesOn) {
@@ -148,6 +152,72 @@ TEST(BatchTool, SaveGoesThroughTheProgramsSaving) {
     Outcome bad = batch(dir, {"--run", "draw.mac", "--save", "shirt.txt"});
     EXPECT_EQ(bad.exit_code, 1);
     EXPECT_NE(bad.out.find("Unknown file type: shirt.txt"), std::string::npos) << bad.out;
+}
+
+// Two outlines; the selection s holds the first.
+const std::string kTwoOutlines =
+    "a = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(4, 0, \"LINE\"); addpoint(4, 3, \"LINE\");\n"
+    "b = newobject(\"POLY\"); addpoint(10, 0, \"LINE\"); addpoint(12, 0, \"LINE\"); addpoint(11, 2, \"LINE\");\n"
+    "s = newselection(\"OBJECT\"); select(s, a); sel_push(s);\n";
+const std::string kTwoOutlinesGlobals = "object a, b;\nselection s;\n";
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(BatchTool, RunCommandErasesTheQueuedSelection) {
+    TestDir dir;
+    put(dir.path / "erase.mac", macro(kTwoOutlines + "run_command(\"Erase\"); prompt(\"after\");", kTwoOutlinesGlobals));
+    Outcome r = batch(dir, {"--timeout", "60", "--run", "erase.mac", "--save", "left.kes"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("prompt: Erase\nprompt:  - Erased - \nprompt: Command: \nprompt: after\n"), std::string::npos)
+        << r.out;
+    const std::string saved = slurp(dir.path / "left.kes");
+    EXPECT_EQ(count(saved, "newobject("), 1u) << saved;
+    EXPECT_NE(saved.find("addpoint(12.000000,0.000000"), std::string::npos) << saved;
+}
+
+TEST(BatchTool, ScriptedClicksReachTheCommandsPointSteps) {
+    TestDir dir;
+    put(dir.path / "move.mac", macro(kTwoOutlines + "run_command(\"Move\");", kTwoOutlinesGlobals));
+    Outcome r = batch(dir, {"--timeout", "60", "--click", "0,0", "--click", "5,5", "--run", "move.mac", "--save", "m.kes"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const std::string saved = slurp(dir.path / "m.kes");
+    EXPECT_EQ(count(saved, "newobject("), 2u) << saved;
+    EXPECT_NE(saved.find("addpoint(5.000000,5.000000,\"LINE\");\r\n  addpoint(9.000000,5.000000"), std::string::npos)
+        << saved;
+    EXPECT_EQ(saved.find("addpoint(0.000000,0.000000"), std::string::npos) << "moved, not copied";
+
+    // One click short: the message says what was missing and the command is cancelled.
+    Outcome s = batch(dir, {"--timeout", "60", "--click", "0,0", "--run", "move.mac"});
+    EXPECT_EQ(s.exit_code, 1);
+    EXPECT_NE(s.out.find("error: No scripted point left for: Destination"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("prompt: *Cancel*"), std::string::npos) << s.out;
+    EXPECT_EQ(s.out.find("not available"), std::string::npos) << s.out;
+}
+
+TEST(BatchTool, OpenDrawingReadsTheOlderTextFormat) {
+    TestDir dir;
+    put(dir.path / "old.drw", "Kestrune\nVIEW   1.5 2.5 20\nOBJECT 80 3 5 0 2 1 Front\nP      1 2 76\nX      3 4 79\n");
+    put(dir.path / "open.mac", macro("r = open_drawing(\"old.drw\"); if (r) { prompt(\"read\"); }", "double r;\n"));
+    Outcome r = batch(dir, {"--timeout", "60", "--run", "open.mac", "--save", "new.kes"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("prompt: read\n"), std::string::npos) << r.out;
+    const std::string saved = slurp(dir.path / "new.kes");
+    EXPECT_EQ(count(saved, "newobject("), 1u) << saved;
+    EXPECT_NE(saved.find("addpoint(3.000000,4.000000"), std::string::npos) << saved;
+}
+
+TEST(BatchTool, RunMacroRunsTheFunctionWithTheCallersGlobals) {
+    TestDir dir;
+    put(dir.path / "a.mac", macro("x = 21; run_macro(\"b.mac\", \"twice\"); if (x == 42) { prompt(\"shared\"); }",
+                                  "double x;\n"));
+    put(dir.path / "b.mac", "\ntwice()\n{\n  x = x * 2;\n  prompt(\"in b\");\n}\n");
+    Outcome r = batch(dir, {"--timeout", "60", "--run", "a.mac"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("prompt: in b\nprompt: shared\n"), std::string::npos) << r.out;
 }
 
 TEST(BatchTool, AFifoIsRefusedAtOnce) {

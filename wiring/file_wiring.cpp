@@ -1,4 +1,4 @@
-#include "app/file_wiring.h"
+#include "wiring/file_wiring.h"
 
 #include "files/legacy_reader.h"
 #include "macro/query_builtins.h"

@@ -1,0 +1,134 @@
+// DXF: reading a file of 100,000 LINE and POLYLINE entities, beside strict ezdxf on the
+// same file, and Save As DXF of the 10,000-outline drawing. Peak memory is reported as
+// the process's maximum resident size.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "files/dxf_reader.h"
+#include "files/dxf_writer.h"
+#include "model/drawing.h"
+#include "model/object.h"
+#include "model/point.h"
+#include "model/state.h"
+#include "platform/reporting.h"
+#include "render/draw_root.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double peak_mb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+fs::path temp(const char* ext) {
+    std::random_device rd;
+    return fs::temp_directory_path() / ("kes-dxf-bench-" + std::to_string(rd()) + ext);
+}
+
+struct TempFile {
+    fs::path path;
+    ~TempFile() {
+        std::error_code ec;
+        fs::remove(path, ec);
+    }
+};
+
+// Half LINEs (open two-point outlines), half closed four-point POLYLINEs.
+const fs::path& entity_file() {
+    static const TempFile file{[] {
+        kes::RecordingReporter r;
+        kes::DrawRoot root(r);
+        for (int i = 0; i < 100000; ++i) {
+            kes::object* o = kes::append_new_object(root.drawing, 'P');
+            const double x = (i % 300) * 3.0, y = (i / 300) * 3.0;
+            if (i % 2 == 0) {
+                kes::add_point(o, x, y, 'L');
+                kes::add_point(o, x + 2.0, y + 1.0, 'O');
+            } else {
+                kes::add_point(o, x, y, 'L');
+                kes::add_point(o, x + 2.0, y, 'L');
+                kes::add_point(o, x + 2.0, y + 2.0, 'L');
+                kes::add_point(o, x, y + 2.0, 'L');
+            }
+        }
+        fs::path f = temp(".dxf");
+        kes::write_dxf_file(root.drawing, root.view, f);
+        return f;
+    }()};
+    return file.path;
+}
+
+void BM_DxfRead100kEntities(benchmark::State& st) {
+    const fs::path& file = entity_file();
+    int objects = 0;
+    for (auto _ : st) {
+        kes::RecordingReporter r;
+        kes::ProgramState s(r);
+        kes::Drawing d(s);
+        if (!kes::read_dxf_drawing(d, file)) st.SkipWithError("not read");
+        objects = d.object_count();
+        st.PauseTiming();
+        d.clear();
+        st.ResumeTiming();
+    }
+    st.counters["objects"] = objects;
+    st.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+    st.counters["peak_MB"] = peak_mb();
+}
+BENCHMARK(BM_DxfRead100kEntities)->Unit(benchmark::kMillisecond);
+
+// The same file through strict ezdxf.readfile, once, in a child python.
+void BM_EzdxfReadfile100kEntities(benchmark::State& st) {
+    const fs::path& file = entity_file();
+    const std::string cmd = "/usr/bin/python3 -c 'import sys, ezdxf; ezdxf.readfile(sys.argv[1])' " + file.string();
+    for (auto _ : st) {
+        auto t0 = std::chrono::steady_clock::now();
+        if (std::system(cmd.c_str()) != 0) st.SkipWithError("ezdxf failed");
+        auto t1 = std::chrono::steady_clock::now();
+        st.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+}
+BENCHMARK(BM_EzdxfReadfile100kEntities)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The drawing of the native benchmarks: 10,000 outlines of 50 points, notches and arrows.
+void BM_SaveAsDxf10kOutlines(benchmark::State& st) {
+    kes::RecordingReporter r;
+    kes::DrawRoot root(r);
+    for (int i = 0; i < 10000; ++i) {
+        kes::object* o = kes::append_new_object(root.drawing, 'P');
+        o->data()->set_layer(i % kes::kLayerCount);
+        for (int k = 0; k < 50; ++k) {
+            double a = 2.0 * M_PI * k / 50;
+            kes::point* p =
+                kes::add_point(o, (i % 100) * 30.0 + 10.0 * std::cos(a), (i / 100) * 30.0 + 12.5 * std::sin(a), 'L');
+            if (k % 10 == 0) p->data->set_notch(kes::kNotchSingle);
+            if (k % 25 == 0) {
+                p->data->new_arrow(0.125, -0.25, "", r);
+                p->arrow()->set(12, 0.25, -0.5);
+            }
+        }
+    }
+    const fs::path file = temp(".dxf");
+    for (auto _ : st) {
+        if (!kes::write_dxf_file(root.drawing, root.view, file)) st.SkipWithError("not written");
+    }
+    st.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+    st.counters["peak_MB"] = peak_mb();
+    std::error_code ec;
+    fs::remove(file, ec);
+}
+BENCHMARK(BM_SaveAsDxf10kOutlines)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,316 @@
+#include "commands/arrange_commands.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "files/legacy_reader.h"
+#include "marker/arrange.h"
+#include "marker/layout.h"
+#include "marker/marker_rect.h"
+#include "marker/usage.h"
+#include "model/object.h"
+#include "model/outline_tools.h"
+#include "model/point.h"
+#include "shell/engine.h"
+#include "shell/function.h"
+#include "shell/icon_list.h"
+#include "shell/object_transforms.h"
+#include "shell/select.h"
+
+namespace kes {
+
+namespace {
+
+constexpr double kOneDegree = 0.017453292519943295;
+constexpr double kEighthTurn = 0.7853981633974483;
+
+struct Arrange {
+    explicit Arrange(CommandEnv& e) : env(e), state(e.drawing) {}
+    CommandEnv& env;
+    ArrangeState state;
+    XY base{};
+    // Every marker piece as it was before an automatic arrangement: the command's undo
+    // record once it ends.
+    std::unique_ptr<BackupType> whole;
+
+    Reporter& reporter() { return env.reporter(); }
+
+    // The picked marker pieces and their rects.
+    std::vector<MarkerRect*> picked_rects(const SelBackup& one) const {
+        std::vector<MarkerRect*> out;
+        if (!one.selection) return out;
+        for (const Select* s : one.selection->items) {
+            MarkerRect* r = s->item_object ? state.find(s->item_object) : nullptr;
+            if (r && std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
+        }
+        return out;
+    }
+    std::vector<object*> picked_objects(const SelBackup& one) const {
+        std::vector<object*> out;
+        if (!one.selection) return out;
+        for (const Select* s : one.selection->items)
+            if (s->item_object && std::find(out.begin(), out.end(), s->item_object) == out.end())
+                out.push_back(s->item_object);
+        return out;
+    }
+    void xor_picked(const SelBackup& one) {
+        for (object* o : picked_objects(one)) env.screen.xor_object(*o);
+    }
+    bool any_plaid(const SelBackup& one) const {
+        for (MarkerRect* r : picked_rects(one))
+            if (r->is_plaid()) return true;
+        return false;
+    }
+
+    void common_start(TFunction& f, std::uint8_t mode) {
+        state.clear();
+        state.mode = mode;
+        state.dx = state.dy = state.angle = 0.0;
+        state.horizontal_flip = state.vertical_flip = 0;
+        state.running = &f;
+        state.moved = false;
+        whole.reset();
+        if (mode == kArrangeAuto) record_every_piece();
+        build_arrange_list(state, mode == kArrangeAuto);
+        if (mode == kArrangeAuto) {
+            auto_arrange(state);
+            state.moved = true;
+            reporter().request_repaint();
+        }
+    }
+
+    void record_every_piece() {
+        std::unique_ptr<SelectType> all = env.shell.hooks().make_selection(fSelectObj, FuncOptions{});
+        if (!all) return;
+        for (object* o = env.drawing.first_object; o; o = o->next())
+            if (o->class_letter() == kClassMarker) all->add(o, nullptr, false, 0, {});
+        whole = all->make_backup(false);
+        all->clear(false);
+    }
+
+    // The live pieces rebuilt from their saved copies: moved, turned about their own box
+    // centre and mirrored.
+    void show_selection(SelBackup& one, bool redraw) {
+        if (!one.backup) return;
+        if (redraw) xor_picked(one);
+        object *saved = nullptr, *live = nullptr;
+        for (int index = 0; one.backup->next_object_item(saved, live, index, 2);) {
+            if (!saved || !live) continue;
+            translate_copy(live, saved, state.dx, state.dy);
+            Extents e;
+            if (!object_extents(live, e)) continue;
+            const XY c{(e.min_x + e.max_x) / 2.0, (e.min_y + e.max_y) / 2.0};
+            if (state.angle != 0.0) rotate_copy(live, live, state.angle, c);
+            if (state.vertical_flip) scale_copy(live, live, c, -1.0, 1.0, 0);
+            if (state.horizontal_flip) scale_copy(live, live, c, 1.0, -1.0, 0);
+        }
+        if (redraw) xor_picked(one);
+    }
+
+    bool turn_key(SelBackup& one, char key) {
+        const char* prompt = nullptr;
+        switch (key) {
+        case '1':
+            state.angle += kOneDegree;
+            prompt = "Rotating 1 degree to the left (counterclockwise)";
+            break;
+        case '2':
+            state.angle -= kOneDegree;
+            prompt = "Rotating 1 degree to the right (clockwise)";
+            break;
+        case 'X':
+        case 'x':
+            state.angle += kEighthTurn;
+            prompt = "Rotating to the left (counterclockwise)";
+            break;
+        case 'C':
+        case 'c':
+            state.angle -= kEighthTurn;
+            prompt = "Rotating to the right (clockwise)";
+            break;
+        case '+':
+            state.vertical_flip = !state.vertical_flip;
+            prompt = "Flipping Vertically";
+            break;
+        case '-':
+            state.horizontal_flip = !state.horizontal_flip;
+            prompt = "Flipping Horizontally";
+            break;
+        default:
+            return pack_key(one, key);
+        }
+        reporter().show_prompt(prompt);
+        show_selection(one, true);
+        for (MarkerRect* r : picked_rects(one)) r->compute_bounds();
+        return true;
+    }
+
+    bool pack_key(SelBackup& one, char key) {
+        double (*pack)(ArrangeState&, MarkerRect&, int) = nullptr;
+        switch (key) {
+        case 'D':
+        case 'd': pack = pack_down; break;
+        case 'L':
+        case 'l': pack = pack_left; break;
+        case 'U':
+        case 'u': pack = pack_up; break;
+        default: return false;
+        }
+        xor_picked(one);
+        for (MarkerRect* r : picked_rects(one)) pack(state, *r, 0);
+        state.moved = true;
+        xor_picked(one);
+        return true;
+    }
+
+    static bool is_pack(char key) {
+        return key == 'D' || key == 'L' || key == 'U' || key == 'd' || key == 'l' || key == 'u';
+    }
+
+    void sel_one(TFunction&, SelBackup& one) {
+        for (auto& r : state.rects) r->placed = 1;
+        std::vector<MarkerRect*> picked = picked_rects(one);
+        switch (state.mode) {
+        case kArrangePackUp:
+            for (MarkerRect* r : picked) pack_up(state, *r, 0);
+            state.moved = true;
+            break;
+        case kArrangePackDown:
+            for (MarkerRect* r : picked) pack_down(state, *r, 0);
+            state.moved = true;
+            break;
+        case kArrangePackLeft:
+            for (MarkerRect* r : picked) pack_left(state, *r, 0);
+            state.moved = true;
+            break;
+        default:
+            reporter().show_icon_set(fMarkerMoveIcon);
+            break;
+        }
+    }
+
+    void input_one(TFunction& f, double x, double y, SelBackup& one, bool& error) {
+        base = {x, y};
+        for (MarkerRect* r : picked_rects(one))
+            if (point* p = r->piece->data()->active_plaid()) base = p->xy();
+        object* band = create_object(env.drawing, "MoveLine", kKindOutline, 3, -1, 0, 0, 0, kClassOutline);
+        if (!band || !add_point(band, base.x, base.y, kPointVertex) || !add_point(band, base.x, base.y, kPointOpen)) {
+            if (band) env.shell.hooks().destroy_object(band);
+            error = true;
+            return;
+        }
+        band->set_temporary();
+        // The band is the command's passing picture: the commit never keeps it.
+        f.preview_object = band;
+        if (one.selection) one.selection->mark_objects(0);
+        env.screen.xor_object(*band);
+    }
+
+    void moving_two(TFunction& f, double x, double y, SelBackup& one) {
+        if (any_plaid(one)) plaid_snap(state.area(), x, y);
+        if (object* band = f.preview_object) {
+            env.screen.xor_object(*band);
+            band->last_point()->data->set_xy(x, y);
+            env.screen.xor_object(*band);
+        }
+        state.dx = x - base.x;
+        state.dy = y - base.y;
+        show_selection(one, true);
+    }
+
+    void input_two(TFunction& f, double x, double y, SelBackup& one) {
+        reporter().show_icon_set(fLastMarkerMoveIcon);
+        xor_picked(one);
+        plaid_snap(state.area(), x, y);
+        state.moved = true;
+        const double ox = x - base.x, oy = y - base.y;
+        state.dx = state.dy = 0.0;
+        show_selection(one, false);
+        for (auto& r : state.rects) {
+            r->placed = 1;
+            r->compute_bounds();
+        }
+        for (MarkerRect* r : picked_rects(one)) move_piece(state, *r, ox, oy);
+        xor_picked(one);
+        if (object* band = f.preview_object) {
+            env.screen.xor_object(*band);
+            f.preview_object = nullptr;
+            env.shell.hooks().destroy_object(band);
+        }
+    }
+
+    void clean_up() {
+        state.clear();
+        state.running = nullptr;
+        if (whole) make_current(env.shell, std::move(whole));
+        marker_usage(env.drawing, true);
+    }
+};
+
+}  // namespace
+
+void bind_arrange_commands(CommandEnv& env, CommandModule& module) {
+    auto a = std::make_shared<Arrange>(env);
+    struct Entry {
+        const char* name;
+        std::uint8_t mode;
+    };
+    for (Entry e : {Entry{"Arrange", kArrangeMove}, {"AutoArrange", kArrangeAuto}, {"SelectArrange", kArrangeAuto},
+                    {"PackUp", kArrangePackUp}, {"PackDown", kArrangePackDown}, {"PackLeft", kArrangePackLeft}}) {
+        TFunction* f = module.find(e.name);
+        if (!f) continue;
+        const std::uint8_t mode = e.mode;
+        f->OnCreate = [](TFunction&) {};
+        f->OnStart = [a, mode](TFunction& c, bool&) { a->common_start(c, mode); };
+        f->OnSingleInputFour = [a, mode](TFunction& c, double&, SelBackup&, SelBackup&, SelBackup&, bool&) {
+            a->common_start(c, mode);
+        };
+        f->OnSelOne = [a](TFunction& c, SelBackup& one, bool&) { a->sel_one(c, one); };
+        f->OnCleanUp = [a](TFunction&, bool&) { a->clean_up(); };
+        // Esc keeps what was moved or packed; before that it puts the pick back.
+        f->OnError = [a](TFunction& c, SelBackup&, SelBackup&, SelBackup&, bool&) {
+            if (a->state.moved) c.recovery = 1;
+        };
+        f->OnInputOne = [a](TFunction& c, double& x, double& y, SelBackup& one, SelBackup&, SelBackup&, bool& err) {
+            a->input_one(c, x, y, one, err);
+        };
+        f->OnMovingTwo = [a](TFunction& c, double& x, double& y, SelBackup& one, SelBackup&, SelBackup&, bool&) {
+            a->moving_two(c, x, y, one);
+        };
+        f->OnInputTwo = [a](TFunction& c, double& x, double& y, SelBackup& one, SelBackup&, SelBackup&, bool&) {
+            a->input_two(c, x, y, one);
+        };
+        auto accel_three = [a](TFunction& c, char& key, bool& processed, bool&) {
+            if (key && a->pack_key(c.SelOne, key)) {
+                c.step_index = 3;
+                processed = true;
+            }
+        };
+        f->OnAccel[2] = accel_three;
+        f->OnAccel[0] = [a, accel_three](TFunction& c, char& key, bool& processed, bool& err) {
+            if (!key) return;
+            if (Arrange::is_pack(key)) {
+                accel_three(c, key, processed, err);
+            } else if (a->turn_key(c.SelOne, key)) {
+                c.step_index = 1;
+                processed = true;
+            }
+        };
+        f->OnAccel[1] = [a, accel_three, &env](TFunction& c, char& key, bool& processed, bool& err) {
+            if (!key) return;
+            if (Arrange::is_pack(key)) {
+                // The pieces drop at the cursor first, then pack.
+                XY at = env.shell.snapped_cursor;
+                double x = at.x, y = at.y;
+                a->input_two(c, x, y, c.SelOne);
+                accel_three(c, key, processed, err);
+            } else if (a->turn_key(c.SelOne, key)) {
+                c.step_index = 2;
+                processed = true;
+            }
+        };
+    }
+}
+
+}  // namespace kes

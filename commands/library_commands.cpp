@@ -1,0 +1,290 @@
+#include "commands/library_commands.h"
+
+#include <cctype>
+#include <limits>
+#include <memory>
+#include <unordered_set>
+
+#include "commands/file_commands.h"
+#include "macro/run.h"
+#include "model/object.h"
+#include "model/outline_tools.h"
+#include "model/point.h"
+#include "model/symbols.h"
+#include "shell/dialogs.h"
+#include "shell/engine.h"
+#include "shell/function.h"
+#include "shell/object_transforms.h"
+
+namespace kes {
+
+namespace {
+
+enum class LibraryKind { symbol, object, group };
+
+struct KindTexts {
+    const char* key;
+    const char* call;
+    const char* list;
+    const char* none;
+};
+
+KindTexts texts(LibraryKind k) {
+    switch (k) {
+    case LibraryKind::symbol:
+        return {"loadsymbol", "LoadSymbol", "Symbol Library", "There aren't any Symbols in this library"};
+    case LibraryKind::object:
+        return {"loadobject", "LoadObject", "Object Library", "There aren't any named Objects in this library"};
+    case LibraryKind::group:
+        return {"loadgroup", "LoadGroup", "Group Library", "There aren't any named Groups in this library"};
+    }
+    return {"", "", "", ""};
+}
+
+bool starts_with_key(std::string_view name, std::string_view key) {
+    if (name.size() < key.size()) return false;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(key[i])))
+            return false;
+    return true;
+}
+
+// What a library placement keeps between its steps.
+struct Placement {
+    LibraryKind kind = LibraryKind::object;
+    // The objects there were before the run, by serial: what the run adds is what is
+    // placed, even when the library function deletes objects.
+    std::unordered_set<std::uint64_t> before;
+    std::unique_ptr<BackupType> record;
+    XY corner{std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+    bool placing = false;
+};
+
+class LibraryCommand {
+public:
+    LibraryCommand(CommandEnv& env, FileCommands& files, LibraryKind kind) : env_(env), files_(files) {
+        p_.kind = kind;
+    }
+
+    void start(TFunction& f, bool& error) {
+        MacroClass& run = files_.begin_run(f);
+        const bool places = p_.kind != LibraryKind::symbol;
+        p_.record.reset();
+        p_.placing = false;
+        p_.corner = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+        p_.before.clear();
+        if (places)
+            for (object* o = env_.drawing.first_object; o; o = o->next())
+                p_.before.insert(env_.shell.object_serials.serial_of(o));
+
+        Reporter& r = env_.reporter();
+        const std::string library = get_symbol_library(env_.state);
+        if (library.empty()) {
+            r.show_message("No library has been chosen.");
+            error = true;
+            return;
+        }
+        print_prompt(r, "Library=%s", library.c_str());
+        const KindTexts t = texts(p_.kind);
+        auto names = macro_list_functions(r, library, "", &run.builtins());
+        std::vector<LibraryEntry> entries;
+        if (names) entries = library_entries(*names, t.key, t.call, places);
+        if (entries.empty()) {
+            r.show_message(t.none);
+            error = true;
+            return;
+        }
+        list_dialog_open(env_.shell, t.list);
+        for (const LibraryEntry& e : entries) list_dialog_add(env_.shell, e.shown);
+        int chosen = list_dialog_choose(env_.shell);
+        if (chosen < 1 || chosen > static_cast<int>(entries.size())) {
+            error = true;
+            return;
+        }
+        // A run that cannot start would leave the command waiting for nothing.
+        if (!run.begin(library, entries[static_cast<std::size_t>(chosen - 1)].call)) error = true;
+    }
+
+    void moving_two(TFunction& f, double& x, double& y, bool& error) {
+        if (p_.placing) {
+            follow(x, y);
+            return;
+        }
+        files_.MacroMovingTwo(f, x, y, error);
+        if (error || p_.kind == LibraryKind::symbol || f.step_state != step::kDone) return;
+        // The run has built its objects: placing them is point three.
+        f.step_state = step::kPointThree;
+        begin_placement(f, x, y, error);
+    }
+
+    void input_one(TFunction& f, double& x, double& y, bool& error) {
+        files_.MacroInputOne(f, x, y, error);
+        after_input(f, x, y, error);
+    }
+
+    void input_two(TFunction& f, double& x, double& y, bool& error) {
+        if (p_.placing) {
+            input_three(f, x, y);
+            return;
+        }
+        files_.MacroInputTwo(f, x, y, error);
+        after_input(f, x, y, error);
+    }
+
+    void input_three(TFunction& f, double x, double y) {
+        place(x, y, false);
+        f.step_index = 3;
+    }
+
+    void follow(double x, double y) { place(x, y, true); }
+
+    // Esc while placing: what the run built goes; the saved copies go with the record.
+    void error(TFunction& f, SelBackup& one) {
+        if (!p_.placing) return;
+        if (one.selection) {
+            one.selection->delete_items(true, 2);
+            if (env_.shell.active_selection == one.selection.get()) env_.shell.active_selection = nullptr;
+            one.selection.reset();
+        }
+        one.handled = true;
+        p_.record.reset();
+        p_.placing = false;
+        (void)f;
+    }
+
+    void clean_up(TFunction& f) {
+        if (p_.record) {
+            // The placement is not undoable: no record remains after it.
+            make_current(env_.shell, std::move(p_.record));
+            discard_undo_record(env_.shell);
+        }
+        p_.placing = false;
+        f.macro_runs.clear();
+    }
+
+private:
+    // A click that ended the run also starts the placement; point two then places.
+    void after_input(TFunction& f, double& x, double& y, bool& error) {
+        if (error || p_.kind == LibraryKind::symbol || f.step_index != 3) return;
+        f.step_index = 0;
+        begin_placement(f, x, y, error);
+    }
+
+    // LoadObjectInputFour.
+    void begin_placement(TFunction& f, double x, double y, bool& error) {
+        f.macro_running = 0;
+        ShellContext& ctx = env_.shell;
+        std::unique_ptr<SelectType> sel = ctx.hooks().make_selection(fSelectObj, f.Option);
+        if (!sel) {
+            error = true;
+            return;
+        }
+        std::vector<object*> made;
+        for (object* o = env_.drawing.first_object; o; o = o->next())
+            if (!p_.before.count(ctx.object_serials.serial_of(o))) made.push_back(o);
+        for (object* o : made) sel->add(o, nullptr, false, -2, {});
+        p_.record = sel->make_backup(true);
+        if (!p_.record) {
+            error = true;
+            return;
+        }
+        SelBackup& one = f.SelOne;
+        if (one.selection && ctx.active_selection == one.selection.get()) ctx.active_selection = nullptr;
+        one.selection = std::move(sel);
+        one.backup.reset();
+        constexpr double kBig = std::numeric_limits<double>::max();
+        p_.corner = {kBig, kBig};
+        for (object* o : made) {
+            if (o->kind() == kKindInsert && o->first_point()) {
+                p_.corner.x = std::min(p_.corner.x, o->first_point()->x());
+                p_.corner.y = std::min(p_.corner.y, o->first_point()->y());
+                continue;
+            }
+            Extents e;
+            if (object_extents(o, e)) {
+                p_.corner.x = std::min(p_.corner.x, e.min_x);
+                p_.corner.y = std::min(p_.corner.y, e.min_y);
+            }
+        }
+        // Nothing measurable was built: it stays where the library put it.
+        if (p_.corner.x == kBig) p_.corner = {x, y};
+        p_.placing = true;
+        shift_all(x, y);
+        for (object* o : made) env_.screen.xor_object(*o);
+        env_.reporter().show_prompt("Input point:");
+    }
+
+    void shift_all(double x, double y) {
+        if (!p_.record) return;
+        object *saved = nullptr, *live = nullptr;
+        int index = 0;
+        while (p_.record->next_object_item(saved, live, index, 2))
+            if (live && saved) translate_copy(live, saved, x - p_.corner.x, y - p_.corner.y);
+    }
+
+    void place(double x, double y, bool xor_draw) {
+        if (!p_.record) return;
+        object *saved = nullptr, *live = nullptr;
+        int index = 0;
+        while (p_.record->next_object_item(saved, live, index, 2)) {
+            if (!live || !saved) continue;
+            if (xor_draw) env_.screen.xor_object(*live);
+            translate_copy(live, saved, x - p_.corner.x, y - p_.corner.y);
+            if (xor_draw) env_.screen.xor_object(*live);
+        }
+    }
+
+    CommandEnv& env_;
+    FileCommands& files_;
+    Placement p_;
+};
+
+}  // namespace
+
+std::vector<LibraryEntry> library_entries(const std::vector<std::string>& names_last_first, std::string_view key,
+                                          std::string_view call_prefix, bool hide_digits) {
+    std::vector<LibraryEntry> out;
+    for (const std::string& name : names_last_first) {
+        if (!starts_with_key(name, key)) continue;
+        std::string rest = name.substr(key.size());
+        std::string shown = rest;
+        if (hide_digits) {
+            std::size_t i = 0;
+            while (i < shown.size() && std::isdigit(static_cast<unsigned char>(shown[i]))) ++i;
+            shown.erase(0, i);
+        }
+        out.push_back({std::string(call_prefix) + rest, shown});
+    }
+    return out;
+}
+
+void bind_library_commands(CommandEnv& env, FileCommands& files, CommandModule& module) {
+    const std::pair<const char*, LibraryKind> kinds[] = {
+        {"LoadSymbol", LibraryKind::symbol}, {"LoadObject", LibraryKind::object}, {"LoadGroup", LibraryKind::group}};
+    for (const auto& [name, kind] : kinds) {
+        TFunction* f = module.find(name);
+        if (!f) continue;
+        auto c = std::make_shared<LibraryCommand>(env, files, kind);
+        f->OnStart = [c](TFunction& t, bool& e) { c->start(t, e); };
+        f->OnMovingTwo = [c](TFunction& t, double& x, double& y, SelBackup&, SelBackup&, SelBackup&, bool& e) {
+            c->moving_two(t, x, y, e);
+        };
+        f->OnInputOne = [c](TFunction& t, double& x, double& y, SelBackup&, SelBackup&, SelBackup&, bool& e) {
+            c->input_one(t, x, y, e);
+        };
+        f->OnInputTwo = [c](TFunction& t, double& x, double& y, SelBackup&, SelBackup&, SelBackup&, bool& e) {
+            c->input_two(t, x, y, e);
+        };
+        f->OnCleanUp = [c](TFunction& t, bool&) { c->clean_up(t); };
+        if (kind == LibraryKind::symbol) continue;
+        f->OnMovingThree = [c](TFunction&, double& x, double& y, SelBackup&, SelBackup&, SelBackup&, bool&) {
+            c->follow(x, y);
+        };
+        f->OnInputThree = [c](TFunction& t, double& x, double& y, SelBackup&, SelBackup&, SelBackup&, bool&) {
+            c->input_three(t, x, y);
+        };
+        f->OnError = [c](TFunction& t, SelBackup& one, SelBackup&, SelBackup&, bool&) { c->error(t, one); };
+    }
+}
+
+}  // namespace kes

@@ -1,0 +1,72 @@
+#include "marker/report.h"
+
+#include <cstdio>
+
+#include "marker/usage.h"
+#include "model/drawing.h"
+#include "model/lengths.h"
+#include "model/object.h"
+#include "model/state.h"
+#include "platform/numbers.h"
+
+namespace kes {
+
+namespace {
+
+std::string fixed(double v, int digits) { return format_fixed(v, digits); }
+
+}  // namespace
+
+std::string report_time_text(std::time_t when) {
+    std::tm t{};
+    localtime_r(&when, &t);
+    char buf[64];
+    if (std::strftime(buf, sizeof buf, "%x %X", &t) == 0) return {};
+    return buf;
+}
+
+MarkerReportModel build_report(Drawing& d, std::time_t now) {
+    MarkerReportModel m;
+    const ProgramState& s = d.state;
+    const MarkerArea& a = d.marker_area;
+    double percent = 0.0, length = 0.0;
+    int inside = 0, outside = 0;
+    marker_usage(d, false, &percent, &inside, &outside, &length);
+    const int total = count_marker_pieces(d);
+    const int bundles = count_bundles(d);
+    const int units = s.units();
+    const bool metric = is_metric_units(units);
+
+    m.printed = report_time_text(now);
+    m.style = a.style();
+    m.file = s.global.file_name;
+    if (metric) {
+        m.length = fixed(inch_to_cm(length, units), 2) + "cm";
+        m.width = fixed(inch_to_cm(a.width, units), 2) + " cm";
+    } else {
+        m.length = fixed(length / 36.0, 2) + " yds (" + fixed(length, 2) + "in)";
+        m.width = fixed(a.width / 36.0, 2) + " yds (" + fixed(a.width, 2) + " in)";
+    }
+    m.placed = std::to_string(inside) + " / " + std::to_string(total);
+    m.efficiency = fixed(percent, 1) + "%";
+    m.bundle_name = metric ? "meters/bundle:" : "Yds/bundle:";
+    if (bundles != 0 && inside == total) {
+        m.bundle = metric ? fixed(inch_to_cm(length, units) / 100.0 / bundles, 2) : fixed(length / (36.0 * bundles), 3);
+    } else {
+        m.bundle = "***";
+    }
+    for (const object* o = d.first_object; o; o = o->next()) {
+        if (o->class_letter() != kClassMarker) continue;
+        const int l = o->data()->layer();
+        if (l < 0 || l >= kLayerCount || !layer_is_on(s, l)) continue;
+        MarkerReportRow& r = m.rows[static_cast<std::size_t>(l)];
+        r.enabled = true;
+        r.layer = s.global.layers[static_cast<std::size_t>(l)].name;
+        r.ratio = std::to_string(s.global.layers[static_cast<std::size_t>(l)].cut_ratio);
+    }
+    m.fabric = a.fabric();
+    for (int i = 0; i < 3; ++i) m.notes[static_cast<std::size_t>(i)] = a.note(i);
+    return m;
+}
+
+}  // namespace kes

@@ -1,0 +1,42 @@
+#pragma once
+// The marker report as data: every label text of the one-page report and which layer
+// rows it prints. The preview and the printer only draw it.
+#include <array>
+#include <ctime>
+#include <string>
+
+namespace kes {
+
+class Drawing;
+
+struct MarkerReportRow {
+    bool enabled = false;  // the layer is on and holds marker pieces
+    std::string layer;     // the layer's name
+    std::string ratio;     // its cut ratio
+};
+
+struct MarkerReportModel {
+    std::string title = "Kestrune Marker Report";
+    std::string printed;  // date and time of printing
+    std::string style;
+    std::string file;
+    std::string length;
+    std::string width;
+    std::string placed;
+    std::string efficiency;
+    std::string bundle_name;
+    std::string bundle;
+    std::array<MarkerReportRow, 24> rows;
+    std::string fabric;
+    std::array<std::string, 3> notes;
+};
+
+// The locale's short date and the time of day of `when` in local time.
+std::string report_time_text(std::time_t when);
+
+// Fills every text from the marker (its usage is measured without a prompt line).
+// Lengths are plain fixed notation with the report's number of decimals: real markers
+// are longer than the two significant digits a precision would allow.
+MarkerReportModel build_report(Drawing& drawing, std::time_t now);
+
+}  // namespace kes

@@ -1,0 +1,447 @@
+#include "output/print_preview.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+
+#include "marker/usage.h"
+#include "model/drawing.h"
+#include "model/object.h"
+#include "model/outline_tools.h"
+#include "model/point.h"
+#include "model/state.h"
+#include "output/hpgl.h"
+#include "output/io_line_settings.h"
+#include "platform/reporting.h"
+#include "render/draw_root.h"
+
+namespace kes {
+
+namespace {
+
+constexpr int kOverlayColour = 15;
+constexpr int kMarkerFrameColour = 4;
+constexpr double kMarkerLabelRoom = 0.8;
+constexpr double kMarkerLabelHeight = 0.2;
+constexpr const char* kMarkerLabelFont = "LITTLE.CHR";
+constexpr size_t kMarkerLayerTextMax = 257;
+
+// Bands of `size` over a length: at least one.
+int band_count(double length, double size) {
+    const double n = std::ceil(length / size);
+    if (!(n >= 1.0)) return 1;
+    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+}
+
+// Whole bands below the top one, so an exact multiple still covers the lowest band.
+double bands_below_top(double length, double size) { return std::max(0.0, std::ceil(length / size) - 1.0); }
+
+int clamp_pixels(double v) {
+    if (!(v >= 100.0)) return 100;
+    return v > INT_MAX ? INT_MAX : static_cast<int>(v);
+}
+
+}  // namespace
+
+PrintLayout layout_pages(double min_x, double min_y, double max_x, double max_y, double pw, double ph,
+                         VerticalAlign v, HorizontalAlign h, bool print_area_mode, bool tiled, double origin_x,
+                         double origin_y) {
+    PrintLayout l;
+    l.origin_x = origin_x;
+    l.origin_y = origin_y;
+    if (!(pw > 0.0) || !(ph > 0.0)) return l;
+    const double width = max_x - min_x, height = max_y - min_y;
+    if (!print_area_mode) {
+        if (v == VerticalAlign::bottom) l.origin_y = ph * bands_below_top(height, ph) + min_y;
+        if (h == HorizontalAlign::right) l.origin_x = max_x - pw * std::ceil(width / pw);
+        if (v == VerticalAlign::top) l.origin_y = max_y - ph;
+        if (h == HorizontalAlign::left) l.origin_x = min_x;
+        if (v == VerticalAlign::middle) l.origin_y = (ph * bands_below_top(height, ph) + min_y + max_y - ph) * 0.5;
+        if (h == HorizontalAlign::center) l.origin_x = (min_x + max_x - pw * std::ceil(width / pw)) * 0.5;
+    } else if (tiled) {
+        // The grid of pages through the print origin, in closed form.
+        min_y = origin_y + ph * std::floor((min_y - origin_y) / ph);
+        max_y = min_y + ph * std::ceil((max_y - min_y) / ph);
+        min_x = origin_x + pw * std::floor((min_x - origin_x) / pw);
+        max_x = min_x + pw * std::ceil((max_x - min_x) / pw);
+        l.origin_x = min_x;
+        l.origin_y = max_y - ph;
+    }
+    l.rows = band_count(max_y - min_y, ph);
+    l.cols = band_count(max_x - min_x, pw);
+    l.tiled = !(l.rows == 1 && l.cols == 1);
+    l.min_x = min_x;
+    l.min_y = min_y;
+    l.max_x = max_x;
+    l.max_y = max_y;
+    return l;
+}
+
+TPrintForm::TPrintForm(const PrintServices& services) : services_(services), ctx_(services.ctx) {
+    ctx_.root.output.preview_zoom = 0.25;
+}
+
+TPrintForm::~TPrintForm() {
+    if (shown_) FormHide();
+    clear_print_overlays();
+}
+
+// ---- extents ----
+
+void TPrintForm::print_extents_of_region(double x1, double y1, double x2, double y2) {
+    min_x = std::min(x1, x2);
+    max_x = std::max(x1, x2);
+    min_y = std::min(y1, y2);
+    max_y = std::max(y1, y2);
+    MarkerLabelsVisible = false;
+}
+
+void TPrintForm::print_extents_of_selection(const std::vector<object*>& objects) {
+    min_x = min_y = kLargestReal;
+    max_x = max_y = -kLargestReal;
+    for (object* o : objects) {
+        Extents e;
+        if (!o || !o->is_visible() || o->data()->layer() == -1 || !object_extents_exact(o, e)) continue;
+        min_x = std::min(min_x, e.min_x);
+        min_y = std::min(min_y, e.min_y);
+        max_x = std::max(max_x, e.max_x);
+        max_y = std::max(max_y, e.max_y);
+    }
+    MarkerLabelsVisible = false;
+}
+
+void TPrintForm::print_extents_of_drawing() {
+    std::vector<object*> all;
+    for (object* o = ctx_.root.drawing.first_object; o; o = o->next()) all.push_back(o);
+    print_extents_of_selection(all);
+}
+
+void TPrintForm::print_extents_of_marker() {
+    Drawing& d = ctx_.root.drawing;
+    marker_usage(d, false);
+    const MarkerArea& m = d.marker_area;
+    min_x = m.origin_x;
+    max_x = m.end_x;
+    min_y = m.origin_y;
+    max_y = m.origin_y + m.width;
+    MarkerLabelsVisible = true;
+}
+
+// ---- showing ----
+
+int TPrintForm::ShowModal() {
+    modal_result = 0;
+    if (extents_empty()) {
+        ctx_.root.reporter.show_prompt(kNothingToPrint);
+        return 2;
+    }
+    if (!(page_width() > 0.0) || !(page_height() > 0.0)) {
+        ctx_.root.reporter.show_error("The output page has no size.");
+        return 2;
+    }
+    FormShow();
+    if (services_.host) services_.host->show_preview(*this);
+    FormHide();
+    return modal_result == 1 ? 1 : 2;
+}
+
+void TPrintForm::FormShow() {
+    if (shown_) return;
+    shown_ = true;
+    if (services_.mouse_events_stopped) {
+        saved_stop_ = *services_.mouse_events_stopped;
+        *services_.mouse_events_stopped = 1;
+    }
+    factor = 1.0;
+    // The command's tiling request; the layout's own verdict must not change it on a rebuild.
+    if (!requested_) {
+        requested_ = true;
+        tile_request_ = tiled;
+    }
+    saved_origin_x_ = ctx_.root.output.print_origin_x;
+    saved_origin_y_ = ctx_.root.output.print_origin_y;
+    layout_print_pages();
+    building_ = true;
+    build_print_overlays();
+    building_ = false;
+    current_row = current_column = 0;
+    place_page_labels();
+    place_alignment_marks();
+}
+
+void TPrintForm::FormHide() {
+    if (!shown_) return;
+    shown_ = false;
+    if (services_.mouse_events_stopped) *services_.mouse_events_stopped = saved_stop_;
+    // Alignment never moves the user's print origin.
+    ctx_.root.output.print_origin_x = saved_origin_x_;
+    ctx_.root.output.print_origin_y = saved_origin_y_;
+    clear_print_overlays();
+    pages.clear();
+}
+
+void TPrintForm::layout_print_pages() {
+    OutputValues& out = ctx_.root.output;
+    double lx = min_x;
+    // Room for the marker labels left of the marker, for the tiling only.
+    if (MarkerLabelsVisible && MarkerLabels) lx -= kMarkerLabelRoom;
+    const PrintLayout l = layout_pages(lx, min_y, max_x, max_y, page_width(), page_height(), valign, halign,
+                                       print_area_mode, requested_ ? tile_request_ : tiled, out.print_origin_x, out.print_origin_y);
+    out.print_origin_x = l.origin_x;
+    out.print_origin_y = l.origin_y;
+    first_row = first_column = 0;
+    rows = l.rows;
+    columns = l.cols;
+    tiled = l.tiled;
+    pages.clear();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) pages.push_back({r, c, false});
+}
+
+PixelPoint TPrintForm::size_print_preview(int dpi_x, int dpi_y) const {
+    const double zoom = ctx_.root.output.preview_zoom;
+    return {clamp_pixels(std::trunc(dpi_x * page_width() * zoom * factor * columns)),
+            clamp_pixels(std::trunc(dpi_y * page_height() * zoom * factor * rows))};
+}
+
+XY TPrintForm::tile_corner(int r, int c) const {
+    const OutputValues& out = ctx_.root.output;
+    return {out.print_origin_x + page_width() * c, out.print_origin_y - page_height() * r};
+}
+
+// ---- overlays ----
+
+object* TPrintForm::new_overlay(char letter, bool first_in_list) {
+    Drawing& d = ctx_.root.drawing;
+    object* o = append_new_object(d, letter);
+    if (!o) return nullptr;
+    o->data()->set_layer(-1);
+    o->data()->set_colour(kOverlayColour);
+    o->data()->set_fill_pattern(0);
+    o->data()->set_line_type(0);
+    if (first_in_list) move_object_before(d, o, d.first_object);
+    return o;
+}
+
+void TPrintForm::destroy_overlay(object*& o) {
+    if (!o) return;
+    Drawing& d = ctx_.root.drawing;
+    unlink_object(d, o);
+    destroy_object(d, o);
+    o = nullptr;
+}
+
+void TPrintForm::build_print_overlays() {
+    if (!tiled) return;
+    if (LabelPage)
+        for (object*& t : labels_) {
+            t = new_overlay(kClassText, false);
+            if (!t) continue;
+            add_point(t, 0, 0, kPointVertex);
+            t->data()->set_height(kPageLabelHeight);
+        }
+    if (AlignmentMarks)
+        for (object*& m : marks_) {
+            m = new_overlay(kClassOutline, false);
+            if (!m) continue;
+            for (int i = 0; i < 8; ++i) add_point(m, 0, 0, kPointVertex);
+        }
+    if (MarkerLabelsVisible && MarkerLabels) build_marker_labels();
+}
+
+void TPrintForm::build_marker_labels() {
+    const Drawing& d = ctx_.root.drawing;
+    const MarkerArea& m = d.marker_area;
+    std::array<int, kLayerCount> pieces{};
+    for (const object* o = d.first_object; o; o = o->next())
+        if (o->data()->class_letter() == kClassMarker) {
+            const int layer = o->data()->layer();
+            if (layer >= 0 && layer < kLayerCount) ++pieces[static_cast<size_t>(layer)];
+        }
+    std::string layers = "Layer/# pieces: ";
+    for (int i = 0; i < kLayerCount && layers.size() < kMarkerLayerTextMax; ++i)
+        if (pieces[static_cast<size_t>(i)] > 0)
+            layers += strprintf("%s/%d ", d.state.global.layers[static_cast<size_t>(i)].name.c_str(),
+                                pieces[static_cast<size_t>(i)]);
+    const std::string texts[3] = {m.style(), strprintf("Width: %.2f in.  Length: %.2f in.", m.width, m.end_x - m.origin_x),
+                                  layers};
+    const double xs[3] = {m.origin_x - 0.1, m.origin_x - 0.35, m.origin_x - 0.6};
+    // Texts in front of the list, in their order.
+    for (int i = 2; i >= 0; --i) {
+        object* t = new_overlay(kClassText, true);
+        marker_texts_[i] = t;
+        if (!t) continue;
+        add_point(t, xs[i], m.origin_y, kPointVertex);
+        generic_object& g = *t->data();
+        g.set_text(texts[i]);
+        g.set_height(kMarkerLabelHeight);
+        g.set_angle(kPi / 2);
+        g.set_font(kMarkerLabelFont);
+    }
+    marker_frame_ = new_overlay(kClassOutline, false);
+    if (marker_frame_) {
+        marker_frame_->data()->set_colour(kMarkerFrameColour);
+        const double top = m.origin_y + m.width;
+        for (XY p : {XY{m.origin_x, m.origin_y}, XY{m.origin_x, top}, XY{m.end_x, top}, XY{m.end_x, m.origin_y}})
+            add_point(marker_frame_, p.x, p.y, kPointVertex);
+    }
+}
+
+void TPrintForm::place_page_labels() {
+    if (!LabelPage || !tiled || !labels_[0]) return;
+    const XY c = tile_corner(current_row, current_column);
+    const std::string name = std::filesystem::path(ctx_.root.state.global.file_name).filename().string();
+    const std::string texts[3] = {"File " + name, strprintf("row    %d of %d", current_row + 1, rows),
+                                  strprintf("column %d of %d", current_column + 1, columns)};
+    for (int i = 0; i < 3; ++i) {
+        object* t = labels_[i];
+        if (!t || !t->first_point()) continue;
+        t->data()->set_text(texts[i]);
+        t->first_point()->data->set_xy(c.x + 0.5, c.y + 0.5 - kPageLabelSpacing * i);
+    }
+}
+
+void TPrintForm::place_alignment_marks() {
+    if (!AlignmentMarks || !tiled) return;
+    const XY c = tile_corner(current_row, current_column);
+    const XY corners[4] = {{c.x, c.y}, {c.x + page_width(), c.y}, {c.x, c.y + page_height()},
+                           {c.x + page_width(), c.y + page_height()}};
+    constexpr double q = 0.25;
+    constexpr XY shape[8] = {{-q, -q}, {-q, q}, {q, q}, {q, -q}, {-q, -q}, {q, q}, {q, -q}, {-q, q}};
+    for (int k = 0; k < 4; ++k) {
+        point* p = marks_[k] ? marks_[k]->first_point() : nullptr;
+        for (int i = 0; i < 8 && p; ++i, p = p->next)
+            p->data->set_xy(corners[k].x + shape[i].x, corners[k].y + shape[i].y);
+    }
+}
+
+void TPrintForm::clear_print_overlays() {
+    for (object*& o : labels_) destroy_overlay(o);
+    for (object*& o : marks_) destroy_overlay(o);
+    for (object*& o : marker_texts_) destroy_overlay(o);
+    destroy_overlay(marker_frame_);
+}
+
+void TPrintForm::refresh_print_overlays() {
+    clear_print_overlays();
+    build_print_overlays();
+    place_page_labels();
+    place_alignment_marks();
+}
+
+std::vector<object*> TPrintForm::overlays() const {
+    std::vector<object*> out;
+    for (object* o : labels_) if (o) out.push_back(o);
+    for (object* o : marks_) if (o) out.push_back(o);
+    for (object* o : marker_texts_) if (o) out.push_back(o);
+    if (marker_frame_) out.push_back(marker_frame_);
+    return out;
+}
+
+bool TPrintForm::print_filter_visible(const object* o) const { return o->is_visible(); }
+
+bool TPrintForm::print_filter_overlay(const object* o) const {
+    for (object* v : overlays())
+        if (v == o) return true;
+    return false;
+}
+
+// ---- painting and printing ----
+
+void TPrintForm::paint(MyFormGraphics& device) {
+    const OutputValues& out = ctx_.root.output;
+    clear_print_overlays();
+    render_page(ctx_, device, [this](const object* o) { return print_filter_visible(o); }, out.print_origin_x,
+                out.print_origin_y, factor);
+    if (!tiled) return;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            current_row = r;
+            current_column = c;
+            refresh_print_overlays();
+            render_page(ctx_, device, [this](const object* o) { return print_filter_overlay(o); },
+                        out.print_origin_x, out.print_origin_y, factor);
+        }
+}
+
+void TPrintForm::print_page(MyFormGraphics& device, int r, int c) {
+    current_row = r;
+    current_column = c;
+    refresh_print_overlays();
+    const XY corner = tile_corner(r, c);
+    render_page(ctx_, device, [this](const object* o) { return print_filter_visible(o); }, corner.x, corner.y,
+                factor);
+}
+
+void TPrintForm::OnPrint() {
+    double& zoom = ctx_.root.output.preview_zoom;
+    const double saved_zoom = zoom;
+    zoom = 1.0;
+    const int saved_row = current_row, saved_column = current_column;
+    if (!plotter_output_selected(ctx_)) {
+        if (services_.host && services_.host->print_pages(*this) == 1) modal_result = 1;
+    } else {
+        const std::filesystem::path file = make_plot_file_name(ctx_.root.state);
+        HPGL plot(ctx_, file);
+        marker_usage(ctx_.root.drawing, false);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                print_page(plot, r, c);
+                plot.next_plot_page();
+            }
+        std::string error;
+        if (!plot.finish(&error)) {
+            ctx_.root.reporter.show_error(
+                strprintf("The plot file %s could not be written: %s", file.string().c_str(), error.c_str()));
+        } else {
+            if (services_.plotter) services_.plotter->EnqueuePlotFile(file);
+            // Plotting ends the preview as printing does.
+            modal_result = 1;
+        }
+    }
+    current_row = saved_row;
+    current_column = saved_column;
+    if (shown_) refresh_print_overlays();
+    zoom = saved_zoom;
+}
+
+void TPrintForm::SettingsClick() {
+    if (services_.host) services_.host->printer_setup();
+    FormHide();
+    FormShow();
+}
+
+void TPrintForm::AlignMenuClick(VerticalAlign v) {
+    valign = v;
+    FormHide();
+    FormShow();
+}
+
+void TPrintForm::AlignMenuClick(HorizontalAlign h) {
+    halign = h;
+    FormHide();
+    FormShow();
+}
+
+void TPrintForm::ToggleMenuClick(Toggle t) {
+    bool& flag = t == Toggle::alignment_marks ? AlignmentMarks : t == Toggle::label_pages ? LabelPage : MarkerLabels;
+    flag = !flag;
+    FormHide();
+    FormShow();
+}
+
+void TPrintForm::ZoomInClick() {
+    ctx_.root.output.preview_zoom *= 1.5;
+    FormHide();
+    FormShow();
+}
+
+void TPrintForm::ZoomOutClick() {
+    ctx_.root.output.preview_zoom *= 2.0 / 3.0;
+    FormHide();
+    FormShow();
+}
+
+}  // namespace kes

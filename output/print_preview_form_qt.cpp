@@ -1,0 +1,157 @@
+#include "output/print_preview_form_qt.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "output/print_job.h"
+#include "output/print_status_form_qt.h"
+#include "platform/qt/image_canvas.h"
+#include "render/draw_root.h"
+#include "render/form_graphics.h"
+
+namespace kes {
+
+PrintPreviewPicture::PrintPreviewPicture(TPrintForm& form, StrokeFontTable* fonts, QWidget* parent)
+    : QWidget(parent), form_(form), fonts_(fonts) {
+    setObjectName("PaintBox1");
+    setAutoFillBackground(false);
+}
+
+void PrintPreviewPicture::paintEvent(QPaintEvent*) {
+    ImageCanvas canvas(width(), height(), logicalDpiX());
+    MyFormGraphics device(form_.context().root.view, &canvas, fonts_, true);
+    form_.paint(device);
+    QPainter p(this);
+    p.drawImage(0, 0, canvas.image());
+}
+
+PrintPreviewDialog::PrintPreviewDialog(TPrintForm& form, StrokeFontTable* fonts, QWidget* parent)
+    : QDialog(parent), form_(form) {
+    setWindowTitle(kPreviewCaption);
+    setObjectName("TPrintForm");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QMenuBar(this);
+    layout->setMenuBar(bar);
+
+    auto then_rebuild = [this](std::function<void()> fn) {
+        return [this, fn] {
+            fn();
+            rebuilt();
+        };
+    };
+    QMenu* print = bar->addMenu("Print");
+    add(print, "PrintPages", "Print &Pages", then_rebuild([this] { form_.OnPrint(); }));
+    add(print, "Settings", "Print &Setup", then_rebuild([this] { form_.SettingsClick(); }));
+    add(print, "Exit", "E&xit Printing", then_rebuild([this] { form_.ExitClick(); }));
+
+    QMenu* settings = bar->addMenu("Settings");
+    using T = TPrintForm::Toggle;
+    add(settings, "AlignmentMarks", "&Alignment Marks", then_rebuild([this] { form_.ToggleMenuClick(T::alignment_marks); }),
+        true)
+        ->setChecked(form_.AlignmentMarks);
+    add(settings, "LabelPage", "&Label Pages", then_rebuild([this] { form_.ToggleMenuClick(T::label_pages); }), true)
+        ->setChecked(form_.LabelPage);
+    QAction* marker = add(settings, "MarkerLabels", "&Marker Labels",
+                          then_rebuild([this] { form_.ToggleMenuClick(T::marker_labels); }), true);
+    marker->setChecked(form_.MarkerLabels);
+    marker->setVisible(form_.MarkerLabelsVisible);
+
+    QMenu* align = bar->addMenu("Alignment");
+    auto* vertical = new QActionGroup(this);
+    auto* horizontal = new QActionGroup(this);
+    struct V {
+        const char *name, *text;
+        VerticalAlign v;
+    };
+    for (const V& v : {V{"TopAlignMenu", "&Top", VerticalAlign::top}, V{"VCenterAlignMenu", "&Middle", VerticalAlign::middle},
+                       V{"BottomAlignMenu", "&Bottom", VerticalAlign::bottom},
+                       V{"PrintAreaAlignMenu", "-", VerticalAlign::print_area}}) {
+        QAction* a = add(align, v.name, v.text, then_rebuild([this, v = v.v] { form_.AlignMenuClick(v); }), true);
+        a->setActionGroup(vertical);
+        a->setChecked(form_.valign == v.v);
+    }
+    align->addSeparator();
+    struct H {
+        const char *name, *text;
+        HorizontalAlign h;
+    };
+    for (const H& h : {H{"LeftAlignMenu", "&Left", HorizontalAlign::left}, H{"HCenterAlignMenu", "&Center", HorizontalAlign::center},
+                       H{"RightAlignMenu", "&Right", HorizontalAlign::right}}) {
+        QAction* a = add(align, h.name, h.text, then_rebuild([this, h = h.h] { form_.AlignMenuClick(h); }), true);
+        a->setActionGroup(horizontal);
+        a->setChecked(form_.halign == h.h);
+    }
+
+    QMenu* zoom = bar->addMenu("Zoom");
+    add(zoom, "ZoomIn", "Zoom &In", then_rebuild([this] { form_.ZoomInClick(); }))->setShortcut(Qt::Key_F2);
+    add(zoom, "ZoomOut", "Zoom &Out", then_rebuild([this] { form_.ZoomOutClick(); }))->setShortcut(Qt::Key_F1);
+
+    scroll_ = new QScrollArea;
+    scroll_->setBackgroundRole(QPalette::Dark);
+    picture_ = new PrintPreviewPicture(form_, fonts);
+    scroll_->setWidget(picture_);
+    layout->addWidget(scroll_);
+    status_ = new QStatusBar;
+    status_->setObjectName("StatusBar1");
+    layout->addWidget(status_);
+    resize(800, 600);
+    rebuilt();
+}
+
+QAction* PrintPreviewDialog::add(QMenu* menu, const char* name, const char* text, std::function<void()> fn,
+                                 bool checkable) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(name);
+    a->setCheckable(checkable);
+    connect(a, &QAction::triggered, this, [fn] { fn(); });
+    return a;
+}
+
+QAction* PrintPreviewDialog::action(const char* name) const { return findChild<QAction*>(name); }
+
+void PrintPreviewDialog::rebuilt() {
+    if (form_.modal_result != 0) {
+        done(form_.modal_result);
+        return;
+    }
+    const PixelPoint size = form_.size_print_preview(picture_->logicalDpiX(), picture_->logicalDpiY());
+    picture_->resize(size.x, size.y);
+    status_->showMessage(QString("%1 x %2 pages").arg(form_.columns).arg(form_.rows));
+    picture_->update();
+}
+
+void PrintPreviewDialog::reject() {
+    form_.ExitClick();
+    QDialog::reject();
+}
+
+void QtPrintHost::show_preview(TPrintForm& form) {
+    PrintPreviewDialog dialog(form, fonts_, parent_);
+    dialog.exec();
+}
+
+int QtPrintHost::print_pages(TPrintForm& form) {
+    QtPrinterDocument document(printer_, form.context().root.view, fonts_);
+    PrintThread job(form, document);
+    TPrintStatusForm status(job, parent_);
+    const int r = status.run();
+    if (r != 1 && job.position() <= 1 && !job.cancelled())
+        QMessageBox::warning(parent_, "Error", "The printer could not start the job.");
+    return r;
+}
+
+void QtPrintHost::printer_setup() {
+    QPageSetupDialog dialog(&printer_, parent_);
+    dialog.exec();
+}
+
+}  // namespace kes

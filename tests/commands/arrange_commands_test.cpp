@@ -1,0 +1,136 @@
+#include "commands/arrange_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "command_fixture.h"
+#include "model/outline_tools.h"
+
+namespace kes::testing {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+struct ArrangeCmd : CommandFixture, ::testing::Test {
+    ArrangeCmd() {
+        drawing.marker_area.origin_x = 0;
+        drawing.marker_area.origin_y = 0;
+        drawing.marker_area.width = 10;
+        // The keys of the marker move buttons.
+        drv.accel_keys = "12XC+-DLU";
+    }
+    object* piece(double x, double y, double w = 2, double h = 2) {
+        object* o = add_outline({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
+        o->change_class(kClassMarker);
+        return o;
+    }
+    bool prompted(const std::string& text) const {
+        const Strings t = transcript();
+        return std::find(t.begin(), t.end(), text) != t.end();
+    }
+    static Extents box(const object* o) {
+        Extents e;
+        object_extents(o, e);
+        return e;
+    }
+};
+
+TEST_F(ArrangeCmd, PackLeftMovesAFreePieceToTheLeftEdge) {
+    piece(5, 3);
+    start("PackLeft");
+    EXPECT_TRUE(prompted("Select marker piece to pack"));
+    pick({{5, 3}});
+    const Extents e = box(objects()[0]);
+    EXPECT_NEAR(e.min_x, 0.0, 1e-9);
+    EXPECT_NEAR(e.max_x, 2.0, 1e-9);
+    EXPECT_NEAR(e.min_y, 3.0, 1e-9);
+    EXPECT_TRUE(prompted("20.0% of material is used"));
+    EXPECT_EQ(drv.depth(), 0u);
+}
+
+TEST_F(ArrangeCmd, FlipTwiceLeavesThePieceAndLDropsThenPacks) {
+    // An L-shaped piece shows a flip.
+    object* o = add_outline({{5, 3}, {8, 3}, {8, 4}, {6, 4}, {6, 6}, {5, 6}});
+    o->change_class(kClassMarker);
+    const Strings before = points_of(o);
+    start("Arrange");
+    pick({{5, 3}});
+    click(5, 3);
+    EXPECT_TRUE(prompted("Destination (ESC to quit):"));
+    drv.move(6, 3);
+    drv.key('+');
+    EXPECT_TRUE(prompted("Flipping Vertically"));
+    drv.key('+');
+    drv.move(5, 3);
+    EXPECT_EQ(points_of(objects()[0]), before);
+    // 'L' drops the piece where the cursor is and packs it left.
+    drv.move(6, 3);
+    drv.key('L');
+    const Extents e = box(objects()[0]);
+    EXPECT_NEAR(e.min_x, 0.0, 1e-9);
+    EXPECT_NEAR(e.min_y, 3.0, 1e-9);
+    EXPECT_TRUE(prompted("Select pack function or ESC to finish"));
+    // Esc after the pack keeps it, and the drawing counts as changed.
+    drv.esc();
+    EXPECT_EQ(drv.depth(), 0u);
+    EXPECT_NEAR(box(objects()[0]).min_x, 0.0, 1e-9);
+    EXPECT_TRUE(drv.ctx.modified);
+    for (object* x : objects()) EXPECT_NE(x->data()->name(), "MoveLine");
+}
+
+TEST_F(ArrangeCmd, RotateKeysTurnTheGhostAboutItsCentre) {
+    piece(4, 4, 4, 2);
+    start("Arrange");
+    pick({{4, 4}});
+    click(4, 4);
+    drv.move(4, 4);
+    drv.key('X');
+    drv.key('X');
+    EXPECT_TRUE(prompted("Rotating to the left (counterclockwise)"));
+    const Extents e = box(objects()[0]);
+    EXPECT_NEAR(e.max_x - e.min_x, 2.0, 1e-9);
+    EXPECT_NEAR(e.max_y - e.min_y, 4.0, 1e-9);
+    drv.esc();
+}
+
+TEST_F(ArrangeCmd, SelectArrangeThenUndoRestoresEveryPiece) {
+    std::vector<object*> pieces = {piece(20, 20), piece(30, 25, 3, 3), piece(-5, 40, 1, 4)};
+    std::vector<Strings> before;
+    for (object* o : pieces) before.push_back(points_of(o));
+    start("SelectArrange");
+    EXPECT_EQ(drv.depth(), 0u);
+    for (object* o : objects()) {
+        const Extents e = box(o);
+        EXPECT_GE(e.min_x, -1e-9);
+        EXPECT_GE(e.min_y, -1e-9);
+        EXPECT_LE(e.max_y, 10 + 1e-9);
+    }
+    const Strings t = transcript();
+    EXPECT_NE(std::find_if(t.begin(), t.end(),
+                           [](const std::string& l) { return l.find("% of material is used") != std::string::npos; }),
+              t.end());
+    start("Undo");
+    ASSERT_EQ(objects().size(), 3u);
+    std::vector<Strings> after;
+    for (object* o : objects()) after.push_back(points_of(o));
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(ArrangeCmd, AutoArrangeEscAtThePickKeepsTheLayout) {
+    piece(20, 20);
+    start("AutoArrange");
+    drv.esc();
+    EXPECT_EQ(drv.depth(), 0u);
+    EXPECT_NEAR(box(objects()[0]).min_x, 0.0, 1e-9);
+    EXPECT_TRUE(drv.ctx.modified);
+    start("Undo");
+    EXPECT_NEAR(box(objects()[0]).min_x, 20.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace kes::testing

@@ -1,0 +1,164 @@
+// The library commands with a library file written by the test, the real interpreter and
+// the Macro command's steps.
+#include "commands/library_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "command_fixture.h"
+#include "commands/file_commands.h"
+#include "macro/query_builtins.h"
+#include "macro/world.h"
+#include "model/groups.h"
+#include "model/symbols.h"
+#include "test_dir.h"
+
+namespace kes::testing {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+constexpr const char* kLibrary =
+    "\nselection s;\nobject o;\n"
+    "loadsymbolButton()\n{\no = newobject(\"POLY\");\naddpoint(0, 0, \"LINE\");\naddpoint(1, 1, \"OPEN\");\n"
+    "s = newselection(\"OBJECT\");\nselect(s, o);\nsymbol(s, \"Button\", 0, 0);\n}\n"
+    "myloadobjectX()\n{\no = newobject(\"POLY\");\naddpoint(9, 9, \"LINE\");\n}\n"
+    "loadobject12Sleeve()\n{\no = newobject(\"POLY\");\naddpoint(2, 3, \"LINE\");\naddpoint(6, 3, \"LINE\");\n"
+    "addpoint(6, 5, \"LINE\");\n}\n"
+    "LoadObjectCollar()\n{\no = newobject(\"POLY\");\naddpoint(0, 0, \"LINE\");\naddpoint(1, 0, \"OPEN\");\n}\n"
+    "loadgroupPair()\n{\ns = newselection(\"OBJECT\");\no = newobject(\"POLY\");\naddpoint(1, 1, \"LINE\");\n"
+    "addpoint(2, 1, \"OPEN\");\nselect(s, o);\no = newobject(\"POLY\");\naddpoint(3, 2, \"LINE\");\n"
+    "addpoint(4, 2, \"OPEN\");\nselect(s, o);\ngroup(s);\n}\n";
+
+struct LibraryFixture : CommandFixture, FileCommandServices, DrawingDocument {
+    TestDir dir;
+    BuiltinTable table = full_builtin_table();
+    MacroWorld world{CommandFixture::drawing, &drv.ctx};
+    FileCommands files{env, *this};
+
+    LibraryFixture() {
+        files.install(modules);
+        state.global.file_name = "NONAME.KES";
+        std::filesystem::path lib = dir.path / "lib.kes";
+        std::ofstream(lib, std::ios::binary) << kLibrary;
+        set_symbol_library(state, lib);
+    }
+    ~LibraryFixture() override {
+        for (const auto& f : modules.general().components()) f->macro_runs.clear();
+        for (const auto& f : modules.draft().components()) f->macro_runs.clear();
+    }
+    DrawingDocument& document() override { return *this; }
+    MacroWorld* macro_world() override { return &world; }
+    const BuiltinTable& builtins() override { return table; }
+    void request_close() override {}
+    Drawing& drawing() override { return CommandFixture::drawing; }
+    Reporter& reporter() override { return drv.reporter; }
+    bool modified() const override { return drv.ctx.modified || CommandFixture::drawing.modified; }
+    void set_modified(bool on) override { drv.ctx.modified = CommandFixture::drawing.modified = on; }
+
+    void settle() {
+        for (int i = 0; i < 1000 && drv.idle(); ++i) {
+        }
+    }
+    // Starts the command, picks list entry n and lets the run go.
+    void load(const char* command, int n) {
+        drv.reporter.list_answers.push_back(n);
+        start(command);
+        drv.move(0, 0);
+        settle();
+    }
+};
+
+struct LibraryCommands : LibraryFixture, ::testing::Test {};
+
+TEST(LibraryEntries, OnlyNamesThatBeginWithTheKey) {
+    Strings names = {"loadgroupPair", "LoadObjectCollar", "loadobject12Sleeve", "myloadobjectX", "loadsymbolButton"};
+    auto e = library_entries(names, "loadobject", "LoadObject", true);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].shown, "Collar");
+    EXPECT_EQ(e[1].shown, "Sleeve");
+    EXPECT_EQ(e[1].call, "LoadObject12Sleeve");
+    auto s = library_entries({"loadsymbol7Snap"}, "loadsymbol", "LoadSymbol", false);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].shown, "7Snap") << "symbols keep their digits";
+}
+
+TEST_F(LibraryCommands, LoadObjectListsRunsAndPlacesByTheLowerLeftCorner) {
+    object* keep = add_outline({{-10, -10}, {-9, -10}, {-9, -9}});
+    start("Erase");
+    pick({{-9.5, -10}});
+    ASSERT_NE(drv.ctx.undo_record, nullptr);
+    keep = add_outline({{-20, -20}, {-19, -20}, {-19, -19}});
+
+    load("LoadObject", 2);
+    EXPECT_TRUE(drv.reporter.has("list", "Object Library"));
+    EXPECT_EQ(drv.reporter.last_list_items, (Strings{"Collar", "Sleeve"})) << "last function first";
+    EXPECT_TRUE(drv.reporter.has("prompt", "Library=" + get_symbol_library(state)));
+    ASSERT_NE(drv.top(), nullptr);
+    EXPECT_EQ(drv.top()->step_state, step::kPointThree);
+    EXPECT_TRUE(drv.reporter.has("prompt", "Input point:"));
+    ASSERT_EQ(objects().size(), 2u);
+    object* made = objects()[1];
+    drv.move(10, 10);
+    EXPECT_EQ(points_of(made), (Strings{"L(10,10)", "L(14,10)", "L(14,12)"}));
+    click(20, 30);
+    EXPECT_EQ(drv.top(), nullptr);
+    EXPECT_EQ(points_of(made), (Strings{"L(20,30)", "L(24,30)", "L(24,32)"}));
+    EXPECT_EQ(points_of(keep), (Strings{"L(-20,-20)", "L(-19,-20)", "L(-19,-19)"}));
+    EXPECT_EQ(drv.ctx.undo_record, nullptr) << "nothing to undo after a library placement";
+    start("Undo");
+    EXPECT_EQ(objects().size(), 2u);
+}
+
+TEST_F(LibraryCommands, EscWhilePlacingRemovesOnlyWhatTheRunBuilt) {
+    object* keep = add_outline({{-20, -20}, {-19, -20}, {-19, -19}});
+    load("LoadObject", 1);
+    ASSERT_EQ(objects().size(), 2u);
+    drv.move(5, 5);
+    drv.esc();
+    EXPECT_EQ(drv.top(), nullptr);
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_EQ(objects()[0], keep);
+    EXPECT_EQ(drv.ctx.undo_record, nullptr);
+}
+
+TEST_F(LibraryCommands, LoadGroupPlacesTheGroupAndLoadSymbolBuildsADefinition) {
+    load("LoadGroup", 1);
+    EXPECT_EQ(drv.reporter.last_list_items, (Strings{"Pair"}));
+    ASSERT_EQ(objects().size(), 2u);
+    click(0, 0);
+    EXPECT_EQ(points_of(objects()[0]), (Strings{"L(0,0)", "O(1,0)"}));
+    EXPECT_EQ(points_of(objects()[1]), (Strings{"L(2,1)", "O(3,1)"}));
+    EXPECT_NE(group_at(objects()[0], 1), nullptr);
+    EXPECT_EQ(group_at(objects()[0], 1), group_at(objects()[1], 1));
+
+    load("LoadSymbol", 1);
+    EXPECT_EQ(drv.reporter.last_list_items, (Strings{"Button"}));
+    EXPECT_NE(find_symbol_def(CommandFixture::drawing, "Button"), nullptr);
+    EXPECT_EQ(drv.top(), nullptr) << "LoadSymbol ends with its run";
+}
+
+TEST_F(LibraryCommands, RefusalsWithoutLibraryEntriesOrChoice) {
+    drv.reporter.list_answers.push_back(0);
+    start("LoadObject");
+    EXPECT_EQ(drv.top(), nullptr);
+    EXPECT_TRUE(drv.reporter.has("prompt", "*Cancel*"));
+
+    std::filesystem::path empty = dir.path / "empty.kes";
+    std::ofstream(empty, std::ios::binary) << "\nmain()\n{\n}\n";
+    set_symbol_library(state, empty);
+    start("LoadGroup");
+    start("LoadSymbol");
+    EXPECT_EQ(drv.reporter.texts("message"),
+              (Strings{"There aren't any named Groups in this library", "There aren't any Symbols in this library"}));
+
+    state.symbol_library.clear();
+    drv.reporter.clear();
+    start("LoadObject");
+    EXPECT_EQ(drv.reporter.texts("message"), (Strings{"No library has been chosen."}));
+    EXPECT_EQ(drv.top(), nullptr);
+}
+
+}  // namespace
+}  // namespace kes::testing

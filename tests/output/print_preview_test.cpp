@@ -1,0 +1,248 @@
+#include "output/print_preview.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "model/object.h"
+#include "output/io_line_settings.h"
+#include "output_fixture.h"
+
+namespace kes::testing {
+namespace {
+
+using V = VerticalAlign;
+using H = HorizontalAlign;
+
+TEST(LayoutPages, OriginRowsAndColumnsByAlignmentAndPrintArea) {
+    struct Case {
+        const char* what;
+        double x0, y0, x1, y1;
+        V v;
+        H h;
+        bool area, tiled;
+        XY print_origin;
+        XY origin;
+        int rows, cols;
+    };
+    const Case cases[] = {
+        {"top left", 0, 0, 20, 30, V::top, H::left, false, true, {}, {0, 20}, 3, 3},
+        {"bottom right, exact height", 0, 0, 20, 30, V::bottom, H::right, false, true, {}, {-4, 20}, 3, 3},
+        {"middle center", 0, 0, 20, 30, V::middle, H::center, false, true, {}, {-2, 20}, 3, 3},
+        {"bottom, height 25", 0, 0, 20, 25, V::bottom, H::left, false, true, {}, {0, 20}, 3, 3},
+        {"middle, height 25", 0, 0, 20, 25, V::middle, H::left, false, true, {}, {0, 17.5}, 3, 3},
+        {"'-' keeps origin y", 0, 0, 20, 25, V::print_area, H::left, false, true, {3, 7}, {0, 7}, 3, 3},
+        {"one page", 1, 1, 6, 6, V::top, H::left, false, true, {}, {1, -4}, 1, 1},
+        {"print-area grid", 3.5, 4.5, 20, 30, V::top, H::left, true, true, {1, 2}, {1, 22}, 3, 3},
+        {"print-area grid far away", 0, 0, 16, 20, V::top, H::left, true, true, {-8000, -10000}, {0, 10}, 2, 2},
+        {"print area, one page", 3, 4, 11, 14, V::top, H::left, true, false, {3, 4}, {3, 4}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        PrintLayout l = layout_pages(c.x0, c.y0, c.x1, c.y1, 8, 10, c.v, c.h, c.area, c.tiled, c.print_origin.x,
+                                     c.print_origin.y);
+        EXPECT_DOUBLE_EQ(l.origin_x, c.origin.x) << c.what;
+        EXPECT_DOUBLE_EQ(l.origin_y, c.origin.y) << c.what;
+        EXPECT_EQ(l.rows, c.rows) << c.what;
+        EXPECT_EQ(l.cols, c.cols) << c.what;
+        EXPECT_EQ(l.tiled, c.rows * c.cols > 1) << c.what;
+    }
+}
+
+// A preview whose modal window does what the test says.
+struct ScriptedHost : PrintHost {
+    std::function<void(TPrintForm&)> on_show;
+    int print_result = 1;
+    int printed = 0;
+    void show_preview(TPrintForm& f) override {
+        if (on_show) on_show(f);
+    }
+    int print_pages(TPrintForm&) override {
+        ++printed;
+        return print_result;
+    }
+    void printer_setup() override {}
+};
+
+struct PreviewTest : ::testing::Test, OutputRoot {
+    ScriptedHost host;
+    PrintServices services{ctx, &host, nullptr, nullptr};
+    PreviewTest() {
+        printer = FixedPrinterMetrics(100, 100, 800, 1000);  // 8 x 10 inch pages
+        root.state.global.file_name = "/work/shirt.kes";
+    }
+    int count_objects() const {
+        int n = 0;
+        for (object* o = root.drawing.first_object; o; o = o->next()) ++n;
+        return n;
+    }
+};
+
+TEST_F(PreviewTest, LabelsAndMarksOfOneTile) {
+    TPrintForm form(services);
+    form.print_extents_of_region(0, 0, 32, 30);
+    form.tiled = true;
+    form.valign = V::top;
+    form.halign = H::left;
+    form.FormShow();
+    ASSERT_EQ(form.rows, 3);
+    ASSERT_EQ(form.columns, 4);
+    form.current_row = 1;
+    form.current_column = 2;
+    form.place_page_labels();
+    form.place_alignment_marks();
+    std::vector<object*> ov = form.overlays();
+    ASSERT_EQ(ov.size(), 7u);
+    // Tile (1, 2) has its corner at (16, 10).
+    const char* texts[] = {"File shirt.kes", "row    2 of 3", "column 3 of 4"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ov[i]->data()->text(), texts[i]);
+        expect_xy(ov[i]->first_point()->xy(), {16.5, 10.5 - 0.16 * i}, texts[i]);
+        EXPECT_EQ(ov[i]->data()->layer(), -1);
+        EXPECT_EQ(ov[i]->data()->colour(), 15);
+        EXPECT_DOUBLE_EQ(ov[i]->data()->height(), kPageLabelHeight);
+    }
+    std::vector<XY> mark;
+    for (point* p = ov[6]->first_point(); p; p = p->next) mark.push_back(p->xy());
+    expect_points(mark, {{23.75, 19.75}, {23.75, 20.25}, {24.25, 20.25}, {24.25, 19.75}, {23.75, 19.75}, {24.25, 20.25},
+                         {24.25, 19.75}, {23.75, 20.25}},
+                  "top right mark");
+    form.FormHide();
+    EXPECT_TRUE(form.overlays().empty());
+    EXPECT_EQ(count_objects(), 0);
+}
+
+TEST_F(PreviewTest, ClosingLeavesTheDrawingAndThePrintOriginAsTheyWere) {
+    outline({{1, 1}, {30, 1}, {30, 25}}, true);
+    root.output.print_origin_x = 3;
+    root.output.print_origin_y = 4;
+    int stopped = 0;
+    services.mouse_events_stopped = &stopped;
+    TPrintForm form(services);
+    form.print_extents_of_drawing();
+    form.tiled = true;
+    int seen_overlays = 0;
+    host.on_show = [&](TPrintForm& f) {
+        EXPECT_EQ(stopped, 1);
+        seen_overlays = static_cast<int>(f.overlays().size());
+        f.ZoomInClick();  // a rebuild on the way
+        f.AlignMenuClick(V::bottom);
+        f.ExitClick();
+    };
+    EXPECT_EQ(form.ShowModal(), 2);
+    EXPECT_EQ(seen_overlays, 7);
+    EXPECT_EQ(count_objects(), 1);
+    EXPECT_EQ(stopped, 0);
+    EXPECT_DOUBLE_EQ(root.output.print_origin_x, 3);
+    EXPECT_DOUBLE_EQ(root.output.print_origin_y, 4);
+}
+
+TEST_F(PreviewTest, NothingToPrintRefusesBeforeTiling) {
+    TPrintForm form(services);
+    form.print_extents_of_drawing();
+    form.tiled = true;
+    form.print_area_mode = true;
+    bool shown = false;
+    host.on_show = [&](TPrintForm&) { shown = true; };
+    EXPECT_EQ(form.ShowModal(), 2);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(reporter.events.back().text, kNothingToPrint);
+}
+
+TEST_F(PreviewTest, ZoomStepsAndPreviewSize) {
+    TPrintForm form(services);
+    form.print_extents_of_region(0, 0, 20, 30);
+    form.tiled = true;
+    form.FormShow();
+    for (int i = 0; i < 3; ++i) form.ZoomInClick();
+    EXPECT_DOUBLE_EQ(root.output.preview_zoom, 0.84375);
+    PixelPoint s = form.size_print_preview(96, 96);
+    EXPECT_EQ(s.x, static_cast<int>(96 * 8 * 0.84375 * 3));
+    EXPECT_EQ(s.y, static_cast<int>(96 * 10 * 0.84375 * 3));
+    for (int i = 0; i < 12; ++i) form.ZoomOutClick();
+    s = form.size_print_preview(96, 96);
+    EXPECT_EQ(s.x, 100);
+    EXPECT_EQ(s.y, 100);
+    form.FormHide();
+}
+
+TEST_F(PreviewTest, MarkerLabelsComeFirstWithTheirFrame) {
+    root.state.global.layers[2].set_name("M");
+    object* piece = append_new_object(root.drawing, kClassMarker);
+    for (XY p : {XY{1, 1}, XY{5, 1}, XY{5, 4}}) add_point(piece, p.x, p.y, kPointVertex);
+    piece->data()->set_layer(2);
+    root.drawing.marker_area.width = 20;
+    root.drawing.marker_area.set_style("Shirt 12");
+    TPrintForm form(services);
+    form.print_extents_of_marker();
+    form.tiled = true;
+    form.FormShow();
+    EXPECT_TRUE(form.MarkerLabelsVisible);
+    ASSERT_TRUE(form.tiled);
+    object* first = root.drawing.first_object;
+    ASSERT_EQ(first->kind(), kKindText);
+    EXPECT_EQ(first->data()->text(), "Shirt 12");
+    EXPECT_EQ(first->next()->data()->text(), "Width: 20.00 in.  Length: 5.00 in.");
+    EXPECT_EQ(first->next()->next()->data()->text(), "Layer/# pieces: M/1 ");
+    EXPECT_DOUBLE_EQ(first->next()->first_point()->x(), -0.35);
+    EXPECT_EQ(first->next()->next()->next(), piece);
+    form.FormHide();
+    EXPECT_EQ(root.drawing.first_object, piece);
+    EXPECT_EQ(piece->next(), nullptr);
+}
+
+TEST_F(PreviewTest, PlottingWritesOneFramePerTileAndQueuesTheFile) {
+    TestDir dir;
+    root.state.global.drawing_folder = dir.path;
+    plotter(8, 10, true);
+    // A square in every tile of a 2 x 2 grid, larger with each tile in row-major order.
+    for (int k = 0; k < 4; ++k) {
+        const double x = 8.0 * (k % 2) + 1, y = 10.0 * (1 - k / 2) + 1, s = 0.5 * (k + 1);
+        outline({{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}}, true);
+    }
+    FakePlotPort port;
+    FakePlotLine line(port);
+    TIoLineSettingsForm plotter_form(root.state, root.output, reporter, line);
+    services.plotter = &plotter_form;
+    TPrintForm form(services);
+    form.print_extents_of_region(0, 0, 16, 20);
+    form.tiled = true;
+    form.valign = V::top;
+    form.halign = H::left;
+    host.on_show = [](TPrintForm& f) { f.OnPrint(); };
+    EXPECT_EQ(form.ShowModal(), 1) << "a plot closes the preview with success";
+    ASSERT_TRUE(pump_until([&] { return plotter_form.QueList.empty(); }));
+    const std::string sent = port.sent();
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "shirt.plt")) << "sent and deleted";
+    std::vector<std::string> frames;
+    for (size_t from = 0;;) {
+        size_t at = sent.find("FR;", from);
+        frames.push_back(sent.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos) break;
+        from = at + 3;
+    }
+    ASSERT_EQ(frames.size(), 5u);
+    for (int k = 0; k < 4; ++k) {
+        const std::string side = std::to_string(1016 + 508 * (k + 1));
+        EXPECT_NE(frames[static_cast<size_t>(k)].find("PU1016,1016;PD1016,1016," + side + ",1016,"), std::string::npos)
+            << "frame " << k;
+    }
+    EXPECT_EQ(host.printed, 0);
+}
+
+TEST_F(PreviewTest, PrintingThroughTheHostClosesWithItsResult) {
+    outline({{1, 1}, {2, 1}, {2, 2}}, true);
+    for (int result : {1, 2}) {
+        host.print_result = result;
+        TPrintForm form(services);
+        form.print_extents_of_drawing();
+        host.on_show = [](TPrintForm& f) {
+            f.OnPrint();
+            if (f.modal_result == 0) f.ExitClick();
+        };
+        EXPECT_EQ(form.ShowModal(), result);
+        EXPECT_DOUBLE_EQ(root.output.preview_zoom, 0.25) << "the job's zoom is put back";
+    }
+}
+
+}  // namespace
+}  // namespace kes::testing

@@ -1,0 +1,180 @@
+// Printing to a PDF file and the preview's picture, offscreen.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPrinter>
+#include <QProgressBar>
+
+#include "output/print_job.h"
+#include "output/print_preview.h"
+#include "output/print_preview_form_qt.h"
+#include "output/print_status_form_qt.h"
+#include "output/qt/qt_printer_metrics.h"
+#include "output_fixture.h"
+#include "platform/text_file.h"
+
+namespace kes::testing {
+namespace {
+
+struct QtApp {
+    int argc = 0;
+    QApplication app{argc, nullptr};
+};
+
+struct PrintQtTest : ::testing::Test, OutputRoot {
+    static inline QtApp* qt = nullptr;
+    static void SetUpTestSuite() { qt = new QtApp; }
+    static void TearDownTestSuite() {
+        delete qt;
+        qt = nullptr;
+    }
+    TestDir dir;
+    QPrinter pdf{QPrinter::ScreenResolution};
+    QtPrinterMetrics metrics{pdf};
+    OutputContext qctx{root, metrics};
+    struct NoHost : PrintHost {
+        void show_preview(TPrintForm&) override {}
+        int print_pages(TPrintForm&) override { return 2; }
+        void printer_setup() override {}
+    } host;
+    PrintServices services{qctx, &host, nullptr, nullptr};
+
+    PrintQtTest() {
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(QString::fromStdString((dir.path / "out.pdf").string()));
+        pdf.setPageSize(QPageSize(QPageSize::Letter));
+        pdf.setPageOrientation(QPageLayout::Portrait);
+    }
+    // A filled blue square of side s with its lower-left corner at (x, y).
+    object* square(double x, double y, double s) {
+        object* o = outline({{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}}, true);
+        o->data()->set_colour(1);
+        o->data()->set_fill_pattern(1);
+        return o;
+    }
+    int pdf_pages() {
+        const std::string cmd = "pdfinfo " + (dir.path / "out.pdf").string() + " > " + (dir.path / "info").string();
+        if (std::system(cmd.c_str()) != 0) return -1;
+        std::string info = read_file(dir.path / "info").value_or("");
+        size_t at = info.find("Pages:");
+        return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+    }
+};
+
+bool dark(QRgb c) { return qRed(c) + qGreen(c) + qBlue(c) < 600; }
+
+TEST_F(PrintQtTest, SixPagesRowByRowAndCancelAfterThree) {
+    const double pw = page_width_inches(qctx), ph = page_height_inches(qctx);
+    ASSERT_GT(pw, 5);
+    TPrintForm form(services);
+    form.print_extents_of_region(0, 0, 2.5 * pw, 1.5 * ph);
+    form.tiled = true;
+    form.valign = VerticalAlign::top;
+    form.halign = HorizontalAlign::left;
+    const XY o = {0, 1.5 * ph - ph};  // top-left tile's corner with Top and Left
+    square(o.x + 1, o.y + 1, 1);
+    form.FormShow();
+    ASSERT_EQ(form.rows, 2);
+    ASSERT_EQ(form.columns, 3);
+    root.output.preview_zoom = 1.0;
+    {
+        QtPrinterDocument doc(pdf, root.view, &root.fonts);
+        PrintThread job(form, doc);
+        ASSERT_TRUE(job.start());
+        std::vector<std::string> texts;
+        while (job.step()) texts.push_back(job.page_text());
+        texts.push_back(job.page_text());
+        EXPECT_EQ(job.finish(), 1);
+        EXPECT_EQ(texts.front(), "1 of 6 pages.");
+        EXPECT_EQ(texts.back(), "6 of 6 pages.");
+    }
+    EXPECT_EQ(pdf_pages(), 6);
+    EXPECT_EQ(form.current_row, 0);
+
+    // Page 1 holds the square where the tiling puts it.
+    const std::string png = (dir.path / "p").string();
+    ASSERT_EQ(std::system(("pdftoppm -r 50 -f 1 -l 1 -png " + (dir.path / "out.pdf").string() + " " + png).c_str()), 0);
+    QImage page(QString::fromStdString(png + "-1.png"));
+    ASSERT_FALSE(page.isNull());
+    const QRectF margins = pdf.pageLayout().paintRect(QPageLayout::Inch);
+    auto pixel = [&](double x, double y) {
+        return page.pixel(static_cast<int>((margins.left() + x - o.x) * 50),
+                          static_cast<int>((margins.top() + o.y + ph - y) * 50));
+    };
+    EXPECT_TRUE(dark(pixel(o.x + 1.5, o.y + 1.5))) << "inside the square";
+    EXPECT_FALSE(dark(pixel(o.x + 3.0, o.y + 1.5))) << "beside it";
+
+    // Cancel while page 3 prints: three pages, result 2.
+    {
+        QtPrinterDocument doc(pdf, root.view, &root.fonts);
+        PrintThread job(form, doc);
+        ASSERT_TRUE(job.start());
+        job.step();
+        job.step();
+        job.step();
+        job.cancel();
+        EXPECT_FALSE(job.step());
+        EXPECT_EQ(job.finish(), 2);
+    }
+    EXPECT_EQ(pdf_pages(), 3);
+    form.FormHide();
+}
+
+TEST_F(PrintQtTest, StatusFormRunsTheJobToTheEnd) {
+    TPrintForm form(services);
+    form.print_extents_of_region(0, 0, 1, 1);
+    form.FormShow();
+    QtPrinterDocument doc(pdf, root.view, &root.fonts);
+    PrintThread job(form, doc);
+    TPrintStatusForm status(job);
+    EXPECT_EQ(status.windowTitle(), "Print Status");
+    EXPECT_EQ(status.run(), 1);
+    EXPECT_EQ(status.page_label()->text(), "1 of 1 pages.");
+    EXPECT_EQ(status.bar()->maximum(), 1);
+    form.FormHide();
+    EXPECT_EQ(pdf_pages(), 1);
+}
+
+TEST_F(PrintQtTest, PreviewPictureShowsTilesAndLabels) {
+    FixedPrinterMetrics small(100, 100, 400, 300);  // 4 x 3 inch pages
+    OutputContext c{root, small};
+    PrintServices s{c, &host, nullptr, nullptr};
+    root.state.global.file_name = "t.kes";
+    root.fonts.list_stroke_fonts(KES_DATA_DIR);
+    TPrintForm form(s);
+    form.print_extents_of_region(0, 0, 8, 3);
+    form.tiled = true;
+    form.valign = VerticalAlign::top;
+    form.halign = HorizontalAlign::left;
+    square(5, 1, 1);  // in the second tile
+    form.FormShow();
+    ASSERT_EQ(form.columns, 2);
+    PrintPreviewDialog dialog(form, &root.fonts);
+    dialog.action("ZoomIn")->trigger();
+    dialog.action("ZoomIn")->trigger();  // zoom 0.5625
+    dialog.show();
+    QImage img = dialog.picture()->grab().toImage();
+    const double s_px = dialog.picture()->logicalDpiX() * root.output.preview_zoom;
+    const int bottom = static_cast<int>(dialog.picture()->logicalDpiY() * 3 * root.output.preview_zoom);
+    auto px = [&](double x, double y) { return QPoint(static_cast<int>(x * s_px + 0.5), static_cast<int>(bottom - y * s_px - 0.5)); };
+    EXPECT_EQ(img.width(), static_cast<int>(dialog.picture()->logicalDpiX() * 4 * root.output.preview_zoom * 2));
+    EXPECT_TRUE(dark(img.pixel(px(5.5, 1.5)))) << "the square in tile 2";
+    EXPECT_FALSE(dark(img.pixel(px(1.5, 1.5))));
+    // Label text right of and above (x + 0.5, y + 0.5) in both tiles.
+    for (double x0 : {0.0, 4.0}) {
+        const QPoint at = px(x0 + 0.5, 0.5);
+        int found = 0;
+        for (int dx = 0; dx < 40; ++dx)
+            for (int dy = 0; dy < 8; ++dy)
+                if (dark(img.pixel(at.x() + dx, at.y() - dy))) ++found;
+        EXPECT_GT(found, 5) << "label of the tile at x " << x0;
+    }
+    dialog.close();
+    form.FormHide();
+}
+
+}  // namespace
+}  // namespace kes::testing

@@ -1,0 +1,307 @@
+// The real main window of the program, wired as app/ wires it, under the offscreen
+// platform with scripted dialogs: the chrome is readable, the caption exact, and every
+// menu item, tool button and hot key is either disabled or does something.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QWindow>
+
+#include <map>
+#include <sstream>
+
+#include "model/drawing.h"
+#include "model/object.h"
+#include "model/point.h"
+#include "model/state.h"
+#include "platform/reporting.h"
+#include "shell/engine.h"
+#include "shell/kes_button_view.h"
+#include "shell/main_window_view.h"
+#include "shell/view.h"
+#include "test_dir.h"
+#include "wiring/program.h"
+
+namespace kes {
+namespace {
+
+const std::filesystem::path kGlyphs = std::filesystem::path(KES_DATA_DIR) / "glyphs";
+
+// Every dialog answers as a user who cancels; each one reached is counted.
+class CancellingDialogs : public RecordingReporter {
+public:
+    int reached = 0;
+    bool ask_yes_no(std::string_view t) override {
+        ++reached;
+        RecordingReporter::ask_yes_no(t);
+        return false;
+    }
+    YesNoCancel ask_yes_no_cancel(std::string_view t) override {
+        ++reached;
+        events.push_back({"ask3", std::string(t)});
+        return YesNoCancel::cancel;
+    }
+    void show_error(std::string_view t) override {
+        ++reached;
+        RecordingReporter::show_error(t);
+    }
+    void show_message(std::string_view t) override {
+        ++reached;
+        RecordingReporter::show_message(t);
+    }
+    int choose_from_list(std::string_view c, const std::vector<std::string>& items) override {
+        ++reached;
+        return RecordingReporter::choose_from_list(c, items);
+    }
+    bool edit_fields(FieldForm& form) override {
+        ++reached;
+        return RecordingReporter::edit_fields(form);
+    }
+    std::optional<std::filesystem::path> choose_file(const FileRequest& r) override {
+        ++reached;
+        return RecordingReporter::choose_file(r);
+    }
+};
+
+class CancellingAttributeDialogs : public AttributeDialogs {
+public:
+    int reached = 0;
+    bool run_chooser(ChooserForm&) override {
+        ++reached;
+        return false;
+    }
+    bool run_layers(LayerEditSession&) override {
+        ++reached;
+        return false;
+    }
+};
+
+// The plotter's serial line never sends here; its settings form is a scripted dialog.
+class IdlePlotLine : public PlotLine {
+public:
+    void start(Body) override {}
+    void wait() override {}
+};
+
+class CountingPlotterView : public IoLineSettingsView {
+public:
+    int reached = 0;
+    void show_modal(TIoLineSettingsForm&) override { ++reached; }
+    void refresh(TIoLineSettingsForm&) override {}
+};
+
+// The print preview and printing, scripted: each one reached is counted.
+class CountingPrintHost : public PrintHost {
+public:
+    int reached = 0;
+    void show_preview(TPrintForm&) override { ++reached; }
+    int print_pages(TPrintForm&) override {
+        ++reached;
+        return 2;
+    }
+    void printer_setup() override { ++reached; }
+};
+
+class CountingHelp : public HelpService {
+public:
+    int reached = 0;
+    void open_contents() override { ++reached; }
+    void open_context(std::uint32_t) override { ++reached; }
+};
+
+struct RealWindow : ::testing::Test {
+    int argc = 1;
+    char name[8] = "tests";
+    char* argv[1] = {name};
+    QApplication app{argc, argv};
+    TestDir dir;
+    CancellingDialogs dialogs;
+    CancellingAttributeDialogs attribute_dialogs;
+    CountingHelp help;
+    IdlePlotLine plot_line;
+    CountingPlotterView plotter_view;
+    FixedPrinterMetrics printer{600, 600, 4800, 6600};
+    CountingPrintHost print_host;
+    std::unique_ptr<Program> program;
+    std::unique_ptr<MainWindowView> window;
+    int modal_closed = 0;
+
+    RealWindow() {
+        QApplication::setApplicationName("Kestrune");
+        MainPaths paths;
+        paths.config_folder = dir.path / "config";
+        paths.settings_file = paths.config_folder / "pattern.ini";
+        paths.install_folder = dir.path / "install";
+        std::filesystem::create_directories(paths.config_folder);
+        std::filesystem::create_directories(paths.install_folder);
+        program = std::make_unique<Program>(
+            ProgramBackends{.dialogs = dialogs, .attribute_dialogs = &attribute_dialogs, .plot_line = &plot_line,
+                            .printer_metrics = &printer, .print_host = &print_host, .paths = paths});
+        program->plotter_form->set_view(&plotter_view);
+        program->root.state.global.file_name = "NONAME.KES";
+        program->controller.set_help(&help);
+        window = std::make_unique<MainWindowView>(program->controller, kGlyphs);
+        program->draw_window.on_caption = [this](const std::string& c) {
+            window->setWindowTitle(QString::fromStdString(c));
+        };
+        window->resize(1000, 700);
+        window->show();
+        QApplication::processEvents();
+    }
+    ~RealWindow() override {
+        window.reset();
+        QApplication::processEvents();
+    }
+
+    ShellContext& ctx() { return program->ctx; }
+    Drawing& drawing() { return program->root.drawing; }
+
+    object* outline(std::initializer_list<XY> pts) {
+        object* o = append_new_object(drawing(), kClassOutline);
+        for (XY p : pts) add_point(o, p.x, p.y, kPointVertex);
+        return o;
+    }
+
+    // Everything a user could tell apart after an action, but the prompt line.
+    std::string drawing_state() {
+        std::ostringstream s;
+        s.precision(12);
+        for (object* o = drawing().first_object; o; o = o->next()) {
+            s << o->class_letter() << o->data()->colour() << '/' << o->data()->layer() << ':';
+            for (point* p = o->first_point(); p; p = p->next) s << p->kind() << p->x() << ',' << p->y() << ' ';
+            s << '|';
+        }
+        const Drawing& d = drawing();
+        const ProgramState& st = program->root.state;
+        s << (d.first_symbol != nullptr) << d.marker_mode << d.marker_area.is_shown() << ' ' << d.current_colour
+          << ' ' << d.current_fill_pattern << ' ' << d.current_line_type << ' ' << d.current_font << ' '
+          << st.current_layer << ' ' << st.settings.units << ' ' << (ctx().undo_record != nullptr);
+        return s.str();
+    }
+    std::string view_state() {
+        const DrawView& v = program->draw_window.view();
+        std::ostringstream s;
+        s.precision(12);
+        s << v.scale() << ' ' << v.origin_x << ' ' << v.origin_y << ' ' << program->draw_window.grid_shown();
+        for (QAction* a : window->findChildren<QAction*>()) s << a->isChecked();
+        return s.str();
+    }
+    int backends_reached() const {
+        return dialogs.reached + attribute_dialogs.reached + help.reached + plotter_view.reached + print_host.reached +
+               modal_closed;
+    }
+
+    // Ends whatever the action left running, and any modal box it opened.
+    void settle() {
+        for (int i = 0; i < 6 && current_command(ctx()); ++i) {
+            program->controller.key_press(27);
+            QApplication::processEvents();
+        }
+        if (QMenu* popup = window->poly_popup(); popup && popup->isVisible()) popup->close();
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(RealWindow, ReadableMenuBarAndExactCaption) {
+    EXPECT_EQ(window->windowTitle(), "Kestrune:[NONAME.KES]");
+    ASSERT_NE(window->windowHandle(), nullptr);
+    EXPECT_EQ(window->windowHandle()->title(), "Kestrune:[NONAME.KES]");
+    // Nothing appends the application's name to what the window manager shows.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
+
+    QImage bar = window->menuBar()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(bar.isNull());
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < bar.height(); ++y)
+        for (int x = 0; x < bar.width(); ++x) ++counts[bar.pixel(x, y)];
+    QRgb background = 0;
+    int most = 0;
+    for (const auto& [c, n] : counts)
+        if (n > most) most = n, background = c;
+    auto grey = [](QRgb c) { return qGray(c); };
+    int contrasting = 0;
+    for (const auto& [c, n] : counts)
+        if (std::abs(grey(c) - grey(background)) > 100) contrasting += n;
+    EXPECT_GT(contrasting, 50) << "menu texts are not readable on the bar";
+
+    // Save As keeps the full path in the caption.
+    program->root.state.global.file_name = (dir.path / "Shirt.kes").string();
+    set_window_title(program->draw_window, program->root.state.global.file_name);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Kestrune:[" + (dir.path / "Shirt.kes").string() + "]");
+}
+
+TEST_F(RealWindow, EveryMenuItemButtonAndHotKeyIsDisabledOrDoesSomething) {
+    // Modal boxes of the window itself (the about box) count as reached and are closed.
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [this] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            ++modal_closed;
+            m->close();
+        }
+    });
+    closer.start();
+
+    struct Entry {
+        std::string what;
+        std::function<bool()> enabled;
+        std::function<void()> run;
+    };
+    std::vector<Entry> entries;
+    for (QAction* a : window->findChildren<QAction*>()) {
+        if (a->isSeparator() || a->menu() || a->objectName().isEmpty()) continue;
+        if (a->parent() == window->poly_popup()) continue;  // options of a running Poly only
+        entries.push_back({"menu " + a->objectName().toStdString(), [a] { return a->isEnabled() && a->isVisible(); },
+                           [a] { a->trigger(); }});
+    }
+    for (ToolButton& m : program->controller.buttons().buttons()) {
+        TKesButton* b = window->button(m.Name);
+        if (!b) continue;
+        entries.push_back({"button " + m.Name, [b] { return b->isVisible() && b->isEnabled(); }, [b] { b->click(); }});
+    }
+
+    int checked = 0, live = 0;
+    std::vector<std::string> idle, disabled;
+    for (Entry& e : entries) {
+        settle();
+        // Something to work on, so commands that need objects are offered too.
+        if (!drawing().first_object) {
+            outline({{1, 1}, {4, 1}, {4, 3}, {1, 3}});
+            outline({{6, 1}, {8, 1}, {7, 4}});
+            program->controller.update_buttons();
+        }
+        // Closing asks first, and the Cancel answer keeps the window.
+        ctx().modified = true;
+        const std::string& what = e.what;
+        ++checked;
+        if (!e.enabled()) {
+            disabled.push_back(what);
+            continue;
+        }
+        ++live;
+        const std::string d0 = drawing_state(), v0 = view_state();
+        const int b0 = backends_reached();
+        const std::array<std::string, 3> p0 = program->pane.lines;
+        e.run();
+        QApplication::processEvents();
+        TFunction* running = current_command(ctx());
+        bool prompted = running && program->pane.lines != p0;
+        bool did = prompted || backends_reached() != b0 || drawing_state() != d0 || view_state() != v0;
+        if (!did) idle.push_back(what);
+        EXPECT_TRUE(window->isVisible()) << what << " closed the window";
+    }
+    closer.stop();
+    settle();
+    EXPECT_GT(checked, 100);
+    EXPECT_GT(live, 30) << "of " << checked;
+    std::string list;
+    for (const std::string& s : idle) list += "\n  " + s;
+    EXPECT_TRUE(idle.empty()) << "enabled but did nothing:" << list;
+}
+
+}  // namespace
+}  // namespace kes

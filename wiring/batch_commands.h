@@ -1,0 +1,54 @@
+#pragma once
+// The command modules over a batch session: the same command library and file commands
+// the window has, registered in the session's shell, so a macro without a window can
+// run_command any command. The session feeds their point steps from its scripted points.
+#include "commands/command_library.h"
+#include "commands/file_commands.h"
+#include "files/saving.h"
+#include "macro/batch.h"
+#include "shell/command_modules.h"
+
+namespace kes {
+
+// The batch session's drawing as the program's saving sees it.
+class BatchDocument : public DrawingDocument {
+public:
+    explicit BatchDocument(BatchSession& s) : s_(s) {}
+    Drawing& drawing() override { return s_.drawing; }
+    Reporter& reporter() override { return s_.reporter; }
+    bool modified() const override { return s_.drawing.modified; }
+    void set_modified(bool on) override {
+        s_.drawing.modified = on;
+        s_.shell.modified = on;
+    }
+    NativeView native_view() const override { return {s_.world.grid_shown(), s_.world.origin().x, s_.world.origin().y}; }
+    void discard_undo_record() override;
+
+private:
+    BatchSession& s_;
+};
+
+class BatchCommands : public FileCommandServices {
+public:
+    explicit BatchCommands(BatchSession& session);
+    BatchCommands(const BatchCommands&) = delete;
+    BatchCommands& operator=(const BatchCommands&) = delete;
+    ~BatchCommands() override;
+
+    DrawingDocument& document() override { return document_; }
+    MacroWorld* macro_world() override { return &session_.world; }
+    const BuiltinTable& builtins() override { return session_.table; }
+    // Nothing to close: Quit ends the command and the session goes on with its steps.
+    void request_close() override {}
+
+    CommandModules& modules() { return modules_; }
+
+private:
+    BatchSession& session_;
+    BatchDocument document_;
+    CommandModules modules_;
+    CommandLibrary commands_;
+    FileCommands files_;
+};
+
+}  // namespace kes

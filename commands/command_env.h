@@ -86,6 +86,8 @@ struct CommandEnv {
     PrintServices* print = nullptr;
     // The main window's name of the last inserted symbol, for a repeat click.
     std::string* pending_symbol = nullptr;
+    // The about box of the main window.
+    std::function<void()> show_about{};
     // The seam-allowance dialog; none answers as cancelled.
     SeamDialogHost* seam_dialog = nullptr;
 

@@ -30,6 +30,7 @@ public:
         TIoLineSettingsForm* plotter_form = nullptr;
         PrintServices* print = nullptr;
         std::string* pending_symbol = nullptr;
+        std::function<void()> show_about{};
         SeamDialogHost* seam_dialog = nullptr;
     };
     explicit CommandLibrary(Parts parts);

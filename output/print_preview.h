@@ -61,6 +61,8 @@ struct PrintServices {
     PrintHost* host = nullptr;
     TIoLineSettingsForm* plotter = nullptr;  // the plot queue
     int* mouse_events_stopped = nullptr;
+    // The print-area frame is shown on every repaint (the TogglePrintArea check mark).
+    bool print_area_shown = false;
 };
 
 class TPrintForm {

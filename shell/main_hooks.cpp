@@ -105,9 +105,10 @@ void DrawWindowHooks::bind_canvas(Canvas* canvas, int width, int height) {
     if (w_.screen()->canvas() != canvas) w_.set_screen(std::make_unique<MyFormGraphics>(v, canvas, fonts_));
 }
 
-void DrawWindowHooks::paint_drawing(bool /*print_area_frame*/, bool marker_area_frame) {
+void DrawWindowHooks::paint_drawing(bool print_area_frame, bool marker_area_frame) {
     ShellContext& ctx = w_.ctx();
     ctx.reporter.cursor_busy();
+    if (print_area_frame && print_area_painter) print_area_painter();
     if (marker_area_frame) draw_marker_area_frame(w_.marker_header(), *w_.screen());
     w_.redraw_all();
     draw_grid(w_);

@@ -20,6 +20,7 @@ public:
     // A handler of another library; replaces the draw window's own for that action.
     void provide(MainAction a, std::function<void()> fn) { extra_[a] = std::move(fn); }
     std::function<bool()> saver;  // writes the drawing under its name
+    std::function<void()> print_area_painter;  // the print-area frame, in XOR
 
     bool has_action(MainAction a) const override;
     void run_action(MainAction a) override;

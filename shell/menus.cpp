@@ -124,7 +124,7 @@ MainMenu::MainMenu() {
     top.push_back(menu("pFile", "&File", cmd("New", "&New", "Ctrl+N"), cmd("Open", "&Open...", "Ctrl+O"),
                        cmd("Save", "&Save", "Ctrl+S"), cmd("SaveAs", "Save &As..."), cmd("Merge", "Me&rge..."), sep(),
                        cmd("Print", "&Print...", "Ctrl+P"),
-                       menu("PrintArea1", "Print Area", cmd("TogglePrintArea", "Toggle"), cmd("SetPrintArea", "Set"),
+                       menu("PrintArea1", "Print Area", checkable(cmd("TogglePrintArea", "Toggle")), cmd("SetPrintArea", "Set"),
                             cmd("PrintPrintArea", "Print"), cmd("PrintAll", "PrintAll")),
                        cmd("SelPrint", "Print Se&lect"), cmd("PrintRegion", "Print Re&gion"),
                        cmd("PrintMarker", "Print Mar&ker"), cmd("PrintMarkerReport", "Pr&int Marker Report"),

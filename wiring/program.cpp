@@ -57,6 +57,7 @@ Program::Program(ProgramBackends b)
                 .plotter_form = plotter_form.get(),
                 .print = print_services.get(),
                 .pending_symbol = &controller.pending_symbol,
+                .show_about = [this] { controller.show_about(); },
                 .seam_dialog = b.seam_dialog}),
       file_services(draw_window, &root.fonts, [this] { controller.request_close(); }, &root.output),
       files(commands.env(), file_services) {
@@ -67,6 +68,8 @@ Program::Program(ProgramBackends b)
     // The file commands replace the general module's stand-ins, so they come after it.
     files.install(modules);
     hooks.saver = [this] { return save_current_drawing(file_services.document()) == 1; };
+    if (print_services)
+        hooks.print_area_painter = [this] { draw_print_area_frame(print_services->ctx, *draw_window.screen()); };
     for (int a = static_cast<int>(MainAction::poly_line); a <= static_cast<int>(MainAction::poly_undo); ++a) {
         auto action = static_cast<MainAction>(a);
         if (commands.has_action(action)) hooks.provide(action, [this, action] { commands.run_action(action); });

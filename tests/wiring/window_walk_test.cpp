@@ -274,6 +274,10 @@ TEST_F(RealWindow, EveryMenuItemButtonAndHotKeyIsDisabledOrDoesSomething) {
             outline({{6, 1}, {8, 1}, {7, 4}});
             program->controller.update_buttons();
         }
+        // The start-up view, so a view command that the last one already satisfied shows.
+        DrawView& view = program->draw_window.view();
+        view.set_scale(kStartScale);
+        view.origin_x = view.origin_y = 0.0;
         // Closing asks first, and the Cancel answer keeps the window.
         ctx().modified = true;
         const std::string& what = e.what;

@@ -13,10 +13,15 @@
 #include "render/draw_root.h"
 
 namespace kes::bench {
+
+void build_plot_drawing(DrawRoot& root, int count = 10000, int points = 50);
+
 namespace {
 
+}  // namespace
+
 // Outlines of 50 points on a 100 x 100 grid of 0.9-inch cells across 92 x 120 inches.
-void build_plot_drawing(DrawRoot& root, int count = 10000, int points = 50) {
+void build_plot_drawing(DrawRoot& root, int count, int points) {
     for (int k = 0; k < count; ++k) {
         const double cx = 0.46 + 0.92 * (k % 100), cy = 0.6 + 1.2 * (k / 100);
         object* o = append_new_object(root.drawing, kClassOutline);
@@ -26,6 +31,8 @@ void build_plot_drawing(DrawRoot& root, int count = 10000, int points = 50) {
         }
     }
 }
+
+namespace {
 
 void BM_PlotJob2x2(benchmark::State& st) {
     RecordingReporter reporter;

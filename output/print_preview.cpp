@@ -343,9 +343,11 @@ std::vector<object*> TPrintForm::overlays() const {
 bool TPrintForm::print_filter_visible(const object* o) const { return o->is_visible(); }
 
 bool TPrintForm::print_filter_overlay(const object* o) const {
-    for (object* v : overlays())
-        if (v == o) return true;
-    return false;
+    if (o->data()->layer() != -1) return false;  // every overlay is on layer -1
+    for (object* v : labels_) if (v == o) return true;
+    for (object* v : marks_) if (v == o) return true;
+    for (object* v : marker_texts_) if (v == o) return true;
+    return o == marker_frame_;
 }
 
 // ---- painting and printing ----
@@ -371,8 +373,22 @@ void TPrintForm::print_page(MyFormGraphics& device, int r, int c) {
     current_column = c;
     refresh_print_overlays();
     const XY corner = tile_corner(r, c);
-    render_page(ctx_, device, [this](const object* o) { return print_filter_visible(o); }, corner.x, corner.y,
-                factor);
+    const double pw = page_width(), ph = page_height();
+    // A printer page need not carry the outlines of the other pages (the preview paints
+    // every tile in one pass and must not cull). The plotter keeps its own page test.
+    const bool cull = device.name() != kHpglDeviceName;
+    render_page(
+        ctx_, device,
+        [&](const object* o) {
+            if (!print_filter_visible(o)) return false;
+            if (!cull || o->kind() != kKindOutline) return true;
+            Extents e;
+            if (!object_extents(o, e)) return true;
+            constexpr double kMargin = 0.5;  // pen widths and notches
+            return e.max_x >= corner.x - kMargin && e.min_x <= corner.x + pw + kMargin &&
+                   e.max_y >= corner.y - kMargin && e.min_y <= corner.y + ph + kMargin;
+        },
+        corner.x, corner.y, factor);
 }
 
 void TPrintForm::OnPrint() {

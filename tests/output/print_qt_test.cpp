@@ -76,6 +76,7 @@ TEST_F(PrintQtTest, SixPagesRowByRowAndCancelAfterThree) {
     form.halign = HorizontalAlign::left;
     const XY o = {0, 1.5 * ph - ph};  // top-left tile's corner with Top and Left
     square(o.x + 1, o.y + 1, 1);
+    square(o.x + 2, o.y - ph + 1, 1);  // in the second row, first column: page 4
     form.FormShow();
     ASSERT_EQ(form.rows, 2);
     ASSERT_EQ(form.columns, 3);
@@ -106,6 +107,15 @@ TEST_F(PrintQtTest, SixPagesRowByRowAndCancelAfterThree) {
     };
     EXPECT_TRUE(dark(pixel(o.x + 1.5, o.y + 1.5))) << "inside the square";
     EXPECT_FALSE(dark(pixel(o.x + 3.0, o.y + 1.5))) << "beside it";
+    EXPECT_FALSE(dark(pixel(o.x + 2.5, o.y + 1.5))) << "the square of page 4 is not on page 1";
+    ASSERT_EQ(std::system(("pdftoppm -r 50 -f 4 -l 4 -png " + (dir.path / "out.pdf").string() + " " + png).c_str()), 0);
+    QImage page4(QString::fromStdString(png + "-4.png"));
+    ASSERT_FALSE(page4.isNull());
+    auto pixel4 = [&](double x, double y) {
+        return page4.pixel(static_cast<int>((margins.left() + x - o.x) * 50),
+                           static_cast<int>((margins.top() + o.y - y) * 50));
+    };
+    EXPECT_TRUE(dark(pixel4(o.x + 2.5, o.y - ph + 1.5))) << "rows run downward: page 4 is row 2, column 1";
 
     // Cancel while page 3 prints: three pages, result 2.
     {

@@ -1,0 +1,107 @@
+// The print preview and printing of the 10,000-outline drawing of the plot benchmark:
+// opening the preview (tiling, overlays) and painting every tile into its picture, and
+// printing pages to a PDF file.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QPrinter>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "output/print_job.h"
+#include "output/print_preview.h"
+#include "output/print_status_form_qt.h"
+#include "output/qt/qt_printer_metrics.h"
+#include "platform/qt/image_canvas.h"
+#include "platform/reporting.h"
+#include "render/draw_root.h"
+
+namespace kes::bench {
+
+void build_plot_drawing(DrawRoot& root, int count = 10000, int points = 50);
+
+namespace {
+
+QGuiApplication& gui() {
+    static int argc = 1;
+    static char name[] = "kes_bench";
+    static char* argv[] = {name, nullptr};
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QGuiApplication app(argc, argv);
+    return app;
+}
+
+struct NoHost : PrintHost {
+    void show_preview(TPrintForm&) override {}
+    int print_pages(TPrintForm&) override { return 2; }
+    void printer_setup() override {}
+};
+
+void BM_PreviewOpenAndPaint(benchmark::State& st) {
+    gui();
+    RecordingReporter reporter;
+    DrawRoot root(reporter);
+    FixedPrinterMetrics printer(600, 600, 4800, 6300);  // 8 x 10.5 inch pages
+    NoHost host;
+    PrintServices services{{root, printer}, &host, nullptr, nullptr};
+    build_plot_drawing(root);
+    int tiles = 0;
+    PixelPoint size{};
+    for (auto _ : st) {
+        TPrintForm form(services);
+        form.print_extents_of_drawing();
+        form.tiled = true;
+        form.FormShow();
+        size = form.size_print_preview(96, 96);
+        ImageCanvas canvas(size.x, size.y, 96);
+        MyFormGraphics device(root.view, &canvas, &root.fonts, true);
+        form.paint(device);
+        tiles = form.rows * form.columns;
+        form.FormHide();
+    }
+    st.counters["tiles"] = tiles;
+    st.counters["pixels"] = static_cast<double>(size.x) * size.y;
+}
+BENCHMARK(BM_PreviewOpenAndPaint)->Unit(benchmark::kMillisecond);
+
+void BM_PrintPdfPage(benchmark::State& st) {
+    gui();
+    RecordingReporter reporter;
+    DrawRoot root(reporter);
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "kes_print_bench.pdf";
+    pdf.setOutputFileName(QString::fromStdString(file.string()));
+    pdf.setPageSize(QPageSize(QPageSize::Letter));
+    QtPrinterMetrics metrics(pdf);
+    NoHost host;
+    PrintServices services{{root, metrics}, &host, nullptr, nullptr};
+    build_plot_drawing(root);
+    TPrintForm form(services);
+    form.print_extents_of_drawing();
+    form.tiled = true;
+    form.FormShow();
+    root.output.preview_zoom = 1.0;
+    int pages = 0;
+    for (auto _ : st) {
+        QtPrinterDocument doc(pdf, root.view, &root.fonts);
+        PrintThread job(form, doc);
+        job.start();
+        // Six pages a job: time per page is the figure.
+        for (int k = 0; k < 6 && job.step(); ++k) {
+        }
+        job.cancel();
+        job.finish();
+        pages += 6;
+    }
+    st.SetItemsProcessed(pages);
+    st.counters["s_per_page"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    form.FormHide();
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_PrintPdfPage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kes::bench

@@ -13,46 +13,18 @@
 #include "platform/reporting.h"
 #include "platform/text_file.h"
 #include "shell/engine.h"
-#include "shell/main_window_view.h"
-#include "test_dir.h"
-#include "wiring/program.h"
+#include "tests/wiring/program_window.h"
 
 namespace kes {
 namespace {
 
-const std::filesystem::path kGlyphs = std::filesystem::path(KES_DATA_DIR) / "glyphs";
-
-struct ExchangeWindow : ::testing::Test {
-    int argc = 1;
-    char name[8] = "tests";
-    char* argv[1] = {name};
-    QApplication app{argc, argv};
-    TestDir dir;
-    RecordingReporter dialogs;
-    std::unique_ptr<Program> program;
-    std::unique_ptr<MainWindowView> window;
-
+struct ExchangeWindow : ProgramWindow {
     ExchangeWindow() {
-        MainPaths paths;
-        paths.config_folder = dir.path / "config";
-        paths.settings_file = paths.config_folder / "pattern.ini";
-        paths.install_folder = dir.path / "install";
-        std::filesystem::create_directories(paths.config_folder);
-        std::filesystem::create_directories(paths.install_folder);
-        program = std::make_unique<Program>(ProgramBackends{.dialogs = dialogs, .paths = paths});
-        program->root.state.global.file_name = "NONAME.KES";
-        window = std::make_unique<MainWindowView>(program->controller, kGlyphs);
-        window->resize(1000, 700);
-        window->show();
-        QApplication::processEvents();
-    }
-    ~ExchangeWindow() override {
-        window.reset();
-        QApplication::processEvents();
+        make_program({.dialogs = dialogs});
+        state().global.file_name = "NONAME.KES";
+        open_window({1000, 700});
     }
 
-    Drawing& drawing() { return program->root.drawing; }
-    int objects() const { return program->root.drawing.object_count(); }
     void run(const char* command) {
         TFunction* f = program->ctx.registry.find(command);
         ASSERT_NE(f, nullptr) << command;
@@ -101,7 +73,7 @@ TEST_F(ExchangeWindow, SaveAsDxfOpenItAgainAndMergeADxf) {
 
     dialogs.file_answers = {file};
     run("OPEN");
-    EXPECT_EQ(objects(), 2);
+    EXPECT_EQ(drawing().object_count(), 2);
     EXPECT_EQ(program->ctx.command_stack.top(), nullptr);
     EXPECT_FALSE(program->draw_window.modified());
 
@@ -109,7 +81,7 @@ TEST_F(ExchangeWindow, SaveAsDxfOpenItAgainAndMergeADxf) {
     write_file_atomic(extra, "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n4\n20\n5\n0\nENDSEC\n0\nEOF\n");
     dialogs.file_answers = {extra};
     run("MERGE");
-    EXPECT_EQ(objects(), 3);
+    EXPECT_EQ(drawing().object_count(), 3);
     EXPECT_TRUE(program->draw_window.modified());
 }
 
@@ -129,7 +101,7 @@ TEST_F(ExchangeWindow, MarkerPiecesCutRatioArrangeByTypedNames) {
     dialogs.yes_no_answers = {false};
     type("CUTRATIO");
     pick(0, 30);
-    ASSERT_EQ(objects(), 2);
+    ASSERT_EQ(drawing().object_count(), 2);
 
     type("AUTOARRANGE");
     program->controller.key_press(27);

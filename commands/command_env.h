@@ -18,6 +18,7 @@ struct point;
 class AttributeDialogs;
 class MyDrawWindow;
 class StrokeFontTable;
+class SeamDialogHost;
 class TIoLineSettingsForm;
 class MarkerReportHost;
 struct PrintServices;
@@ -88,6 +89,8 @@ struct CommandEnv {
     std::string* pending_symbol = nullptr;
     // The about box of the main window.
     std::function<void()> show_about{};
+    // The seam-allowance dialog; none answers as cancelled.
+    SeamDialogHost* seam_dialog = nullptr;
     // The marker report's preview and printing; null without them.
     MarkerReportHost* marker_report = nullptr;
 

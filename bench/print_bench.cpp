@@ -57,7 +57,7 @@ void BM_PreviewOpenAndPaint(benchmark::State& st) {
         size = form.size_print_preview(96, 96);
         ImageCanvas canvas(size.x, size.y, 96);
         MyFormGraphics device(root.view, &canvas, &root.fonts, true);
-        form.paint(device);
+        form.PaintBox1Paint(device);
         tiles = form.rows * form.columns;
         form.FormHide();
     }

@@ -567,7 +567,11 @@ int dxf_read_file(DXF& x, Drawing& d, const std::filesystem::path& path) {
     x.open = false;
     std::error_code ec;
     if (!text || !std::filesystem::is_regular_file(path, ec)) return 0;
-    x.data = std::move(*text);
+    return dxf_read_text(x, d, std::move(*text));
+}
+
+int dxf_read_text(DXF& x, Drawing& d, std::string text) {
+    x.data = std::move(text);
     x.pos = 0;
     x.open = true;
     x.carry.clear();
@@ -582,6 +586,19 @@ void dxf_close(DXF& x) {
     x.data.shrink_to_fit();
     x.pos = 0;
     x.open = false;
+}
+
+void read_dxf_data(Drawing& d, const std::string& text) {
+    object* before = d.last_object;
+    auto x = std::make_unique<DXF>();
+    dxf_read_text(*x, d, text);
+    dxf_close(*x);
+    const int passes = x->reread;
+    for (int i = 0; i < passes; ++i) {
+        while (object* o = before ? before->next() : d.first_object) destroy_object(d, o);
+        dxf_read_text(*x, d, text);
+        dxf_close(*x);
+    }
 }
 
 bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path) {

@@ -71,8 +71,13 @@ void dxf_close(DXF& dxf);
 // One group into the record: 1 read, -1 the end of the file, 0 an error.
 int dxf_read_group(DXF& dxf, Drawing& d);
 
+// Reads DXF text held in memory: -1 at the EOF group, 0 on an error.
+int dxf_read_text(DXF& dxf, Drawing& d, std::string text);
+
 // Open or Merge of a DXF file with every re-read pass; the objects that were in the
 // drawing before stay. True when the file could be opened and read.
 bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path);
+// The same passes over text held in memory.
+void read_dxf_data(Drawing& d, const std::string& text);
 
 }  // namespace kes

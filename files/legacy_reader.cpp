@@ -31,7 +31,6 @@ namespace {
 constexpr std::size_t kLineMax = 299;
 constexpr std::size_t kHeaderLineMax = 149;
 constexpr std::size_t kTextLineMax = 80;
-constexpr std::size_t kNameMax = 79;
 constexpr std::size_t kFileNameMax = 126;
 
 bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -138,6 +137,19 @@ std::string text_part(std::string_view line) {
     return t;
 }
 
+// Unlinks an object from a definition's chain, keeping its last object right.
+void take_out_of_symbol(block* def, object* obj) {
+    std::vector<object*> rest;
+    bool found = false;
+    for (object* p = def->first_object; p; p = p->next()) {
+        if (p == obj) found = true;
+        else rest.push_back(p);
+    }
+    if (!found) return;
+    def->first_object = def->last_object = nullptr;
+    for (object* p : rest) def->append(p);
+}
+
 class LegacyReader {
 public:
     LegacyReader(Drawing& d, LegacyView& v, std::string text)
@@ -172,6 +184,7 @@ private:
     Reporter& r_;
     LineReader lines_;
     object* current_ = nullptr;
+    block* current_owner_ = nullptr;  // the definition that holds the current object, if any
     block* symbol_ = nullptr;
     int symbols_begun_ = 0;
     int symbol_objects_ = 0;
@@ -246,6 +259,11 @@ bool LegacyReader::record(const std::string& line, bool& done) {
         if (block* old = find_symbol_def(d_, name)) {
             print_prompt(r_, "Duplicate symbol %.79s overwritten", name.c_str());
             r_.show_error("Duplicate symbol overwritten");
+            // Its objects go: none of them may stay current.
+            if (current_owner_ == old) {
+                current_ = nullptr;
+                current_owner_ = nullptr;
+            }
             clear_symbol_def(old);
             overwritten.push_back(old);
             symbol_ = old;
@@ -331,6 +349,7 @@ bool LegacyReader::object_record(const std::string& line, bool in_symbol) {
         return false;
     }
     current_ = o;
+    current_owner_ = nullptr;
     if (!in_symbol) return true;
     if (!move_object_to_symbol(d_, symbol_, o)) {
         destroy_object(d_, o);
@@ -338,6 +357,7 @@ bool LegacyReader::object_record(const std::string& line, bool in_symbol) {
         return false;
     }
     current_ = symbol_->last_object;
+    current_owner_ = symbol_;
     ++symbol_objects_;
     return true;
 }
@@ -422,8 +442,11 @@ bool LegacyReader::text_record(const std::string& line) {
     if (!have) r_.show_prompt("Load Error: Bad point");
     if (!have || !point_record(point_line, current_, true)) {
         print_prompt(r_, "Unable to load text \"%.40s\"", std::string(g->text()).c_str());
+        // The text may be a member of the current symbol: its chain lets go of it first.
+        if (current_owner_) take_out_of_symbol(current_owner_, current_);
         destroy_object(d_, current_);
         current_ = nullptr;
+        current_owner_ = nullptr;
         return false;
     }
     return true;
@@ -518,10 +541,16 @@ int read_legacy_drawing(Drawing& d, LegacyView& view, const std::filesystem::pat
         return 0;
     }
     print_prompt(r, "Reading file %s", name.c_str());
+    const int result = read_legacy_text(d, view, std::move(*text));
+    return result;
+}
+
+int read_legacy_text(Drawing& d, LegacyView& view, std::string text) {
+    Reporter& r = d.reporter;
     object* last_object = d.last_object;
     block* last_symbol = d.last_symbol;
     if (!view.drawing) view.drawing = &d;
-    LegacyReader reader(d, view, std::move(*text));
+    LegacyReader reader(d, view, std::move(text));
     const bool ok = reader.run();
     fix_symbol_refs(d);
     r.cursor_normal();

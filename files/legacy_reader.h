@@ -32,6 +32,8 @@ public:
 // Reads the file into the drawing: 1 without an error, 0 otherwise (the reason shown,
 // and the partial result kept or removed as the user answers).
 int read_legacy_drawing(Drawing& d, LegacyView& view, const std::filesystem::path& file);
+// The records of text held in memory, as the file reader reads them after opening.
+int read_legacy_text(Drawing& d, LegacyView& view, std::string text);
 
 // A new object of the class letter at the end of the drawing's list, named, with its
 // kind, colour, layer (0 to 23 or -1, else 0), fill pattern or dimension subtype and line

@@ -352,7 +352,7 @@ bool TPrintForm::print_filter_overlay(const object* o) const {
 
 // ---- painting and printing ----
 
-void TPrintForm::paint(MyFormGraphics& device) {
+void TPrintForm::PaintBox1Paint(MyFormGraphics& device) {
     const OutputValues& out = ctx_.root.output;
     clear_print_overlays();
     render_page(ctx_, device, [this](const object* o) { return print_filter_visible(o); }, out.print_origin_x,

@@ -98,8 +98,8 @@ public:
     void refresh_print_overlays();
     bool print_filter_visible(const object* o) const;
     bool print_filter_overlay(const object* o) const;
-    // PaintBox1Paint on a device with the own-resolution flag.
-    void paint(MyFormGraphics& device);
+    // The picture of every tile, on a device with the own-resolution flag.
+    void PaintBox1Paint(MyFormGraphics& device);
     // Print Pages: the printer through the host, or a plot file queued for the plotter.
     void OnPrint();
     // One printer page of the job: tile (r, c) with its overlays, rendered on `device`.

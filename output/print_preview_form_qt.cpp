@@ -29,7 +29,7 @@ PrintPreviewPicture::PrintPreviewPicture(TPrintForm& form, StrokeFontTable* font
 void PrintPreviewPicture::paintEvent(QPaintEvent*) {
     ImageCanvas canvas(width(), height(), logicalDpiX());
     MyFormGraphics device(form_.context().root.view, &canvas, fonts_, true);
-    form_.paint(device);
+    form_.PaintBox1Paint(device);
     QPainter p(this);
     p.drawImage(0, 0, canvas.image());
 }

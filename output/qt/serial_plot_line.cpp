@@ -27,9 +27,9 @@ QSerialPort::DataBits data_bits_of(int n) {
     }
 }
 
-class PlotThread : public QThread {
+class IOPrintThread : public QThread {
 public:
-    PlotThread(SerialLineSettings settings, PlotLine::Body body)
+    IOPrintThread(SerialLineSettings settings, PlotLine::Body body)
         : settings_(std::move(settings)), body_(std::move(body)) {}
 
 protected:
@@ -101,7 +101,7 @@ SerialPlotLine::~SerialPlotLine() { SerialPlotLine::wait(); }
 
 void SerialPlotLine::start(Body body) {
     wait();
-    thread_ = std::make_unique<PlotThread>(settings_, std::move(body));
+    thread_ = std::make_unique<IOPrintThread>(settings_, std::move(body));
     thread_->start();
 }
 

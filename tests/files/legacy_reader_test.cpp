@@ -232,6 +232,19 @@ TEST_F(LegacyReaderTest, ForwardSubSymbolReferencesResolveAfterReading) {
     EXPECT_EQ(d.first_object->data()->insertion()->definition, outer);
 }
 
+// Found by fuzzing: a failed text on a symbol member, and points after the definition of
+// the current member was emptied, must not touch freed objects.
+TEST_F(LegacyReaderTest, FailuresInsideSymbolsLeaveNothingDangling) {
+    r.yes_no_answers = {true};
+    EXPECT_EQ(read(kHead + "N      2\nBLOCK  S1\nSUB    80 0 0 0 0 0 A\nTEXT   0 1 1 Hello\nFONT   x.chr\n"), 0);
+    ASSERT_NE(find_symbol_def(d, "S1"), nullptr);
+    EXPECT_EQ(find_symbol_def(d, "S1")->object_count(), 0);
+    d.clear();
+    r.yes_no_answers = {true};
+    EXPECT_EQ(read(kHead + "N      2\nBLOCK  S1\nSUB    80 0 0 0 0 0 A\nBLOCK  S1\nP      1 2 76\n"), 0);
+    EXPECT_EQ(told()[2], "prompt: Load error, couldn't understand: P      1 2 76");
+}
+
 TEST_F(LegacyReaderTest, NoToDisplayAnywayLeavesTheDrawingAsBefore) {
     object* mine = append_new_object(d, kClassOutline);
     add_point(mine, 1, 1, kPointVertex);

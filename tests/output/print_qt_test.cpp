@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include "output/print_job.h"
 #include "output/print_preview.h"
@@ -166,6 +167,39 @@ TEST_F(PrintQtTest, NothingIsPrintedInThePageMargins) {
     for (double x = margins.right() + 0.05; x < paper.right() - 0.05; x += 0.02)
         EXPECT_FALSE(dark(page.pixel(static_cast<int>(x * 50), row))) << "right margin at " << x;
     form.FormHide();
+}
+
+// The printer document of the job, with a hook when page 3 starts.
+struct WatchedDocument : PrinterDocument {
+    QtPrinterDocument& inner;
+    std::function<void()> on_page_three;
+    int pages = 1;
+    explicit WatchedDocument(QtPrinterDocument& d) : inner(d) {}
+    bool begin() override { return inner.begin(); }
+    void new_page() override {
+        inner.new_page();
+        if (++pages == 3 && on_page_three) on_page_three();
+    }
+    void end() override { inner.end(); }
+    MyFormGraphics& device() override { return inner.device(); }
+};
+
+TEST_F(PrintQtTest, CancelDuringPageThreeOfTheStatusForm) {
+    TPrintForm form(services);
+    const double pw = page_width_inches(qctx), ph = page_height_inches(qctx);
+    form.print_extents_of_region(0, 0, 2.5 * pw, 1.5 * ph);
+    form.tiled = true;
+    form.FormShow();
+    ASSERT_EQ(form.rows * form.columns, 6);
+    QtPrinterDocument doc(pdf, root.view, &root.fonts);
+    WatchedDocument watched(doc);
+    PrintThread job(form, watched);
+    TPrintStatusForm status(job);
+    watched.on_page_three = [&] { status.cancel_button()->click(); };
+    EXPECT_EQ(status.run(), 2);
+    EXPECT_EQ(status.page_label()->text(), "3 of 6 pages.");
+    form.FormHide();
+    EXPECT_EQ(pdf_pages(), 3);
 }
 
 TEST_F(PrintQtTest, StatusFormRunsTheJobToTheEnd) {

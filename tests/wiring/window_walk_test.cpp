@@ -23,13 +23,10 @@
 #include "shell/kes_button_view.h"
 #include "shell/main_window_view.h"
 #include "shell/view.h"
-#include "test_dir.h"
-#include "wiring/program.h"
+#include "tests/wiring/program_window.h"
 
 namespace kes {
 namespace {
-
-const std::filesystem::path kGlyphs = std::filesystem::path(KES_DATA_DIR) / "glyphs";
 
 // Every dialog answers as a user who cancels; each one reached is counted.
 class CancellingDialogs : public RecordingReporter {
@@ -113,52 +110,25 @@ public:
     void open_context(std::uint32_t) override { ++reached; }
 };
 
-struct RealWindow : ::testing::Test {
-    int argc = 1;
-    char name[8] = "tests";
-    char* argv[1] = {name};
-    QApplication app{argc, argv};
-    TestDir dir;
-    CancellingDialogs dialogs;
+struct RealWindow : ProgramWindow {
+    CancellingDialogs cancelling;
     CancellingAttributeDialogs attribute_dialogs;
     CountingHelp help;
     IdlePlotLine plot_line;
     CountingPlotterView plotter_view;
     FixedPrinterMetrics printer{600, 600, 4800, 6600};
     CountingPrintHost print_host;
-    std::unique_ptr<Program> program;
-    std::unique_ptr<MainWindowView> window;
     int modal_closed = 0;
 
     RealWindow() {
         QApplication::setApplicationName("Kestrune");
-        MainPaths paths;
-        paths.config_folder = dir.path / "config";
-        paths.settings_file = paths.config_folder / "pattern.ini";
-        paths.install_folder = dir.path / "install";
-        std::filesystem::create_directories(paths.config_folder);
-        std::filesystem::create_directories(paths.install_folder);
-        program = std::make_unique<Program>(
-            ProgramBackends{.dialogs = dialogs, .attribute_dialogs = &attribute_dialogs, .plot_line = &plot_line,
-                            .printer_metrics = &printer, .print_host = &print_host, .paths = paths});
+        make_program({.dialogs = cancelling, .attribute_dialogs = &attribute_dialogs, .plot_line = &plot_line,
+                      .printer_metrics = &printer, .print_host = &print_host});
         program->plotter_form->set_view(&plotter_view);
         program->root.state.global.file_name = "NONAME.KES";
         program->controller.set_help(&help);
-        window = std::make_unique<MainWindowView>(program->controller, kGlyphs);
-        program->draw_window.on_caption = [this](const std::string& c) {
-            window->setWindowTitle(QString::fromStdString(c));
-        };
-        window->resize(1000, 700);
-        window->show();
-        QApplication::processEvents();
+        open_window({1000, 700});
     }
-    ~RealWindow() override {
-        window.reset();
-        QApplication::processEvents();
-    }
-
-    ShellContext& ctx() { return program->ctx; }
-    Drawing& drawing() { return program->root.drawing; }
 
     object* outline(std::initializer_list<XY> pts) {
         object* o = append_new_object(drawing(), kClassOutline);
@@ -191,8 +161,8 @@ struct RealWindow : ::testing::Test {
         return s.str();
     }
     int backends_reached() const {
-        return dialogs.reached + attribute_dialogs.reached + help.reached + plotter_view.reached + print_host.reached +
-               modal_closed;
+        return cancelling.reached + attribute_dialogs.reached + help.reached + plotter_view.reached +
+               print_host.reached + modal_closed;
     }
 
     // Ends whatever the action left running, and any modal box it opened.

@@ -1,0 +1,143 @@
+// The real main window, wired as app/ wires it, offscreen: Save As DXF, Open and Merge of a
+// DXF file, and the marker commands by their typed names.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+
+#include "model/drawing.h"
+#include "model/object.h"
+#include "model/point.h"
+#include "model/state.h"
+#include "platform/reporting.h"
+#include "platform/text_file.h"
+#include "shell/engine.h"
+#include "tests/wiring/program_window.h"
+
+namespace kes {
+namespace {
+
+struct ExchangeWindow : ProgramWindow {
+    ExchangeWindow() {
+        make_program({.dialogs = dialogs});
+        state().global.file_name = "NONAME.KES";
+        open_window({1000, 700});
+    }
+
+    void run(const char* command) {
+        TFunction* f = program->ctx.registry.find(command);
+        ASSERT_NE(f, nullptr) << command;
+        start_command(program->ctx, *f);
+        QApplication::processEvents();
+    }
+    void type(const std::string& line) {
+        for (char c : line) program->controller.key_press(c);
+        program->controller.key_press(13);
+        QApplication::processEvents();
+    }
+    void move(double x, double y) {
+        int px = 0, py = 0;
+        program->draw_window.screen()->to_device(x, y, px, py);
+        program->controller.mouse_move_pixel(px, py);
+        QApplication::processEvents();
+    }
+    void click_at(double x, double y) {
+        move(x, y);
+        program->controller.click();
+        QApplication::processEvents();
+    }
+    void pick(double x, double y) {
+        click_at(x, y);
+        program->controller.key_press(27);
+        move(x, y);
+    }
+    object* outline(std::initializer_list<XY> pts) {
+        object* o = append_new_object(drawing(), kClassOutline);
+        for (XY p : pts) add_point(o, p.x, p.y, kPointVertex);
+        return o;
+    }
+};
+
+TEST_F(ExchangeWindow, SaveAsDxfOpenItAgainAndMergeADxf) {
+    outline({{0, 0}, {4, 0}, {4, 3}});
+    outline({{10, 10}, {12, 10}})->last_point()->data->set_kind(kPointOpen);
+    program->draw_window.set_modified(true);
+    const auto file = dir.path / "coat.dxf";
+    dialogs.file_answers = {file};
+    run("SAVEAS");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_NE(read_file(file)->find("POLYLINE"), std::string::npos);
+    EXPECT_FALSE(program->draw_window.modified());
+    EXPECT_EQ(window->windowTitle().toStdString(), "Kestrune:[" + file.string() + "]");
+
+    dialogs.file_answers = {file};
+    run("OPEN");
+    EXPECT_EQ(drawing().object_count(), 2);
+    EXPECT_EQ(program->ctx.command_stack.top(), nullptr);
+    EXPECT_FALSE(program->draw_window.modified());
+
+    const auto extra = dir.path / "dot.dxf";
+    write_file_atomic(extra, "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n4\n20\n5\n0\nENDSEC\n0\nEOF\n");
+    dialogs.file_answers = {extra};
+    run("MERGE");
+    EXPECT_EQ(drawing().object_count(), 3);
+    EXPECT_TRUE(program->draw_window.modified());
+}
+
+TEST_F(ExchangeWindow, MarkerPiecesCutRatioArrangeByTypedNames) {
+    program->draw_window.view().origin_x = -5;
+    program->draw_window.view().origin_y = -5;
+    outline({{0, 30}, {3, 30}, {3, 32}, {0, 32}});
+    type("MARKERPIECE");
+    pick(0, 30);
+    ASSERT_EQ(drawing().first_object->class_letter(), kClassMarker);
+
+    dialogs.field_answers = {std::vector<std::string>{"20", "0", "0", "0", "0"}};
+    type("SETMARKERAREA");
+    EXPECT_DOUBLE_EQ(drawing().marker_area.width, 20.0);
+
+    program->root.state.global.layers[0].cut_ratio = 2;
+    dialogs.yes_no_answers = {false};
+    type("CUTRATIO");
+    pick(0, 30);
+    ASSERT_EQ(drawing().object_count(), 2);
+
+    type("AUTOARRANGE");
+    program->controller.key_press(27);
+    QApplication::processEvents();
+    for (object* o = drawing().first_object; o; o = o->next()) {
+        EXPECT_LE(o->box_max_y(), 20 * 200) << "inside the marker";
+        EXPECT_GE(o->box_min_y(), 0);
+    }
+    EXPECT_EQ(program->ctx.command_stack.top(), nullptr);
+    bool usage = false;
+    for (const auto& line : program->pane.lines) usage = usage || line.find("of material is used") != std::string::npos;
+    EXPECT_TRUE(usage);
+
+    // Drag a piece with a quarter turn (two 45-degree keys) and a flip, and drop it.
+    object* p = drawing().first_object;
+    const int w = p->box_max_x() - p->box_min_x(), h = p->box_max_y() - p->box_min_y();
+    const double x = p->box_min_x() / 200.0 + 0.01, y = p->box_min_y() / 200.0 + 0.01;
+    type("ARRANGE");
+    pick(x, y);
+    click_at(x, y);
+    move(x + 10, y + 5);
+    program->controller.key_press('X');
+    program->controller.key_press('X');
+    program->controller.key_press('+');
+    QApplication::processEvents();
+    click_at(x + 10, y + 5);
+    program->controller.key_press(27);
+    QApplication::processEvents();
+    EXPECT_EQ(program->ctx.command_stack.top(), nullptr);
+    object* turned = nullptr;
+    for (object* o = drawing().first_object; o; o = o->next())
+        if (std::abs(o->box_max_x() - o->box_min_x() - h) <= 1 && std::abs(o->box_max_y() - o->box_min_y() - w) <= 1)
+            turned = o;
+    EXPECT_NE(turned, nullptr) << "the piece lies turned a quarter";
+    for (object* o = drawing().first_object; o; o = o->next()) EXPECT_NE(o->data()->name(), "MoveLine");
+}
+
+}  // namespace
+}  // namespace kes

@@ -18,6 +18,7 @@ struct point;
 class AttributeDialogs;
 class MyDrawWindow;
 class StrokeFontTable;
+class SeamDialogHost;
 class TIoLineSettingsForm;
 struct PrintServices;
 
@@ -87,6 +88,8 @@ struct CommandEnv {
     std::string* pending_symbol = nullptr;
     // The about box of the main window.
     std::function<void()> show_about{};
+    // The seam-allowance dialog; none answers as cancelled.
+    SeamDialogHost* seam_dialog = nullptr;
 
     Reporter& reporter() const { return shell.reporter; }
     int units() const { return state.units(); }

@@ -216,6 +216,19 @@ TEST(BatchTool, GradeRunsFromTheQueueAndTheSavedFileHoldsTheCopies) {
         EXPECT_NE(saved.find(graded), std::string::npos) << graded << "\n" << saved;
 }
 
+TEST(BatchTool, UnscriptedPickersAndNameDialogsSaySoAndCancel) {
+    TestDir dir;
+    put(dir.path / "group.mac",
+        macro(kTwoOutlines + "run_command(\"Group\"); run_command(\"SetColor\"); run_command(\"Layer\"); prompt(\"after\");",
+              kTwoOutlinesGlobals));
+    Outcome r = batch(dir, {"--timeout", "60", "--run", "group.mac"});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    for (const char* caption : {"Group", "Color", "Set/Edit Layers"})
+        EXPECT_NE(r.out.find(std::string("error: No scripted input left for: ") + caption + "\n"), std::string::npos)
+            << caption << "\n" << r.out;
+    EXPECT_NE(r.out.find("prompt: after\n"), std::string::npos) << r.out;
+}
+
 TEST(BatchTool, OpenDrawingReadsTheOlderTextFormat) {
     TestDir dir;
     put(dir.path / "old.drw", "Kestrune\nVIEW   1.5 2.5 20\nOBJECT 80 3 5 0 2 1 Front\nP      1 2 76\nX      3 4 79\n");

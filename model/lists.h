@@ -148,6 +148,18 @@ public:
         if (last) last->next = new Node{item, nullptr};
         else this->head_ = new Node{item, nullptr};
     }
+    // Appends every item of the range in its order, finding the end once.
+    template <class Range>
+    void add_all(const Range& range) {
+        using Node = typename TIDoubleListImp<T>::Node;
+        Node* last = this->find_before(nullptr);
+        for (T* item : range) {
+            Node* n = new Node{item, nullptr};
+            if (last) last->next = n;
+            else this->head_ = n;
+            last = n;
+        }
+    }
 };
 
 // First in, first out.

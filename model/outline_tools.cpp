@@ -153,6 +153,24 @@ point* prev_vertex(const object* obj, const point* p) {
     return q;
 }
 
+OutlineIndex::OutlineIndex(const object* obj) : obj_(obj) {
+    for (point* p = obj ? obj->first_point() : nullptr; p; p = p->next) points_.push_back(p);
+    at_.reserve(points_.size());
+    for (std::size_t i = 0; i < points_.size(); ++i) at_.emplace(points_[i], i);
+}
+
+int OutlineIndex::position(const point* p) const {
+    auto it = at_.find(p);
+    return static_cast<int>(it == at_.end() ? points_.size() : it->second) + 1;
+}
+
+point* OutlineIndex::prev(const point* p) const {
+    auto it = at_.find(p);
+    // An absent point gets the walk's system error.
+    if (it == at_.end()) return cyclic_prev_point(obj_, p);
+    return it->second == 0 ? obj_->last_point() : points_[it->second - 1];
+}
+
 // ---- orientation and shape ----
 
 double signed_area(const object* obj) {

@@ -1,6 +1,10 @@
 #pragma once
 // Operations on whole outlines: walking the chain, orientation, reversal, lengths,
 // intersections, the nearest segment, offset corners, extents and splitting.
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
 #include "model/geometry.h"
 
 namespace kes {
@@ -16,6 +20,23 @@ point* cyclic_prev_point(const object* obj, const point* p);
 // The same, stepping over one arc corner.
 point* next_vertex(const object* obj, const point* p);
 point* prev_vertex(const object* obj, const point* p);
+
+// The positions of an outline's points, for many look-ups in a row without walking the
+// chain each time. Valid until the chain changes.
+class OutlineIndex {
+public:
+    explicit OutlineIndex(const object* obj);
+    bool has(const point* p) const { return at_.count(p) != 0; }
+    // 1-based; one past the last position for a point that is not in the outline.
+    int position(const point* p) const;
+    // As cyclic_prev_point.
+    point* prev(const point* p) const;
+
+private:
+    const object* obj_;
+    std::vector<point*> points_;
+    std::unordered_map<const point*, std::size_t> at_;
+};
 
 // Positive for an outline running clockwise (y up), negative counter-clockwise; arcs by
 // their 11 chords, an open outline without its closing edge.

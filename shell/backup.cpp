@@ -1,6 +1,7 @@
 #include "shell/backup.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "model/drawing.h"
@@ -244,6 +245,27 @@ bool BackupPoint::add_saved_point(object* obj, point* live, int position, std::u
     b->plaid_active = plaid_active;
     items.add(b);
     return true;
+}
+
+void BackupPoint::add_saved_points(const std::vector<SavedPoint>& points) {
+    std::unordered_set<const point*> held;
+    for (Backup* b : items) held.insert(b->live_point);
+    std::vector<Backup*> fresh;
+    for (const SavedPoint& e : points) {
+        if (!e.obj || !e.live || !held.insert(e.live).second) continue;
+        point* c = new_point();
+        c->copy_from(*e.live);
+        Backup* b = new_chain_node<Backup>();
+        b->live_object = e.obj;
+        b->live_serial = serials_.serial_of(e.obj);
+        b->live_point = e.live;
+        b->saved_point = c;
+        b->position = e.position;
+        b->mark = e.mark;
+        b->plaid_active = e.plaid_active;
+        fresh.push_back(b);
+    }
+    items.add_all(fresh);
 }
 
 bool BackupPoint::add_created_point(object* obj, point* p) {

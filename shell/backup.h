@@ -4,6 +4,7 @@
 // drawing holds at most one record, which the Undo command applies.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "shell/select.h"
 
@@ -67,6 +68,15 @@ public:
     // An item for a live point with a copy of it. One item per point: a point picked
     // twice is saved once.
     bool add_saved_point(object* obj, point* live, int position, std::uint8_t mark, int plaid_active = 0);
+    // The same for many points at once, without a search of the record for each.
+    struct SavedPoint {
+        object* obj;
+        point* live;
+        int position;
+        std::uint8_t mark;
+        int plaid_active;
+    };
+    void add_saved_points(const std::vector<SavedPoint>& points);
 
 protected:
     // The record's object is still in the drawing. A point record never outlives its

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "model/geometry.h"
 #include "model/lists.h"
@@ -310,6 +312,9 @@ private:
     void drop_rubber();
     virtual bool window_uses_plaid_points() const { return false; }
 
+    // The items of each point, oldest first, kept by push_item and free_item, so that a
+    // point's item is found without walking the set.
+    std::unordered_map<const point*, std::vector<Select*>> point_items_;
     InternalList<Select>* cursor_ = nullptr;
     bool walking_ = false;
     std::unique_ptr<RubberRect> rubber_;

@@ -1,4 +1,6 @@
 // Sets of points: any number, one point, one segment start, plaid points.
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "model/drawing.h"
@@ -59,6 +61,35 @@ void delete_with_repair(object* o, point* p) {
 
 SelectPoint::SelectPoint(ShellContext& ctx, Drawing& drawing, FuncOptions opts) : SelectType(ctx, drawing, opts) {}
 
+struct SelectPoint::Positions {
+    std::unordered_map<const object*, std::unique_ptr<OutlineIndex>> outlines;
+    const OutlineIndex& of(const object* o) {
+        std::unique_ptr<OutlineIndex>& i = outlines[o];
+        if (!i) i = std::make_unique<OutlineIndex>(o);
+        return *i;
+    }
+};
+
+// Lends the set positions for the scope (an enclosing scope's stay).
+class SelectPoint::PositionsScope {
+public:
+    explicit PositionsScope(SelectPoint& set) : set_(set), outer_(set.positions_) {
+        if (!outer_) set_.positions_ = &mine_;
+    }
+    ~PositionsScope() { set_.positions_ = outer_; }
+    PositionsScope(const PositionsScope&) = delete;
+    PositionsScope& operator=(const PositionsScope&) = delete;
+
+private:
+    SelectPoint& set_;
+    Positions* outer_;
+    Positions mine_;
+};
+
+point* SelectPoint::prev_point(const object* o, const point* p) const {
+    return positions_ ? positions_->of(o).prev(p) : cyclic_prev_point(o, p);
+}
+
 int SelectPoint::highlight_bits() const { return options.has(fHideNoArrow) ? 0x10 : 0; }
 
 std::unique_ptr<BackupPoint> SelectPoint::new_backup() {
@@ -66,6 +97,7 @@ std::unique_ptr<BackupPoint> SelectPoint::new_backup() {
 }
 
 int SelectPoint::point_index(const object* o, const point* p) const {
+    if (positions_) return positions_->of(o).position(p);
     int i = 1;
     for (const point* q = o->first_point(); q; q = q->next, ++i)
         if (q == p) return i;
@@ -73,7 +105,9 @@ int SelectPoint::point_index(const object* o, const point* p) const {
 }
 
 bool SelectPoint::point_alive(const Select& s) const {
-    return item_alive(s) && (!s.item_point || chain_has_point(s.item_object, s.item_point));
+    if (!item_alive(s)) return false;
+    if (!s.item_point) return true;
+    return positions_ ? positions_->of(s.item_object).has(s.item_point) : chain_has_point(s.item_object, s.item_point);
 }
 
 int SelectPoint::saved_active(const object*, const point*) const { return 0; }
@@ -125,6 +159,7 @@ bool SelectPoint::toggle(object* o, point* p, bool redraw, int mark, SelectExtra
 }
 
 void SelectPoint::clear(bool redraw) {
+    PositionsScope scope(*this);
     for (Select* s : items)
         if (item_alive(*s)) s->item_object->clear_temporary();
     while (!items.empty()) {
@@ -174,6 +209,7 @@ void SelectPoint::pick_at(XY at) {
 }
 
 void SelectPoint::redraw() {
+    PositionsScope scope(*this);
     ShellHooks& h = context().hooks();
     std::vector<Select*> live;
     for (Select* s : items)
@@ -189,23 +225,23 @@ void SelectPoint::redraw() {
         if (p->kind() == kPointArcStart) {
             if (point* n = cyclic_next_point(o, p)) n->data->set(kFlagRender1);
         } else if (p->kind() == kPointCorner) {
-            if (point* q = cyclic_prev_point(o, p)) q->data->set(kFlagRender1);
+            if (point* q = prev_point(o, p)) q->data->set(kFlagRender1);
         }
         if (o->kind() == kKindDimension || p->kind() == kPointCorner) continue;
-        point* q = cyclic_prev_point(o, p);
+        point* q = prev_point(o, p);
         if (!q) continue;
         if (!q->data->test(kFlagRender1) && q->kind() != kPointOpen) {
             h.draw_object(o, -2, q);
             q->data->set(kFlagRender1);
         }
         if (q->kind() == kPointCorner)
-            if (point* qq = cyclic_prev_point(o, q)) qq->data->set(kFlagRender1);
+            if (point* qq = prev_point(o, q)) qq->data->set(kFlagRender1);
     }
     for (Select* s : live) {
         object* o = s->item_object;
         point* p = s->item_point;
         p->data->clear(kFlagRender1 | kFlagRender2);
-        if (point* q = cyclic_prev_point(o, p)) q->data->clear(kFlagRender1 | kFlagRender2);
+        if (point* q = prev_point(o, p)) q->data->clear(kFlagRender1 | kFlagRender2);
         if (point* n = next_vertex(o, p)) n->data->clear(kFlagRender1 | kFlagRender2);
     }
 }
@@ -228,13 +264,16 @@ void SelectPoint::delete_items(bool delete_points, int mode) {
         point* p;
     };
     std::vector<Doomed> doomed;
-    while (!items.empty()) {
-        Select* s = items.head()->item;
-        if (point_alive(*s)) {
-            s->item_point->data->unselect();
-            if (deletes(*s, mode)) doomed.push_back({s->item_object, s->serial, s->item_point});
+    {
+        PositionsScope scope(*this);
+        while (!items.empty()) {
+            Select* s = items.head()->item;
+            if (point_alive(*s)) {
+                s->item_point->data->unselect();
+                if (deletes(*s, mode)) doomed.push_back({s->item_object, s->serial, s->item_point});
+            }
+            free_item(s);
         }
-        free_item(s);
     }
     if (!delete_points) return;
     ObjectSerials& serials = context().object_serials;
@@ -270,11 +309,14 @@ bool SelectPoint::preload(SelectType& source) {
 std::unique_ptr<BackupType> SelectPoint::make_backup(bool) {
     std::unique_ptr<BackupPoint> rec = new_backup();
     rec->owner = this;
+    PositionsScope scope(*this);
+    std::vector<BackupPoint::SavedPoint> saved;
     for (Select* s : items) {
         if (!point_alive(*s)) continue;
-        rec->add_saved_point(s->item_object, s->item_point, point_index(s->item_object, s->item_point),
-                             static_cast<std::uint8_t>(s->mark), saved_active(s->item_object, s->item_point));
+        saved.push_back({s->item_object, s->item_point, point_index(s->item_object, s->item_point),
+                         static_cast<std::uint8_t>(s->mark), saved_active(s->item_object, s->item_point)});
     }
+    rec->add_saved_points(saved);
     return rec;
 }
 

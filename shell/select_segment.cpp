@@ -39,7 +39,8 @@ void SelectSegment::prompt() { context().reporter.show_prompt("Select start of s
 bool SelectSegment::confirm() { return context().reporter.ask_yes_no("Is this the right segment"); }
 
 point* SelectSegment::step(point* p) const {
-    return backward ? cyclic_prev_point(segment_object, p) : cyclic_next_point(segment_object, p);
+    if (!backward) return cyclic_next_point(segment_object, p);
+    return walk_index_ ? walk_index_->prev(p) : cyclic_prev_point(segment_object, p);
 }
 
 void SelectSegment::feed(SelectOnePoint& selector) {
@@ -141,6 +142,12 @@ void SelectSegment::end_selection() {
         return;
     }
 
+    const OutlineIndex index(segment_object);
+    walk_index_ = &index;
+    struct Unlend {
+        SelectSegment& set;
+        ~Unlend() { set.walk_index_ = nullptr; }
+    } unlend{*this};
     if (first_time && !continued) {
         // An edge crosses the gap of an open outline when its first point is an open end:
         // forward from start those are the points from start up to end, backward the
@@ -152,7 +159,7 @@ void SelectSegment::end_selection() {
             if (q->kind() == kPointOpen) forward_crosses_open = true;
         n = 0;
         for (point* q = start; q && n < limit; ++n) {
-            q = cyclic_prev_point(segment_object, q);
+            q = index.prev(q);
             if (!q) break;
             if (q->kind() == kPointOpen) backward_crosses_open = true;
             if (q == end) break;

@@ -2,6 +2,7 @@
 // of picking.
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <vector>
 
 #include "model/drawing.h"
@@ -54,11 +55,24 @@ Select* SelectType::push_item(object* o, point* p, int mark, SelectExtra extra) 
     s->extra = extra;
     s->serial = ctx_ ? ctx_->object_serials.serial_of(o) : 0;
     items.add(s);
+    if (p) point_items_[p].push_back(s);
     return s;
 }
 
 void SelectType::free_item(Select* s) {
     if (cursor_ && cursor_->item == s) cursor_ = cursor_->next;
+    if (s->item_point) {
+        auto it = point_items_.find(s->item_point);
+        if (it != point_items_.end()) {
+            std::vector<Select*>& v = it->second;
+            for (auto i = v.size(); i-- > 0;)
+                if (v[i] == s) {
+                    v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+            if (v.empty()) point_items_.erase(it);
+        }
+    }
     items.remove(s, false);
     delete_chain_node(s);
 }
@@ -89,6 +103,14 @@ bool SelectType::next_item(int mode, object** o, point** p, int* mark, SelectExt
 }
 
 Select* SelectType::find_item(const object* o, const point* p) const {
+    // Stand-ins of tests fill `items` themselves; real sets go through push_item.
+    if (p && ctx_) {
+        auto it = point_items_.find(p);
+        if (it == point_items_.end()) return nullptr;
+        for (auto i = it->second.size(); i-- > 0;)
+            if (it->second[i]->item_object == o) return it->second[i];
+        return nullptr;
+    }
     for (Select* s : items)
         if (s->item_object == o && (!p || s->item_point == p)) return s;
     return nullptr;

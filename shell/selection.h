@@ -5,6 +5,7 @@
 // command's options, highlights in XOR and turns its items into an undo record.
 #include <memory>
 
+#include "model/outline_tools.h"
 #include "shell/select.h"
 
 namespace kes {
@@ -115,6 +116,13 @@ protected:
     virtual int saved_active(const object* o, const point* p) const;
     // Points of objects with fewer than two points are refused (segment sets).
     bool needs_two_points = false;
+    // While a walk over the items leaves the outlines unchanged: their point positions,
+    // built once per outline, so that no item look-up walks its outline.
+    struct Positions;
+    class PositionsScope;
+    Positions* positions_ = nullptr;
+    // As cyclic_prev_point, through the positions when there are any.
+    point* prev_point(const object* o, const point* p) const;
 
 private:
     void draw_pick(object* o, point* p);
@@ -206,6 +214,8 @@ public:
 private:
     void feed(SelectOnePoint& selector);
     point* step(point* p) const;
+    // The outline's positions while a run is walked (a backward step would walk the chain).
+    const OutlineIndex* walk_index_ = nullptr;
     void take_run(point* e);
 };
 

@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "commands/marker_commands.h"
 #include "model/drawing.h"
 #include "model/object.h"
 #include "model/point.h"
@@ -105,6 +106,16 @@ public:
     void printer_setup() override { ++reached; }
 };
 
+class CountingReportHost : public MarkerReportHost {
+public:
+    int reached = 0;
+    void preview(const MarkerReportModel&) override { ++reached; }
+    bool print(const MarkerReportModel&) override {
+        ++reached;
+        return false;
+    }
+};
+
 class CountingHelp : public HelpService {
 public:
     int reached = 0;
@@ -144,6 +155,7 @@ struct RealWindow : ProgramWindow {
     CountingPlotterView plotter_view;
     FixedPrinterMetrics printer{600, 600, 4800, 6600};
     CountingPrintHost print_host;
+    CountingReportHost report_host;
     int modal_closed = 0;
 
     RealWindow() {
@@ -151,6 +163,7 @@ struct RealWindow : ProgramWindow {
         make_program({.dialogs = cancelling, .attribute_dialogs = &attribute_dialogs, .plot_line = &plot_line,
                       .printer_metrics = &printer, .print_host = &print_host});
         program->plotter_form->set_view(&plotter_view);
+        program->commands.env().marker_report = &report_host;
         program->root.state.global.file_name = "NONAME.KES";
         program->controller.set_help(&help);
         open_window({1000, 700});
@@ -197,7 +210,7 @@ struct RealWindow : ProgramWindow {
     }
     int backends_reached() const {
         return cancelling.reached + attribute_dialogs.reached + help.reached + plotter_view.reached +
-               print_host.reached + modal_closed;
+               print_host.reached + report_host.reached + modal_closed;
     }
 
     // Ends whatever the action left running, and any modal box it opened.

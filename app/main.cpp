@@ -13,6 +13,7 @@
 #include "commands/attribute_dialogs_view.h"
 #include "commands/config_digitizer_form_qt.h"
 #include "commands/edit_arrow_form_qt.h"
+#include "commands/marker_report_form_qt.h"
 #include "commands/seam_allowance_view.h"
 #include "output/io_line_settings.h"
 #include "output/io_line_settings_form_qt.h"
@@ -81,6 +82,8 @@ int run(int argc, char** argv) {
                           .seam_dialog = &seam_dialog});
     kes::QtPrintHost print_host(printer, &program.root.fonts);
     program.print_services->host = &print_host;
+    kes::QtMarkerReportHost marker_report(printer, &program.root.fonts);
+    program.commands.env().marker_report = &marker_report;
     program.plotter_form->set_view(&plotter_view);
     kes::ProgramState& state = program.root.state;
     kes::MainController& controller = program.controller;
@@ -92,6 +95,7 @@ int run(int argc, char** argv) {
     dialogs.set_parent(&window);
     plotter_view.set_parent(&window);
     print_host.set_parent(&window);
+    marker_report.set_parent(&window);
     attribute_dialogs.set_parent(&window);
     seam_dialog.set_parent(&window);
     program.commands.advanced().edit_arrow_dialog = [&window](kes::EditArrowModel& m) {

@@ -198,6 +198,24 @@ TEST(BatchTool, ScriptedClicksReachTheCommandsPointSteps) {
     EXPECT_EQ(s.out.find("not available"), std::string::npos) << s.out;
 }
 
+TEST(BatchTool, GradeRunsFromTheQueueAndTheSavedFileHoldsTheCopies) {
+    TestDir dir;
+    // The square with arrows at (0,0) and (10,10); two sizes up by one.
+    put(dir.path / "grade.mac",
+        macro("a = newobject(\"POLY\"); p = addpoint(0, 0, \"LINE\"); addarrow(p, a, 0, 0, \"A\");\n"
+              "addpoint(10, 0, \"LINE\"); p = addpoint(10, 10, \"LINE\"); addarrow(p, a, 0.5, 0.5, \"B\");\n"
+              "addpoint(0, 10, \"LINE\");\n"
+              "s = newselection(\"OBJECT\"); select(s, a); sel_push(s); var_push(2); var_push(1);\n"
+              "run_command(\"Grade\");",
+              "object a;\npoint p;\nselection s;\n"));
+    Outcome r = batch(dir, {"--timeout", "60", "--run", "grade.mac", "--save", "graded.kes"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const std::string saved = slurp(dir.path / "graded.kes");
+    EXPECT_EQ(count(saved, "newobject("), 3u) << saved;
+    for (const char* graded : {"addpoint(10.500000,10.500000,", "addpoint(11.000000,11.000000,", "addpoint(0.000000,11.000000,"})
+        EXPECT_NE(saved.find(graded), std::string::npos) << graded << "\n" << saved;
+}
+
 TEST(BatchTool, UnscriptedPickersAndNameDialogsSaySoAndCancel) {
     TestDir dir;
     put(dir.path / "group.mac",

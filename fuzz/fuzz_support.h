@@ -39,9 +39,9 @@ struct BoundedSession {
     }
     static constexpr long long kSlices = 20;
     // Runs the bytes as a drawing file opens: main into an empty drawing.
-    int open(std::string bytes) {
+    int open(std::string bytes, long long slices = kSlices) {
         session.world.clear_drawing();
-        int r = session.run_text(std::move(bytes), "main", kSlices);
+        int r = session.run_text(std::move(bytes), "main", slices);
         session.drawing.modified = false;
         return r;
     }

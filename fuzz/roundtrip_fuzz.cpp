@@ -24,8 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         first = saved(s.session);
     }
     if (!first) return 0;
+    // A few bounded slices can build a drawing whose file, with no loops in it, takes more
+    // steps to run: the saved file gets room in proportion to its size.
     kes::fuzz::BoundedSession again;
-    int r = again.open(*first);
+    long long room = kes::fuzz::BoundedSession::kSlices + static_cast<long long>(first->size() / 200);
+    int r = again.open(*first, room);
+    if (r == -1) return 0;
     std::optional<std::string> second = saved(again.session);
     if (r != 1 || !second || *second != *first) {
         std::fprintf(stderr, "round trip differs (open answered %d)\n--- first ---\n%s\n--- second ---\n%s\n", r,

@@ -45,20 +45,24 @@ std::string_view macro_error_message(int code) {
 namespace {
 // Each block starts with the pool it came from (null: the heap), keeping 16-byte alignment.
 constexpr std::size_t kHeader = 16;
-constexpr std::size_t kPooledUnits = 256;  // bigger blocks are not kept
 std::size_t units(std::size_t bytes) { return (bytes + kHeader + 15) / 16; }
+void*& next_free(void* block) { return *static_cast<void**>(block); }
 }  // namespace
 
 NodePool::~NodePool() {
-    for (auto& list : free_)
-        for (void* b : list) ::operator delete(b);
+    for (void* head : free_)
+        while (head) {
+            void* b = head;
+            head = next_free(b);
+            ::operator delete(b);
+        }
 }
 
 void* NodePool::take(std::size_t bytes) {
     std::size_t u = units(bytes);
-    if (u < free_.size() && !free_[u].empty()) {
-        void* b = free_[u].back();
-        free_[u].pop_back();
+    if (u < kPooledUnits && free_[u]) {
+        void* b = free_[u];
+        free_[u] = next_free(b);
         return b;
     }
     return ::operator new(u * 16);
@@ -70,8 +74,8 @@ void NodePool::give(void* block, std::size_t bytes) {
         ::operator delete(block);
         return;
     }
-    if (u >= free_.size()) free_.resize(u + 1);
-    free_[u].push_back(block);
+    next_free(block) = free_[u];
+    free_[u] = block;
 }
 
 void* Node::operator new(std::size_t size) {

@@ -3,6 +3,7 @@
 // locals and the explicit node stack that lets a macro stop after any step (to wait for
 // the user) and go on in a later slice.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -49,8 +50,11 @@ public:
     void* take(std::size_t bytes);
     void give(void* block, std::size_t bytes);
 
+    static constexpr std::size_t kPooledUnits = 256;  // bigger blocks are not kept
+
 private:
-    std::vector<std::vector<void*>> free_;  // by size in units of 16 bytes
+    // By size in units of 16 bytes: each free block holds the next free block of its size.
+    std::array<void*, kPooledUnits> free_{};
 };
 
 // One step-wise piece of work on the node stack.

@@ -8,10 +8,13 @@
 #include "model/object.h"
 #include "model/state.h"
 #include "platform/numbers.h"
+#include "render/form_graphics.h"
 
 namespace kes {
 
 namespace {
+
+constexpr double kText = 0.16;  // inches
 
 std::string fixed(double v, int digits) { return format_fixed(v, digits); }
 
@@ -67,6 +70,56 @@ MarkerReportModel build_report(Drawing& d, std::time_t now) {
     m.fabric = a.fabric();
     for (int i = 0; i < 3; ++i) m.notes[static_cast<std::size_t>(i)] = a.note(i);
     return m;
+}
+
+int render_report(MyFormGraphics& dev, const MarkerReportModel& m, int slot) {
+    constexpr double kTitle = 0.28, kLine = 0.3;
+    constexpr double kLeft = kReportMargin, kValue = kReportMargin + 1.6, kSecond = kReportMargin + 4.0,
+                     kSecondValue = kReportMargin + 5.2;
+    int lines = 0;
+    dev.set_color(0);
+    dev.set_xor_mode(0);
+    dev.set_line_style(0);
+    auto text = [&](double x, double y, const std::string& t, double h = kText) {
+        if (t.empty()) return;
+        dev.text(x, y, 0.0, h, h, 0, slot, t);
+        ++lines;
+    };
+    double y = kReportPageHeight - kReportMargin - kTitle;
+    text(kLeft, y, m.title, kTitle);
+    y -= kLine * 1.5;
+    text(kLeft, y, m.printed);
+    y -= kLine * 1.5;
+    auto row = [&](const char* label, const std::string& value, const char* label2 = nullptr,
+                   const std::string& value2 = {}) {
+        text(kLeft, y, label);
+        text(kValue, y, value);
+        if (label2) text(kSecond, y, label2);
+        text(kSecondValue, y, value2);
+        y -= kLine;
+    };
+    row("Style:", m.style);
+    row("File:", m.file);
+    row("Length:", m.length, "Width:", m.width);
+    row("Peices Placed:", m.placed);
+    text(kSecond, y, m.bundle_name);
+    row("Efficiency:", m.efficiency, nullptr, m.bundle);
+    y -= kLine * 0.5;
+    text(kLeft, y, "Layer");
+    text(kValue, y, "Cut Ratio");
+    y -= kLine;
+    for (const MarkerReportRow& r : m.rows) {
+        if (!r.enabled) continue;
+        text(kLeft, y, r.layer);
+        text(kValue, y, r.ratio);
+        y -= kLine;
+    }
+    y -= kLine * 0.5;
+    row("Fabric:", m.fabric);
+    row("Notes:", m.notes[0]);
+    row("", m.notes[1]);
+    row("", m.notes[2]);
+    return lines;
 }
 
 }  // namespace kes

@@ -13,6 +13,8 @@
 #include "commands/attribute_dialogs_view.h"
 #include "commands/config_digitizer_form_qt.h"
 #include "commands/edit_arrow_form_qt.h"
+#include "commands/marker_report_form_qt.h"
+#include "commands/seam_allowance_view.h"
 #include "output/io_line_settings.h"
 #include "output/io_line_settings_form_qt.h"
 #include "output/print_preview.h"
@@ -57,6 +59,7 @@ int run(int argc, char** argv) {
 
     kes::QtDialogs dialogs;
     kes::QtAttributeDialogs attribute_dialogs;
+    kes::QtSeamDialog seam_dialog;
     kes::SerialPlotLine plot_line(kes::load_serial_line_settings(kes::settings_file_path()));
     kes::IoLineSettingsQtView plotter_view;
     // Printing: a QPrinter always exists (a PDF file when no printer is installed).
@@ -75,21 +78,27 @@ int run(int argc, char** argv) {
                           .plot_line = &plot_line,
                           .printer_metrics = &printer_metrics,
                           .print_host = nullptr,
-                          .tablet = &tablet_backend});
+                          .tablet = &tablet_backend,
+                          .seam_dialog = &seam_dialog});
     kes::QtPrintHost print_host(printer, &program.root.fonts);
     program.print_services->host = &print_host;
+    kes::QtMarkerReportHost marker_report(printer, &program.root.fonts);
+    program.commands.env().marker_report = &marker_report;
     program.plotter_form->set_view(&plotter_view);
     kes::ProgramState& state = program.root.state;
     kes::MainController& controller = program.controller;
 
-    kes::BrowserHelp help(state.global.install_folder.empty() ? kes::install_folder() : state.global.install_folder);
+    kes::BrowserHelp help(state.global.install_folder.empty() ? kes::install_folder() : state.global.install_folder,
+                          [&program](const std::string& why) { program.reporter.show_message(why); });
     controller.set_help(&help);
 
     kes::MainWindowView window(controller, kes::install_folder() / "glyphs");
     dialogs.set_parent(&window);
     plotter_view.set_parent(&window);
     print_host.set_parent(&window);
+    marker_report.set_parent(&window);
     attribute_dialogs.set_parent(&window);
+    seam_dialog.set_parent(&window);
     program.commands.advanced().edit_arrow_dialog = [&window](kes::EditArrowModel& m) {
         return kes::run_edit_arrow_form(m, &window);
     };

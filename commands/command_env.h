@@ -18,7 +18,9 @@ struct point;
 class AttributeDialogs;
 class MyDrawWindow;
 class StrokeFontTable;
+class SeamDialogHost;
 class TIoLineSettingsForm;
+class MarkerReportHost;
 struct PrintServices;
 
 // XOR drawing between repaints: drawing the same thing twice erases it.
@@ -87,6 +89,10 @@ struct CommandEnv {
     std::string* pending_symbol = nullptr;
     // The about box of the main window.
     std::function<void()> show_about{};
+    // The seam-allowance dialog; none answers as cancelled.
+    SeamDialogHost* seam_dialog = nullptr;
+    // The marker report's preview and printing; null without them.
+    MarkerReportHost* marker_report = nullptr;
 
     Reporter& reporter() const { return shell.reporter; }
     int units() const { return state.units(); }

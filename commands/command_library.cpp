@@ -8,7 +8,7 @@ namespace kes {
 CommandLibrary::CommandLibrary(Parts p)
     : screen_(p.shell, std::move(p.screen_device)),
       env_{p.shell,       p.drawing,   p.state, screen_, p.fonts, p.poly_menu, p.digitizer, p.attribute_dialogs,
-           p.draw_window, p.plotter_form, p.print, p.pending_symbol, std::move(p.show_about)},
+           p.draw_window, p.plotter_form, p.print, p.pending_symbol, std::move(p.show_about), p.seam_dialog},
       general_(env_, std::move(p.marker_usage)),
       draft_(env_),
       advanced_(env_),

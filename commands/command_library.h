@@ -31,6 +31,7 @@ public:
         PrintServices* print = nullptr;
         std::string* pending_symbol = nullptr;
         std::function<void()> show_about{};
+        SeamDialogHost* seam_dialog = nullptr;
     };
     explicit CommandLibrary(Parts parts);
     CommandLibrary(const CommandLibrary&) = delete;

@@ -5,6 +5,7 @@
 #include "commands/object_commands.h"
 #include "commands/poly_tool.h"
 #include "commands/scale_commands.h"
+#include "commands/seam_allowance.h"
 #include "commands/settings_commands.h"
 #include "commands/symbol_commands.h"
 #include "commands/vertex_commands.h"
@@ -22,6 +23,7 @@ void TDraftFunctions::install(CommandModule& module) {
     bind_symbol_commands(env_, module);
     bind_vertex_commands(env_, module);
     bind_grade_command(env_, module);
+    bind_seam_allowance(env_, module);
 }
 
 void TDraftFunctions::install(CommandModules& modules) { install(modules.draft()); }

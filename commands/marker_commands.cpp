@@ -4,6 +4,9 @@
 #include <map>
 #include <vector>
 
+#include <ctime>
+
+#include "marker/report.h"
 #include "model/groups.h"
 #include "output/print_preview.h"
 #include "model/lengths.h"
@@ -276,6 +279,19 @@ void print_marker_start(CommandEnv& env, bool& error) {
     if (form.ShowModal() != 1) error = true;
 }
 
+// The report form stops mouse and tablet input while it exists.
+void marker_report_start(CommandEnv& env, bool print, bool& error) {
+    if (!env.marker_report) {
+        error = true;
+        return;
+    }
+    const MarkerReportModel report = build_report(env.drawing, std::time(nullptr));
+    ++env.shell.mouse_events_stopped;
+    if (print) error = !env.marker_report->print(report);
+    else env.marker_report->preview(report);
+    --env.shell.mouse_events_stopped;
+}
+
 }  // namespace
 
 object* grouped_marker_piece(const object* obj) {
@@ -297,6 +313,8 @@ void bind_marker_commands(CommandEnv& env, CommandModule& module, CommandModule*
     start("SetMarkerArea", [&env](TFunction&, bool& e) { set_marker_area_start(env, e); });
     start("MarkerSettings", [&env](TFunction&, bool& e) { marker_settings_start(env, e); });
     start("PrintMarker", [&env](TFunction&, bool& e) { print_marker_start(env, e); });
+    start("MarkerReport", [&env](TFunction&, bool& e) { marker_report_start(env, false, e); });
+    start("PrintMarkerReport", [&env](TFunction&, bool& e) { marker_report_start(env, true, e); });
     if (TFunction* f = module.find("MarkerPiece"))
         f->OnSelOne = [&env](TFunction&, SelBackup& one, bool& e) { marker_piece_sel_one(env, one, e); };
     if (TFunction* f = module.find("UndoPiece")) {

@@ -8,6 +8,17 @@ namespace kes {
 
 class CommandModule;
 class object;
+struct MarkerReportModel;
+
+// The report form's preview and printing (Letter, portrait, half-inch margins).
+class MarkerReportHost {
+public:
+    virtual ~MarkerReportHost() = default;
+    // The modal preview, captioned "Preview Marker Report".
+    virtual void preview(const MarkerReportModel& report) = 0;
+    // False when cancelled or not printed.
+    virtual bool print(const MarkerReportModel& report) = 0;
+};
 
 // Another marker piece in the first group of the object, or null.
 object* grouped_marker_piece(const object* obj);

@@ -60,6 +60,8 @@ private:
     bool box_on_page(long long ax, long long ay, long long bx, long long by) const;
     void write_frame();
     void number(long long v);
+    // "x,y"
+    void pair(long long x, long long y);
 
     std::filesystem::path file_;
     int units_;

@@ -2,10 +2,11 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPageSetupDialog>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -140,17 +141,37 @@ void QtPrintHost::show_preview(TPrintForm& form) {
 }
 
 int QtPrintHost::print_pages(TPrintForm& form) {
-    QtPrinterDocument document(printer_, form.context().root.view, fonts_);
-    PrintThread job(form, document);
-    TPrintStatusForm status(job, parent_);
-    const int r = status.run();
-    if (r != 1 && job.position() <= 1 && !job.cancelled())
-        QMessageBox::warning(parent_, "Error", "The printer could not start the job.");
+    // Without an installed printer the printer is a PDF file: it needs a name for this job.
+    const bool unnamed_pdf = printer_.outputFormat() == QPrinter::PdfFormat && printer_.outputFileName().isEmpty();
+    if (unnamed_pdf) {
+        const ProgramState& state = form.context().root.state;
+        std::string base = std::filesystem::path(state.global.file_name).stem().string();
+        if (base.empty()) base = "NoName";
+        const std::filesystem::path proposed = std::filesystem::path(state.global.drawing_folder) / (base + ".pdf");
+        const QString file = choose_pdf_file ? choose_pdf_file(QString::fromStdString(proposed.string()))
+                                             : QFileDialog::getSaveFileName(parent_, "Print to PDF file",
+                                                                            QString::fromStdString(proposed.string()),
+                                                                            "PDF files (*.pdf)");
+        if (file.isEmpty()) return 0;
+        printer_.setOutputFileName(file);
+    }
+    int r = 0;
+    {
+        QtPrinterDocument document(printer_, form.context().root.view, fonts_);
+        PrintThread job(form, document);
+        TPrintStatusForm status(job, parent_);
+        r = status.run();
+        if (r != 1 && job.position() <= 1 && !job.cancelled())
+            QMessageBox::warning(parent_, "Error", "The printer could not start the job.");
+    }
+    if (unnamed_pdf) printer_.setOutputFileName(QString());
     return r;
 }
 
 void QtPrintHost::printer_setup() {
-    QPageSetupDialog dialog(&printer_, parent_);
+    // The printer (or a PDF file), its paper and orientation.
+    QPrintDialog dialog(&printer_, parent_);
+    dialog.setWindowTitle("Print Setup");
     dialog.exec();
 }
 

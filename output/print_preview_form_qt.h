@@ -3,7 +3,9 @@
 // every tile, and the printer host that prints the pages, plots, and runs the printer
 // set-up dialog.
 #include <QDialog>
+#include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "output/print_preview.h"
 
@@ -56,6 +58,9 @@ public:
     void show_preview(TPrintForm& form) override;
     int print_pages(TPrintForm& form) override;
     void printer_setup() override;
+    // Asks where a PDF printer without a file writes this job (empty: cancelled); a file
+    // dialog when not set.
+    std::function<QString(const QString& proposed)> choose_pdf_file;
 
 private:
     QPrinter& printer_;

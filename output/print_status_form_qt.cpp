@@ -25,12 +25,22 @@ bool QtPrinterDocument::begin() {
         painter_.reset();
         return false;
     }
+    clip_to_page();
     canvas_ = std::make_unique<PainterCanvas>(*painter_);
     device_ = std::make_unique<MyFormGraphics>(view_, canvas_.get(), fonts_);
     return true;
 }
 
-void QtPrinterDocument::new_page() { printer_.newPage(); }
+// The margins are paper too: a shape cut at the canvas's guard band must not show its cut
+// edges there, and what lies beyond this tile belongs to the next one.
+void QtPrinterDocument::clip_to_page() {
+    painter_->setClipRect(QRect(0, 0, printer_.width(), printer_.height()));
+}
+
+void QtPrinterDocument::new_page() {
+    printer_.newPage();
+    if (painter_) clip_to_page();
+}
 
 void QtPrinterDocument::end() {
     if (!painter_) return;

@@ -30,6 +30,7 @@ public:
     MyFormGraphics& device() override { return *device_; }
 
 private:
+    void clip_to_page();
     QPrinter& printer_;
     const DrawView& view_;
     StrokeFontTable* fonts_;

@@ -141,7 +141,8 @@ bool SelectPoint::accepts(object* o, point* p) {
     if (options.has(fHideNoNotch) && p->data->get_notch() == 0) return false;
     if (options.has(fSelNoXarcCorner) && p->kind() == kPointCorner) return false;
     if (options.has(fHideArrow) && p->arrow()) return false;
-    if (needs_two_points && point_count(o) < 2) return false;
+    // Counted in full: point_count answers 0 for long outlines (999 points and more).
+    if (needs_two_points && !(o->first_point() && o->first_point()->next)) return false;
     return object_matches_options(o, options, &context().reporter);
 }
 

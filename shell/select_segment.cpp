@@ -11,6 +11,18 @@
 
 namespace kes {
 
+namespace {
+
+// The number of points, uncapped (point_count answers 0 from 999 points on, and a run of a
+// long digitized outline must still be walked to its end).
+int chain_length(const object* o) {
+    int n = 0;
+    for (const point* p = o ? o->first_point() : nullptr; p; p = p->next) ++n;
+    return n;
+}
+
+}  // namespace
+
 SelectSegment::SelectSegment(ShellContext& ctx, Drawing& drawing, FuncOptions opts)
     : SelectOneSegment(ctx, drawing, opts),
       start_selector(std::make_unique<SelectOnePoint>(ctx, drawing, opts)),
@@ -60,12 +72,19 @@ void SelectSegment::continue_from(object* obj, point* from, bool walk_backward) 
 }
 
 void SelectSegment::take_run(point* e) {
-    const int limit = point_count(segment_object) + 1;
+    const int limit = chain_length(segment_object) + 1;
     const SelectExtra extra{extra_value(), 0};
+    // The points of one run are distinct: into an empty set each is added without the
+    // search a toggle makes, which would make a long run quadratic.
+    const bool fresh = items.empty();
+    auto take = [&](point* q) {
+        if (!fresh) toggle(segment_object, q, true, 0, extra, true);
+        else if (accepts(segment_object, q)) add(segment_object, q, true, 0, extra);
+    };
     int n = 0;
     for (point* q = step(start); q && q != e && n < limit; q = step(q), ++n)
-        if (q->kind() != kPointCorner) toggle(segment_object, q, true, 0, extra, true);
-    toggle(segment_object, backward ? e : start, true, 0, extra, true);
+        if (q->kind() != kPointCorner) take(q);
+    take(backward ? e : start);
 }
 
 void SelectSegment::end_selection() {
@@ -127,7 +146,7 @@ void SelectSegment::end_selection() {
         // forward from start those are the points from start up to end, backward the
         // points after start up to and including end.
         forward_crosses_open = backward_crosses_open = false;
-        const int limit = point_count(segment_object) + 1;
+        const int limit = chain_length(segment_object) + 1;
         int n = 0;
         for (point* q = start; q && q != end && n < limit; q = cyclic_next_point(segment_object, q), ++n)
             if (q->kind() == kPointOpen) forward_crosses_open = true;

@@ -24,11 +24,22 @@ private:
 
 }  // namespace
 
+// Nobody can fill in the pickers, the layer editor or the name dialog without a window:
+// each says so and answers Cancel, as the other unscripted dialogs of a batch run do.
+bool BatchAttributeDialogs::unanswered(std::string_view caption) {
+    reporter_.show_error("No scripted input left for: " + std::string(caption));
+    return false;
+}
+bool BatchAttributeDialogs::run_chooser(ChooserForm& form) { return unanswered(form.caption()); }
+bool BatchAttributeDialogs::run_layers(LayerEditSession&) { return unanswered("Set/Edit Layers"); }
+bool BatchAttributeDialogs::run_block_dialog(BlockDialogForm& form) { return unanswered(form.caption()); }
+
 void BatchDocument::discard_undo_record() { kes::discard_undo_record(s_.shell); }
 
 BatchCommands::BatchCommands(BatchSession& s)
     : session_(s),
       document_(s),
+      dialogs_(s.reporter),
       commands_({.shell = s.shell,
                  .drawing = s.drawing,
                  .state = s.state,
@@ -36,7 +47,8 @@ BatchCommands::BatchCommands(BatchSession& s)
                  .screen_device = {},  // no screen: dimension lines keep their stored layout
                  .poly_menu = nullptr,
                  .digitizer = nullptr,
-                 .marker_usage = {}}),
+                 .marker_usage = {},
+                 .attribute_dialogs = &dialogs_}),
       files_(commands_.env(), *this) {
     commands_.installer()(modules_);
     // The file commands replace the general module's stand-ins, so they come after it.

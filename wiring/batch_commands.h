@@ -2,6 +2,7 @@
 // The command modules over a batch session: the same command library and file commands
 // the window has, registered in the session's shell, so a macro without a window can
 // run_command any command. The session feeds their point steps from its scripted points.
+#include "commands/attribute_dialogs.h"
 #include "commands/command_library.h"
 #include "commands/file_commands.h"
 #include "files/saving.h"
@@ -28,6 +29,18 @@ private:
     BatchSession& s_;
 };
 
+class BatchAttributeDialogs : public AttributeDialogs {
+public:
+    explicit BatchAttributeDialogs(Reporter& r) : reporter_(r) {}
+    bool run_chooser(ChooserForm& form) override;
+    bool run_layers(LayerEditSession& session) override;
+    bool run_block_dialog(BlockDialogForm& form) override;
+
+private:
+    bool unanswered(std::string_view caption);
+    Reporter& reporter_;
+};
+
 class BatchCommands : public FileCommandServices {
 public:
     explicit BatchCommands(BatchSession& session);
@@ -46,6 +59,7 @@ public:
 private:
     BatchSession& session_;
     BatchDocument document_;
+    BatchAttributeDialogs dialogs_;
     CommandModules modules_;
     CommandLibrary commands_;
     FileCommands files_;

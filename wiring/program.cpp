@@ -57,7 +57,8 @@ Program::Program(ProgramBackends b)
                 .plotter_form = plotter_form.get(),
                 .print = print_services.get(),
                 .pending_symbol = &controller.pending_symbol,
-                .show_about = [this] { controller.show_about(); }}),
+                .show_about = [this] { controller.show_about(); },
+                .seam_dialog = b.seam_dialog}),
       file_services(draw_window, &root.fonts, [this] { controller.request_close(); }, &root.output),
       files(commands.env(), file_services) {
     reporter.set_stop_flag(ctx.mouse_events_stopped);

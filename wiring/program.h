@@ -34,6 +34,7 @@ struct ProgramBackends {
     PrinterMetrics* printer_metrics = nullptr;  // the printer; none: no printing
     PrintHost* print_host = nullptr;            // the preview and the printing dialogs
     TabletBackend* tablet = nullptr;            // the digitizer; none: no tablet
+    SeamDialogHost* seam_dialog = nullptr;      // the seam-allowance dialog; none: cancelled
     MainPaths paths = MainPaths::current();
 };
 

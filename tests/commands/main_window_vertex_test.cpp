@@ -1,15 +1,20 @@
-// The vertex commands in the real main window offscreen, wired as the program wires it:
-// typed command names, clicks and keys on the drawing area, scripted list and value
-// dialogs, and Undo after each change.
+// The vertex commands, Grade and SeamAllowance in the real main window offscreen, wired
+// as the program wires it: typed command names, clicks and keys on the drawing area,
+// scripted list and value dialogs, the real seam-allowance dialog, and Undo.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 
 #include <cmath>
 
 #include "commands/command_library.h"
+#include "commands/seam_allowance_view.h"
 #include "commands/vertex_commands.h"
 #include "model/object.h"
 #include "model/point.h"
@@ -47,6 +52,7 @@ struct VertexWindow : ::testing::Test {
     std::unique_ptr<DrawWindowStatus> status;
     std::unique_ptr<MainController> controller;
     std::unique_ptr<CommandLibrary> commands;
+    QtSeamDialog seam_dialog;
     std::unique_ptr<MainWindowView> window;
     XY origin;  // the world point at the middle of the drawing area
 
@@ -75,9 +81,11 @@ struct VertexWindow : ::testing::Test {
                                                                           .marker_usage = {},
                                                                           .attribute_dialogs = nullptr,
                                                                           .draw_window = w,
-                                                                          .plotter_form = nullptr});
+                                                                          .plotter_form = nullptr,
+                                                                          .seam_dialog = &seam_dialog});
         commands->installer()(modules);
         window = std::make_unique<MainWindowView>(*controller, std::filesystem::path(KES_DATA_DIR) / "glyphs");
+        seam_dialog.set_parent(window.get());
         window->resize(900, 640);
         window->show();
         QApplication::processEvents();
@@ -259,6 +267,69 @@ TEST_F(VertexWindow, SetATwoSegmentSectionToAnExactLength) {
     EXPECT_EQ(points(o), (Strings{"L(0,0)", "L(5,8.66025)", "O(10,0)"})) << "scaled by sqrt(3) about (5, 0)";
     undo();
     EXPECT_EQ(points(o), (Strings{"L(0,0)", "L(5,5)", "O(10,0)"}));
+}
+
+TEST_F(VertexWindow, GradeIntoThreeSizesThenASeamAllowanceThroughTheDialog) {
+    object* sq = square();
+    sq->first_point()->data->new_arrow(0, 0, "A", reporter);
+    sq->first_point()->next->next->data->new_arrow(0.5, 0.5, "B", reporter);
+    modal.field_answers = {Strings{"3", "1"}};
+    type_line("Grade");
+    pick(at(10, 5));
+    EXPECT_EQ(modal.last_form.caption, "Grading info");
+    auto all = objects();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(points(all[2]), (Strings{"L(0,0)", "L(11.5,0)", "L(11.5,11.5)", "L(0,11.5)"})) << "size 3";
+    EXPECT_EQ(all[2]->data()->layer(), 3);
+    EXPECT_EQ(all[3], sq);
+
+    // The real dialog: a width typed, Done/Closed chosen, OK.
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* v = dynamic_cast<SeamAllowanceDialogView*>(QApplication::activeModalWidget());
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->windowTitle(), "Seam Allowance");
+        v->distance()->setText("0.5");
+        v->radio(SeamAllowanceForm::kDoneClosed)->click();
+        EXPECT_TRUE(v->picture(SeamAllowanceForm::kClosedImage)->isVisible());
+        EXPECT_FALSE(v->picture(SeamAllowanceForm::kDoneImage)->isVisible());
+        v->ok_button()->click();
+        answered = true;
+    });
+    type_line("SeamAllowance");
+    click(at(0, 0));
+    key(Qt::Key_Escape);
+    click(at(10, 10));
+    key(Qt::Key_Escape);
+    mouse(QEvent::MouseMove, pixel(at(10, 10)) + QPoint(1, 0), Qt::NoButton);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(current_command(ctx), nullptr);
+    all = objects();
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(points(all[4]), (Strings{"L(10.5,-0.5)", "L(10.5,10.5)", "L(-0.5,10.5)", "L(-0.5,-0.5)"}));
+    EXPECT_EQ(root.state.offset_distance.inches, 0.5);
+    undo();
+    EXPECT_EQ(objects().size(), 4u);
+}
+
+TEST_F(VertexWindow, TheSeamDialogsPicturesAndDoubleClick) {
+    SeamAllowanceForm form;
+    form.distance = "1";
+    SeamAllowanceDialogView v(form);
+    v.show();
+    EXPECT_EQ(v.distance()->objectName(), "Distance");
+    EXPECT_TRUE(v.radio(SeamAllowanceForm::kContinue)->isChecked()) << "Continue by default";
+    EXPECT_TRUE(v.picture(SeamAllowanceForm::kDoneImage)->isVisible());
+    v.radio(SeamAllowanceForm::kDoneOpen)->click();
+    EXPECT_TRUE(v.picture(SeamAllowanceForm::kOpenImage)->isVisible());
+    EXPECT_FALSE(v.picture(SeamAllowanceForm::kDoneImage)->isVisible());
+    EXPECT_EQ(form.option(), SeamAllowanceForm::kDoneOpen);
+    v.distance()->setText("2");
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(v.picture(SeamAllowanceForm::kOpenImage), &dbl);
+    EXPECT_EQ(v.result(), QDialog::Accepted) << "a double click on the picture is OK";
+    EXPECT_EQ(form.distance, "2");
 }
 
 }  // namespace

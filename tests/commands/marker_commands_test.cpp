@@ -8,6 +8,7 @@
 
 #include "command_fixture.h"
 #include "files/native_writer.h"
+#include "marker/report.h"
 #include "model/groups.h"
 
 namespace kes::testing {
@@ -237,6 +238,43 @@ TEST_F(Marker, PlaidPointsAndBiasReachTheFile) {
     pick({{10, 0}});
     EXPECT_EQ(a->link(), b);
     EXPECT_EQ(file_lines("setbias").size(), 2u);
+}
+
+TEST_F(Marker, ErasePlaidDeletesThePickedPlaidPointAndUndoBringsItBack) {
+    object* a = piece(0, 0);
+    add_plaid_point(a, 1, 1);
+    start("ErasePlaid");
+    pick({{1, 1}});
+    EXPECT_TRUE(objects()[0]->data()->plaid_entries().empty());
+    start("Undo");
+    EXPECT_FALSE(objects()[0]->data()->plaid_entries().empty());
+}
+
+struct FakeReportHost : MarkerReportHost {
+    ShellContext* ctx = nullptr;
+    std::vector<std::string> shown;
+    bool answer = true;
+    void preview(const MarkerReportModel& m) override { shown.push_back("preview " + m.style + " " + stopped()); }
+    bool print(const MarkerReportModel& m) override {
+        shown.push_back("print " + m.style + " " + stopped());
+        return answer;
+    }
+    std::string stopped() const { return ctx->mouse_events_stopped ? "stopped" : "live"; }
+};
+
+TEST_F(Marker, ReportPreviewAndPrintStopMouseInput) {
+    FakeReportHost host;
+    host.ctx = &drv.ctx;
+    env.marker_report = &host;
+    piece(0, 0);
+    drawing.marker_area.set_style("Coat");
+    start("MarkerReport");
+    start("PrintMarkerReport");
+    host.answer = false;
+    start("PrintMarkerReport");
+    EXPECT_EQ(host.shown, (Strings{"preview Coat stopped", "print Coat stopped", "print Coat stopped"}));
+    EXPECT_EQ(drv.ctx.mouse_events_stopped, 0);
+    EXPECT_EQ(drv.depth(), 0u);
 }
 
 }  // namespace

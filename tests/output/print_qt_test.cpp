@@ -134,6 +134,41 @@ TEST_F(PrintQtTest, SixPagesRowByRowAndCancelAfterThree) {
     form.FormHide();
 }
 
+TEST_F(PrintQtTest, NothingIsPrintedInThePageMargins) {
+    pdf.setPageMargins(QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch);
+    const double pw = page_width_inches(qctx), ph = page_height_inches(qctx);
+    const QRectF paper = pdf.pageLayout().fullRect(QPageLayout::Inch);
+    const QRectF margins = pdf.pageLayout().paintRect(QPageLayout::Inch);
+    ASSERT_GT(paper.right() - margins.right(), 0.2);
+    TPrintForm form(services);
+    form.print_extents_of_region(0, 0, 1.5 * pw, 0.5 * ph);
+    form.tiled = true;
+    form.valign = VerticalAlign::top;
+    form.halign = HorizontalAlign::left;
+    const XY o = {0, 0.5 * ph - ph};
+    square(pw - 0.5, o.y + ph - 2, 1);  // across the seam of pages 1 and 2
+    form.FormShow();
+    ASSERT_EQ(form.columns, 2);
+    root.output.preview_zoom = 1.0;
+    {
+        QtPrinterDocument doc(pdf, root.view, &root.fonts);
+        PrintThread job(form, doc);
+        ASSERT_TRUE(job.start());
+        while (job.step()) {
+        }
+        EXPECT_EQ(job.finish(), 1);
+    }
+    const std::string png = (dir.path / "m").string();
+    ASSERT_EQ(std::system(("pdftoppm -r 50 -f 1 -l 1 -png " + (dir.path / "out.pdf").string() + " " + png).c_str()), 0);
+    QImage page(QString::fromStdString(png + "-1.png"));
+    ASSERT_FALSE(page.isNull());
+    const int row = static_cast<int>((margins.top() + o.y + ph - (o.y + ph - 1.5)) * 50);
+    EXPECT_TRUE(dark(page.pixel(static_cast<int>((margins.left() + pw - 0.25) * 50), row))) << "the square's part";
+    for (double x = margins.right() + 0.05; x < paper.right() - 0.05; x += 0.02)
+        EXPECT_FALSE(dark(page.pixel(static_cast<int>(x * 50), row))) << "right margin at " << x;
+    form.FormHide();
+}
+
 // The printer document of the job, with a hook when page 3 starts.
 struct WatchedDocument : PrinterDocument {
     QtPrinterDocument& inner;
@@ -180,6 +215,31 @@ TEST_F(PrintQtTest, StatusFormRunsTheJobToTheEnd) {
     EXPECT_EQ(status.bar()->maximum(), 1);
     form.FormHide();
     EXPECT_EQ(pdf_pages(), 1);
+}
+
+TEST_F(PrintQtTest, APdfPrinterWithoutAFileAsksForOneEachJob) {
+    pdf.setOutputFileName(QString());
+    root.state.global.file_name = "shirt.kes";
+    root.state.global.drawing_folder = dir.path.string();
+    QtPrintHost printer_host(pdf, &root.fonts);
+    std::vector<QString> proposed;
+    QString answer;
+    printer_host.choose_pdf_file = [&](const QString& p) {
+        proposed.push_back(p);
+        return answer;
+    };
+    TPrintForm form(services);
+    form.print_extents_of_region(0, 0, 1, 1);
+    form.FormShow();
+    // Cancelled: nothing printed, and no complaint about the printer.
+    EXPECT_EQ(printer_host.print_pages(form), 0);
+    answer = QString::fromStdString((dir.path / "out.pdf").string());
+    EXPECT_EQ(printer_host.print_pages(form), 1);
+    EXPECT_EQ(pdf_pages(), 1);
+    EXPECT_TRUE(pdf.outputFileName().isEmpty()) << "the next job asks again";
+    ASSERT_EQ(proposed.size(), 2u);
+    EXPECT_EQ(proposed[1].toStdString(), (dir.path / "shirt.pdf").string());
+    form.FormHide();
 }
 
 TEST_F(PrintQtTest, PreviewPictureShowsTilesAndLabels) {

@@ -198,6 +198,37 @@ TEST(BatchTool, ScriptedClicksReachTheCommandsPointSteps) {
     EXPECT_EQ(s.out.find("not available"), std::string::npos) << s.out;
 }
 
+TEST(BatchTool, GradeRunsFromTheQueueAndTheSavedFileHoldsTheCopies) {
+    TestDir dir;
+    // The square with arrows at (0,0) and (10,10); two sizes up by one.
+    put(dir.path / "grade.mac",
+        macro("a = newobject(\"POLY\"); p = addpoint(0, 0, \"LINE\"); addarrow(p, a, 0, 0, \"A\");\n"
+              "addpoint(10, 0, \"LINE\"); p = addpoint(10, 10, \"LINE\"); addarrow(p, a, 0.5, 0.5, \"B\");\n"
+              "addpoint(0, 10, \"LINE\");\n"
+              "s = newselection(\"OBJECT\"); select(s, a); sel_push(s); var_push(2); var_push(1);\n"
+              "run_command(\"Grade\");",
+              "object a;\npoint p;\nselection s;\n"));
+    Outcome r = batch(dir, {"--timeout", "60", "--run", "grade.mac", "--save", "graded.kes"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const std::string saved = slurp(dir.path / "graded.kes");
+    EXPECT_EQ(count(saved, "newobject("), 3u) << saved;
+    for (const char* graded : {"addpoint(10.500000,10.500000,", "addpoint(11.000000,11.000000,", "addpoint(0.000000,11.000000,"})
+        EXPECT_NE(saved.find(graded), std::string::npos) << graded << "\n" << saved;
+}
+
+TEST(BatchTool, UnscriptedPickersAndNameDialogsSaySoAndCancel) {
+    TestDir dir;
+    put(dir.path / "group.mac",
+        macro(kTwoOutlines + "run_command(\"Group\"); run_command(\"SetColor\"); run_command(\"Layer\"); prompt(\"after\");",
+              kTwoOutlinesGlobals));
+    Outcome r = batch(dir, {"--timeout", "60", "--run", "group.mac"});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    for (const char* caption : {"Group", "Color", "Set/Edit Layers"})
+        EXPECT_NE(r.out.find(std::string("error: No scripted input left for: ") + caption + "\n"), std::string::npos)
+            << caption << "\n" << r.out;
+    EXPECT_NE(r.out.find("prompt: after\n"), std::string::npos) << r.out;
+}
+
 TEST(BatchTool, OpenDrawingReadsTheOlderTextFormat) {
     TestDir dir;
     put(dir.path / "old.drw", "Kestrune\nVIEW   1.5 2.5 20\nOBJECT 80 3 5 0 2 1 Front\nP      1 2 76\nX      3 4 79\n");

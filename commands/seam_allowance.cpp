@@ -1,0 +1,383 @@
+#include "commands/seam_allowance.h"
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "commands/command_helpers.h"
+#include "model/object.h"
+#include "model/outline_tools.h"
+#include "model/point.h"
+#include "shell/backup.h"
+#include "shell/dialogs.h"
+#include "shell/engine.h"
+#include "shell/function.h"
+#include "shell/selection.h"
+#include "shell/stop_mouse_event.h"
+
+namespace kes {
+
+bool ScriptedSeamDialog::run_seam_dialog(SeamAllowanceForm& form) {
+    shown_distances.push_back(form.distance);
+    if (answers.empty()) return false;
+    auto a = std::move(answers.front());
+    answers.pop_front();
+    return a(form);
+}
+
+std::function<bool(SeamAllowanceForm&)> ScriptedSeamDialog::answer(std::string width,
+                                                                   SeamAllowanceForm::Option option) {
+    return [width = std::move(width), option](SeamAllowanceForm& f) {
+        f.distance = width;
+        f.click_radio(option);
+        return true;
+    };
+}
+
+int seam_allowance_dialog(CommandEnv& env, DualLength& width) {
+    StopMouseEvent guard(env.shell);
+    const int units = env.units();
+    SeamAllowanceForm form;
+    form.distance = dialog_number_text(dual_length_value(width, units));
+    if (!env.seam_dialog || !env.seam_dialog->run_seam_dialog(form)) return 0;
+    set_dual_length(width, parse_number_or_length(form.distance), units);
+    switch (form.option()) {
+    case SeamAllowanceForm::kDoneClosed: return 2;
+    case SeamAllowanceForm::kDoneOpen: return 3;
+    default: return 1;
+    }
+}
+
+namespace {
+
+constexpr int kContinue = 1, kClosed = 2, kOpen = 3;
+
+// The running command's record: the source outline indexed for its cyclic walk, the
+// output's points in order, the widths and the walk direction.
+struct SeamState {
+    object* source = nullptr;
+    std::vector<point*> pts;
+    std::unordered_map<const point*, std::size_t> index;
+    int flag = 0;  // 1 when the source turns counter-clockwise
+    DualLength current{1.0, 2.54};
+    DualLength first_width{1.0, 2.54};
+    bool backward = false;
+    point* first = nullptr;
+    std::vector<point*> out;  // the output's points, first to last
+
+    void take_source(object* o) {
+        source = o;
+        pts.clear();
+        index.clear();
+        for (point* p = o->first_point(); p; p = p->next) {
+            index.emplace(p, pts.size());
+            pts.push_back(p);
+        }
+    }
+    point* step(const point* p, bool forward) const {
+        auto it = index.find(p);
+        if (it == index.end() || pts.empty()) return nullptr;
+        std::size_t n = pts.size(), i = it->second;
+        return pts[forward ? (i + 1) % n : (i + n - 1) % n];
+    }
+    point* walk(const point* p) const { return step(p, !backward); }
+    point* back(const point* p) const { return step(p, backward); }
+    // The neighbour in a direction, past points that lie on p.
+    point* distinct(const point* p, bool forward) const {
+        point* q = step(p, forward);
+        for (std::size_t i = 0; q && q != p && is_same_point(q, p) && i < pts.size(); ++i) q = step(q, forward);
+        return q;
+    }
+    // The point after e in the walk (past an arc corner) is the first point.
+    bool reaches_first(const point* e) const {
+        point* n = walk(e);
+        if (n && n->kind() == kPointCorner) n = walk(n);
+        return n && n == first;
+    }
+};
+
+double inches(const DualLength& d) { return d.inches; }
+
+point* out_last(const SeamState& st) { return st.out.empty() ? nullptr : st.out.back(); }
+
+void remove_last(SeamState& st, object* out) {
+    if (st.out.empty()) return;
+    delete_point(out, st.out.back());
+    st.out.pop_back();
+}
+
+void remove_first(SeamState& st, object* out) {
+    if (st.out.empty()) return;
+    delete_point(out, st.out.front());
+    st.out.erase(st.out.begin());
+}
+
+point* append_image(SeamState& st, object* out, const point* of, char kind, XY at) {
+    point* q = add_point(out, 0.0, 0.0, kPointVertex);
+    if (!q) return nullptr;
+    q->copy_from(*of);
+    q->data->set_kind(kind);
+    q->data->set_xy(at.x, at.y);
+    st.out.push_back(q);
+    return q;
+}
+
+// The corner of the offset outline at a source point: the arriving side at d1, the leaving
+// side at d2, on the piece's outside whichever way the run is walked.
+XY offset_at(const SeamState& st, const point* p, double d1, double d2) {
+    const point* a = st.distinct(p, st.backward);
+    const point* b = st.distinct(p, !st.backward);
+    if (!a) a = p;
+    if (!b) b = p;
+    int side = st.backward ? (st.flag ? 0 : 1) : st.flag;
+    XY q = p->xy();
+    offset_corner(a->xy(), p->xy(), b->xy(), d1, d2, side, q);
+    return q;
+}
+
+// Appends the offset image of source point P (and of its arc corner when P starts an arc
+// in the walk direction); a pending offset arc gets its corner from both tangents.
+bool offset_point_run(SeamState& st, object* out, point* p, double d1, double d2) {
+    point* n = st.walk(p);
+    bool arc = n && n != p && n->kind() == kPointCorner;
+    point* last = out_last(st);
+    bool pending = last && last->kind() == kPointCorner;
+    point* b1 = pending ? st.back(p) : nullptr;
+    point* b2 = b1 ? st.back(b1) : nullptr;
+    if (last && last->kind() == kPointOpen) last->data->set_kind(kPointVertex);
+    point* img = append_image(st, out, p, arc ? kPointArcStart : kPointVertex, offset_at(st, p, d1, d2));
+    if (!img) return false;
+    const std::size_t img_at = st.out.size() - 1;
+    if (arc && !append_image(st, out, n, kPointCorner, offset_at(st, n, d1, d2))) return false;
+    if (pending && b1 && b2 && img_at >= 2) {
+        point* corner = st.out[img_at - 1];
+        point* start = st.out[img_at - 2];
+        corner_lines(b2, b1, p, start, corner, img);
+    }
+    if (point* l = out_last(st); l && l->kind() == kPointVertex) l->data->set_kind(kPointOpen);
+    return true;
+}
+
+// A pending arc corner at the end goes, and the new end is an open end.
+void end_open(SeamState& st, object* out) {
+    if (point* l = out_last(st); l && l->kind() == kPointCorner) remove_last(st, out);
+    if (point* l = out_last(st)) l->data->set_kind(kPointOpen);
+}
+
+// Closes the output from the run's end e back to the first point: the points after e are
+// offset at `close_width` (the first of them arriving at `width`), and the first point is
+// rebuilt between the closing width and the first run's.
+bool close_output(SeamState& st, object* out, point* e, double width, double close_width) {
+    if (point* l = out_last(st); l && l->kind() == kPointCorner) remove_last(st, out);
+    remove_last(st, out);
+    double d1 = width;
+    point* q = e;
+    for (std::size_t i = 0; q && i <= st.pts.size(); ++i) {
+        if (q->kind() != kPointCorner) {
+            if (!offset_point_run(st, out, q, d1, close_width)) return false;
+            d1 = close_width;
+        }
+        point* nx = st.walk(q);
+        if (!nx || nx == st.first) break;
+        q = nx;
+    }
+    remove_first(st, out);
+    if (point* f = st.out.empty() ? nullptr : st.out.front(); f && f->kind() == kPointCorner) remove_first(st, out);
+    if (!offset_point_run(st, out, st.first, close_width, inches(st.first_width))) return false;
+    if (point* l = out_last(st); l && l->kind() == kPointOpen) l->data->set_kind(kPointVertex);
+    return true;
+}
+
+// A run picked by a segment set; null when the set has no start and end (a set a macro
+// queued) or they are gone.
+SelectSegment* picked_run(SelBackup& sel, const object* source) {
+    auto* seg = dynamic_cast<SelectSegment*>(sel.selection.get());
+    if (!seg || !seg->start || !seg->end || !seg->segment_object) return nullptr;
+    if (source && seg->segment_object != source) return nullptr;
+    if (!chain_has_point(seg->segment_object, seg->start) || !chain_has_point(seg->segment_object, seg->end))
+        return nullptr;
+    return seg;
+}
+
+std::unordered_set<const point*> items_of(const SelectType& sel) {
+    std::unordered_set<const point*> s;
+    for (Select* it : sel.items)
+        if (it->item_point) s.insert(it->item_point);
+    return s;
+}
+
+// Offsets one run from s to e: every selected point of the walk from s to e, s first
+// even when it is not selected (the backward walk selects the edges' other ends), e last
+// when s was selected. The first point arrives at `d1`; the rest lie at `d2`.
+bool offset_run(SeamState& st, object* out, const std::unordered_set<const point*>& items, point* s, point* e,
+                double d1, double d2) {
+    bool s_item = items.count(s) != 0;
+    double in = d1;
+    if (!s_item) {
+        if (!offset_point_run(st, out, s, in, d2)) return false;
+        in = d2;
+    }
+    point* q = s;
+    for (std::size_t i = 0; q && i <= st.pts.size(); ++i) {
+        if (items.count(q)) {
+            if (!offset_point_run(st, out, q, in, d2)) return false;
+            in = d2;
+        }
+        if (q == e) break;
+        q = st.walk(q);
+    }
+    if (s_item && !offset_point_run(st, out, e, in, in)) return false;
+    return true;
+}
+
+// Pick two's next run starts at p on the same outline and walks the same way.
+void continue_seam_selection(const SeamState& st, SelBackup& two, point* p) {
+    if (auto* seg = dynamic_cast<SelectSegment*>(two.selection.get())) seg->continue_from(st.source, p, st.backward);
+}
+
+void seam_start(CommandEnv& env, TFunction& f, SeamState& st) {
+    st = SeamState{};
+    st.current = env.state.offset_distance;
+    f.work_object = nullptr;
+}
+
+void seam_sel_one(CommandEnv& env, TFunction& f, SeamState& st, SelBackup& one, bool& error) {
+    SelectSegment* seg = picked_run(one, nullptr);
+    if (!seg) {
+        error = true;
+        return;
+    }
+    point* s = seg->start;
+    point* e = seg->end;
+    st.backward = seg->backward;
+    int choice = seam_allowance_dialog(env, st.current);
+    if (choice == 0) {
+        error = true;
+        return;
+    }
+    st.first_width = st.current;
+    st.first = s;
+    st.take_source(seg->segment_object);
+    continue_seam_selection(st, f.SelTwo, e);
+
+    object* out = append_new_object(env.drawing, st.source->class_letter());
+    if (!out) {
+        error = true;
+        return;
+    }
+    out->copy_attributes(*st.source);
+    f.work_object = out;
+    // The source does not change; the engine records the output when the command is done.
+    one.backup.reset();
+    st.flag = outline_orientation(st.source) < 0.0 ? 1 : 0;
+
+    const double w = inches(st.current);
+    if (!offset_run(st, out, items_of(*seg), s, e, w, w)) {
+        out_of_memory(env.reporter());
+        error = true;
+        return;
+    }
+    end_open(st, out);
+    // A first run that reaches back to the first point closes the outline.
+    if (choice == kContinue && st.reaches_first(e)) choice = kClosed;
+    if (choice == kClosed && !close_output(st, out, e, w, w)) {
+        out_of_memory(env.reporter());
+        error = true;
+        return;
+    }
+    if (choice != kContinue) ++f.step_index;  // past pick two, to done
+    env.screen.xor_object(*out);
+}
+
+void seam_sel_two(CommandEnv& env, TFunction& f, SeamState& st, SelBackup& one, SelBackup& two, bool& error) {
+    object* out = f.work_object;
+    SelectSegment* seg = out ? picked_run(two, st.source) : nullptr;
+    if (!seg || st.out.empty()) {
+        error = true;
+        return;
+    }
+    point* s = seg->start;
+    point* e = seg->end;
+    st.backward = seg->backward;
+    const double w0 = inches(st.current);
+    DualLength w1 = st.current;
+    int choice = seam_allowance_dialog(env, w1);
+    if (choice == 0) {
+        error = true;
+        return;
+    }
+    if (choice == kContinue && st.reaches_first(e))
+        choice = env.reporter().ask_yes_no("Close the object?") ? kClosed : kOpen;
+
+    env.screen.xor_object(*out);
+    // The previous run's end is rebuilt with the corner between the two widths.
+    remove_last(st, out);
+    std::unordered_set<const point*> items = items_of(*seg);
+    if (!offset_run(st, out, items, s, e, w0, inches(w1))) {
+        out_of_memory(env.reporter());
+        error = true;
+        return;
+    }
+    st.current = w1;
+    // This run's points cannot be picked again.
+    if (one.selection)
+        for (Select* it : seg->items)
+            if (it->item_point && it->item_point->kind() != kPointCorner &&
+                !one.selection->find_item(it->item_object, it->item_point))
+                one.selection->add(it->item_object, it->item_point, false, 0, {});
+    two.backup.reset();
+    two.selection->clear(false);
+    if (env.shell.active_selection == two.selection.get()) env.shell.active_selection = nullptr;
+    two.selection.reset();
+
+    if (choice == kClosed) {
+        DualLength w2 = st.current;
+        double v = dual_length_value(w2, env.units());
+        if (!win_type_dialog(env.shell, "Offset", "%fOffset Distance:", {&v})) {
+            error = true;
+            return;
+        }
+        set_dual_length(w2, v, env.units());
+        if (!close_output(st, out, e, inches(st.current), inches(w2))) {
+            out_of_memory(env.reporter());
+            error = true;
+            return;
+        }
+        st.current = w2;
+    } else {
+        end_open(st, out);
+    }
+    if (choice == kContinue) {
+        two.selection = env.shell.hooks().make_selection(fSelectSegment, f.Option);
+        if (!two.selection) {
+            error = true;
+            return;
+        }
+        two.selection->chain[0] = one.selection.get();
+        two.selection->chain[1] = two.selection.get();
+        two.selection->chain[2] = nullptr;
+        continue_seam_selection(st, two, e);
+        --f.step_index;  // pick two again
+    }
+    env.screen.xor_object(*out);
+}
+
+}  // namespace
+
+void bind_seam_allowance(CommandEnv& env, CommandModule& module) {
+    TFunction* f = module.find("SeamAllowance");
+    if (!f) return;
+    auto st = std::make_shared<SeamState>();
+    f->OnStart = [&env, st](TFunction& c, bool&) { seam_start(env, c, *st); };
+    f->OnSelOne = [&env, st](TFunction& c, SelBackup& one, bool& e) { seam_sel_one(env, c, *st, one, e); };
+    f->OnSelTwo = [&env, st](TFunction& c, SelBackup& one, SelBackup& two, bool& e) {
+        seam_sel_two(env, c, *st, one, two, e);
+    };
+    f->OnDone = [&env, st](TFunction&, SelBackup&, SelBackup&, SelBackup&, bool&) {
+        env.state.offset_distance = st->current;
+    };
+    f->OnCleanUp = [st](TFunction&, bool&) { st->out.clear(); };
+}
+
+}  // namespace kes

@@ -100,13 +100,15 @@ struct Scene {
     }
 };
 
-void run(benchmark::State& st, char mode) {
-    Scene s(static_cast<int>(st.range(0)));
+// Times `make` (the pieces into its sink, `expected` its answer) over the scene; the
+// pieces are freed outside the timing. Counts the pieces of the last run.
+template <class Make>
+void time_pieces(benchmark::State& st, Scene& s, int expected, const char* failed, Make make) {
     std::size_t pieces = 0;
     for (auto _ : st) {
         Sink sink;
-        if (kes::cut_join(s.a, s.b, mode, &sink) != 1) {
-            st.SkipWithError("cut_join failed");
+        if (make(sink) != expected) {
+            st.SkipWithError(failed);
             break;
         }
         pieces = sink.created.size();
@@ -115,6 +117,11 @@ void run(benchmark::State& st, char mode) {
         st.ResumeTiming();
     }
     st.counters["pieces"] = static_cast<double>(pieces);
+}
+
+void run(benchmark::State& st, char mode) {
+    Scene s(static_cast<int>(st.range(0)));
+    time_pieces(st, s, 1, "cut_join failed", [&](Sink& sink) { return kes::cut_join(s.a, s.b, mode, &sink); });
 }
 
 void BM_CutJoin_Join(benchmark::State& st) { run(st, 'J'); }
@@ -159,19 +166,8 @@ void BM_CutWithPolyline(benchmark::State& st) {
         zig.push_back({(i + 0.5) * 0.2 - 0.05, i % 2 ? 1.0 : -1.0, i == teeth ? kes::kPointOpen : kes::kPointVertex});
     s.a = s.make(line);
     s.b = s.make(zig);
-    std::size_t pieces = 0;
-    for (auto _ : st) {
-        Sink sink;
-        if (kes::cut_with_polyline('C', s.a, s.b, &sink) != 12) {
-            st.SkipWithError("cut_with_polyline failed");
-            break;
-        }
-        pieces = sink.created.size();
-        st.PauseTiming();
-        for (kes::object* o : sink.created) kes::destroy_object(s.drawing, o);
-        st.ResumeTiming();
-    }
-    st.counters["pieces"] = static_cast<double>(pieces);
+    time_pieces(st, s, 12, "cut_with_polyline failed",
+                [&](Sink& sink) { return kes::cut_with_polyline('C', s.a, s.b, &sink); });
 }
 BENCHMARK(BM_CutWithPolyline)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 

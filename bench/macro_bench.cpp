@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "macro/run.h"
 #include "platform/reporting.h"
@@ -23,21 +24,27 @@ const char* kLoop =
     " }\n"
     "}\n";
 
-void BM_MacroLoopMillion(benchmark::State& state) {
-    for (auto _ : state) {
-        kes::RecordingReporter reporter;
-        kes::MacroClass run(reporter);
-        if (!run.begin_text(kLoop, "main")) {
-            state.SkipWithError("macro did not load");
-            return;
-        }
-        int r = -1;
-        while (r == -1) r = run.run_slice();
-        if (r != 1) {
-            state.SkipWithError("macro stopped with an error");
-            return;
-        }
+// Runs the program's main to its end; false, with the benchmark marked, when it does not
+// load or stops with an error.
+bool run_macro(benchmark::State& state, std::string program) {
+    kes::RecordingReporter reporter;
+    kes::MacroClass run(reporter);
+    if (!run.begin_text(std::move(program), "main")) {
+        state.SkipWithError("macro did not load");
+        return false;
     }
+    int r = -1;
+    while (r == -1) r = run.run_slice();
+    if (r != 1) {
+        state.SkipWithError("macro stopped with an error");
+        return false;
+    }
+    return true;
+}
+
+void BM_MacroLoopMillion(benchmark::State& state) {
+    for (auto _ : state)
+        if (!run_macro(state, kLoop)) return;
 }
 BENCHMARK(BM_MacroLoopMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -46,20 +53,8 @@ BENCHMARK(BM_MacroLoopMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_MacroLocalInLoop(benchmark::State& state) {
     std::string program = "\ndouble i, s;\nmain()\n{\n for (i = 0; i < " + std::to_string(state.range(0)) +
                           "; i = i + 1)\n {\n  double t;\n  t = i;\n  s = s + t;\n }\n}\n";
-    for (auto _ : state) {
-        kes::RecordingReporter reporter;
-        kes::MacroClass run(reporter);
-        if (!run.begin_text(program, "main")) {
-            state.SkipWithError("macro did not load");
-            return;
-        }
-        int r = -1;
-        while (r == -1) r = run.run_slice();
-        if (r != 1) {
-            state.SkipWithError("macro stopped with an error");
-            return;
-        }
-    }
+    for (auto _ : state)
+        if (!run_macro(state, program)) return;
 }
 BENCHMARK(BM_MacroLocalInLoop)->Arg(10000)->Arg(40000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

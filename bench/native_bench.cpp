@@ -47,6 +47,17 @@ std::filesystem::path bench_file() {
     return std::filesystem::temp_directory_path() / ("kes-native-bench-" + std::to_string(rd()) + ".kes");
 }
 
+// A big drawing saved to a fresh file; none, with the benchmark marked, when saving fails.
+std::optional<std::filesystem::path> saved_drawing(benchmark::State& st, int outlines, int points) {
+    auto file = bench_file();
+    BigDrawing big(outlines, points);
+    if (kes::save_native_drawing(big.drawing, big.view, file) != kes::kWriteDone) {
+        st.SkipWithError("save failed");
+        return std::nullopt;
+    }
+    return file;
+}
+
 void BM_NativeText(benchmark::State& st) {
     BigDrawing big(static_cast<int>(st.range(0)), 50);
     std::optional<std::string> text;
@@ -74,14 +85,9 @@ BENCHMARK(BM_SaveNativeDrawing)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Opening runs the saved file's main into an empty drawing.
 void BM_OpenNativeDrawing(benchmark::State& st) {
-    auto file = bench_file();
-    {
-        BigDrawing big(static_cast<int>(st.range(0)), 50);
-        if (kes::save_native_drawing(big.drawing, big.view, file) != kes::kWriteDone) {
-            st.SkipWithError("save failed");
-            return;
-        }
-    }
+    const auto saved = saved_drawing(st, static_cast<int>(st.range(0)), 50);
+    if (!saved) return;
+    const std::filesystem::path& file = *saved;
     std::size_t objects = 0;
     for (auto _ : st) {
         kes::RecordingReporter reporter;
@@ -100,14 +106,9 @@ BENCHMARK(BM_OpenNativeDrawing)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // One outline of a million points: every addpoint appends to the same chain (target: under 2 s).
 void BM_OpenOneLongOutline(benchmark::State& st) {
-    auto file = bench_file();
-    {
-        BigDrawing big(1, static_cast<int>(st.range(0)));
-        if (kes::save_native_drawing(big.drawing, big.view, file) != kes::kWriteDone) {
-            st.SkipWithError("save failed");
-            return;
-        }
-    }
+    const auto saved = saved_drawing(st, 1, static_cast<int>(st.range(0)));
+    if (!saved) return;
+    const std::filesystem::path& file = *saved;
     for (auto _ : st) {
         kes::RecordingReporter reporter;
         kes::BatchSession session(reporter);

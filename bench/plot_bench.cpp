@@ -53,7 +53,7 @@ void BM_PlotJob2x2(benchmark::State& st) {
                 h.next_plot_page();
             }
         h.finish();
-        bytes = h.text().size();
+        bytes = h.plot_text().size();
     }
     st.counters["bytes"] = static_cast<double>(bytes);
     std::filesystem::remove(file);

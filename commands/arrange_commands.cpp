@@ -36,23 +36,69 @@ struct Arrange {
 
     Reporter& reporter() { return env.reporter(); }
 
-    // The picked marker pieces and their rects.
-    std::vector<MarkerRect*> picked_rects(const SelBackup& one) const {
-        std::vector<MarkerRect*> out;
-        if (!one.selection) return out;
-        for (const Select* s : one.selection->items) {
-            MarkerRect* r = s->item_object ? state.find(s->item_object) : nullptr;
-            if (r && std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
+    // Everything the pick moves: its items, their group members and the bias partners its
+    // record saved along with them.
+    std::vector<object*> picked_objects(const SelBackup& one) const {
+        std::vector<object*> out;
+        auto add = [&](object* o) {
+            if (o && std::find(out.begin(), out.end(), o) == out.end()) out.push_back(o);
+        };
+        if (one.selection)
+            for (const Select* s : one.selection->items) add(s->item_object);
+        if (one.backup) {
+            object *saved = nullptr, *live = nullptr;
+            for (int index = 0; one.backup->next_object_item(saved, live, index, 2);) add(live);
         }
         return out;
     }
-    std::vector<object*> picked_objects(const SelBackup& one) const {
-        std::vector<object*> out;
-        if (!one.selection) return out;
-        for (const Select* s : one.selection->items)
-            if (s->item_object && std::find(out.begin(), out.end(), s->item_object) == out.end())
-                out.push_back(s->item_object);
+    // The rects of the picked marker pieces.
+    std::vector<MarkerRect*> picked_rects(const SelBackup& one) const {
+        std::vector<MarkerRect*> out;
+        for (object* o : picked_objects(one))
+            if (MarkerRect* r = state.find(o)) out.push_back(r);
         return out;
+    }
+    // Whether any object of the pick overlaps a marker piece outside it (boxes, strictly).
+    bool pick_collides(const std::vector<object*>& pick) const {
+        for (object* o : pick) {
+            Extents e;
+            if (!object_extents(o, e)) continue;
+            for (const auto& r : state.rects) {
+                if (std::find(pick.begin(), pick.end(), r->piece) != pick.end()) continue;
+                if (e.max_x > r->left && r->right > e.min_x && e.max_y > r->bottom && r->top > e.min_y) return true;
+            }
+        }
+        return false;
+    }
+    // After the drop: objects that are not marker pieces follow the first piece's move. When
+    // one of them would then overlap another piece, the whole pick goes to the largest part
+    // of that move at which it is clear.
+    void follow_and_clear(const std::vector<object*>& pick, const std::vector<XY>& before, XY lead_move) {
+        std::vector<object*> others;
+        for (object* o : pick)
+            if (!state.find(o)) others.push_back(o);
+        if (others.empty()) return;
+        for (object* o : others) translate_copy(o, o, lead_move.x, lead_move.y);
+        if (!pick_collides(others)) return;
+        // Put everything back to where the drop started, then search the part of the move.
+        auto place = [&](double t) {
+            for (std::size_t i = 0; i < pick.size(); ++i) {
+                Extents e;
+                if (!object_extents(pick[i], e)) continue;
+                translate_copy(pick[i], pick[i], before[i].x + t * lead_move.x - e.min_x,
+                               before[i].y + t * lead_move.y - e.min_y);
+            }
+        };
+        double lo = 0.0, hi = 1.0;
+        for (int i = 0; i < 30; ++i) {
+            const double mid = (lo + hi) / 2.0;
+            place(mid);
+            if (pick_collides(pick)) hi = mid;
+            else lo = mid;
+        }
+        place(lo);
+        for (object* o : pick)
+            if (MarkerRect* r = state.find(o)) r->compute_bounds();
     }
     void xor_picked(const SelBackup& one) {
         for (object* o : picked_objects(one)) env.screen.xor_object(*o);
@@ -231,7 +277,21 @@ struct Arrange {
             r->placed = 1;
             r->compute_bounds();
         }
-        for (MarkerRect* r : picked_rects(one)) move_piece(state, *r, ox, oy);
+        const std::vector<object*> pick = picked_objects(one);
+        std::vector<XY> before;
+        for (object* o : pick) {
+            Extents e;
+            before.push_back(object_extents(o, e) ? XY{e.min_x, e.min_y} : XY{});
+        }
+        const std::vector<MarkerRect*> rects = picked_rects(one);
+        for (MarkerRect* r : rects) move_piece(state, *r, ox, oy);
+        if (!rects.empty()) {
+            const std::size_t lead = static_cast<std::size_t>(
+                std::find(pick.begin(), pick.end(), rects.front()->piece) - pick.begin());
+            Extents e;
+            if (lead < pick.size() && object_extents(rects.front()->piece, e))
+                follow_and_clear(pick, before, {e.min_x - before[lead].x, e.min_y - before[lead].y});
+        }
         xor_picked(one);
         if (object* band = f.preview_object) {
             env.screen.xor_object(*band);

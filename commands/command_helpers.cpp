@@ -11,6 +11,7 @@
 #include "shell/backup.h"
 #include "shell/dialogs.h"
 #include "shell/engine.h"
+#include "shell/function.h"
 
 namespace kes {
 
@@ -71,6 +72,30 @@ void corner_lines(const point* p0, const point* p1, const point* p2, const point
     c->data->set_xy(at.x, at.y);
 }
 
+object* make_preview(CommandEnv& env, TFunction& f, std::string_view name, const std::vector<char>& kinds, XY at) {
+    constexpr int kPreviewColour = 3;
+    object* o = append_new_object(env.drawing, kClassOutline);
+    if (!o) return nullptr;
+    o->data()->set_colour(kPreviewColour);
+    o->data()->set_layer(-1);
+    o->data()->set_name(name, env.reporter());
+    o->set_temporary();
+    for (char k : kinds)
+        if (!add_point(o, at.x, at.y, k)) {
+            env.shell.hooks().destroy_object(o);
+            return nullptr;
+        }
+    if (f.preview_object) env.shell.hooks().destroy_object(f.preview_object);
+    f.preview_object = o;
+    return o;
+}
+
+point* nth_point(object* o, int n) {
+    point* p = o ? o->first_point() : nullptr;
+    for (int i = 0; p && i < n; ++i) p = p->next;
+    return p;
+}
+
 int toggle_digitizer_mode(CommandEnv& env) {
     DigitizerControl* d = env.digitizer;
     if (!d || !d->present()) return 1;
@@ -110,6 +135,18 @@ int arrows_on(CommandEnv& env) {
 int undo_last(CommandEnv& env, const std::function<void()>& marker_usage) {
     if (undo_last_command(env.shell) && env.drawing.marker_mode && marker_usage) marker_usage();
     return 1;
+}
+
+bool enter_text_info(CommandEnv& env, std::string& text, double& size, double& angle) {
+    size = inch_to_cm(size, env.units());
+    if (!win_type_dialog(env.shell, "Enter Text Info", "%30sText:%fSize:%fAngle:", {&text, &size, &angle}))
+        return false;
+    size = cm_to_inch(size, env.units());
+    if (!(size > 0)) {
+        env.reporter().show_message("Text object must have a size greater than zero");
+        return false;
+    }
+    return true;
 }
 
 int choose_units(CommandEnv& env) {

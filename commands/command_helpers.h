@@ -1,9 +1,12 @@
 #pragma once
 // Helpers several commands, keys and status boxes call: exploding an insertion, the
 // segment pieces and joins of outlines (model/split_join.h), the corner of two offset
-// lines, the tablet mode, the arrow display, undo, the display unit, purging symbol
-// definitions and the dimension settings.
+// lines, the preview outline of a command, the tablet mode, the arrow display, undo, the text dialog, the display unit,
+// purging symbol definitions and the dimension settings.
 #include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "commands/command_env.h"
 #include "model/split_join.h"
@@ -11,6 +14,7 @@
 namespace kes {
 
 class BackupType;
+class TFunction;
 
 // Turns the members of the insertion's symbol definition into drawing objects at the
 // tail of the drawing (a member of colour 0 takes the insertion's colour), each recorded
@@ -22,6 +26,14 @@ int explode_insert(Drawing& drawing, object* insertion, BackupType& record);
 // parallel to p2->p1; parallel lines leave c where it is.
 void corner_lines(XY p0, XY p1, XY p2, XY q, XY& c, XY b);
 void corner_lines(const point* p0, const point* p1, const point* p2, const point* q, point* c, const point* b);
+
+// A temporary outline of the running command, shown on every layer in the preview
+// colour, with a point of each kind at `at`; it takes the place of the command's last one.
+// Null, with nothing made, when out of memory.
+object* make_preview(CommandEnv& env, TFunction& f, std::string_view name, const std::vector<char>& kinds, XY at = {});
+
+// The n-th point of an outline, counted from 0; null past its end or without an outline.
+point* nth_point(object* o, int n);
 
 // Switches the tablet between digitizing (relative) and system-cursor mode, with the
 // cursor cross drawn on entering and erased on leaving: 12 after flipping it, 1 without
@@ -36,6 +48,11 @@ int arrows_on(CommandEnv& env);
 // Applies the drawing's undo record and forgets it; in marker mode `marker_usage` then
 // reports the material usage. Nothing without a record.
 int undo_last(CommandEnv& env, const std::function<void()>& marker_usage = {});
+
+// "Enter Text Info": the text, its size (in inches, asked in the display unit) and its
+// angle in degrees. False on Cancel, and for a size of zero or less (with "Text object
+// must have a size greater than zero").
+bool enter_text_info(CommandEnv& env, std::string& text, double& size, double& angle);
 
 // The "Units" list; 1 when a unit was chosen, 0 on Cancel (nothing changes).
 int choose_units(CommandEnv& env);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "commands/command_helpers.h"
 #include "model/lengths.h"
 #include "model/object.h"
 #include "model/point.h"
@@ -15,12 +16,6 @@ namespace kes {
 namespace {
 
 constexpr double kDegree = 0.017453292519943295;
-
-point* nth_point(object& o, int n) {
-    point* p = o.first_point();
-    for (int i = 0; p && i < n; ++i) p = p->next;
-    return p;
-}
 
 // The point before the last one, or null for fewer than two points.
 point* point_before_tail(object& o) {
@@ -131,16 +126,10 @@ void text_input_one(CommandEnv& env, TFunction& f, double x, double y, bool& err
     t.set_text("-");
 
     std::string text = "Temp";
-    double size = inch_to_cm(s.text_size, env.units());
+    double size = s.text_size;
     // Half away from zero, so a negative default does not creep by a degree per use.
     double angle = std::round(s.text_angle / kDegree);
-    if (!win_type_dialog(env.shell, "Enter Text Info", "%30sText:%fSize:%fAngle:", {&text, &size, &angle})) {
-        error = true;
-        return;
-    }
-    size = cm_to_inch(size, env.units());
-    if (!(size > 0)) {
-        env.reporter().show_message("Text object must have a size greater than zero");
+    if (!enter_text_info(env, text, size, angle)) {
         error = true;
         return;
     }
@@ -195,7 +184,7 @@ void dim_input_two(CommandEnv& env, TFunction& f, double x, double y) {
     if (!o || point_count(o) < 3) return;
     dim_measuring_line(env, *o);
     o->first_point()->data->set_xy(x, y);
-    nth_point(*o, 2)->data->set_xy(x, y);
+    nth_point(o, 2)->data->set_xy(x, y);
     env.screen.xor_object(*o);
 }
 
@@ -203,7 +192,7 @@ void dim_label(CommandEnv& env, TFunction& f, double x, double y) {
     object* o = f.work_object;
     if (!o || point_count(o) < 3) return;
     env.screen.xor_object(*o);
-    nth_point(*o, 2)->data->set_xy(x, y);
+    nth_point(o, 2)->data->set_xy(x, y);
     env.screen.xor_object(*o);
 }
 

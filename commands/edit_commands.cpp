@@ -18,36 +18,11 @@ namespace {
 
 // parse_coordinates multiplies a typed number by this in a metric display unit.
 constexpr double kTypedCmToInch = 0.3937007874;
-constexpr int kPreviewColour = 3;
 
 using namespace move_scratch;
 using namespace rotate_scratch;
 
 double& real(TFunction& f, int i) { return f.scratch.reals[static_cast<std::size_t>(i)]; }
-
-// A temporary outline of the running command, shown on every layer.
-object* make_preview(CommandEnv& env, TFunction& f, const char* name, std::initializer_list<char> kinds, XY at) {
-    object* o = append_new_object(env.drawing, kClassOutline);
-    if (!o) return nullptr;
-    o->data()->set_colour(kPreviewColour);
-    o->data()->set_layer(-1);
-    o->data()->set_name(name, env.reporter());
-    o->set_temporary();
-    for (char k : kinds)
-        if (!add_point(o, at.x, at.y, k)) {
-            env.shell.hooks().destroy_object(o);
-            return nullptr;
-        }
-    if (f.preview_object) env.shell.hooks().destroy_object(f.preview_object);
-    f.preview_object = o;
-    return o;
-}
-
-point* nth(object* o, int n) {
-    point* p = o ? o->first_point() : nullptr;
-    for (int i = 0; p && i < n; ++i) p = p->next;
-    return p;
-}
 
 void redraw_selection(SelBackup& sel) {
     if (sel.selection) sel.selection->redraw();
@@ -112,7 +87,7 @@ void rotate_single_input_two(CommandEnv& env, TFunction& f, double value, SelBac
 
 void set_marker_end(CommandEnv& env, TFunction& f, XY end) {
     object* o = f.preview_object;
-    point* p = nth(o, 2);
+    point* p = nth_point(o, 2);
     if (!p) return;
     env.screen.xor_object(*o);
     p->data->set_xy(end.x, end.y);
@@ -123,7 +98,7 @@ void rotate_moving_three(CommandEnv& env, TFunction& f, double x, double y, SelB
     XY c = centre_of(f);
     real(f, kCursorAngle) = vector_angle(c.x, c.y, x, y);
     real(f, kAngle) = real(f, kCursorAngle) - real(f, kBaseAngle);
-    if (point* base = nth(f.preview_object, 0)) real(f, kRadius) = distance_xy(base->x(), base->y(), c.x, c.y);
+    if (point* base = nth_point(f.preview_object, 0)) real(f, kRadius) = distance_xy(base->x(), base->y(), c.x, c.y);
     XY end;
     polar_offset(c.x, c.y, real(f, kRadius), real(f, kCursorAngle), end.x, end.y);
     set_marker_end(env, f, end);
@@ -143,7 +118,7 @@ void rotate_single_input_three(CommandEnv& env, TFunction& f, double length, Sel
     // The chord arrives in inches already: parse_coordinates converted it once.
     XY c = centre_of(f);
     double r = real(f, kRadius);
-    if (point* base = nth(f.preview_object, 0)) r = distance_xy(base->x(), base->y(), c.x, c.y);
+    if (point* base = nth_point(f.preview_object, 0)) r = distance_xy(base->x(), base->y(), c.x, c.y);
     // A base point on the centre gives no circle to measure along.
     if (near_equal(r, 0.0) || std::fabs(length) > 2 * r) {
         env.reporter().show_prompt("Can't rotate that far! ");

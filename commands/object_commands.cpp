@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/attribute_dialogs.h"
+#include "commands/command_helpers.h"
 #include "commands/edit_commands.h"
 #include "commands/settings_commands.h"
 #include "model/cut_join.h"
@@ -31,7 +32,6 @@ namespace kes {
 namespace {
 
 constexpr double kDegree = kPi / 180.0;
-constexpr int kPreviewColour = 3;
 // Scratch slots of Mirror: the first click.
 constexpr int kMirrorX = 0, kMirrorY = 1;
 
@@ -165,19 +165,13 @@ void mirror_sel_one(TFunction& f, SelBackup& one, bool& error) {
 }
 
 void mirror_input_one(CommandEnv& env, TFunction& f, double x, double y, bool& error) {
-    object* o = append_new_object(env.drawing, kClassOutline);
-    if (!o || !add_point(o, x, y, kPointVertex) || !add_point(o, x, y - 1.0, kPointOpen)) {
-        if (o) env.shell.hooks().destroy_object(o);
+    object* o = make_preview(env, f, "DEMO-ANGLE", {kPointVertex, kPointOpen}, {x, y});
+    if (!o) {
         out_of_memory(env.reporter());
         error = true;
         return;
     }
-    o->data()->set_colour(kPreviewColour);
-    o->data()->set_layer(-1);
-    o->data()->set_name("DEMO-ANGLE", env.reporter());
-    o->set_temporary();
-    if (f.preview_object) env.shell.hooks().destroy_object(f.preview_object);
-    f.preview_object = o;
+    o->last_point()->data->set_xy(x, y - 1.0);
     real(f, kMirrorX) = x;
     real(f, kMirrorY) = y;
     stretch_preview(env, o, {x, y}, {x, y - 1.0});
@@ -385,16 +379,10 @@ void change_text_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
     }
     generic_object& t = *o->data();
     std::string text(t.text());
-    double size = inch_to_cm(t.height(), env.units());
+    double size = t.height();
     double angle = t.angle() / kDegree;
     // Cancel leaves the text as it was.
-    if (!win_type_dialog(env.shell, "Enter Text Info", "%30sText:%fSize:%fAngle:", {&text, &size, &angle})) {
-        error = true;
-        return;
-    }
-    size = cm_to_inch(size, env.units());
-    if (!(size > 0)) {
-        env.reporter().show_message("Text object must have a size greater than zero");
+    if (!enter_text_info(env, text, size, angle)) {
         error = true;
         return;
     }

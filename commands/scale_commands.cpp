@@ -268,19 +268,24 @@ void FuncResizeData::moving_four(double x, double y) {
     line_shown_ = true;
 }
 
-void FuncResizeData::scale_input_four(double x2, double y2, SelBackup& one, bool& error) {
+bool FuncResizeData::end_measure(double x2, double y2, double& along) {
     if (line_shown_) xor_measure_line();
     line_shown_ = false;
     const double x1 = measure_first.x, y1 = measure_first.y;
-    const bool horizontal = axis == 'X';
-    const double along = horizontal ? std::fabs(x2 - x1) : std::fabs(y2 - y1);
-    const double across = horizontal ? std::fabs(y1 - y2) : std::fabs(x1 - x2);
+    along = axis == 'X' ? std::fabs(x2 - x1) : std::fabs(y2 - y1);
     if (along <= kFlat) {
         env_.reporter().show_prompt("Try again! Zero distance! ");
-        error = true;
-        return;
+        return false;
     }
-    if (!ask_new_measurement(x2, y2)) {
+    return ask_new_measurement(x2, y2) != 0;
+}
+
+void FuncResizeData::scale_input_four(double x2, double y2, SelBackup& one, bool& error) {
+    const double x1 = measure_first.x, y1 = measure_first.y;
+    const bool horizontal = axis == 'X';
+    const double across = horizontal ? std::fabs(y1 - y2) : std::fabs(x1 - x2);
+    double along = 0.0;
+    if (!end_measure(x2, y2, along)) {
         error = true;
         return;
     }
@@ -298,20 +303,12 @@ void FuncResizeData::scale_input_four(double x2, double y2, SelBackup& one, bool
 }
 
 void FuncResizeData::resize_input_four(double x2, double y2, SelBackup& one, bool& error) {
-    if (line_shown_) xor_measure_line();
-    line_shown_ = false;
-    const double x1 = measure_first.x, y1 = measure_first.y;
-    const double along = axis == 'X' ? std::fabs(x2 - x1) : std::fabs(y2 - y1);
-    if (along <= kFlat) {
-        env_.reporter().show_prompt("Try again! Zero distance! ");
+    double along = 0.0;
+    if (!end_measure(x2, y2, along)) {
         error = true;
         return;
     }
-    if (!ask_new_measurement(x2, y2)) {
-        error = true;
-        return;
-    }
-    const double d = distance_xy(x1, y1, x2, y2);
+    const double d = distance_xy(measure_first.x, measure_first.y, x2, y2);
     typed_x = typed_y = new_length / d;
     apply_to_selection(one);
 }

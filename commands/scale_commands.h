@@ -64,6 +64,9 @@ private:
     void reset_shapes(SelBackup& one);
     // 0 on Cancel; else the new length in inches is stored.
     int ask_new_measurement(double x, double y);
+    // Hides the measuring line from the first point to (x2, y2) and asks its new length;
+    // `along` is its length along the axis. False for a zero length, and on Cancel.
+    bool end_measure(double x2, double y2, double& along);
     void xor_measure_line();
     object* make_box(const char* name, int colour);
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/command_helpers.h"
 #include "commands/edit_commands.h"
 #include "model/drawing.h"
 #include "model/lengths.h"
@@ -22,7 +23,6 @@ namespace kes {
 
 namespace {
 
-constexpr int kPreviewColour = 3;
 
 // The notch list through the program's list dialog.
 class ListChooser : public PickListChooser {
@@ -78,30 +78,6 @@ std::unique_ptr<BackupType> record_of_points(CommandEnv& env, const SelBackup& o
     return rec;
 }
 
-// A temporary outline of the running command, shown on every layer.
-object* make_preview(CommandEnv& env, TFunction& f, int points) {
-    object* o = append_new_object(env.drawing, kClassOutline);
-    if (!o) return nullptr;
-    o->data()->set_colour(kPreviewColour);
-    o->data()->set_layer(-1);
-    o->data()->set_name("AddLine", env.reporter());
-    o->set_temporary();
-    for (int i = 0; i < points; ++i)
-        if (!add_point(o, 0, 0, kPointVertex)) {
-            env.shell.hooks().destroy_object(o);
-            return nullptr;
-        }
-    if (f.preview_object) env.shell.hooks().destroy_object(f.preview_object);
-    f.preview_object = o;
-    return o;
-}
-
-point* nth(object* o, int n) {
-    point* p = o ? o->first_point() : nullptr;
-    for (int i = 0; p && i < n; ++i) p = p->next;
-    return p;
-}
-
 void set_point(point* p, XY at, char kind) {
     p->data->set_xy(at.x, at.y);
     p->data->set_kind(kind);
@@ -142,11 +118,11 @@ struct AddVertexState {
 };
 
 void show_arc_preview(object* o, const ArcSplit& a) {
-    set_point(nth(o, 0), a.s, kPointArcStart);
-    set_point(nth(o, 1), a.c1, kPointCorner);
-    set_point(nth(o, 2), a.v, kPointArcStart);
-    set_point(nth(o, 3), a.c2, kPointCorner);
-    set_point(nth(o, 4), a.e, kPointOpen);
+    set_point(nth_point(o, 0), a.s, kPointArcStart);
+    set_point(nth_point(o, 1), a.c1, kPointCorner);
+    set_point(nth_point(o, 2), a.v, kPointArcStart);
+    set_point(nth_point(o, 3), a.c2, kPointCorner);
+    set_point(nth_point(o, 4), a.e, kPointOpen);
 }
 
 void add_vertex_sel_one(CommandEnv& env, TFunction& f, AddVertexState& st, SelBackup& one, bool& error) {
@@ -171,16 +147,16 @@ void add_vertex_sel_one(CommandEnv& env, TFunction& f, AddVertexState& st, SelBa
         error = true;
         return;
     }
-    object* o = make_preview(env, f, k == kPointVertex ? 3 : 5);
+    object* o = make_preview(env, f, "AddLine", std::vector<char>(k == kPointVertex ? 3 : 5, kPointVertex));
     if (!o) {
         error = true;
         return;
     }
     if (k == kPointVertex) {
-        set_point(nth(o, 0), st.start->xy(), kPointVertex);
-        set_point(nth(o, 1), cursor, kPointVertex);
-        nth(o, 1)->data->set_no_snap();
-        set_point(nth(o, 2), n->xy(), kPointOpen);
+        set_point(nth_point(o, 0), st.start->xy(), kPointVertex);
+        set_point(nth_point(o, 1), cursor, kPointVertex);
+        nth_point(o, 1)->data->set_no_snap();
+        set_point(nth_point(o, 2), n->xy(), kPointOpen);
     } else {
         st.curved = true;
         st.arc.s = st.start->xy();
@@ -200,7 +176,7 @@ void add_vertex_moving_one(CommandEnv& env, TFunction& f, AddVertexState& st, do
         split_arc_at_point(st.arc, x, y);
         show_arc_preview(o, st.arc);
     } else {
-        nth(o, 1)->data->set_xy(x, y);
+        nth_point(o, 1)->data->set_xy(x, y);
     }
     env.screen.xor_object(*o);
 }

@@ -42,13 +42,6 @@ std::string_view macro_error_message(int code) {
 
 // ---- node storage ----
 
-namespace {
-// Each block starts with the pool it came from (null: the heap), keeping 16-byte alignment.
-constexpr std::size_t kHeader = 16;
-std::size_t units(std::size_t bytes) { return (bytes + kHeader + 15) / 16; }
-void*& next_free(void* block) { return *static_cast<void**>(block); }
-}  // namespace
-
 NodePool::~NodePool() {
     for (void* head : free_)
         while (head) {
@@ -58,50 +51,16 @@ NodePool::~NodePool() {
         }
 }
 
-void* NodePool::take(std::size_t bytes) {
-    std::size_t u = units(bytes);
-    if (u < kPooledUnits && free_[u]) {
-        void* b = free_[u];
-        free_[u] = next_free(b);
-        return b;
-    }
-    return ::operator new(u * 16);
-}
-
-void NodePool::give(void* block, std::size_t bytes) {
-    std::size_t u = units(bytes);
-    if (u >= kPooledUnits) {
-        ::operator delete(block);
-        return;
-    }
-    next_free(block) = free_[u];
-    free_[u] = block;
-}
-
 void* Node::operator new(std::size_t size) {
-    void* b = ::operator new(size + kHeader);
+    void* b = ::operator new(size + NodePool::kHeader);
     *static_cast<NodePool**>(b) = nullptr;
-    return static_cast<char*>(b) + kHeader;
-}
-
-void* Node::operator new(std::size_t size, NodePool& pool) {
-    void* b = pool.take(size);
-    *static_cast<NodePool**>(b) = &pool;
-    return static_cast<char*>(b) + kHeader;
-}
-
-void Node::operator delete(void* p, std::size_t size) {
-    if (!p) return;
-    void* b = static_cast<char*>(p) - kHeader;
-    NodePool* pool = *static_cast<NodePool**>(b);
-    if (pool) pool->give(b, size);
-    else ::operator delete(b);
+    return static_cast<char*>(b) + NodePool::kHeader;
 }
 
 void Node::operator delete(void* p, NodePool& pool) {
     // A constructor threw: the size is not known here, so the block goes to the heap.
     (void)pool;
-    ::operator delete(static_cast<char*>(p) - kHeader);
+    ::operator delete(static_cast<char*>(p) - NodePool::kHeader);
 }
 
 // ---- globals ----

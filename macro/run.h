@@ -47,12 +47,33 @@ public:
     ~NodePool();
     NodePool(const NodePool&) = delete;
     NodePool& operator=(const NodePool&) = delete;
-    void* take(std::size_t bytes);
-    void give(void* block, std::size_t bytes);
+    // Inline: a loop takes and gives a node on nearly every step.
+    void* take(std::size_t bytes) {
+        std::size_t u = units(bytes);
+        if (u < kPooledUnits && free_[u]) {
+            void* b = free_[u];
+            free_[u] = next_free(b);
+            return b;
+        }
+        return ::operator new(u * 16);
+    }
+    void give(void* block, std::size_t bytes) {
+        std::size_t u = units(bytes);
+        if (u >= kPooledUnits) {
+            ::operator delete(block);
+            return;
+        }
+        next_free(block) = free_[u];
+        free_[u] = block;
+    }
 
     static constexpr std::size_t kPooledUnits = 256;  // bigger blocks are not kept
+    // Each block starts with the pool it came from (null: the heap), keeping 16-byte alignment.
+    static constexpr std::size_t kHeader = 16;
 
 private:
+    static std::size_t units(std::size_t bytes) { return (bytes + kHeader + 15) / 16; }
+    static void*& next_free(void* block) { return *static_cast<void**>(block); }
     // By size in units of 16 bytes: each free block holds the next free block of its size.
     std::array<void*, kPooledUnits> free_{};
 };
@@ -67,8 +88,18 @@ public:
 
     // A node made in a pool goes back to it; one made with plain new to the heap.
     static void* operator new(std::size_t size);
-    static void* operator new(std::size_t size, NodePool& pool);
-    static void operator delete(void* p, std::size_t size);
+    static void* operator new(std::size_t size, NodePool& pool) {
+        void* b = pool.take(size);
+        *static_cast<NodePool**>(b) = &pool;
+        return static_cast<char*>(b) + NodePool::kHeader;
+    }
+    static void operator delete(void* p, std::size_t size) {
+        if (!p) return;
+        void* b = static_cast<char*>(p) - NodePool::kHeader;
+        NodePool* pool = *static_cast<NodePool**>(b);
+        if (pool) pool->give(b, size);
+        else ::operator delete(b);
+    }
     static void operator delete(void* p, NodePool& pool);
 };
 

@@ -1,5 +1,6 @@
 #include "marker/report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "marker/usage.h"
@@ -9,12 +10,14 @@
 #include "model/state.h"
 #include "platform/numbers.h"
 #include "render/form_graphics.h"
+#include "render/stroke_font.h"
 
 namespace kes {
 
 namespace {
 
-constexpr double kText = 0.16;  // inches
+constexpr double kText = 0.12;  // inches
+constexpr double kColumnGap = 0.15;
 
 std::string fixed(double v, int digits) { return format_fixed(v, digits); }
 
@@ -72,10 +75,32 @@ MarkerReportModel build_report(Drawing& d, std::time_t now) {
     return m;
 }
 
+ReportColumns report_columns(const MarkerReportModel& m, const std::function<double(const std::string&)>& width) {
+    auto widest = [&](std::initializer_list<std::string> texts) {
+        double w = 0.0;
+        for (const std::string& t : texts) w = std::max(w, width(t));
+        return w;
+    };
+    double labels = widest({"Style:", "File:", "Length:", "Peices Placed:", "Efficiency:", "Layer", "Fabric:", "Notes:"});
+    for (const MarkerReportRow& r : m.rows)
+        if (r.enabled) labels = std::max(labels, width(r.layer));
+    ReportColumns c{};
+    c.value = std::max(kReportMargin + 1.6, kReportMargin + labels + kColumnGap);
+    c.second = std::max(kReportMargin + 4.0, c.value + widest({m.length, m.efficiency}) + kColumnGap);
+    c.second_value = std::max(c.second + 1.2, c.second + widest({"Width:", m.bundle_name}) + kColumnGap);
+    return c;
+}
+
 int render_report(MyFormGraphics& dev, const MarkerReportModel& m, int slot) {
-    constexpr double kTitle = 0.28, kLine = 0.3;
-    constexpr double kLeft = kReportMargin, kValue = kReportMargin + 1.6, kSecond = kReportMargin + 4.0,
-                     kSecondValue = kReportMargin + 5.2;
+    constexpr double kTitle = 0.28, kLine = 0.24;
+    StrokeFontTable* fonts = dev.fonts();
+    const ReportColumns columns = report_columns(m, [&](const std::string& t) {
+        const double w = fonts && slot >= 0 ? fonts->font_text_width(t, kText, slot) : 0.0;
+        // Without the font's own widths, a generous guess of a stroke letter's advance.
+        return w > 0.0 ? w : 0.9 * kText * static_cast<double>(t.size());
+    });
+    const double kLeft = kReportMargin, kValue = columns.value, kSecond = columns.second,
+                 kSecondValue = columns.second_value;
     int lines = 0;
     dev.set_color(0);
     dev.set_xor_mode(0);

@@ -3,6 +3,7 @@
 // rows it prints. The preview and the printer only draw it.
 #include <array>
 #include <ctime>
+#include <functional>
 #include <string>
 
 namespace kes {
@@ -44,6 +45,14 @@ std::string report_time_text(std::time_t when);
 // Lengths are plain fixed notation with the report's number of decimals: real markers
 // are longer than the two significant digits a precision would allow.
 MarkerReportModel build_report(Drawing& drawing, std::time_t now);
+
+// Where the value column, the second label column and the second value column start, in
+// inches from the page's left edge: at their usual places, or further right when a text of
+// the column before would run into them. `width` measures a text as it is drawn.
+struct ReportColumns {
+    double value, second, second_value;
+};
+ReportColumns report_columns(const MarkerReportModel& m, const std::function<double(const std::string&)>& width);
 
 // Draws the report on a device whose world is the page in inches (y up), the texts in the
 // stroke font of `slot` (-1 the label font). Returns the number of text lines drawn.

@@ -119,7 +119,7 @@ struct SplitPoint {
 
 class Graph {
 public:
-    Graph(Reporter& r, const object* a, const object* b) : reporter_(r), a_(a), b_(b) {}
+    explicit Graph(Reporter& r) : reporter_(r) {}
 
     int flag_a = 0, flag_b = 0;
     std::vector<Seg> segs;
@@ -147,8 +147,6 @@ private:
     void link_vertices();
 
     Reporter& reporter_;
-    const object* a_;
-    const object* b_;
     std::vector<int> next_;
 };
 
@@ -650,7 +648,7 @@ int cut_join(object* a, object* b, char mode, CreatedObjectSink* record) {
     };
     std::vector<object*> made;
     try {
-        Graph g(reporter, a, b);
+        Graph g(reporter);
         g.flag_a = inside_flag(a, 1);
         g.flag_b = inside_flag(b, 2);
         g.add_outline(a, 0, g.flag_a);

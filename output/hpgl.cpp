@@ -50,11 +50,15 @@ void HPGL::number(long long v) {
     out_.append(buf, r.ptr);
 }
 
+void HPGL::pair(long long x, long long y) {
+    number(x);
+    out_ += ',';
+    number(y);
+}
+
 void HPGL::write_frame() {
     out_ += "IW0,0,";
-    number(width_);
-    out_ += ',';
-    number(height_);
+    pair(width_, height_);
     out_ += ";\r\n";
 }
 
@@ -95,32 +99,22 @@ void HPGL::line(double x1, double y1, double x2, double y2) {
     }
     if (was_down && near_equal(x1, last_x_) && near_equal(y1, last_y_)) {
         out_ += ',';
-        number(px2);
-        out_ += ',';
-        number(py2);
+        pair(px2, py2);
         last_x_ = x2;
         last_y_ = y2;
     } else if (was_down && near_equal(x2, last_x_) && near_equal(y2, last_y_)) {
         out_ += ',';
-        number(px1);
-        out_ += ',';
-        number(py1);
+        pair(px1, py1);
         last_x_ = x1;
         last_y_ = y1;
     } else {
         dangling_ = false;
         out_ += ";PU";
-        number(px1);
-        out_ += ',';
-        number(py1);
+        pair(px1, py1);
         out_ += ";PD";
-        number(px1);
+        pair(px1, py1);
         out_ += ',';
-        number(py1);
-        out_ += ',';
-        number(px2);
-        out_ += ',';
-        number(py2);
+        pair(px2, py2);
         last_x_ = x2;
         last_y_ = y2;
     }
@@ -135,19 +129,14 @@ void HPGL::polygon(std::span<const XY> p) {
     if (!on_page) return;
     const long long x0 = plot_x(p[0].x), y0 = plot_y(p[0].y);
     out_ += "PU";
-    number(x0);
-    out_ += ',';
-    number(y0);
+    pair(x0, y0);
     out_ += ";PD";
     for (const XY& q : p) {
-        number(plot_x(q.x));
-        out_ += ',';
-        number(plot_y(q.y));
+        const long long x = plot_x(q.x), y = plot_y(q.y);
+        pair(x, y);
         out_ += ',';
     }
-    number(x0);
-    out_ += ',';
-    number(y0);
+    pair(x0, y0);
     out_ += ";\r\n";
 }
 

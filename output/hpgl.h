@@ -49,7 +49,7 @@ public:
     // could not be written; a second call does nothing.
     bool finish(std::string* error = nullptr);
 
-    const std::string& text() const { return out_; }
+    const std::string& plot_text() const { return out_; }
     const std::filesystem::path& file() const { return file_; }
     long long frame_width() const { return width_; }
     long long frame_height() const { return height_; }
@@ -60,6 +60,8 @@ private:
     bool box_on_page(long long ax, long long ay, long long bx, long long by) const;
     void write_frame();
     void number(long long v);
+    // "x,y"
+    void pair(long long x, long long y);
 
     std::filesystem::path file_;
     int units_;

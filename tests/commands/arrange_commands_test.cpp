@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "command_fixture.h"
+#include "model/groups.h"
 #include "model/outline_tools.h"
+#include "tests/marker/overlap_checker.h"
 
 namespace kes::testing {
 namespace {
@@ -130,6 +132,44 @@ TEST_F(ArrangeCmd, AutoArrangeEscAtThePickKeepsTheLayout) {
     EXPECT_TRUE(drv.ctx.modified);
     start("Undo");
     EXPECT_NEAR(box(objects()[0]).min_x, 20.0, 1e-9);
+}
+
+TEST_F(ArrangeCmd, AGroupedPieceAndABiasPairNeverLandOnAnotherPiece) {
+    // P carries a member N above its right side; Q sits where N would land.
+    object* p = piece(10, 0);
+    object* n = add_outline({{12.5, 2.5}, {13.5, 2.5}, {13.5, 3.5}, {12.5, 3.5}});
+    GroupListType* g = new_group();
+    add_to_group(p, g, false);
+    add_to_group(n, g, false);
+    piece(10, 2.5, 1, 1);
+    start("Arrange");
+    pick({{10, 0}});
+    click(10, 0);
+    drv.move(7, 0);
+    click(7, 0);
+    drv.esc();
+    std::vector<const object*> all;
+    for (object* o : objects()) all.push_back(o);
+    EXPECT_TRUE(check::overlapping_pairs(all).empty());
+    // The member moved with its piece, as far as it could.
+    EXPECT_LT(box(objects()[0]).min_x, 10.0);
+    EXPECT_NEAR(box(objects()[1]).min_x - box(objects()[0]).min_x, 2.5, 1e-9);
+
+    // A bias pair moves together; neither lands on the third piece.
+    drawing.clear();
+    object* a = piece(10, 0);
+    object* b = piece(10, 5);
+    a->set_link(b);
+    piece(6.5, 5);
+    start("Arrange");
+    pick({{10, 0}});
+    click(10, 0);
+    drv.move(6, 0);
+    click(6, 0);
+    drv.esc();
+    all.clear();
+    for (object* o : objects()) all.push_back(o);
+    EXPECT_TRUE(check::overlapping_pairs(all).empty());
 }
 
 }  // namespace

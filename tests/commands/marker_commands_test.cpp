@@ -240,6 +240,16 @@ TEST_F(Marker, PlaidPointsAndBiasReachTheFile) {
     EXPECT_EQ(file_lines("setbias").size(), 2u);
 }
 
+TEST_F(Marker, ErasePlaidDeletesThePickedPlaidPointAndUndoBringsItBack) {
+    object* a = piece(0, 0);
+    add_plaid_point(a, 1, 1);
+    start("ErasePlaid");
+    pick({{1, 1}});
+    EXPECT_TRUE(objects()[0]->data()->plaid_entries().empty());
+    start("Undo");
+    EXPECT_FALSE(objects()[0]->data()->plaid_entries().empty());
+}
+
 struct FakeReportHost : MarkerReportHost {
     ShellContext* ctx = nullptr;
     std::vector<std::string> shown;

@@ -81,6 +81,25 @@ TEST_F(ReportTest, RowsOnlyForLayersThatAreOnAndHoldPieces) {
     for (int i = 0; i < 24; ++i) EXPECT_EQ(m.rows[static_cast<std::size_t>(i)].enabled, i == 2) << i;
 }
 
+TEST(ReportColumns, NoTextRunsIntoTheNextColumn) {
+    auto width = [](const std::string& t) { return 0.125 * static_cast<double>(t.size()); };
+    MarkerReportModel m;
+    m.length = "0.28 yds (10.00in)";
+    m.efficiency = "22.2%";
+    m.bundle_name = "meters/bundle:";
+    m.rows[3] = {true, "Front yoke, size 12", "1"};
+    const ReportColumns c = report_columns(m, width);
+    for (const char* label : {"Peices Placed:", "Efficiency:", "Front yoke, size 12"})
+        EXPECT_LT(kReportMargin + width(label), c.value) << label;
+    EXPECT_LT(c.value + width(m.length), c.second);
+    EXPECT_LT(c.second + width(m.bundle_name), c.second_value);
+    // Short texts keep the usual places.
+    const ReportColumns usual = report_columns(MarkerReportModel{}, [](const std::string&) { return 0.5; });
+    EXPECT_DOUBLE_EQ(usual.value, kReportMargin + 1.6);
+    EXPECT_DOUBLE_EQ(usual.second, kReportMargin + 4.0);
+    EXPECT_DOUBLE_EQ(usual.second_value, kReportMargin + 5.2);
+}
+
 TEST(ReportTime, ShortDateAndTime) {
     const char* old = std::getenv("TZ");
     const std::string saved = old ? old : "";

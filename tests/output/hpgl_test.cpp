@@ -21,7 +21,7 @@ struct HpglTest : ::testing::Test, OutputRoot {
     TestDir dir;
     std::filesystem::path file = dir.path / "t.plt";
     // The text written after the header.
-    static std::string body(const HPGL& h) { return h.text().substr(std::string(kHeader2).size()); }
+    static std::string body(const HPGL& h) { return h.plot_text().substr(std::string(kHeader2).size()); }
 };
 
 TEST_F(HpglTest, HeaderFrameAndTrailerFollowTheMode) {
@@ -29,7 +29,7 @@ TEST_F(HpglTest, HeaderFrameAndTrailerFollowTheMode) {
         plotter(46, 60, hpgl2);
         const std::string frame = hpgl2 ? "IW0,0,46736,60960;\r\n" : "IW0,0,46000,60000;\r\n";
         HPGL h(ctx, file);
-        EXPECT_EQ(h.text(), "IN;SP1" + frame);
+        EXPECT_EQ(h.plot_text(), "IN;SP1" + frame);
         h.line(0, 0, 1, 0);
         h.line(-2, 0, -1, 0);
         h.next_plot_page();

@@ -7,6 +7,7 @@
 #include "platform/profile.h"
 #include "platform/text_file.h"
 #include "shell/engine.h"
+#include "shell/help_browser_view.h"
 #include "shell/stop_mouse_event.h"
 #include "tests/shell/main_controller_fixture.h"
 
@@ -655,6 +656,29 @@ TEST(HelpPages, ContextPagesFallBackToTheContents) {
     EXPECT_EQ(help_context_page(dir.path, 2050), dir.path / "help" / "2050.html");
     EXPECT_EQ(help_context_page(dir.path, 9999), dir.path / "help" / "index.html");
     EXPECT_EQ(help_context_page(dir.path, 0), dir.path / "help" / "index.html");
+}
+
+TEST(HelpPages, APageTheDesktopCannotShowIsReported) {
+    TestDir dir;
+    std::filesystem::create_directories(dir.path / "help");
+    ASSERT_TRUE(write_file_atomic(dir.path / "help" / "2050.html", "<html></html>"));
+    std::vector<std::string> said;
+    std::vector<std::filesystem::path> opened;
+    bool browser = false;
+    BrowserHelp help(
+        dir.path, [&](const std::string& why) { said.push_back(why); },
+        [&](const std::filesystem::path& page) {
+            opened.push_back(page);
+            return browser;
+        });
+    help.open_contents();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "Can't show the help page " + (dir.path / "help" / "index.html").string() + ": no web browser found");
+    browser = true;
+    help.open_context(2050);
+    EXPECT_EQ(said.size(), 1u);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], dir.path / "help" / "2050.html");
 }
 
 TEST(HelpPages, EveryInstalledTopicHasItsPage) {

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "commands/marker_commands.h"
+#include "marker/report.h"
 #include "model/drawing.h"
 #include "model/object.h"
 #include "model/point.h"
@@ -137,6 +139,18 @@ TEST_F(ExchangeWindow, MarkerPiecesCutRatioArrangeByTypedNames) {
             turned = o;
     EXPECT_NE(turned, nullptr) << "the piece lies turned a quarter";
     for (object* o = drawing().first_object; o; o = o->next()) EXPECT_NE(o->data()->name(), "MoveLine");
+
+    // The report preview, by its typed name, with the report of this marker.
+    struct PreviewHost : MarkerReportHost {
+        std::vector<std::string> placed;
+        void preview(const MarkerReportModel& m) override { placed.push_back(m.placed); }
+        bool print(const MarkerReportModel&) override { return false; }
+    } host;
+    program->commands.env().marker_report = &host;
+    type("MARKERREPORT");
+    ASSERT_EQ(host.placed.size(), 1u);
+    EXPECT_EQ(host.placed[0].substr(host.placed[0].size() - 4), " / 2");
+    program->commands.env().marker_report = nullptr;
 }
 
 }  // namespace

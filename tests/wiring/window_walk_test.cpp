@@ -12,8 +12,10 @@
 #include <QWindow>
 
 #include <map>
+#include <set>
 #include <sstream>
 
+#include "commands/marker_commands.h"
 #include "model/drawing.h"
 #include "model/object.h"
 #include "model/point.h"
@@ -22,6 +24,7 @@
 #include "shell/engine.h"
 #include "shell/kes_button_view.h"
 #include "shell/main_window_view.h"
+#include "shell/snap.h"
 #include "shell/view.h"
 #include "tests/wiring/program_window.h"
 
@@ -103,11 +106,45 @@ public:
     void printer_setup() override { ++reached; }
 };
 
+class CountingReportHost : public MarkerReportHost {
+public:
+    int reached = 0;
+    void preview(const MarkerReportModel&) override { ++reached; }
+    bool print(const MarkerReportModel&) override {
+        ++reached;
+        return false;
+    }
+};
+
 class CountingHelp : public HelpService {
 public:
     int reached = 0;
     void open_contents() override { ++reached; }
     void open_context(std::uint32_t) override { ++reached; }
+};
+
+// The window's own sink, counting the repaints of the drawing area it is asked for.
+class CountingSink : public MainViewSink {
+public:
+    explicit CountingSink(MainViewSink& to) : to_(to) {}
+    int repaints = 0;
+    void icon_set_shown() override { to_.icon_set_shown(); }
+    void buttons_changed() override { to_.buttons_changed(); }
+    void menus_changed() override { to_.menus_changed(); }
+    void status_changed(bool forced) override { to_.status_changed(forced); }
+    void repaint_drawing() override {
+        ++repaints;
+        to_.repaint_drawing();
+    }
+    void cursor_busy() override { to_.cursor_busy(); }
+    void cursor_normal() override { to_.cursor_normal(); }
+    void close_requested() override { to_.close_requested(); }
+    void popup_poly_menu(std::function<void()> on_hide) override { to_.popup_poly_menu(std::move(on_hide)); }
+    void idle_wanted() override { to_.idle_wanted(); }
+    void show_about() override { to_.show_about(); }
+
+private:
+    MainViewSink& to_;
 };
 
 struct RealWindow : ProgramWindow {
@@ -118,6 +155,7 @@ struct RealWindow : ProgramWindow {
     CountingPlotterView plotter_view;
     FixedPrinterMetrics printer{600, 600, 4800, 6600};
     CountingPrintHost print_host;
+    CountingReportHost report_host;
     int modal_closed = 0;
 
     RealWindow() {
@@ -125,10 +163,14 @@ struct RealWindow : ProgramWindow {
         make_program({.dialogs = cancelling, .attribute_dialogs = &attribute_dialogs, .plot_line = &plot_line,
                       .printer_metrics = &printer, .print_host = &print_host});
         program->plotter_form->set_view(&plotter_view);
+        program->commands.env().marker_report = &report_host;
         program->root.state.global.file_name = "NONAME.KES";
         program->controller.set_help(&help);
         open_window({1000, 700});
+        sink = std::make_unique<CountingSink>(*window);
+        program->controller.set_sink(sink.get());
     }
+    std::unique_ptr<CountingSink> sink;
 
     object* outline(std::initializer_list<XY> pts) {
         object* o = append_new_object(drawing(), kClassOutline);
@@ -150,6 +192,10 @@ struct RealWindow : ProgramWindow {
         s << (d.first_symbol != nullptr) << d.marker_mode << d.marker_area.is_shown() << ' ' << d.current_colour
           << ' ' << d.current_fill_pattern << ' ' << d.current_line_type << ' ' << d.current_font << ' '
           << st.current_layer << ' ' << st.settings.units << ' ' << (ctx().undo_record != nullptr);
+        // What the drawing shows of it, and how picking goes on.
+        s << get_show_vertices(st) << get_show_point_names(st) << get_arrows_mode(st) << plaid_points_shown(st);
+        if (const SelectType* sel = ctx().active_selection)
+            s << " picking " << sel->items.count() << '/' << sel->window_state;
         return s.str();
     }
     std::string view_state() {
@@ -157,18 +203,26 @@ struct RealWindow : ProgramWindow {
         std::ostringstream s;
         s.precision(12);
         s << v.scale() << ' ' << v.origin_x << ' ' << v.origin_y << ' ' << program->draw_window.grid_shown();
+        if (const SnapType* snap = program->draw_window.snap_mode()) s << ' ' << snap->display_name();
+        s << ' ' << sink->repaints;
         for (QAction* a : window->findChildren<QAction*>()) s << a->isChecked();
         return s.str();
     }
     int backends_reached() const {
         return cancelling.reached + attribute_dialogs.reached + help.reached + plotter_view.reached +
-               print_host.reached + modal_closed;
+               print_host.reached + report_host.reached + modal_closed;
     }
 
     // Ends whatever the action left running, and any modal box it opened.
     void settle() {
         for (int i = 0; i < 6 && current_command(ctx()); ++i) {
-            program->controller.key_press(27);
+            // The polyline tool ends through its Cancel option, as closing ends it.
+            if (upper_case(current_command(ctx())->Name) == "POLY" && program->hooks.has_action(MainAction::poly_cancel)) {
+                program->hooks.run_action(MainAction::poly_cancel);
+                dispatch_input(ctx(), 0);
+            } else {
+                program->controller.key_press(27);
+            }
             QApplication::processEvents();
         }
         if (QMenu* popup = window->poly_popup(); popup && popup->isVisible()) popup->close();
@@ -248,7 +302,16 @@ TEST_F(RealWindow, EveryMenuItemButtonAndHotKeyIsDisabledOrDoesSomething) {
         DrawView& view = program->draw_window.view();
         view.set_scale(kStartScale);
         view.origin_x = view.origin_y = 0.0;
-        // Closing asks first, and the Cancel answer keeps the window.
+        // ...kept as the previous view, and a little off it, so Zoom Previous has somewhere to go.
+        save_view(program->draw_window);
+        view.origin_x = 2.0;
+        view.origin_y = 1.0;
+        // Out of marker mode, which an earlier item may have left on; closing asks first,
+        // and the Cancel answer keeps the window.
+        if (drawing().marker_mode) {
+            drawing().marker_mode = false;
+            program->controller.update_buttons();
+        }
         ctx().modified = true;
         const std::string& what = e.what;
         ++checked;
@@ -263,11 +326,54 @@ TEST_F(RealWindow, EveryMenuItemButtonAndHotKeyIsDisabledOrDoesSomething) {
         e.run();
         QApplication::processEvents();
         TFunction* running = current_command(ctx());
-        bool prompted = running && program->pane.lines != p0;
+        // A running command that prompted, or a direct action that told the user something
+        // (a command that ran to its end leaves "Command: " as the newest line).
+        const std::string& newest = program->pane.lines[0];
+        bool prompted = program->pane.lines != p0 && (running || (newest != "Command: " && newest != "Command:"));
         bool did = prompted || backends_reached() != b0 || drawing_state() != d0 || view_state() != v0;
         if (!did) idle.push_back(what);
         EXPECT_TRUE(window->isVisible()) << what << " closed the window";
     }
+
+    // The sets shown while a command runs or picks: every button of them that the idle
+    // window hid, inside a command that shows it.
+    std::set<std::string> walked;
+    for (ToolButton& m : program->controller.buttons().buttons())
+        if (TKesButton* b = window->button(m.Name); b && b->isVisible()) walked.insert(m.Name);
+    int in_commands = 0;
+    for (const char* context : {"Line", "Erase", "DelVertex"}) {
+        auto start = [&] {
+            settle();
+            if (!drawing().first_object) {
+                outline({{1, 1}, {4, 1}, {4, 3}, {1, 3}});
+                outline({{6, 1}, {8, 1}, {7, 4}});
+            }
+            drawing().marker_mode = false;  // the outlines show, and picking finds them
+            ctx().modified = true;
+            for (const char* c = context; *c; ++c) program->controller.key_press(*c);
+            program->controller.key_press(13);
+            QApplication::processEvents();
+            return current_command(ctx()) != nullptr;
+        };
+        if (!start()) continue;  // not bound yet
+        for (ToolButton& m : program->controller.buttons().buttons()) {
+            TKesButton* b = window->button(m.Name);
+            if (!b || !b->isVisible() || !b->isEnabled() || !walked.insert(m.Name).second) continue;
+            ++in_commands;
+            const std::string d0 = drawing_state(), v0 = view_state();
+            const int b0 = backends_reached();
+            const std::array<std::string, 3> p0 = program->pane.lines;
+            TFunction* before = current_command(ctx());
+            b->click();
+            QApplication::processEvents();
+            bool did = program->pane.lines != p0 || current_command(ctx()) != before || backends_reached() != b0 ||
+                       drawing_state() != d0 || view_state() != v0;
+            if (!did) idle.push_back("button " + m.Name + " in " + context);
+            if (!start()) break;
+        }
+    }
+    EXPECT_GT(in_commands, 5);
+
     closer.stop();
     settle();
     EXPECT_GT(checked, 100);

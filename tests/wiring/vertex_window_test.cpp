@@ -3,9 +3,6 @@
 // scripted list and value dialogs, the real seam-allowance dialog, and Undo.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,94 +10,32 @@
 
 #include <cmath>
 
-#include "commands/command_library.h"
 #include "commands/seam_allowance_view.h"
 #include "commands/vertex_commands.h"
 #include "model/object.h"
 #include "model/point.h"
-#include "render/draw_root.h"
-#include "shell/draw_window.h"
-#include "shell/engine.h"
-#include "shell/main_controller.h"
-#include "shell/main_hooks.h"
-#include "shell/main_window_view.h"
-#include "shell/prompt_pane.h"
-#include "shell/selection_hooks.h"
-#include "test_dir.h"
+#include "tests/wiring/program_window.h"
 
 namespace kes {
 namespace {
 
 using Strings = std::vector<std::string>;
 
-struct VertexWindow : ::testing::Test {
-    int argc = 1;
-    char name[8] = "tests";
-    char* argv[1] = {name};
-    QApplication app{argc, argv};
-    TestDir dir;
-    RecordingReporter modal;
-    MainWindowReporter backend{modal};
-    PromptPane pane;
-    ShellReporter reporter{pane, backend};
-    ShellContext ctx{reporter};
-    CommandModules modules;
-    DrawRoot root{reporter};
-    SelectionHooks selections{ctx, root.drawing};
-    std::unique_ptr<MyDrawWindow> draw_window;
-    std::unique_ptr<DrawWindowHooks> hooks;
-    std::unique_ptr<DrawWindowStatus> status;
-    std::unique_ptr<MainController> controller;
-    std::unique_ptr<CommandLibrary> commands;
+struct VertexWindow : ProgramWindow {
     QtSeamDialog seam_dialog;
-    std::unique_ptr<MainWindowView> window;
     XY origin;  // the world point at the middle of the drawing area
 
     VertexWindow() {
-        reporter.set_stop_flag(ctx.mouse_events_stopped);
-        ctx.set_hooks(selections);
-        MainPaths paths;
-        paths.config_folder = dir.path / "config";
-        paths.settings_file = paths.config_folder / "pattern.ini";
-        paths.install_folder = dir.path / "install";
-        std::filesystem::create_directories(paths.config_folder);
-        std::filesystem::create_directories(paths.install_folder);
-        draw_window = std::make_unique<MyDrawWindow>(ctx, root);
-        hooks = std::make_unique<DrawWindowHooks>(*draw_window, &root.fonts);
-        status = std::make_unique<DrawWindowStatus>(*draw_window);
-        controller = std::make_unique<MainController>(ctx, pane, root.state, root.drawing, *status, *hooks, modules, paths);
-        backend.attach(controller.get());
-        MyDrawWindow* w = draw_window.get();
-        commands = std::make_unique<CommandLibrary>(CommandLibrary::Parts{.shell = ctx,
-                                                                          .drawing = root.drawing,
-                                                                          .state = root.state,
-                                                                          .fonts = &root.fonts,
-                                                                          .screen_device = [w] { return w->screen(); },
-                                                                          .poly_menu = nullptr,
-                                                                          .digitizer = nullptr,
-                                                                          .marker_usage = {},
-                                                                          .attribute_dialogs = nullptr,
-                                                                          .draw_window = w,
-                                                                          .plotter_form = nullptr,
-                                                                          .seam_dialog = &seam_dialog});
-        commands->installer()(modules);
-        window = std::make_unique<MainWindowView>(*controller, std::filesystem::path(KES_DATA_DIR) / "glyphs");
+        make_program({.dialogs = dialogs, .seam_dialog = &seam_dialog});
+        open_window();
         seam_dialog.set_parent(window.get());
-        window->resize(900, 640);
-        window->show();
-        QApplication::processEvents();
-        draw_window->screen()->to_world(450, 300, origin.x, origin.y);
-    }
-    ~VertexWindow() override {
-        window.reset();
-        QApplication::processEvents();
-        backend.attach(nullptr);
+        program->draw_window.screen()->to_world(450, 300, origin.x, origin.y);
     }
 
     XY at(double x, double y) const { return {origin.x + x, origin.y + y}; }
     // An outline of "kind x y" points relative to the middle of the drawing area.
     object* outline(std::initializer_list<std::tuple<char, double, double>> pts) {
-        object* o = append_new_object(root.drawing, kClassOutline);
+        object* o = append_new_object(drawing(), kClassOutline);
         for (auto [k, x, y] : pts) add_point(o, origin.x + x, origin.y + y, k);
         return o;
     }
@@ -119,44 +54,6 @@ struct VertexWindow : ::testing::Test {
         }
         return out;
     }
-    std::vector<object*> objects() const {
-        std::vector<object*> out;
-        for (object* o = root.drawing.first_object; o; o = o->next()) out.push_back(o);
-        return out;
-    }
-
-    void key(int k, const QString& text = {}) {
-        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
-        QApplication::sendEvent(window->drawing_area(), &press);
-    }
-    void type_line(const std::string& s) {
-        for (char ch : s) key(Qt::Key_A + (std::toupper(ch) - 'A'), QString(QChar(ch)));
-        key(Qt::Key_Return, "\r");
-    }
-    void mouse(QEvent::Type t, QPoint p, Qt::MouseButton b) {
-        QWidget* area = window->drawing_area();
-        QMouseEvent e(t, QPointF(p), area->mapToGlobal(QPointF(p)), b, t == QEvent::MouseButtonRelease ? Qt::NoButton : b,
-                      Qt::NoModifier);
-        QApplication::sendEvent(area, &e);
-    }
-    QPoint pixel(XY world) const {
-        int x = 0, y = 0;
-        draw_window->screen()->to_device(world.x, world.y, x, y);
-        return {x, y};
-    }
-    void move_to(XY w) { mouse(QEvent::MouseMove, pixel(w), Qt::NoButton); }
-    void click(XY w) {
-        QPoint p = pixel(w);
-        mouse(QEvent::MouseMove, p, Qt::NoButton);
-        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton);
-        mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton);
-    }
-    // Picks at the world point, ends picking with Esc and moves, so the pick completes.
-    void pick(XY w) {
-        click(w);
-        key(Qt::Key_Escape);
-        mouse(QEvent::MouseMove, pixel(w) + QPoint(1, 0), Qt::NoButton);
-    }
     void pick_run(XY from, XY to) {
         click(from);
         key(Qt::Key_Escape);
@@ -171,12 +68,12 @@ TEST_F(VertexWindow, AddVertexOnASegmentAndOnAQuarterArc) {
     object* sq = square();
     const Strings before = points(sq);
     type_line("AddVertex");
-    ASSERT_NE(current_command(ctx), nullptr);
+    ASSERT_NE(current_command(ctx()), nullptr);
     pick(at(5, 0.1));
-    modal.list_answers = {6};
+    dialogs.list_answers = {6};
     click(at(5, -2));
-    const XY v = ctx.snapped_cursor;  // what the click delivered
-    EXPECT_EQ(current_command(ctx), nullptr);
+    const XY v = ctx().snapped_cursor;  // what the click delivered
+    EXPECT_EQ(current_command(ctx()), nullptr);
     ASSERT_EQ(point_count(sq), 5);
     EXPECT_NEAR(sq->first_point()->next->x(), v.x, 1e-9) << "the vertex is where the click landed";
     EXPECT_NEAR(sq->first_point()->next->y(), v.y, 1e-9);
@@ -188,9 +85,9 @@ TEST_F(VertexWindow, AddVertexOnASegmentAndOnAQuarterArc) {
     type_line("AddVertex");
     pick(at(-17.9, 7.1));
     move_to(at(-25 + 7.0710678, 7.0710678));
-    modal.list_answers = {6};
+    dialogs.list_answers = {6};
     click(at(-25 + 7.0710678, 7.0710678));
-    const XY c = ctx.snapped_cursor;
+    const XY c = ctx().snapped_cursor;
     ASSERT_EQ(point_count(arc), 6);
     const point* c1 = arc->first_point()->next;
     const point* nv = c1->next;
@@ -247,10 +144,10 @@ TEST_F(VertexWindow, DeleteASegmentOfAClosedAndOfAnOpenOutline) {
 TEST_F(VertexWindow, NotchAPointWithEachType) {
     square();
     for (int choice = 1; choice <= 6; ++choice) {
-        modal.list_answers = {choice};
+        dialogs.list_answers = {choice};
         type_line("Notch");
         pick(at(10, 0));
-        EXPECT_EQ(modal.last_list_items.size(), 6u);
+        EXPECT_EQ(dialogs.last_list_items.size(), 6u);
         EXPECT_EQ(objects().at(0)->first_point()->next->data->get_notch(), choice == 6 ? kNotchNone : choice);
     }
     undo();
@@ -259,11 +156,11 @@ TEST_F(VertexWindow, NotchAPointWithEachType) {
 
 TEST_F(VertexWindow, SetATwoSegmentSectionToAnExactLength) {
     object* o = outline({{'L', 0, 0}, {'L', 5, 5}, {'O', 10, 0}});
-    modal.field_answers = {Strings{"20"}};
+    dialogs.field_answers = {Strings{"20"}};
     type_line("Dist");
     pick_run(at(0, 0), at(10, 0));
-    EXPECT_EQ(current_command(ctx), nullptr);
-    EXPECT_EQ(modal.last_form.caption, "Section Length");
+    EXPECT_EQ(current_command(ctx()), nullptr);
+    EXPECT_EQ(dialogs.last_form.caption, "Section Length");
     EXPECT_EQ(points(o), (Strings{"L(0,0)", "L(5,8.66025)", "O(10,0)"})) << "scaled by sqrt(3) about (5, 0)";
     undo();
     EXPECT_EQ(points(o), (Strings{"L(0,0)", "L(5,5)", "O(10,0)"}));
@@ -271,12 +168,12 @@ TEST_F(VertexWindow, SetATwoSegmentSectionToAnExactLength) {
 
 TEST_F(VertexWindow, GradeIntoThreeSizesThenASeamAllowanceThroughTheDialog) {
     object* sq = square();
-    sq->first_point()->data->new_arrow(0, 0, "A", reporter);
-    sq->first_point()->next->next->data->new_arrow(0.5, 0.5, "B", reporter);
-    modal.field_answers = {Strings{"3", "1"}};
+    sq->first_point()->data->new_arrow(0, 0, "A", program->reporter);
+    sq->first_point()->next->next->data->new_arrow(0.5, 0.5, "B", program->reporter);
+    dialogs.field_answers = {Strings{"3", "1"}};
     type_line("Grade");
     pick(at(10, 5));
-    EXPECT_EQ(modal.last_form.caption, "Grading info");
+    EXPECT_EQ(dialogs.last_form.caption, "Grading info");
     auto all = objects();
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(points(all[2]), (Strings{"L(0,0)", "L(11.5,0)", "L(11.5,11.5)", "L(0,11.5)"})) << "size 3";
@@ -303,11 +200,11 @@ TEST_F(VertexWindow, GradeIntoThreeSizesThenASeamAllowanceThroughTheDialog) {
     key(Qt::Key_Escape);
     mouse(QEvent::MouseMove, pixel(at(10, 10)) + QPoint(1, 0), Qt::NoButton);
     EXPECT_TRUE(answered);
-    EXPECT_EQ(current_command(ctx), nullptr);
+    EXPECT_EQ(current_command(ctx()), nullptr);
     all = objects();
     ASSERT_EQ(all.size(), 5u);
     EXPECT_EQ(points(all[4]), (Strings{"L(10.5,-0.5)", "L(10.5,10.5)", "L(-0.5,10.5)", "L(-0.5,-0.5)"}));
-    EXPECT_EQ(root.state.offset_distance.inches, 0.5);
+    EXPECT_EQ(state().offset_distance.inches, 0.5);
     undo();
     EXPECT_EQ(objects().size(), 4u);
 }

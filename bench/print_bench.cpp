@@ -3,18 +3,15 @@
 // printing pages to a PDF file.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-#include <QPrinter>
-
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "output/print_job.h"
 #include "output/print_preview.h"
 #include "output/print_status_form_qt.h"
-#include "output/qt/qt_printer_metrics.h"
+#include "platform/qt/qt_printer_metrics.h"
 #include "platform/qt/image_canvas.h"
+#include "platform/qt/pdf_printer.h"
 #include "platform/reporting.h"
 #include "render/draw_root.h"
 
@@ -24,15 +21,6 @@ void build_plot_drawing(DrawRoot& root, int count = 10000, int points = 50);
 
 namespace {
 
-QGuiApplication& gui() {
-    static int argc = 1;
-    static char name[] = "kes_bench";
-    static char* argv[] = {name, nullptr};
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QGuiApplication app(argc, argv);
-    return app;
-}
-
 struct NoHost : PrintHost {
     void show_preview(TPrintForm&) override {}
     int print_pages(TPrintForm&) override { return 2; }
@@ -40,7 +28,7 @@ struct NoHost : PrintHost {
 };
 
 void BM_PreviewOpenAndPaint(benchmark::State& st) {
-    gui();
+    ensure_gui_application();
     RecordingReporter reporter;
     DrawRoot root(reporter);
     FixedPrinterMetrics printer(600, 600, 4800, 6300);  // 8 x 10.5 inch pages
@@ -67,14 +55,12 @@ void BM_PreviewOpenAndPaint(benchmark::State& st) {
 BENCHMARK(BM_PreviewOpenAndPaint)->Unit(benchmark::kMillisecond);
 
 void BM_PrintPdfPage(benchmark::State& st) {
-    gui();
+    ensure_gui_application();
     RecordingReporter reporter;
     DrawRoot root(reporter);
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "kes_print_bench.pdf";
-    pdf.setOutputFileName(QString::fromStdString(file.string()));
-    pdf.setPageSize(QPageSize(QPageSize::Letter));
+    PdfPrinter printer(file);
+    QPrinter& pdf = printer.printer();
     QtPrinterMetrics metrics(pdf);
     NoHost host;
     PrintServices services{{root, metrics}, &host, nullptr, nullptr};

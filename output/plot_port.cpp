@@ -10,13 +10,6 @@
 
 namespace kes {
 
-std::filesystem::path SerialLineSettings::device(int port_number) const {
-    if (port_number < 1 || port_number > 4) port_number = 1;
-    const std::string& named = devices[port_number - 1];
-    if (!named.empty()) return named;
-    return "/dev/ttyS" + std::to_string(port_number - 1);
-}
-
 SerialLineSettings load_serial_line_settings(const std::filesystem::path& settings_file) {
     SerialLineSettings s;
     ProfileFile p;

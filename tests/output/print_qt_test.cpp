@@ -13,7 +13,7 @@
 #include "output/print_preview.h"
 #include "output/print_preview_form_qt.h"
 #include "output/print_status_form_qt.h"
-#include "output/qt/qt_printer_metrics.h"
+#include "platform/qt/qt_printer_metrics.h"
 #include "output_fixture.h"
 #include "platform/text_file.h"
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "output/plot_queue.h"
-#include "output/qt/serial_plot_line.h"
+#include "platform/qt/serial_plot_line.h"
 #include "output_fixture.h"
 #include "platform/text_file.h"
 

@@ -1,4 +1,4 @@
-#include "output/qt/serial_plot_line.h"
+#include "platform/qt/serial_plot_line.h"
 
 #include <QElapsedTimer>
 

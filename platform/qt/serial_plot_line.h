@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "output/plot_port.h"
+#include "platform/serial_line.h"
 
 namespace kes {
 

@@ -3,7 +3,7 @@
 // installed, so a printer always exists).
 #include <QPrinter>
 
-#include "output/output_pages.h"
+#include "platform/printer_metrics.h"
 
 namespace kes {
 

@@ -234,24 +234,10 @@ std::string symbol_dialog_run(CommandEnv& env, BlockDialogForm& form, std::strin
 
 // The status boxes' source with the attribute boxes' clicks going to the dialogs. The
 // commands' environment comes later than the main window, so it is attached afterwards.
-class AttributeStatus : public StatusSource {
+class AttributeStatus : public ForwardingStatusSource {
 public:
-    explicit AttributeStatus(StatusSource& base) : base_(base) {}
+    explicit AttributeStatus(StatusSource& base) : ForwardingStatusSource(base) {}
     void attach(CommandEnv* env) { env_ = env; }
-
-    bool marker_mode() const override { return base_.marker_mode(); }
-    int current_colour() const override { return base_.current_colour(); }
-    int current_pattern() const override { return base_.current_pattern(); }
-    int current_line() const override { return base_.current_line(); }
-    std::string layer_name() const override { return base_.layer_name(); }
-    int layer_colour() const override { return base_.layer_colour(); }
-    ColorRef palette(int index) const override { return base_.palette(index); }
-    bool metric_units() const override { return base_.metric_units(); }
-    bool tablet_relative() const override { return base_.tablet_relative(); }
-    void toggle_marker_mode() override { base_.toggle_marker_mode(); }
-    void choose_units() override { base_.choose_units(); }
-    void restart_repeatable() override { base_.restart_repeatable(); }
-    void toggle_digitizer() override { base_.toggle_digitizer(); }
 
     void pick_colour() override;
     void choose_pattern() override;
@@ -260,7 +246,6 @@ public:
     void show_layers() override;
 
 private:
-    StatusSource& base_;
     CommandEnv* env_ = nullptr;
 };
 

@@ -26,30 +26,14 @@ MainPaths MainPaths::current() {
 }
 
 // The status boxes ask the drawing's source, except for what the main window answers.
-class MainController::Source : public StatusSource {
+class MainController::Source : public ForwardingStatusSource {
 public:
-    Source(MainController& c, StatusSource& base) : c_(c), base_(base) {}
-    bool marker_mode() const override { return base_.marker_mode(); }
-    int current_colour() const override { return base_.current_colour(); }
-    int current_pattern() const override { return base_.current_pattern(); }
-    int current_line() const override { return base_.current_line(); }
-    std::string layer_name() const override { return base_.layer_name(); }
-    int layer_colour() const override { return base_.layer_colour(); }
-    ColorRef palette(int index) const override { return base_.palette(index); }
-    bool metric_units() const override { return base_.metric_units(); }
+    Source(MainController& c, StatusSource& base) : ForwardingStatusSource(base), c_(c) {}
     bool tablet_relative() const override { return c_.hooks_.tablet_relative(); }
-    void toggle_marker_mode() override { base_.toggle_marker_mode(); }
-    void pick_colour() override { base_.pick_colour(); }
-    void choose_pattern() override { base_.choose_pattern(); }
-    void choose_line() override { base_.choose_line(); }
-    void show_layers() override { base_.show_layers(); }
-    void choose_units() override { base_.choose_units(); }
     void restart_repeatable() override { c_.start_function(StartSender::status_pane); }
-    void toggle_digitizer() override { base_.toggle_digitizer(); }
 
 private:
     MainController& c_;
-    StatusSource& base_;
 };
 
 MainController::MainController(ShellContext& ctx, PromptPane& pane, ProgramState& state, Drawing& drawing,

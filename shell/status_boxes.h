@@ -42,6 +42,33 @@ public:
     virtual void toggle_digitizer() {}
 };
 
+// A source that answers as another one does; a wrapper overrides only what it changes.
+class ForwardingStatusSource : public StatusSource {
+public:
+    explicit ForwardingStatusSource(StatusSource& base) : base_(base) {}
+    bool marker_mode() const override { return base_.marker_mode(); }
+    int current_colour() const override { return base_.current_colour(); }
+    int current_pattern() const override { return base_.current_pattern(); }
+    int current_line() const override { return base_.current_line(); }
+    std::string layer_name() const override { return base_.layer_name(); }
+    int layer_colour() const override { return base_.layer_colour(); }
+    ColorRef palette(int index) const override { return base_.palette(index); }
+    bool metric_units() const override { return base_.metric_units(); }
+    bool tablet_relative() const override { return base_.tablet_relative(); }
+
+    void toggle_marker_mode() override { base_.toggle_marker_mode(); }
+    void pick_colour() override { base_.pick_colour(); }
+    void choose_pattern() override { base_.choose_pattern(); }
+    void choose_line() override { base_.choose_line(); }
+    void show_layers() override { base_.show_layers(); }
+    void choose_units() override { base_.choose_units(); }
+    void restart_repeatable() override { base_.restart_repeatable(); }
+    void toggle_digitizer() override { base_.toggle_digitizer(); }
+
+protected:
+    StatusSource& base_;
+};
+
 inline constexpr ColorRef kStatusGreen = make_colorref(0, 255, 0);
 inline constexpr ColorRef kStatusMagenta = make_colorref(255, 0, 255);
 inline constexpr ColorRef kStatusGray = make_colorref(128, 128, 128);

@@ -19,16 +19,6 @@ namespace kes {
 
 namespace {
 
-class SilentReporter : public Reporter {
-public:
-    void show_prompt(std::string_view) override {}
-    void append_prompt(std::string_view) override {}
-    void show_error(std::string_view) override {}
-    void show_message(std::string_view) override {}
-    bool ask_yes_no(std::string_view) override { return false; }
-    YesNoCancel ask_yes_no_cancel(std::string_view) override { return YesNoCancel::cancel; }
-};
-
 void set_up_page(QPrinter& printer) {
     printer.setPageSize(QPageSize(QPageSize::Letter));
     printer.setPageOrientation(QPageLayout::Portrait);

@@ -12,16 +12,7 @@
 
 namespace kes::fuzz {
 
-// Tells nobody anything and answers every question as a cancelled dialog would.
-class QuietReporter : public Reporter {
-public:
-    void show_prompt(std::string_view) override {}
-    void append_prompt(std::string_view) override {}
-    void show_error(std::string_view) override {}
-    void show_message(std::string_view) override {}
-    bool ask_yes_no(std::string_view) override { return false; }
-    YesNoCancel ask_yes_no_cancel(std::string_view) override { return YesNoCancel::cancel; }
-};
+using QuietReporter = SilentReporter;
 
 inline std::string bytes_of(const std::uint8_t* data, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);

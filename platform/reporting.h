@@ -110,6 +110,17 @@ void system_error(Reporter& r, const char* unit, int line);
 // "Out of memory" in an error box.
 void out_of_memory(Reporter& r);
 
+// Tells nobody anything and answers every question as a cancelled dialog would.
+class SilentReporter : public Reporter {
+public:
+    void show_prompt(std::string_view) override {}
+    void append_prompt(std::string_view) override {}
+    void show_error(std::string_view) override {}
+    void show_message(std::string_view) override {}
+    bool ask_yes_no(std::string_view) override { return false; }
+    YesNoCancel ask_yes_no_cancel(std::string_view) override { return YesNoCancel::cancel; }
+};
+
 // Records everything it is told; answers from queues (default yes) so tests can script dialogs.
 class RecordingReporter : public Reporter {
 public:

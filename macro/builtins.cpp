@@ -61,6 +61,7 @@ BuiltinRow& BuiltinTable::first_row(std::string_view name) {
 
 void BuiltinTable::bind(std::string_view name, BuiltinHandler handler) {
     BuiltinRow& r = first_row(name);
+    r.form = BuiltinForm::general;
     r.handler = handler;
     r.flags.clear();
     r.finish = nullptr;
@@ -68,6 +69,7 @@ void BuiltinTable::bind(std::string_view name, BuiltinHandler handler) {
 
 void BuiltinTable::bind(std::string_view name, std::vector<std::uint16_t> flags, BuiltinHandler finish) {
     BuiltinRow& r = first_row(name);
+    r.form = BuiltinForm::general;
     r.handler = nullptr;
     r.flags = std::move(flags);
     r.finish = finish;
@@ -77,6 +79,8 @@ void BuiltinTable::add(std::string_view name, BuiltinHandler handler) { bind(nam
 void BuiltinTable::add(std::string_view name, std::vector<std::uint16_t> flags, BuiltinHandler finish) {
     bind(name, std::move(flags), finish);
 }
+
+void BuiltinTable::set_form(std::string_view name, BuiltinForm form) { first_row(name).form = form; }
 
 const BuiltinTable& core_builtin_table() {
     static const BuiltinTable table = [] {
@@ -167,7 +171,11 @@ InternFunc::InternFunc(MacroClass& m, const BuiltinRow& row, Value* target) : m_
     m_.builtin_enter();
 }
 
-InternFunc::~InternFunc() { m_.builtin_leave(); }
+InternFunc::InternFunc(MacroClass& m, const BuiltinRow& row, InPlace) : m_(m), row_(row), target_(nullptr), counted_(false) {}
+
+InternFunc::~InternFunc() {
+    if (counted_) m_.builtin_leave();
+}
 
 void InternFunc::param(MacroClass& m, std::uint16_t flags, int slot) {
     if (slot < 0 || slot >= kSlots) m.error(kErrParameter);

@@ -32,8 +32,17 @@ enum ArgFlags : std::uint16_t {
     kArgOptional = 0x4800, // both bits: "()" is an empty list
 };
 
+// How compiled code may run a row: from its text (any row), or in place.
+enum class BuiltinForm : std::uint8_t {
+    general,
+    fixed,       // a fixed list that never waits and never reads tokens itself
+    strcpy_,     // strcpy(dest, source)
+    get_string,  // get_string(dest)
+};
+
 struct BuiltinRow {
     std::string name;
+    BuiltinForm form = BuiltinForm::general;
     BuiltinHandler handler = nullptr;    // own protocol
     std::vector<std::uint16_t> flags;    // or a fixed list of arguments, then `finish`
     BuiltinHandler finish = nullptr;
@@ -54,6 +63,8 @@ public:
     // A further row after the language's own (tests, extensions); the first match still wins.
     void add(std::string_view name, BuiltinHandler handler);
     void add(std::string_view name, std::vector<std::uint16_t> flags, BuiltinHandler finish);
+    // Marks a bound row as one compiled code may run in place (the core rows).
+    void set_form(std::string_view name, BuiltinForm form);
 
     // The names of the language, in table order.
     static const std::vector<std::string_view>& language_names();
@@ -74,6 +85,9 @@ class InternFunc : public Node {
 public:
     static constexpr int kSlots = 17;
     InternFunc(MacroClass& m, const BuiltinRow& row, Value* target);
+    // A call run in place by compiled code: not on the node stack, so not counted as active.
+    struct InPlace {};
+    InternFunc(MacroClass& m, const BuiltinRow& row, InPlace);
     ~InternFunc() override;
     bool step(MacroClass& m) override;
 
@@ -95,6 +109,7 @@ private:
     MacroClass& m_;
     const BuiltinRow& row_;
     Value* target_;
+    bool counted_ = true;
 };
 
 }  // namespace kes

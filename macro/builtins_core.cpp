@@ -204,6 +204,13 @@ void add_core_builtins(BuiltinTable& t) {
     t.bind("strcpy", b_strcpy);
     t.bind("strcmp", {0x0820, 0x1020}, b_strcmp);
     t.bind("strcmpi", {0x0820, 0x1020}, b_strcmpi);
+    // None of these waits or reads its own tokens: compiled code runs them in place.
+    for (const char* name : {"pointx", "pointy", "sqrt", "sin", "cos", "atan", "intersect", "arc_line_intersect",
+                             "arc_arc_intersect", "interceptline", "circlesintersect", "polar", "getresultx",
+                             "getresulty", "distance", "angle", "strcmp", "strcmpi"})
+        t.set_form(name, BuiltinForm::fixed);
+    t.set_form("strcpy", BuiltinForm::strcpy_);
+    t.set_form("get_string", BuiltinForm::get_string);
 }
 
 }  // namespace kes

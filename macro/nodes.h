@@ -2,6 +2,7 @@
 // Factories of the interpreter's nodes; the classes live in statements.cpp and expressions.cpp.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "macro/run.h"
 
@@ -23,5 +24,8 @@ std::unique_ptr<Node> make_statement(MacroClass& m, bool token_read);
 std::unique_ptr<Node> make_declaration(MacroClass& m, bool global);
 std::unique_ptr<Node> make_call(MacroClass& m, const std::string& key, Value* target);
 std::unique_ptr<Node> make_expression(MacroClass& m, Value* target, bool first_token_current);
+// A call of function `index` of the run whose arguments are worked out already; the
+// position stands just after the call's ')'.
+std::unique_ptr<Node> make_call_with_args(MacroClass& m, std::size_t index, std::vector<Value> args, Value* target);
 
 }  // namespace kes

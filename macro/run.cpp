@@ -6,6 +6,7 @@
 #include <new>
 
 #include "macro/builtins.h"
+#include "macro/compiled.h"
 #include "macro/nodes.h"
 #include "platform/text_file.h"
 
@@ -232,10 +233,13 @@ void MacroClass::run_nested(std::unique_ptr<Node> node) {
     nested_ = true;
     push(std::move(node));
     long long steps = 0;
+    long long budget = budget_;
+    budget_ = 0;  // compiled code inside counts its steps as a built-in's
     while (!stack_.empty()) {
         if (stack_.back()->step(*this)) stack_.pop_back();
         if (++steps > limits_.builtin_steps) error(kErrMemory);
     }
+    budget_ = budget;
     nested_ = was_nested;
     stack_ = std::move(saved);
 }
@@ -250,34 +254,68 @@ int MacroClass::run_slice() {
         return 1;
     }
     waiting_ = false;
-    int steps = 0;
-    long long active_steps = 0;
+    budget_ = limits_.slice_steps;
+    active_steps_ = 0;
+    // Compiled code takes its steps from the same budget as the nodes.
+    auto count = [this] { last_slice_steps_ = limits_.slice_steps - budget_ + active_steps_; };
     try {
         for (;;) {
             if (stack_.back()->step(*this)) {
                 stack_.pop_back();
                 if (stack_.empty()) {
+                    count();
                     reporter_.cursor_normal();
                     return 1;
                 }
             }
             if (waiting_) break;
-            if (steps < limits_.slice_steps) ++steps;
-            if (steps >= limits_.slice_steps) {
-                if (builtin_depth_ == 0) break;
-                // A built-in is never cut, but a runaway user function inside its
-                // arguments must not hang the program.
-                if (++active_steps > limits_.builtin_steps) error(kErrMemory);
-            }
+            if (budget_ > 0) --budget_;
+            if (budget_ <= 0 && !overdrawn_step()) break;
         }
     } catch (const MacroError& e) {
+        count();
         stop(e.code);
         return -2;
     } catch (const std::bad_alloc&) {
+        count();
         stop(kErrMemory);
         return -2;
     }
+    count();
     return -1;
+}
+
+bool MacroClass::overdrawn_step() {
+    // A fresh slice always makes its first step, however heavy.
+    bool fresh = budget_ > 0 && budget_ == limits_.slice_steps;
+    budget_ = 0;
+    if (fresh) return true;
+    if (builtin_depth_ == 0 && !nested_) return false;
+    // A built-in is never cut, but a runaway user function inside its arguments must not
+    // hang the program.
+    if (++active_steps_ > limits_.builtin_steps) error(kErrMemory);
+    return true;
+}
+
+const CompiledFunction* MacroClass::compiled(std::size_t index) {
+    if (!limits_.compile || index >= functions_.size()) return nullptr;
+    if (compile_state_.size() < functions_.size()) {
+        compile_state_.resize(functions_.size(), 0);
+        compiled_.resize(functions_.size());
+    }
+    if (compile_state_[index] == 0) {
+        compile_state_[index] = 2;
+        compiled_[index] = compile_function(*this, index);
+        if (compiled_[index]) compile_state_[index] = 1;
+    }
+    return compiled_[index].get();
+}
+
+InternFunc& MacroClass::inline_call(const BuiltinRow& row) {
+    auto i = static_cast<std::size_t>(&row - &table_->row(0));
+    if (inline_calls_.size() <= i) inline_calls_.resize(i + 1);
+    if (!inline_calls_[i]) inline_calls_[i] = std::make_unique<InternFunc>(*this, row, InternFunc::InPlace{});
+    return *inline_calls_[i];
 }
 
 void MacroClass::stop(int code) {
@@ -347,7 +385,7 @@ const Token& MacroClass::token_at(std::size_t p) {
 
 void MacroClass::push(std::unique_ptr<Node> node) {
     if (!node) error(kErrMemory);
-    if (stack_.size() >= limits_.max_nodes) error(kErrMemory);
+    if (stack_.size() + frame_nodes_ >= limits_.max_nodes) error(kErrMemory);
     stack_.push_back(std::move(node));
 }
 
@@ -410,6 +448,8 @@ void MacroClass::write_var(Variable* v, long long index, const Value& value) {
 
 namespace {
 char char_of(double d) {
+    // nearly every element of a text already holds a character code
+    if (d >= 0.0 && d < 256.0) return static_cast<char>(static_cast<unsigned char>(d));
     if (!std::isfinite(d)) return '?';
     double t = std::fmod(std::trunc(d), 256.0);
     if (t < 0) t += 256.0;
@@ -417,20 +457,28 @@ char char_of(double d) {
 }
 }  // namespace
 
-std::string MacroClass::read_string(const std::string& key) {
-    Variable* v = find_var(key);
-    if (!v) error(kErrNotVariable);
+std::string MacroClass::read_string(const std::string& key) { return read_string(find_var(key)); }
+
+std::string MacroClass::read_string(const Variable* v) {
     std::string r;
+    read_string(v, r);
+    return r;
+}
+
+void MacroClass::read_string(const Variable* v, std::string& into) {
+    if (!v) error(kErrNotVariable);
+    into.clear();
     for (const Value& e : v->elems) {
         char c = char_of(e.num);
-        if (c == '\0') return r;
-        r.push_back(c);
+        if (c == '\0') return;
+        into.push_back(c);
     }
     error(kErrRange);
 }
 
-void MacroClass::write_string(const std::string& key, std::string_view text) {
-    Variable* v = find_var(key);
+void MacroClass::write_string(const std::string& key, std::string_view text) { write_string(find_var(key), text); }
+
+void MacroClass::write_string(Variable* v, std::string_view text) {
     if (!v) error(kErrNotVariable);
     if (text.size() + 1 > v->elems.size()) error(kErrRange);
     std::size_t i = 0;
@@ -476,6 +524,17 @@ Variable* MacroClass::declare_local(std::string name, std::string key, int type,
     v->sym = lexer_ ? lexer_->intern(key) : -1;
     v->name = std::move(name);
     v->key = std::move(key);
+    v->type = type;
+    v->elems.assign(count, Value{});
+    return push_local(std::move(v));
+}
+
+Variable* MacroClass::declare_local(const std::string& name, const std::string& key, int sym, int type,
+                                    std::size_t count) {
+    std::unique_ptr<Variable> v = fresh_local(count);
+    v->sym = sym >= 0 ? sym : (lexer_ ? lexer_->intern(key) : -1);
+    v->name = name;
+    v->key = key;
     v->type = type;
     v->elems.assign(count, Value{});
     return push_local(std::move(v));

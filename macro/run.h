@@ -22,6 +22,9 @@ namespace kes {
 class MacroClass;
 class BuiltinTable;
 class MacroWorld;
+struct BuiltinRow;
+class InternFunc;
+struct CompiledFunction;
 
 // Macro error codes.
 enum MacroErrorCode : int {
@@ -153,6 +156,9 @@ struct MacroLimits {
     // beyond it the run stops with error 188.
     std::size_t memory_budget = std::size_t{1} << 30;
     long long builtin_steps = 20000000;   // steps of one slice while a built-in runs
+    // Functions run in their compiled form where their text allows it (off: always from
+    // the text, which tests compare against).
+    bool compile = true;
 };
 
 // What a variable of `count` elements counts against the memory budget.
@@ -201,6 +207,8 @@ public:
     std::size_t local_count() const { return locals_.size(); }
     // Bytes counted against the memory budget so far.
     std::size_t memory_used() const { return memory_used_; }
+    // Steps the last slice made (node steps and compiled instructions).
+    long long last_slice_steps() const { return last_slice_steps_; }
 
     // ---- used by the nodes and the built-ins ----
     Reporter& reporter() { return reporter_; }
@@ -247,6 +255,11 @@ public:
     void write_string(const std::string& key, std::string_view text);  // 174, 187
     Variable* declare_local(std::string name, std::string key, int type, std::size_t count);
     Variable* declare_local(const Token& name, int type, std::size_t count);
+    Variable* declare_local(const std::string& name, const std::string& key, int sym, int type, std::size_t count);
+    Variable* local_at(std::size_t i) const { return locals_[i].get(); }
+    std::string read_string(const Variable* v);                // null v: 174; 187
+    void read_string(const Variable* v, std::string& into);    // the same into a kept string
+    void write_string(Variable* v, std::string_view text);
     Variable* declare_global(std::string name, std::string key, int type, std::size_t count);
     void pop_locals(std::size_t to);
     std::size_t frame() const { return frame_; }
@@ -284,9 +297,31 @@ public:
     // Checks the first character, keeps the text and prescans it (no entry call).
     int load_text(std::string file_bytes, bool show_processing);
 
+    // ---- compiled functions ----
+    Lexer* lexer() const { return lexer_.get(); }
+    // The compiled form of function `index`, read at its first call; null when the
+    // function runs from its text.
+    const CompiledFunction* compiled(std::size_t index);
+    // One step of compiled code: false when the slice is used up and may end here.
+    bool take_step(long long steps = 1) {
+        if (budget_ >= steps) {
+            budget_ -= steps;
+            return true;
+        }
+        return overdrawn_step();
+    }
+    long long budget() const { return budget_; }
+    void set_budget(long long steps) { budget_ = steps; }
+    // Frames of compiled calls, counted against the node limit.
+    void add_frames(long long nodes) { frame_nodes_ = static_cast<std::size_t>(static_cast<long long>(frame_nodes_) + nodes); }
+    std::size_t frame_nodes() const { return frame_nodes_; }
+    // The node a built-in run in place by compiled code is given (one per row, reused).
+    InternFunc& inline_call(const BuiltinRow& row);
+
 private:
     bool prescan();
     void next_token_slow();
+    bool overdrawn_step();  // the budget does not cover the next step
     void stop(int code);
     void run_nested(std::unique_ptr<Node> node);  // evaluates to completion, no waiting
     void report(int code);
@@ -333,6 +368,13 @@ private:
     bool failed_ = false;
     int error_code_ = 0;
     long long slice_count_ = 0;
+    long long budget_ = 0;        // steps left in this slice
+    long long active_steps_ = 0;  // steps past the budget while a built-in is active
+    long long last_slice_steps_ = 0;
+    std::size_t frame_nodes_ = 0;
+    std::vector<std::unique_ptr<CompiledFunction>> compiled_;
+    std::vector<unsigned char> compile_state_;  // 0 not tried, 1 compiled, 2 runs from its text
+    std::vector<std::unique_ptr<InternFunc>> inline_calls_;
     std::unique_ptr<RunExtension> extension_;  // last, so it goes first
 };
 

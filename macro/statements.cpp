@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "macro/compiled.h"
 #include "macro/nodes.h"
 
 namespace kes {
@@ -286,9 +287,17 @@ private:
 class Call : public Node {
 public:
     Call(std::string key, Value* target) : key_(std::move(key)), target_(target) {}
+    // Arguments worked out by compiled code; the position stands after the call's ')'.
+    Call(MacroClass& m, std::size_t index, std::vector<Value> args, Value* target)
+        : target_(target), fn_(&m.functions()[index]), args_(std::move(args)), stage_(3) {
+        saved_frame_ = m.frame();
+        saved_locals_ = m.local_count();
+    }
 
     bool step(MacroClass& m) override {
         switch (stage_) {
+            case 3:
+                return bind(m);
             case 0: {
                 fn_ = m.find_function(key_);
                 if (!fn_) m.error(kErrFunctionUndefined);
@@ -335,7 +344,9 @@ private:
         }
         parameters(m, true);
         stage_ = 2;
-        m.push(make_statement(m, false));
+        auto index = static_cast<std::size_t>(fn_ - m.functions().data());
+        if (const CompiledFunction* compiled = m.compiled(index)) m.push(make_compiled_call(m, *compiled, saved_locals_));
+        else m.push(make_statement(m, false));
         return false;
     }
 
@@ -377,5 +388,8 @@ std::unique_ptr<Node> make_call(std::string key, Value* target) { return std::ma
 std::unique_ptr<Node> make_statement(MacroClass& m, bool token_read) { return m.make<InterpBlock>(token_read); }
 std::unique_ptr<Node> make_declaration(MacroClass& m, bool global) { return m.make<Declaration>(global); }
 std::unique_ptr<Node> make_call(MacroClass& m, const std::string& key, Value* target) { return m.make<Call>(key, target); }
+std::unique_ptr<Node> make_call_with_args(MacroClass& m, std::size_t index, std::vector<Value> args, Value* target) {
+    return m.make<Call>(m, index, std::move(args), target);
+}
 
 }  // namespace kes

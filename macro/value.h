@@ -12,9 +12,9 @@ enum MacroTypeCode : int { kTypeChar = 21, kTypeDouble = 22, kTypePoint = 23, kT
 
 struct Value {
     double num = 0.0;
-    RefKind kind = RefKind::none;
     void* ref = nullptr;
     int type = 0;  // 0 computed, else the declared type code of the variable it came from
+    RefKind kind = RefKind::none;
 
     static Value number(double v) { Value r; r.num = v; return r; }
     bool is_ref() const { return ref != nullptr; }

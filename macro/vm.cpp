@@ -1,0 +1,654 @@
+// Running compiled functions: one node holds the calls between compiled functions as
+// frames, their slots and an explicit stack of values, so it can stop after any
+// instruction (the slice is used up) and go on in the next slice. What runs from the text
+// (other built-ins, functions that were not compiled) is pushed as the text's own node
+// above it, and the result picked up when that node has finished.
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "macro/builtins.h"
+#include "macro/compiled.h"
+#include "macro/nodes.h"
+
+namespace kes {
+
+namespace {
+// What a frame counts against the node limit: about the nodes a call from the text holds.
+constexpr std::size_t kNodesPerFrame = 4;
+}  // namespace
+
+class CompiledRun : public Node {
+public:
+    CompiledRun(MacroClass& m, const CompiledFunction& fn, std::size_t first_local) {
+        Frame f;
+        f.fn = &fn;
+        frames_.push_back(f);
+        slots_.assign(fn.locals.size(), nullptr);
+        for (std::size_t i = 0; i < fn.params.size(); ++i)
+            slots_[static_cast<std::size_t>(fn.params[i].slot)] = m.local_at(first_local + i);
+        m.add_frames(kNodesPerFrame);
+    }
+    ~CompiledRun() override {
+        if (m_) m_->add_frames(-static_cast<long long>(frames_.size() * kNodesPerFrame));
+    }
+
+    bool step(MacroClass& m) override;
+
+private:
+    struct Frame {
+        const CompiledFunction* fn = nullptr;
+        std::size_t pc = 0;
+        std::size_t slot_base = 0;
+        std::size_t saved_frame = 0, saved_locals = 0;
+        std::size_t owned_base = 0;
+    };
+    enum Pending : std::uint8_t { kNone, kEscape, kTextCall };
+
+    [[noreturn]] static void fail(MacroClass& m, int code, std::size_t pos) {
+        m.set_pos(pos);
+        m.error(code);
+    }
+    static double num(MacroClass& m, const Value& v, std::size_t pos) {
+        if (v.is_ref()) fail(m, kErrParameter, pos);
+        return v.num;
+    }
+    static long long index_of(MacroClass& m, double num, const void* ref, std::size_t pos) {
+        if (ref || std::isnan(num)) fail(m, kErrSyntax, pos);
+        double t = std::trunc(num);
+        if (t < 0) fail(m, kErrSyntax, pos);
+        return t > 1e15 ? std::numeric_limits<long long>::max() : static_cast<long long>(t);
+    }
+    Variable* resolve(const VarRef& r) const {
+        if (r.slot >= 0)
+            if (Variable* v = slots_[base_ + static_cast<std::size_t>(r.slot)]) return v;
+        return r.global;
+    }
+    Variable* visible(MacroClass& m, const VarRef& r, std::size_t pos) const {
+        Variable* v = resolve(r);
+        if (!v) fail(m, kErrNotVariable, pos);
+        return v;
+    }
+    static Value element(MacroClass& m, Variable* v, long long index, std::size_t pos) {
+        if (index < 0 || index >= static_cast<long long>(v->elems.size())) fail(m, kErrRange, pos);
+        // (the type word is left as stored: nothing reads it but the text's own reads)
+        return v->elems[static_cast<std::size_t>(index)];
+    }
+    static void store(MacroClass& m, Variable* v, long long index, const Value& value, std::size_t pos) {
+        if (index < 0 || index >= static_cast<long long>(v->elems.size())) fail(m, kErrRange, pos);
+        v->elems[static_cast<std::size_t>(index)] = value;
+    }
+
+    static Value arith(MacroClass& m, char op, const Value& a, const Value& b, std::size_t pos) {
+        double x = num(m, a, pos), y = num(m, b, pos);
+        double r;
+        switch (op) {
+            case '+': r = x + y; break;
+            case '-': r = x - y; break;
+            case '*': r = x * y; break;
+            case '/':
+                if (y == 0.0) fail(m, kErrRange, pos);
+                r = x / y;
+                break;
+            default:
+                if (y == 0.0) fail(m, kErrRange, pos);
+                r = x - y * std::trunc(x / y);
+                break;
+        }
+        return Value::number(r);
+    }
+    static Value rel(MacroClass& m, char op, const Value& a, const Value& b, std::size_t pos) {
+        bool r;
+        switch (op) {
+            case kOpLess: r = num(m, a, pos) < num(m, b, pos); break;
+            case kOpLessEq: r = num(m, a, pos) <= num(m, b, pos); break;
+            case kOpGreater: r = num(m, a, pos) > num(m, b, pos); break;
+            case kOpGreaterEq: r = num(m, a, pos) >= num(m, b, pos); break;
+            case kOpEq:
+            case kOpNotEq: {
+                bool eq = (a.is_ref() || b.is_ref()) ? a.ref == b.ref : a.num == b.num;
+                r = op == kOpEq ? eq : !eq;
+                break;
+            }
+            case kOpAnd: r = a.truth() && b.truth(); break;
+            default: r = a.truth() || b.truth(); break;
+        }
+        return Value::number(r ? 1.0 : 0.0);
+    }
+    static Value unary(MacroClass& m, char op, const Value& x, std::size_t pos) {
+        if (op == '-') return Value::number(-num(m, x, pos));
+        return Value::number(x.truth() ? 0.0 : 1.0);
+    }
+
+public:
+    using Quick = QuickValue;
+    static Quick q(CompiledRun& r, MacroClass& m, const Expr& e) { return e.q(r, m, e); }
+
+    // The handlers of tree nodes, one for each shape (see link_compiled).
+    static Quick h_konst(CompiledRun&, MacroClass&, const Expr& e) { return {e.k, nullptr}; }
+    static Quick h_global(CompiledRun&, MacroClass&, const Expr& e) {
+        const Value& x = e.var.global->elems[0];
+        return {x.num, x.ref};
+    }
+    static Quick h_read(CompiledRun& r, MacroClass& m, const Expr& e) {
+        const Value& x = r.read_ref(m, e);
+        return {x.num, x.ref};
+    }
+    static Quick h_neg(CompiledRun& r, MacroClass& m, const Expr& e) {
+        Quick x = q(r, m, *e.ca);
+        if (x.ref) fail(m, kErrParameter, e.pos);
+        return {-x.num, nullptr};
+    }
+    static Quick h_not(CompiledRun& r, MacroClass& m, const Expr& e) {
+        return {q(r, m, *e.ca).truth() ? 0.0 : 1.0, nullptr};
+    }
+    template <char Op, bool RightKonst>
+    static Quick h_arith(CompiledRun& r, MacroClass& m, const Expr& e) {
+        Quick a = q(r, m, *e.ca);
+        Quick b = RightKonst ? Quick{e.cb->k, nullptr} : q(r, m, *e.cb);
+        // arithmetic on a reference: checked once both sides have run
+        if (a.ref || b.ref) fail(m, kErrParameter, e.pos);
+        switch (Op) {
+            case '+': return {a.num + b.num, nullptr};
+            case '-': return {a.num - b.num, nullptr};
+            case '*': return {a.num * b.num, nullptr};
+            case '/':
+                if (b.num == 0.0) fail(m, kErrRange, e.pos);
+                return {a.num / b.num, nullptr};
+            default:
+                if (b.num == 0.0) fail(m, kErrRange, e.pos);
+                return {a.num - b.num * std::trunc(a.num / b.num), nullptr};
+        }
+    }
+    template <char Op, bool RightKonst>
+    static Quick h_rel(CompiledRun& r, MacroClass& m, const Expr& e) {
+        Quick a = q(r, m, *e.ca);
+        Quick b = RightKonst ? Quick{e.cb->k, nullptr} : q(r, m, *e.cb);
+        bool t;
+        switch (Op) {
+            case kOpEq:
+            case kOpNotEq: {
+                bool eq = (a.ref || b.ref) ? a.ref == b.ref : a.num == b.num;
+                t = Op == kOpEq ? eq : !eq;
+                break;
+            }
+            case kOpAnd: t = a.truth() && b.truth(); break;
+            case kOpOr: t = a.truth() || b.truth(); break;
+            default:
+                if (a.ref || b.ref) fail(m, kErrParameter, e.pos);
+                if (Op == kOpLess) t = a.num < b.num;
+                else if (Op == kOpLessEq) t = a.num <= b.num;
+                else if (Op == kOpGreater) t = a.num > b.num;
+                else t = a.num >= b.num;
+        }
+        return {t ? 1.0 : 0.0, nullptr};
+    }
+    // A number into a global, with or without an index.
+    static Quick h_assign_global(CompiledRun& r, MacroClass& m, const Expr& e) {
+        Variable* v = e.var.global;
+        long long index = 0;
+        if (e.ca) {
+            Quick i = q(r, m, *e.ca);
+            index = index_of(m, i.num, i.ref, e.index_pos);
+        }
+        double x = q(r, m, *e.cb).num;
+        if (index < 0 || index >= static_cast<long long>(v->elems.size())) fail(m, kErrRange, e.pos);
+        v->elems[static_cast<std::size_t>(index)] = Value::number(x);
+        return {x, nullptr};
+    }
+    static Quick h_assign(CompiledRun& r, MacroClass& m, const Expr& e) {
+        const Value& x = r.assign(m, e);
+        return {x.num, x.ref};
+    }
+    static Quick h_other(CompiledRun& r, MacroClass& m, const Expr& e) {
+        Value x = r.eval(m, e);
+        return {x.num, x.ref};
+    }
+
+private:
+    Value eval(MacroClass& m, const Expr& e);
+    const Value& read_ref(MacroClass& m, const Expr& e);
+    Value& assign(MacroClass& m, const Expr& e);
+    Value builtin(MacroClass& m, const Expr& e, const Value* stacked);
+    Value strcpy_(MacroClass& m, const Expr& e);
+    void call(MacroClass& m, const Instr& in);
+    void escape(MacroClass& m, const Expr& e);
+    bool end_frame(MacroClass& m);
+
+    // A local of a function with its own locals, counted against the budget as any.
+    Variable* own_local(MacroClass& m, int type, std::size_t count) {
+        m.charge(variable_cost(count));
+        std::unique_ptr<Variable> v;
+        if (spare_.empty()) {
+            v = std::make_unique<Variable>();
+        } else {
+            v = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        v->type = type;
+        v->elems.assign(count, Value{});
+        owned_.push_back(std::move(v));
+        return owned_.back().get();
+    }
+    void release_owned(MacroClass& m, std::size_t to) {
+        constexpr std::size_t kKeepElements = 64, kKeepRecords = 256;
+        while (owned_.size() > to) {
+            std::unique_ptr<Variable> v = std::move(owned_.back());
+            owned_.pop_back();
+            m.release(variable_cost(v->elems.size()));
+            if (spare_.size() < kKeepRecords && v->elems.capacity() <= kKeepElements) spare_.push_back(std::move(v));
+        }
+    }
+    Variable* declare(MacroClass& m, const CompiledFunction& fn, int slot, int type, std::size_t count) {
+        if (fn.own_locals) return own_local(m, type, count);
+        const LocalName& n = fn.locals[static_cast<std::size_t>(slot)];
+        return m.declare_local(n.name, n.key, n.sym, type, count);
+    }
+
+    MacroClass* m_ = nullptr;
+    std::vector<std::unique_ptr<Variable>> owned_, spare_;
+    std::vector<Frame> frames_;
+    std::vector<Variable*> slots_;
+    std::vector<Value> stack_;
+    std::size_t base_ = 0;  // the running frame's first slot
+    Value result_;          // what a node run from the text gives back
+    Pending pending_ = kNone;
+    std::size_t close_ = 0;
+
+    friend std::unique_ptr<Node> kes::make_compiled_call(MacroClass&, const CompiledFunction&, std::size_t);
+};
+
+const Value& CompiledRun::read_ref(MacroClass& m, const Expr& e) {
+    if (!e.ca) return visible(m, e.var, e.pos)->elems[0];  // every variable has one
+    Variable* v = e.late ? nullptr : visible(m, e.var, e.pos);
+    Quick i = q(*this, m, *e.ca);
+    long long index = index_of(m, i.num, i.ref, e.index_pos);
+    if (!v) v = visible(m, e.var, e.pos);
+    if (index < 0 || index >= static_cast<long long>(v->elems.size())) fail(m, kErrRange, e.pos);
+    return v->elems[static_cast<std::size_t>(index)];
+}
+
+Value& CompiledRun::assign(MacroClass& m, const Expr& e) {
+    Variable* v = visible(m, e.var, e.pos);
+    long long index = 0;
+    if (e.ca) {
+        Quick i = q(*this, m, *e.ca);
+        index = index_of(m, i.num, i.ref, e.index_pos);
+    }
+    Value x = e.cb->numeric() ? Value::number(q(*this, m, *e.cb).num) : eval(m, *e.cb);
+    if (index < 0 || index >= static_cast<long long>(v->elems.size())) fail(m, kErrRange, e.pos);
+    Value& to = v->elems[static_cast<std::size_t>(index)];
+    to = x;
+    return to;
+}
+
+Value CompiledRun::eval(MacroClass& m, const Expr& e) {
+    switch (e.op) {
+        case ExprOp::read:
+            return read_ref(m, e);
+        case ExprOp::assign:
+            return assign(m, e);
+        case ExprOp::builtin:
+            return builtin(m, e, nullptr);
+        case ExprOp::strcpy_:
+        case ExprOp::get_string:
+            return strcpy_(m, e);
+        case ExprOp::call:
+        case ExprOp::escape:
+            fail(m, kErrSyntax, e.pos);  // never trees
+        default:
+            return Value::number(q(*this, m, e).num);
+    }
+}
+
+Value CompiledRun::builtin(MacroClass& m, const Expr& e, const Value* stacked) {
+    // The arguments first: one of them may call the same built-in, whose node is shared.
+    Value few[4];
+    std::vector<Value> many;
+    Value* values = few;
+    if (e.count > 4) {
+        many.resize(static_cast<std::size_t>(e.count));
+        values = many.data();
+    }
+    for (int k = 0; k < e.count; ++k) {
+        const BuiltinArg& a = e.argv[k];
+        if (a.arg) values[k] = stacked ? *stacked++ : eval(m, *a.arg);
+    }
+    InternFunc& f = m.inline_call(*e.row);
+    f.done = true;
+    f.end_of_list = false;
+    f.count = e.count;
+    f.counter = e.count + 1;
+    for (int k = 0; k < e.count; ++k) {
+        const BuiltinArg& a = e.argv[k];
+        auto s = static_cast<std::size_t>(k);
+        f.is_text[s] = a.text;
+        f.args[s] = values[k];
+        if (a.text) {
+            if (a.from_var) {
+                m.set_pos(a.pos);
+                m.read_string(visible(m, a.var, a.pos), f.texts[s]);
+            } else {
+                f.texts[s] = a.literal;
+            }
+        } else {
+            f.texts[s].clear();
+        }
+    }
+    m.set_pos(e.pos);
+    Value r = e.row->finish(m, f);
+    r.type = 0;
+    return r;
+}
+
+Value CompiledRun::strcpy_(MacroClass& m, const Expr& e) {
+    if (e.op == ExprOp::get_string) {
+        m.set_pos(e.pos);
+        m.write_string(visible(m, e.var, e.pos), m.string_result());
+        return Value{};
+    }
+    if (e.b < 0) {
+        m.set_pos(e.pos);
+        m.write_string(visible(m, e.var, e.pos), e.text);
+        return Value{};
+    }
+    m.set_pos(e.index_pos);
+    std::string text = m.read_string(visible(m, e.src, e.index_pos));
+    m.set_pos(e.pos);
+    m.write_string(visible(m, e.var, e.pos), text);
+    return Value{};
+}
+
+void CompiledRun::escape(MacroClass& m, const Expr& e) {
+    m.set_tok(m.token_at(e.name_start));
+    m.set_pos(m.tok().end);
+    if (!e.row->bound()) m.error(kErrNotAvailable);
+    result_ = Value{};
+    pending_ = kEscape;
+    close_ = e.close;
+    m.push(m.make<InternFunc>(m, *e.row, &result_));
+}
+
+void CompiledRun::call(MacroClass& m, const Instr& in) {
+    auto count = static_cast<std::size_t>(in.b);
+    const CompiledFunction* callee = m.compiled(static_cast<std::size_t>(in.a));
+    std::size_t first = stack_.size() - count;
+    if (!callee) {
+        // the function runs from its text, with the arguments already worked out
+        m.set_pos(in.pos);
+        std::vector<Value> args(stack_.begin() + static_cast<std::ptrdiff_t>(first), stack_.end());
+        stack_.resize(first);
+        result_ = Value{};
+        pending_ = kTextCall;
+        m.push(make_call_with_args(m, static_cast<std::size_t>(in.a), std::move(args), &result_));
+        return;
+    }
+    if (count != callee->params.size()) fail(m, kErrArgCount, in.pos);
+    if (m.node_count() + m.frame_nodes() + kNodesPerFrame >= m.limits().max_nodes) m.error(kErrMemory);
+    Frame f;
+    f.fn = callee;
+    f.saved_frame = m.frame();
+    f.saved_locals = m.local_count();
+    f.slot_base = slots_.size();
+    m.set_frame(f.saved_locals);
+    slots_.resize(f.slot_base + callee->locals.size(), nullptr);
+    m.set_pos(in.pos);
+    f.owned_base = owned_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const CompiledFunction::Param& p = callee->params[i];
+        Variable* v = declare(m, *callee, p.slot, p.type, 1);
+        v->elems[0] = stack_[first + i];
+        slots_[f.slot_base + static_cast<std::size_t>(p.slot)] = v;
+    }
+    stack_.resize(first);
+    frames_.push_back(f);
+    m.add_frames(kNodesPerFrame);
+    base_ = f.slot_base;
+}
+
+// The running function has reached its end; true when it was the first.
+bool CompiledRun::end_frame(MacroClass& m) {
+    release_owned(m, frames_.back().owned_base);
+    if (frames_.size() == 1) return true;
+    Frame f = frames_.back();
+    frames_.pop_back();
+    m.add_frames(-static_cast<long long>(kNodesPerFrame));
+    m.pop_locals(f.saved_locals);
+    m.set_frame(f.saved_frame);
+    slots_.resize(f.slot_base);
+    base_ = frames_.back().slot_base;
+    stack_.push_back(m.return_value);
+    return false;
+}
+
+bool CompiledRun::step(MacroClass& m) {
+    m_ = &m;
+    if (pending_ != kNone) {
+        if (pending_ == kEscape && !(m.tok().is(')') && m.tok().begin == close_)) m.error(kErrSyntax);
+        pending_ = kNone;
+        stack_.push_back(result_);
+    }
+    const CompiledFunction* fn = frames_.back().fn;
+    std::size_t pc = frames_.back().pc;
+    // The budget is kept here while instructions run and handed back at every way out but
+    // an error (which ends the slice anyway).
+    struct Budget {
+        MacroClass& m;
+        long long left;
+        ~Budget() { m.set_budget(left); }
+    } budget{m, m.budget()};
+    for (;;) {
+        long long w = fn->code[pc].weight;
+        if (budget.left >= w) {
+            budget.left -= w;
+        } else {
+            m.set_budget(budget.left);
+            bool go = m.take_step(w);
+            budget.left = m.budget();
+            if (!go) {
+                frames_.back().pc = pc;
+                return false;
+            }
+        }
+        const Instr& in = fn->code[pc++];
+        switch (in.op) {
+            case Ins::tree:
+                stack_.push_back(eval(m, *in.tree));
+                break;
+            case Ins::tree_pop:
+                q(*this, m, *in.tree);
+                break;
+            case Ins::jump:
+                pc = static_cast<std::size_t>(in.a);
+                break;
+            case Ins::jump_false_tree:
+                if (!q(*this, m, *in.tree).truth()) pc = static_cast<std::size_t>(in.a);
+                break;
+            case Ins::jump_true_tree:
+                if (q(*this, m, *in.tree).truth()) pc = static_cast<std::size_t>(in.a);
+                break;
+            case Ins::jump_false:
+            case Ins::jump_true: {
+                bool t = stack_.back().truth();
+                stack_.pop_back();
+                if (t == (in.op == Ins::jump_true)) pc = static_cast<std::size_t>(in.a);
+                break;
+            }
+            case Ins::pop:
+                stack_.pop_back();
+                break;
+            case Ins::unary:
+                stack_.back() = unary(m, in.sub, stack_.back(), in.pos);
+                break;
+            case Ins::arith:
+            case Ins::rel: {
+                Value b = stack_.back();
+                stack_.pop_back();
+                Value& a = stack_.back();
+                a = in.op == Ins::arith ? arith(m, in.sub, a, b, in.pos) : rel(m, in.sub, a, b, in.pos);
+                break;
+            }
+            case Ins::check_var:
+                visible(m, in.var, in.pos);
+                break;
+            case Ins::to_index:
+            {
+                // an index beyond any array stays beyond it as a double
+                long long index = index_of(m, stack_.back().num, stack_.back().ref, in.pos);
+                stack_.back() = Value::number(index > (1LL << 52) ? 4503599627370496.0 : static_cast<double>(index));
+                break;
+            }
+            case Ins::read_index: {
+                auto index = static_cast<long long>(stack_.back().num);
+                stack_.back() = element(m, visible(m, in.var, in.pos), index, in.pos);
+                break;
+            }
+            case Ins::store:
+                store(m, visible(m, in.var, in.pos), 0, stack_.back(), in.pos);
+                break;
+            case Ins::store_index: {
+                Value v = stack_.back();
+                stack_.pop_back();
+                auto index = static_cast<long long>(stack_.back().num);
+                store(m, visible(m, in.var, in.pos), index, v, in.pos);
+                stack_.back() = v;
+                break;
+            }
+            case Ins::call:
+                frames_.back().pc = pc;
+                call(m, in);
+                if (pending_ != kNone) return false;
+                fn = frames_.back().fn;
+                pc = 0;
+                break;
+            case Ins::enter_builtin:
+                m.builtin_enter();
+                break;
+            case Ins::builtin: {
+                const Expr& e = *in.tree;
+                int numbers = 0;
+                for (int k = 0; k < e.count; ++k)
+                    if (e.argv[k].arg) ++numbers;
+                std::size_t first = stack_.size() - static_cast<std::size_t>(numbers);
+                Value r = builtin(m, e, stack_.data() + first);
+                stack_.resize(first);
+                stack_.push_back(r);
+                m.builtin_leave();
+                break;
+            }
+            case Ins::escape:
+                frames_.back().pc = pc;
+                escape(m, *in.tree);
+                return false;
+            case Ins::ret:
+                m.return_value = stack_.back();
+                stack_.pop_back();
+                break;
+            case Ins::ret_tree:
+                m.return_value = eval(m, *in.tree);
+                break;
+            case Ins::declare: {
+                std::size_t count = 1;
+                if (in.a >= 0 || in.b == 1) {
+                    Value size;
+                    if (in.b == 1) {
+                        size = stack_.back();
+                        stack_.pop_back();
+                    } else {
+                        size = eval(m, *in.tree);
+                    }
+                    m.set_pos(in.pos2);
+                    if (size.is_ref()) m.error(kErrParameter);
+                    count = m.check_size(size.num);
+                }
+                m.set_pos(in.pos);
+                slots_[base_ + static_cast<std::size_t>(in.var.slot)] =
+                    declare(m, *fn, in.var.slot, static_cast<unsigned char>(in.sub), count);
+                break;
+            }
+            case Ins::end:
+                if (end_frame(m)) return true;
+                fn = frames_.back().fn;
+                pc = frames_.back().pc;
+                break;
+        }
+    }
+}
+
+namespace {
+
+QuickFn arith_handler(char op, bool konst) {
+    switch (op) {
+        case '+': return konst ? &CompiledRun::h_arith<'+', true> : &CompiledRun::h_arith<'+', false>;
+        case '-': return konst ? &CompiledRun::h_arith<'-', true> : &CompiledRun::h_arith<'-', false>;
+        case '*': return konst ? &CompiledRun::h_arith<'*', true> : &CompiledRun::h_arith<'*', false>;
+        case '/': return konst ? &CompiledRun::h_arith<'/', true> : &CompiledRun::h_arith<'/', false>;
+        default: return konst ? &CompiledRun::h_arith<'%', true> : &CompiledRun::h_arith<'%', false>;
+    }
+}
+
+template <char Op>
+QuickFn rel_of(bool konst) {
+    return konst ? &CompiledRun::h_rel<Op, true> : &CompiledRun::h_rel<Op, false>;
+}
+
+QuickFn rel_handler(char op, bool konst) {
+    switch (op) {
+        case kOpLess: return rel_of<kOpLess>(konst);
+        case kOpLessEq: return rel_of<kOpLessEq>(konst);
+        case kOpGreater: return rel_of<kOpGreater>(konst);
+        case kOpGreaterEq: return rel_of<kOpGreaterEq>(konst);
+        case kOpEq: return rel_of<kOpEq>(konst);
+        case kOpNotEq: return rel_of<kOpNotEq>(konst);
+        case kOpAnd: return rel_of<kOpAnd>(konst);
+        default: return rel_of<kOpOr>(konst);
+    }
+}
+
+}  // namespace
+
+void link_compiled(CompiledFunction& fn) {
+    auto at = [&](int i) -> const Expr* { return i < 0 ? nullptr : &fn.exprs[static_cast<std::size_t>(i)]; };
+    for (Expr& e : fn.exprs) {
+        e.ca = at(e.a);
+        e.cb = at(e.b);
+        e.argv = e.op == ExprOp::builtin ? fn.args.data() + e.first : nullptr;
+        bool konst_right = e.cb && e.cb->op == ExprOp::konst;
+        bool global = e.var.slot < 0 && e.var.global;
+        switch (e.op) {
+            case ExprOp::konst: e.q = &CompiledRun::h_konst; break;
+            case ExprOp::read: e.q = (global && !e.ca) ? &CompiledRun::h_global : &CompiledRun::h_read; break;
+            case ExprOp::unary: e.q = e.sub == '-' ? &CompiledRun::h_neg : &CompiledRun::h_not; break;
+            case ExprOp::arith: e.q = arith_handler(e.sub, konst_right); break;
+            case ExprOp::rel: e.q = rel_handler(e.sub, konst_right); break;
+            case ExprOp::assign:
+                e.q = (global && e.cb->numeric()) ? &CompiledRun::h_assign_global : &CompiledRun::h_assign;
+                break;
+            default: e.q = &CompiledRun::h_other; break;
+        }
+    }
+    for (BuiltinArg& a : fn.args) a.arg = at(a.expr);
+    for (Instr& in : fn.code) {
+        switch (in.op) {
+            case Ins::tree: case Ins::tree_pop: case Ins::builtin: case Ins::escape: case Ins::ret_tree:
+                in.tree = at(in.a);
+                break;
+            case Ins::jump_false_tree: case Ins::jump_true_tree:
+                in.tree = at(in.b);
+                break;
+            case Ins::declare:
+                in.tree = in.b == 1 ? nullptr : at(in.a);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+std::unique_ptr<Node> make_compiled_call(MacroClass& m, const CompiledFunction& fn, std::size_t first_local) {
+    auto node = m.make<CompiledRun>(m, fn, first_local);
+    static_cast<CompiledRun&>(*node).m_ = &m;
+    return node;
+}
+
+}  // namespace kes

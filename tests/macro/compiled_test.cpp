@@ -1,0 +1,214 @@
+// Compiled functions against the same text run from the text: every result, message and
+// error line the same; slices bounded in steps; waits resumed where they stopped.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "macro_fixture.h"
+
+namespace kes {
+namespace {
+
+struct Outcome {
+    int result = 0;
+    bool main_compiled = false;
+    std::string prompts, messages, globals;
+    std::size_t locals = 0;
+};
+
+std::string dump_globals(MacroClass& run, const std::string& names) {
+    std::string out;
+    std::size_t from = 0;
+    while (from < names.size()) {
+        std::size_t to = names.find(',', from);
+        if (to == std::string::npos) to = names.size();
+        std::string name = names.substr(from, to - from);
+        from = to + 1;
+        out += name + "=";
+        if (Variable* v = run.find_global(name))
+            for (const Value& e : v->elems) out += std::to_string(e.num) + (e.ref ? "*" : "") + " ";
+        out += ";";
+    }
+    return out;
+}
+
+Outcome run(const std::string& bytes, bool compile, const std::string& names, int max_slices = 400) {
+    test::MacroFixture f;
+    f.limits.compile = compile;
+    f.limits.builtin_steps = 200000;
+    f.limits.max_nodes = 20000;
+    f.limits.memory_budget = 1 << 20;
+    Outcome o;
+    o.result = f.run_file_bytes(bytes, nullptr, max_slices);
+    o.prompts = f.prompts();
+    for (const std::string& t : f.reporter.texts("message")) o.messages += t + "|";
+    if (f.run) {
+        o.globals = dump_globals(*f.run, names);
+        o.locals = f.run->local_count();
+        for (std::size_t i = 0; i < f.run->functions().size(); ++i)
+            if (f.run->functions()[i].name == "main") o.main_compiled = f.run->compiled(i) != nullptr;
+    }
+    return o;
+}
+
+// Whether main ran compiled.
+bool expect_same(const std::string& bytes, const std::string& names, int max_slices = 400) {
+    Outcome text = run(bytes, false, names, max_slices);
+    // a run that never ends is compared by nothing: the two stand at different places
+    if (text.result == -1) return false;
+    Outcome compiled = run(bytes, true, names, max_slices);
+    EXPECT_EQ(compiled.result, text.result) << bytes;
+    EXPECT_EQ(compiled.prompts, text.prompts) << bytes;
+    EXPECT_EQ(compiled.messages, text.messages) << bytes;
+    EXPECT_EQ(compiled.globals, text.globals) << bytes;
+    // (deep recursion stops at another depth: each way counts its own nodes)
+    if (text.result == 1) {
+        EXPECT_EQ(compiled.locals, text.locals) << bytes;
+    }
+    return compiled.main_compiled;
+}
+
+const char* const kNames = "r,i,j,n,a,s,t,o";
+const char* const kHead = "\ndouble r, i, j, n, a[5];\nchar s[8], t[8];\nobject o;\n";
+
+TEST(CompiledTest, SameAsFromTheText) {
+    const char* bodies[] = {
+        // loops, conditions and the statement forms
+        "main()\n{\n for (i = 0; i < 10; i = i + 1) { if (i % 2 == 0) r = r + i; else { r = r - 1; } }\n}\n",
+        "main()\n{\n i = 0;\n do { i = i + 1; n = n + i * 2; } while (i < 5);\n while (i > 0) i = i - 1;\n}\n",
+        "main()\n{\n for (;;) r = 1;\n for (i = 0; i < 3;) { i = i + 1; }\n for (; i < 6; i = i + 1) ;\n}\n",
+        "main()\n{\n if (r) r = 5;\n else r = 6;\n if (!r) ; else { r = r * 2; }\n}\n",
+        // return goes on to the closing brace; the last value counts
+        "f(double x)\n{\n return x;\n x = x + 1;\n return x * 10;\n}\nmain()\n{\n r = f(2);\n n = g();\n}\n"
+        "g()\n{\n}\n",
+        // recursion, locals declared in a loop, shadowed globals
+        "fact(double k)\n{\n if (k < 2) { return 1; }\n return k * fact(k - 1);\n}\nmain()\n{\n r = fact(10);\n}\n",
+        "main()\n{\n while (i < 4) { n = i; double i; i = 7; j = i; }\n}\n",
+        "main()\n{\n double k[3], m;\n k[2] = 4;\n m = k[2] + k[0];\n r = m;\n i = j = 3;\n}\n",
+        "f(double x, double y)\n{\n double z;\n z = x - y;\n return z;\n}\nmain()\n{\n r = f(5, 2) * f(1, 1 + f(3, 1));\n}\n",
+        // arrays, indexes and the expression levels
+        "main()\n{\n for (i = 0; i < 5; i = i + 1) a[i] = i * i;\n r = a[2] + a[4] * 2 - a[1] / 4;\n"
+        " n = -7 % 3 + 7.5 % 2;\n j = (a[1] < a[2]) && (a[3] != 9);\n}\n",
+        "main()\n{\n r = 'A' + ' ';\n n = 10 - 4 - 3;\n j = !0 + !5;\n i = -(a[1] + 2);\n}\n",
+        "main()\n{\n r = a[i = 2] + a[i + 1];\n n = 2 + 3 * 4;\n}\n",
+        // texts
+        "main()\n{\n strcpy(s, \"abc\");\n strcpy(t, s);\n r = strcmp(s, t);\n n = strcmp(s, \"abd\");\n"
+        " s[3] = '0' + 4;\n s[4] = 0;\n j = strcmpi(s, \"ABC4\");\n}\n",
+        "main()\n{\n r = sqrt(sqrt(16)) + distance(0, 0, -3, +4);\n n = atan(1, 1) + polar(0, 0, 1, 2) + getresultx();\n}\n",
+        // references and the null value
+        "main()\n{\n if (o == 0) r = 1;\n n = o != 0;\n}\n",
+        // errors, each with its line
+        "main()\n{\n r = 1;\n r = r / 0;\n}\n",
+        "main()\n{\n for (i = 0; i < 9; i = i + 1)\n  a[i] = 1;\n}\n",
+        "main()\n{\n r = a[-1];\n}\n",
+        "main()\n{\n r = zz + 1;\n}\n",
+        "main()\n{\n zz = 1;\n}\n",
+        "f(double x)\n{\n return x;\n}\nmain()\n{\n r = f(1, 2);\n}\n",
+        "f(double x)\n{\n return f(x + 1);\n}\nmain()\n{\n r = f(1);\n}\n",
+        "main()\n{\n strcpy(s, \"too long text\");\n}\n",
+        "main()\n{\n r = o + 1;\n}\n",
+        "main()\n{\n r = sqrt(-1);\n}\n",
+        "main()\n{\n double big[100000000];\n}\n",
+        "main()\n{\n while (1) { double k[1000]; }\n}\n",
+    };
+    for (const char* body : bodies) EXPECT_TRUE(expect_same(std::string(kHead) + body, kNames)) << body;
+    // text the compiler leaves to the reader: both ways must still agree
+    const char* irregular[] = {
+        "main()\n{\n r = 1 +;\n}\n",
+        "main()\n{\n if (r) if (i) n = 1; r = 2;\n}\n",
+        "main()\n{\n r = 1 { n = 2; } i = 3;\n}\n",
+        "main()\n{\n r = 1\n n = 2;\n}\n",
+        "main()\n{\n if (r == 0) { r = 1; } else if (r) { n = 1; n = 2; } else { i = 9; }\n j = 4;\n}\nlater()\n{\n a[0] = 8;\n}\n",
+        "main()\n{\n r = ';' + '{';\n}\n",
+    };
+    for (const char* body : irregular) EXPECT_FALSE(expect_same(std::string(kHead) + body, kNames)) << body;
+}
+
+TEST(CompiledTest, RandomMutationsAgree) {
+    const std::string base = std::string(kHead) +
+                             "f(double x)\n{\n double y;\n y = x * 2;\n if (y > 4) { return y - 1; }\n return y;\n}\n"
+                             "main()\n{\n for (i = 0; i < 5; i = i + 1) { a[i] = f(i) + 'x' % 7; }\n"
+                             " while (i > 0) { i = i - 1; if ((a[i] > 2) && (i != 1)) r = r + sqrt(a[i]); else { r = r - 1; } }\n"
+                             " do { strcpy(s, \"ab\"); j = j + strcmp(s, \"a\"); } while (j < 3);\n"
+                             " n = distance(0, 0, a[1], a[2]) + f(f(1));\n}\n";
+    std::mt19937 rng(20261216);
+    const std::string alphabet = "(){}[];,+-*/%!<>=&|' \n\tafijnrsxy019.";
+    int compiled = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string s = base;
+        int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            std::size_t at = 1 + rng() % (s.size() - 1);
+            char c = alphabet[rng() % alphabet.size()];
+            switch (rng() % 3) {
+                case 0: s[at] = c; break;
+                case 1: s.insert(at, 1, c); break;
+                default: s.erase(at, 1); break;
+            }
+        }
+        if (expect_same(s, kNames, 60)) ++compiled;
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(compiled, 50);  // many small edits leave text the compiler reads
+}
+
+TEST(CompiledTest, LongLoopYieldsWithinTheBoundAndResumes) {
+    const std::string program = std::string(kHead) +
+                                "f(double x)\n{\n return x * 0.5 + 1;\n}\n"
+                                "main()\n{\n for (i = 0; i < 30000; i = i + 1) { r = r + f(i); a[1] = a[1] + i % 7; }\n}\n";
+    test::MacroFixture f;
+    f.run = std::make_unique<MacroClass>(f.reporter, &f.host);
+    ASSERT_EQ(f.run->begin_text(program, "main"), 1);
+    int slices = 0, res = -1;
+    while (res == -1 && slices < 100000) {
+        res = f.run->run_slice();
+        ++slices;
+        EXPECT_LE(f.run->last_slice_steps(), 5000);
+        if (res == -1) {
+            EXPECT_GT(f.run->last_slice_steps(), 4000);  // and it uses its slice
+        }
+    }
+    ASSERT_EQ(res, 1);
+    EXPECT_GT(slices, 30000 * 3 / 5000);
+    Outcome text = run(program, false, kNames);
+    EXPECT_EQ(dump_globals(*f.run, kNames), text.globals);
+}
+
+// Waits until the second input arrives, then answers 1.
+Value wait_for_second_input(MacroClass& m, InternFunc& f) {
+    if (f.counter == 1) {
+        f.param(m, kArgNone, 0);
+        return {};
+    }
+    if (!m.second_input) {
+        m.wait();
+        return {};
+    }
+    m.second_input = false;
+    f.done = true;
+    return Value::number(1);
+}
+
+TEST(CompiledTest, WaitInsideCompiledLoopResumes) {
+    BuiltinTable table = core_builtin_table();
+    table.add("wait_input", wait_for_second_input);
+    test::MacroFixture f;
+    f.run = std::make_unique<MacroClass>(f.reporter, &f.host, &table);
+    ASSERT_EQ(f.run->begin_text(std::string(kHead) +
+                                    "g(double x)\n{\n return x + wait_input();\n}\n"
+                                    "main()\n{\n for (i = 0; i < 3; i = i + 1) { r = r + sqrt(g(i) * 4); }\n n = 1;\n}\n",
+                                "main"),
+              1);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(f.run->run_slice(), -1);
+        EXPECT_EQ(f.run->run_slice(), -1);
+        EXPECT_EQ(f.global("n"), 0);
+        f.run->second_input = true;
+    }
+    EXPECT_EQ(f.run->run_slice(), 1) << f.prompts();
+    EXPECT_NEAR(f.global("r"), 2 + std::sqrt(8.0) + std::sqrt(12.0), 1e-12);
+    EXPECT_EQ(f.global("n"), 1);
+}
+
+}  // namespace
+}  // namespace kes

@@ -2,7 +2,11 @@
 // a numeric loop with a user function call, string building with the text built-ins,
 // filling and summing a large array, and the macro benchmark's loop. Each runs long
 // enough that Lua takes about half a second or more. Printed as a table with the ratios.
+// Times are CPU seconds (user and system), best of a few runs: on a shared machine the
+// wall clock measures the neighbours as much as the programs.
 #include "bench/language_bench.h"
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -71,17 +75,22 @@ std::vector<Program> programs() {
     return p;
 }
 
-using Clock = std::chrono::steady_clock;
+double cpu_seconds(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
 
 std::optional<double> time_macro(const std::string& text) {
     SilentReporter reporter;
     MacroClass run(reporter);
-    auto t0 = Clock::now();
+    double t0 = cpu_seconds(RUSAGE_SELF);
     if (!run.begin_text(text, "main")) return std::nullopt;
     int r = -1;
     while (r == -1) r = run.run_slice();
     if (r != 1) return std::nullopt;
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    return cpu_seconds(RUSAGE_SELF) - t0;
 }
 
 // The program goes into a file: no quoting of it on a command line.
@@ -94,9 +103,9 @@ std::optional<double> time_program(const char* interpreter, const std::string& t
         return std::nullopt;
     }
     std::string cmd = std::string(interpreter) + " " + file + " >/dev/null 2>&1";
-    auto t0 = Clock::now();
+    double t0 = cpu_seconds(RUSAGE_CHILDREN);
     int rc = std::system(cmd.c_str());
-    double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    double s = cpu_seconds(RUSAGE_CHILDREN) - t0;
     std::remove(file.c_str());
     if (rc != 0) return std::nullopt;
     return s;
@@ -133,12 +142,11 @@ void ratio(std::optional<double> a, std::optional<double> b) {
 
 void run_language_table(int repeats) {
     const bool lua = have("lua5.4"), python = have("/usr/bin/python3");
-    std::printf("\nMacro interpreter against lua5.4 and /usr/bin/python3 (seconds; lua and python best of %d; ratio = macro / other)\n",
+    std::printf("\nMacro interpreter against lua5.4 and /usr/bin/python3 (CPU seconds, best of %d; ratio = macro / other)\n",
                 repeats);
     std::printf("%-22s %9s %9s %9s %8s %8s\n", "program", "macro", "lua5.4", "python3", "m/lua", "m/py");
     for (const Program& p : programs()) {
-        // The interpreter runs for seconds, steadily: once is enough.
-        std::optional<double> m = time_macro(p.macro);
+        std::optional<double> m = best_of(repeats, [&] { return time_macro(p.macro); });
         std::optional<double> l, y;
         if (lua) l = best_of(repeats, [&] { return time_program("lua5.4", p.lua, "lua"); });
         if (python) y = best_of(repeats, [&] { return time_program("/usr/bin/python3", p.python, "py"); });

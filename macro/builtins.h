@@ -36,6 +36,7 @@ enum ArgFlags : std::uint16_t {
 enum class BuiltinForm : std::uint8_t {
     general,
     fixed,       // a fixed list that never waits and never reads tokens itself
+    strcmp_,     // strcmp and strcmpi: a fixed list compared in place
     strcpy_,     // strcpy(dest, source)
     get_string,  // get_string(dest)
 };
@@ -74,6 +75,25 @@ private:
     std::vector<BuiltinRow> rows_;
     std::unordered_map<std::string, int> index_;
 };
+
+// strcmp (fold false: -1, 0 or 1) and strcmpi (fold true: the difference of the first
+// characters that differ, without case) of two texts given by their character codes:
+// at(i) is the i-th, 0 past the end.
+template <class A, class B>
+int compare_texts(const A& a, const B& b, bool fold) {
+    auto lower = [](int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+    for (std::size_t i = 0;; ++i) {
+        int ca = a(i), cb = b(i);
+        if (fold) {
+            ca = lower(ca);
+            cb = lower(cb);
+            if (ca != cb || ca == 0) return ca - cb;
+        } else {
+            if (ca != cb) return ca < cb ? -1 : 1;
+            if (ca == 0) return 0;
+        }
+    }
+}
 
 // The rows that need no drawing: texts, numbers, geometry and the result point.
 void add_core_builtins(BuiltinTable& table);

@@ -28,27 +28,16 @@ Value result_point(MacroClass& m, double x, double y, double answer) {
 
 // ---- texts ----
 
-Value b_strcmp(MacroClass&, InternFunc& f) {
-    const std::string& a = f.texts[0];
-    const std::string& b = f.texts[1];
-    for (std::size_t i = 0;; ++i) {
-        int ca = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
-        int cb = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
-        if (ca != cb) return Value::number(ca < cb ? -1.0 : 1.0);
-        if (ca == 0) return Value::number(0.0);
-    }
+auto codes(const std::string& s) {
+    return [&s](std::size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0; };
 }
 
-int lower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+Value b_strcmp(MacroClass&, InternFunc& f) {
+    return Value::number(compare_texts(codes(f.texts[0]), codes(f.texts[1]), false));
+}
 
 Value b_strcmpi(MacroClass&, InternFunc& f) {
-    const std::string& a = f.texts[0];
-    const std::string& b = f.texts[1];
-    for (std::size_t i = 0;; ++i) {
-        int ca = lower(i < a.size() ? static_cast<unsigned char>(a[i]) : 0);
-        int cb = lower(i < b.size() ? static_cast<unsigned char>(b[i]) : 0);
-        if (ca != cb || ca == 0) return Value::number(ca - cb);
-    }
+    return Value::number(compare_texts(codes(f.texts[0]), codes(f.texts[1]), true));
 }
 
 // strcpy(dest, source) reads its own tokens.
@@ -207,8 +196,10 @@ void add_core_builtins(BuiltinTable& t) {
     // None of these waits or reads its own tokens: compiled code runs them in place.
     for (const char* name : {"pointx", "pointy", "sqrt", "sin", "cos", "atan", "intersect", "arc_line_intersect",
                              "arc_arc_intersect", "interceptline", "circlesintersect", "polar", "getresultx",
-                             "getresulty", "distance", "angle", "strcmp", "strcmpi"})
+                             "getresulty", "distance", "angle"})
         t.set_form(name, BuiltinForm::fixed);
+    t.set_form("strcmp", BuiltinForm::strcmp_);
+    t.set_form("strcmpi", BuiltinForm::strcmp_);
     t.set_form("strcpy", BuiltinForm::strcpy_);
     t.set_form("get_string", BuiltinForm::get_string);
 }

@@ -651,7 +651,8 @@ private:
         switch (row.form) {
             case BuiltinForm::strcpy_: return strcpy_call(false);
             case BuiltinForm::get_string: return strcpy_call(true);
-            case BuiltinForm::fixed: return fixed_call(row);
+            case BuiltinForm::fixed:
+            case BuiltinForm::strcmp_: return fixed_call(row);
             default: return escape_call(row);
         }
     }
@@ -730,6 +731,7 @@ private:
         need(pure || !texts);
         e.count = static_cast<int>(args.size());
         e.pure = pure;
+        e.compares = pure && row.form == BuiltinForm::strcmp_;
         e.pos = pos_;
         pending_args_ = args;
         e.first = static_cast<int>(f_.args.size());  // after any inner call's arguments
@@ -792,7 +794,8 @@ private:
             return;
         }
         code_of(e);
-        emit(Ins::pop);
+        if (f_.code.back().op == Ins::store) f_.code.back().op = Ins::store_pop;
+        else emit(Ins::pop);
     }
 
     // Code that leaves the value of `e` on the stack.
@@ -808,7 +811,7 @@ private:
         in.sub = e.sub;
         switch (e.op) {
             case ExprOp::read:
-                if (!e.late) {
+                if (!e.late && (e.var.slot >= 0 || !e.var.global)) {
                     in.op = Ins::check_var;
                     f_.code.push_back(in);
                 }
@@ -832,8 +835,10 @@ private:
                 return;
             }
             case ExprOp::assign: {
-                in.op = Ins::check_var;
-                f_.code.push_back(in);
+                if (e.var.slot >= 0 || !e.var.global) {
+                    in.op = Ins::check_var;
+                    f_.code.push_back(in);
+                }
                 int index = e.a, value = e.b;
                 std::size_t index_pos = e.index_pos;
                 if (index >= 0) {

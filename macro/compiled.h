@@ -64,7 +64,10 @@ struct Expr {
     const Expr* cb = nullptr;
     const struct BuiltinArg* argv = nullptr;
     // Always a plain number (no reference): computed without its kind.
-    bool numeric() const { return op == ExprOp::konst || op == ExprOp::unary || op == ExprOp::arith || op == ExprOp::rel; }
+    bool numeric() const {
+        return op == ExprOp::konst || op == ExprOp::unary || op == ExprOp::arith || op == ExprOp::rel || compares;
+    }
+    bool compares = false;  // strcmp, strcmpi: a number from two texts
     int a = -1, b = -1;
     int first = 0, count = 0;  // into CompiledFunction::args
     int fn = -1;               // user function: index in the run's function list
@@ -97,12 +100,16 @@ enum class Ins : std::uint8_t {
     jump_true,   // pop; to a when true
     jump_false_tree,  // tree b false: to a
     jump_true_tree,   // tree b true: to a
+    // the shapes of loop counters, run without trees (linked from the ones above)
+    step_global,      // tree_pop of: global = global +/- k
+    loop_global,      // jump_true_tree of: global < <= > >= k
     pop,
     unary, arith, rel,  // sub, on the stack
     check_var,   // var must be visible (174)
     to_index,    // top: index value to index
     read_index,  // pop index; push var[index]
     store,       // top stays: var[0] = top
+    store_pop,   // var[0] = top, dropped
     store_index, // pop value, pop index; var[index] = value; push value
     call,        // fn, count args on the stack
     enter_builtin,

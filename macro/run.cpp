@@ -297,7 +297,7 @@ bool MacroClass::overdrawn_step() {
     return true;
 }
 
-const CompiledFunction* MacroClass::compiled(std::size_t index) {
+const CompiledFunction* MacroClass::compile(std::size_t index) {
     if (!limits_.compile || index >= functions_.size()) return nullptr;
     if (compile_state_.size() < functions_.size()) {
         compile_state_.resize(functions_.size(), 0);
@@ -446,16 +446,12 @@ void MacroClass::write_var(Variable* v, long long index, const Value& value) {
     v->elems[static_cast<std::size_t>(index)] = value;
 }
 
-namespace {
-char char_of(double d) {
-    // nearly every element of a text already holds a character code
-    if (d >= 0.0 && d < 256.0) return static_cast<char>(static_cast<unsigned char>(d));
+char macro_char_slow(double d) {
     if (!std::isfinite(d)) return '?';
     double t = std::fmod(std::trunc(d), 256.0);
     if (t < 0) t += 256.0;
     return static_cast<char>(static_cast<unsigned char>(t));
 }
-}  // namespace
 
 std::string MacroClass::read_string(const std::string& key) { return read_string(find_var(key)); }
 
@@ -466,13 +462,15 @@ std::string MacroClass::read_string(const Variable* v) {
 }
 
 void MacroClass::read_string(const Variable* v, std::string& into) {
+    into.assign(text_elements(v), '\0');
+    std::size_t i = 0;
+    for (char& c : into) c = macro_char_of(v->elems[i++].num);
+}
+
+std::size_t MacroClass::text_elements(const Variable* v) {
     if (!v) error(kErrNotVariable);
-    into.clear();
-    for (const Value& e : v->elems) {
-        char c = char_of(e.num);
-        if (c == '\0') return;
-        into.push_back(c);
-    }
+    for (std::size_t i = 0; i < v->elems.size(); ++i)
+        if (macro_char_of(v->elems[i].num) == '\0') return i;
     error(kErrRange);
 }
 
@@ -489,12 +487,7 @@ void MacroClass::write_string(Variable* v, std::string_view text) {
     v->elems[i] = Value{};
 }
 
-std::size_t variable_cost(std::size_t count) { return sizeof(Variable) + 64 + count * sizeof(Value); }
 
-void MacroClass::charge(std::size_t bytes) {
-    if (bytes > limits_.memory_budget || memory_used_ > limits_.memory_budget - bytes) error(kErrMemory);
-    memory_used_ += bytes;
-}
 
 std::unique_ptr<Variable> MacroClass::fresh_local(std::size_t count) {
     charge(variable_cost(count));
@@ -550,7 +543,7 @@ Variable* MacroClass::declare_local(const Token& name, int type, std::size_t cou
     return push_local(std::move(v));
 }
 
-void MacroClass::pop_locals(std::size_t to) {
+void MacroClass::pop_locals_slow(std::size_t to) {
     // Calls come and go by the million: their records are kept for the next ones, but a
     // huge array is not.
     constexpr std::size_t kKeepElements = 64, kKeepRecords = 256;

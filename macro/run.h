@@ -161,8 +161,16 @@ struct MacroLimits {
     bool compile = true;
 };
 
+// The character an element of a char array holds: its code truncated, modulo 256.
+char macro_char_slow(double d);
+inline char macro_char_of(double d) {
+    // nearly every element of a text already holds a character code
+    if (d >= 0.0 && d < 256.0) return static_cast<char>(static_cast<unsigned char>(d));
+    return macro_char_slow(d);
+}
+
 // What a variable of `count` elements counts against the memory budget.
-std::size_t variable_cost(std::size_t count);
+inline std::size_t variable_cost(std::size_t count) { return sizeof(Variable) + 64 + count * sizeof(Value); }
 
 struct FunctionRecord {
     std::string name;
@@ -259,14 +267,21 @@ public:
     Variable* local_at(std::size_t i) const { return locals_[i].get(); }
     std::string read_string(const Variable* v);                // null v: 174; 187
     void read_string(const Variable* v, std::string& into);    // the same into a kept string
+    std::size_t text_elements(const Variable* v);               // the characters before its 0; 174, 187
     void write_string(Variable* v, std::string_view text);
     Variable* declare_global(std::string name, std::string key, int type, std::size_t count);
-    void pop_locals(std::size_t to);
+    void pop_locals(std::size_t to) {
+        if (locals_.size() > to) pop_locals_slow(to);
+    }
+    void pop_locals_slow(std::size_t to);
     std::size_t frame() const { return frame_; }
     void set_frame(std::size_t f) { frame_ = f; }
     std::size_t check_size(double size);  // array size rule: truncated, negative 170, 0 gives 1
     // Counts bytes against the memory budget (188 beyond it) and gives them back.
-    void charge(std::size_t bytes);
+    void charge(std::size_t bytes) {
+        if (bytes > limits_.memory_budget || memory_used_ > limits_.memory_budget - bytes) error(kErrMemory);
+        memory_used_ += bytes;
+    }
     void release(std::size_t bytes) { memory_used_ -= std::min(bytes, memory_used_); }
 
     // Functions found by the prescan; the last definition of a name wins.
@@ -301,7 +316,10 @@ public:
     Lexer* lexer() const { return lexer_.get(); }
     // The compiled form of function `index`, read at its first call; null when the
     // function runs from its text.
-    const CompiledFunction* compiled(std::size_t index);
+    const CompiledFunction* compiled(std::size_t index) {
+        if (index < compile_state_.size() && compile_state_[index] == 1) return compiled_[index].get();
+        return compile(index);
+    }
     // One step of compiled code: false when the slice is used up and may end here.
     bool take_step(long long steps = 1) {
         if (budget_ >= steps) {
@@ -322,6 +340,7 @@ private:
     bool prescan();
     void next_token_slow();
     bool overdrawn_step();  // the budget does not cover the next step
+    const CompiledFunction* compile(std::size_t index);
     void stop(int code);
     void run_nested(std::unique_ptr<Node> node);  // evaluates to completion, no waiting
     void report(int code);

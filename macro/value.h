@@ -16,6 +16,18 @@ struct Value {
     int type = 0;  // 0 computed, else the declared type code of the variable it came from
     RefKind kind = RefKind::none;
 
+    Value() = default;
+    // Copied field by field: values are mostly written that way just before they are
+    // copied, and a copy in wider pieces would wait for those writes to drain.
+    Value(const Value& o) : num(o.num), ref(o.ref), type(o.type), kind(o.kind) {}
+    Value& operator=(const Value& o) {
+        num = o.num;
+        ref = o.ref;
+        type = o.type;
+        kind = o.kind;
+        return *this;
+    }
+
     static Value number(double v) { Value r; r.num = v; return r; }
     bool is_ref() const { return ref != nullptr; }
     bool truth() const { return num != 0.0 || ref != nullptr; }

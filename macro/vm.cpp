@@ -122,12 +122,29 @@ private:
 
 public:
     using Quick = QuickValue;
-    static Quick q(CompiledRun& r, MacroClass& m, const Expr& e) { return e.q(r, m, e); }
+
 
     // The handlers of tree nodes, one for each shape (see link_compiled).
     static Quick h_konst(CompiledRun&, MacroClass&, const Expr& e) { return {e.k, nullptr}; }
     static Quick h_global(CompiledRun&, MacroClass&, const Expr& e) {
         const Value& x = e.var.global->elems[0];
+        return {x.num, x.ref};
+    }
+    // Numbers and globals in place; every other shape through its handler.
+    static Quick q(CompiledRun& r, MacroClass& m, const Expr& e) {
+        if (e.op == ExprOp::konst) return {e.k, nullptr};
+        if (e.q == &h_global) {
+            const Value& x = e.var.global->elems[0];
+            return {x.num, x.ref};
+        }
+        return e.q(r, m, e);
+    }
+    static Quick h_read_global(CompiledRun& r, MacroClass& m, const Expr& e) {
+        Quick i = q(r, m, *e.ca);
+        long long index = index_of(m, i.num, i.ref, e.index_pos);
+        Variable* v = e.var.global;
+        if (index < 0 || index >= static_cast<long long>(v->elems.size())) fail(m, kErrRange, e.pos);
+        const Value& x = v->elems[static_cast<std::size_t>(index)];
         return {x.num, x.ref};
     }
     static Quick h_read(CompiledRun& r, MacroClass& m, const Expr& e) {
@@ -200,12 +217,39 @@ public:
         const Value& x = r.assign(m, e);
         return {x.num, x.ref};
     }
+    // strcmp and strcmpi on the texts where they are: no copies.
+    template <bool Fold>
+    static Quick h_strcmp(CompiledRun& r, MacroClass& m, const Expr& e) {
+        const BuiltinArg& x = e.argv[0];
+        const BuiltinArg& y = e.argv[1];
+        std::size_t nx = 0, ny = 0;
+        const Value* px = r.text_of(m, x, nx);
+        const Value* py = r.text_of(m, y, ny);
+        auto codes = [](const BuiltinArg& a, const Value* p, std::size_t n) {
+            return [&a, p, n](std::size_t i) -> int {
+                if (i >= n) return 0;
+                return p ? static_cast<unsigned char>(macro_char_of(p[i].num)) : static_cast<unsigned char>(a.literal[i]);
+            };
+        };
+        return {static_cast<double>(compare_texts(codes(x, px, nx), codes(y, py, ny), Fold)), nullptr};
+    }
     static Quick h_other(CompiledRun& r, MacroClass& m, const Expr& e) {
         Value x = r.eval(m, e);
         return {x.num, x.ref};
     }
 
 private:
+    // A text argument: the elements of its char array (null for a literal) and its length.
+    const Value* text_of(MacroClass& m, const BuiltinArg& a, std::size_t& n) {
+        if (!a.from_var) {
+            n = a.literal.size();
+            return nullptr;
+        }
+        m.set_pos(a.pos);
+        Variable* v = visible(m, a.var, a.pos);
+        n = m.text_elements(v);
+        return v->elems.data();
+    }
     Value eval(MacroClass& m, const Expr& e);
     const Value& read_ref(MacroClass& m, const Expr& e);
     Value& assign(MacroClass& m, const Expr& e);
@@ -215,28 +259,22 @@ private:
     void escape(MacroClass& m, const Expr& e);
     bool end_frame(MacroClass& m);
 
-    // A local of a function with its own locals, counted against the budget as any.
+    // A local of a function with its own locals, counted against the budget as any. The
+    // records in use are the first `owned_` of the pool; the rest wait for the next calls.
     Variable* own_local(MacroClass& m, int type, std::size_t count) {
         m.charge(variable_cost(count));
-        std::unique_ptr<Variable> v;
-        if (spare_.empty()) {
-            v = std::make_unique<Variable>();
-        } else {
-            v = std::move(spare_.back());
-            spare_.pop_back();
-        }
+        if (owned_ == pool_.size()) pool_.push_back(std::make_unique<Variable>());
+        Variable* v = pool_[owned_++].get();
         v->type = type;
         v->elems.assign(count, Value{});
-        owned_.push_back(std::move(v));
-        return owned_.back().get();
+        return v;
     }
     void release_owned(MacroClass& m, std::size_t to) {
-        constexpr std::size_t kKeepElements = 64, kKeepRecords = 256;
-        while (owned_.size() > to) {
-            std::unique_ptr<Variable> v = std::move(owned_.back());
-            owned_.pop_back();
-            m.release(variable_cost(v->elems.size()));
-            if (spare_.size() < kKeepRecords && v->elems.capacity() <= kKeepElements) spare_.push_back(std::move(v));
+        constexpr std::size_t kKeepElements = 64;
+        while (owned_ > to) {
+            Variable& v = *pool_[--owned_];
+            m.release(variable_cost(v.elems.size()));
+            if (v.elems.capacity() > kKeepElements) std::vector<Value>().swap(v.elems);  // a huge array is not kept
         }
     }
     Variable* declare(MacroClass& m, const CompiledFunction& fn, int slot, int type, std::size_t count) {
@@ -246,7 +284,8 @@ private:
     }
 
     MacroClass* m_ = nullptr;
-    std::vector<std::unique_ptr<Variable>> owned_, spare_;
+    std::vector<std::unique_ptr<Variable>> pool_;
+    std::size_t owned_ = 0;
     std::vector<Frame> frames_;
     std::vector<Variable*> slots_;
     std::vector<Value> stack_;
@@ -289,6 +328,7 @@ Value CompiledRun::eval(MacroClass& m, const Expr& e) {
         case ExprOp::assign:
             return assign(m, e);
         case ExprOp::builtin:
+            if (e.compares) return Value::number(q(*this, m, e).num);
             return builtin(m, e, nullptr);
         case ExprOp::strcpy_:
         case ExprOp::get_string:
@@ -393,7 +433,7 @@ void CompiledRun::call(MacroClass& m, const Instr& in) {
     m.set_frame(f.saved_locals);
     slots_.resize(f.slot_base + callee->locals.size(), nullptr);
     m.set_pos(in.pos);
-    f.owned_base = owned_.size();
+    f.owned_base = owned_;
     for (std::size_t i = 0; i < count; ++i) {
         const CompiledFunction::Param& p = callee->params[i];
         Variable* v = declare(m, *callee, p.slot, p.type, 1);
@@ -452,9 +492,14 @@ bool CompiledRun::step(MacroClass& m) {
         }
         const Instr& in = fn->code[pc++];
         switch (in.op) {
-            case Ins::tree:
-                stack_.push_back(eval(m, *in.tree));
+            case Ins::tree: {
+                // numbers and elements go straight onto the stack, not through a copy
+                const Expr& e = *in.tree;
+                if (e.numeric()) stack_.push_back(Value::number(q(*this, m, e).num));
+                else if (e.op == ExprOp::read) stack_.push_back(read_ref(m, e));
+                else stack_.push_back(eval(m, e));
                 break;
+            }
             case Ins::tree_pop:
                 q(*this, m, *in.tree);
                 break;
@@ -467,6 +512,22 @@ bool CompiledRun::step(MacroClass& m) {
             case Ins::jump_true_tree:
                 if (q(*this, m, *in.tree).truth()) pc = static_cast<std::size_t>(in.a);
                 break;
+            case Ins::step_global: {
+                const Expr& add = *in.tree->cb;
+                Value& x = in.tree->var.global->elems[0];
+                if (x.ref) fail(m, kErrParameter, add.pos);
+                x = Value::number(add.sub == '+' ? x.num + add.cb->k : x.num - add.cb->k);
+                break;
+            }
+            case Ins::loop_global: {
+                const Expr& c = *in.tree;
+                const Value& x = c.var.global->elems[0];
+                if (x.ref) fail(m, kErrParameter, c.pos);
+                double k = c.cb->k;
+                bool t = c.sub == kOpLess ? x.num < k : c.sub == kOpLessEq ? x.num <= k : c.sub == kOpGreater ? x.num > k : x.num >= k;
+                if (t) pc = static_cast<std::size_t>(in.a);
+                break;
+            }
             case Ins::jump_false:
             case Ins::jump_true: {
                 bool t = stack_.back().truth();
@@ -482,10 +543,11 @@ bool CompiledRun::step(MacroClass& m) {
                 break;
             case Ins::arith:
             case Ins::rel: {
-                Value b = stack_.back();
-                stack_.pop_back();
-                Value& a = stack_.back();
+                std::size_t n = stack_.size();
+                const Value& b = stack_[n - 1];
+                Value& a = stack_[n - 2];
                 a = in.op == Ins::arith ? arith(m, in.sub, a, b, in.pos) : rel(m, in.sub, a, b, in.pos);
+                stack_.pop_back();
                 break;
             }
             case Ins::check_var:
@@ -505,6 +567,10 @@ bool CompiledRun::step(MacroClass& m) {
             }
             case Ins::store:
                 store(m, visible(m, in.var, in.pos), 0, stack_.back(), in.pos);
+                break;
+            case Ins::store_pop:
+                store(m, visible(m, in.var, in.pos), 0, stack_.back(), in.pos);
+                stack_.pop_back();
                 break;
             case Ins::store_index: {
                 Value v = stack_.back();
@@ -544,9 +610,13 @@ bool CompiledRun::step(MacroClass& m) {
                 m.return_value = stack_.back();
                 stack_.pop_back();
                 break;
-            case Ins::ret_tree:
-                m.return_value = eval(m, *in.tree);
+            case Ins::ret_tree: {
+                const Expr& e = *in.tree;
+                if (e.numeric()) m.return_value = Value::number(q(*this, m, e).num);
+                else if (e.op == ExprOp::read) m.return_value = read_ref(m, e);
+                else m.return_value = eval(m, e);
                 break;
+            }
             case Ins::declare: {
                 std::size_t count = 1;
                 if (in.a >= 0 || in.b == 1) {
@@ -617,12 +687,20 @@ void link_compiled(CompiledFunction& fn) {
         bool global = e.var.slot < 0 && e.var.global;
         switch (e.op) {
             case ExprOp::konst: e.q = &CompiledRun::h_konst; break;
-            case ExprOp::read: e.q = (global && !e.ca) ? &CompiledRun::h_global : &CompiledRun::h_read; break;
+            case ExprOp::read:
+                e.q = !global ? &CompiledRun::h_read : e.ca ? &CompiledRun::h_read_global : &CompiledRun::h_global;
+                break;
             case ExprOp::unary: e.q = e.sub == '-' ? &CompiledRun::h_neg : &CompiledRun::h_not; break;
             case ExprOp::arith: e.q = arith_handler(e.sub, konst_right); break;
             case ExprOp::rel: e.q = rel_handler(e.sub, konst_right); break;
             case ExprOp::assign:
                 e.q = (global && e.cb->numeric()) ? &CompiledRun::h_assign_global : &CompiledRun::h_assign;
+                break;
+            case ExprOp::builtin:
+                if (e.compares)
+                    e.q = e.row->name == "strcmpi" ? &CompiledRun::h_strcmp<true> : &CompiledRun::h_strcmp<false>;
+                else
+                    e.q = &CompiledRun::h_other;
                 break;
             default: e.q = &CompiledRun::h_other; break;
         }
@@ -641,6 +719,22 @@ void link_compiled(CompiledFunction& fn) {
                 break;
             default:
                 break;
+        }
+        // loop counters: i = i + 1 and i < n on a global
+        Expr* t = in.op == Ins::jump_true_tree ? &fn.exprs[static_cast<std::size_t>(in.b)] : nullptr;
+        if (in.op == Ins::tree_pop) t = &fn.exprs[static_cast<std::size_t>(in.a)];
+        if (!t) continue;
+        auto global_read = [](const Expr* e) { return e && e->op == ExprOp::read && !e->ca && e->var.slot < 0 && e->var.global; };
+        auto konst = [](const Expr* e) { return e && e->op == ExprOp::konst; };
+        if (in.op == Ins::tree_pop && t->op == ExprOp::assign && !t->ca && t->var.slot < 0 && t->var.global &&
+            t->cb->op == ExprOp::arith && (t->cb->sub == '+' || t->cb->sub == '-') && global_read(t->cb->ca) &&
+            t->cb->ca->var.global == t->var.global && konst(t->cb->cb))
+            in.op = Ins::step_global;
+        if (in.op == Ins::jump_true_tree && t->op == ExprOp::rel && t->sub >= kOpLess && t->sub <= kOpGreaterEq &&
+            global_read(t->ca) && konst(t->cb)) {
+            // the same test with the operand in place of the tree
+            in.op = Ins::loop_global;
+            t->var = t->ca->var;
         }
     }
 }

@@ -19,6 +19,7 @@ constexpr std::size_t kMaxArguments = 31;
 constexpr std::size_t kMaxParameters = 30;
 // Functions longer than this (a drawing's main) run from their text: they run once.
 constexpr long kMaxTokens = 40000;
+constexpr std::size_t kMaxText = 256 * 1024;
 
 bool is_addop(const Token& t) { return t.is('+') || t.is('-'); }
 bool is_mulop(const Token& t) { return t.is('*') || t.is('/') || t.is('%'); }
@@ -897,6 +898,9 @@ private:
 
 std::unique_ptr<CompiledFunction> compile_function(MacroClass& m, std::size_t index) {
     if (!m.lexer() || index >= m.functions().size()) return nullptr;
+    // A drawing's main runs once: reading it twice more would only cost time and memory.
+    const FunctionRecord& rec = m.functions()[index];
+    if (rec.end > rec.pos && rec.end - rec.pos > kMaxText) return nullptr;
     // Two passes: the first finds every name the function declares, so that a use before
     // the declaration (in a loop) already knows the name may be a local.
     std::unordered_map<std::string, int> slots;

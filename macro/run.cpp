@@ -207,7 +207,7 @@ bool MacroClass::prescan() {
             }
             pos_ = p;
             function_index_[key] = functions_.size();
-            functions_.push_back({std::move(name), fpos});
+            functions_.push_back({std::move(name), fpos, p});
             continue;
         }
         if (t.is_brace('{')) {

@@ -175,6 +175,7 @@ inline std::size_t variable_cost(std::size_t count) { return sizeof(Variable) + 
 struct FunctionRecord {
     std::string name;
     std::size_t pos;  // just after the '(' that follows the name
+    std::size_t end = 0;  // just after the body's closing brace
 };
 
 class MacroClass {

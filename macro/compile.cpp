@@ -421,25 +421,10 @@ private:
                 next();
                 next();
                 int value = eval0();
-                Expr e;
-                e.op = ExprOp::assign;
-                e.var = v;
-                e.a = index;
-                e.b = value;
-                e.pos = name_pos;
-                e.index_pos = index_pos;
-                e.pure = ex(value).pure && (index < 0 || ex(index).pure);
-                return add(std::move(e));
+                return element(ExprOp::assign, v, index, value, false, name_pos, index_pos);
             }
             // the operand is the element just read: the name stays current
-            Expr r;
-            r.op = ExprOp::read;
-            r.var = v;
-            r.a = index;
-            r.pos = name_pos;
-            r.index_pos = index_pos;
-            r.pure = index < 0 || ex(index).pure;
-            int left = add(std::move(r));
+            int left = element(ExprOp::read, v, index, -1, false, name_pos, index_pos);
             next_after_operand();
             if (is_mulop(cur_) || is_addop(cur_)) left = arith(2, -1, left);
             return relational(left);
@@ -456,6 +441,20 @@ private:
         int index = index_ahead(ip);
         int right = sum_operand(index, true, ip);
         return binary(ExprOp::rel, op, left, right);
+    }
+
+    // A read of a variable's element, or an assignment to it (`value`).
+    int element(ExprOp op, const VarRef& v, int index, int value, bool late, std::size_t pos, std::size_t index_pos) {
+        Expr e;
+        e.op = op;
+        e.var = v;
+        e.a = index;
+        e.b = value;
+        e.late = late;
+        e.pos = pos;
+        e.index_pos = index_pos;
+        e.pure = (index < 0 || ex(index).pure) && (value < 0 || ex(value).pure);
+        return add(std::move(e));
     }
 
     int binary(ExprOp op, char sub, int a, int b) {
@@ -557,15 +556,7 @@ private:
         if (cur_.type == kTokNumber) {
             x = konst(cur_.number);
         } else if (cur_.type == kTokIdentifier) {
-            Expr r;
-            r.op = ExprOp::read;
-            r.var = ref(cur_);
-            r.a = index;
-            r.late = late;
-            r.pos = pos_;
-            r.index_pos = index_pos;
-            r.pure = index < 0 || ex(index).pure;
-            x = add(std::move(r));
+            x = element(ExprOp::read, ref(cur_), index, -1, late, pos_, index_pos);
         } else {
             char c = m_.char_at(pos_);
             need(m_.char_at(pos_ + 1) == '\'' && plain_char(c));

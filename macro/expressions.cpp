@@ -83,6 +83,8 @@ bool unary_inline(MacroClass& m, Value* target, long long index) {
     return false;
 }
 
+}  // namespace
+
 void combine_arith(MacroClass& m, char op, Value* target, const Value& right) {
     double a = num(m, *target), b = num(m, right);
     double r = 0;
@@ -122,6 +124,8 @@ void combine_rel(MacroClass& m, char op, Value* target, const Value& right) {
     }
     set_number(target, r ? 1.0 : 0.0);
 }
+
+namespace {
 
 std::unique_ptr<Node> make_eval0(MacroClass& m, Value* target, bool whole, bool read_first);
 std::unique_ptr<Node> make_eval2(MacroClass& m, Value* target, long long index, bool left_done);

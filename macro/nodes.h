@@ -24,6 +24,10 @@ std::unique_ptr<Node> make_statement(MacroClass& m, bool token_read);
 std::unique_ptr<Node> make_declaration(MacroClass& m, bool global);
 std::unique_ptr<Node> make_call(MacroClass& m, const std::string& key, Value* target);
 std::unique_ptr<Node> make_expression(MacroClass& m, Value* target, bool first_token_current);
+// The two-operand levels' arithmetic and comparisons, into `target` (its left operand).
+void combine_arith(MacroClass& m, char op, Value* target, const Value& right);
+void combine_rel(MacroClass& m, char op, Value* target, const Value& right);
+
 // A call of function `index` of the run whose arguments are worked out already; the
 // position stands just after the call's ')'.
 std::unique_ptr<Node> make_call_with_args(MacroClass& m, std::size_t index, std::vector<Value> args, Value* target);

@@ -79,42 +79,6 @@ private:
         v->elems[static_cast<std::size_t>(index)] = value;
     }
 
-    static Value arith(MacroClass& m, char op, const Value& a, const Value& b, std::size_t pos) {
-        double x = num(m, a, pos), y = num(m, b, pos);
-        double r;
-        switch (op) {
-            case '+': r = x + y; break;
-            case '-': r = x - y; break;
-            case '*': r = x * y; break;
-            case '/':
-                if (y == 0.0) fail(m, kErrRange, pos);
-                r = x / y;
-                break;
-            default:
-                if (y == 0.0) fail(m, kErrRange, pos);
-                r = x - y * std::trunc(x / y);
-                break;
-        }
-        return Value::number(r);
-    }
-    static Value rel(MacroClass& m, char op, const Value& a, const Value& b, std::size_t pos) {
-        bool r;
-        switch (op) {
-            case kOpLess: r = num(m, a, pos) < num(m, b, pos); break;
-            case kOpLessEq: r = num(m, a, pos) <= num(m, b, pos); break;
-            case kOpGreater: r = num(m, a, pos) > num(m, b, pos); break;
-            case kOpGreaterEq: r = num(m, a, pos) >= num(m, b, pos); break;
-            case kOpEq:
-            case kOpNotEq: {
-                bool eq = (a.is_ref() || b.is_ref()) ? a.ref == b.ref : a.num == b.num;
-                r = op == kOpEq ? eq : !eq;
-                break;
-            }
-            case kOpAnd: r = a.truth() && b.truth(); break;
-            default: r = a.truth() || b.truth(); break;
-        }
-        return Value::number(r ? 1.0 : 0.0);
-    }
     static Value unary(MacroClass& m, char op, const Value& x, std::size_t pos) {
         if (op == '-') return Value::number(-num(m, x, pos));
         return Value::number(x.truth() ? 0.0 : 1.0);
@@ -546,7 +510,9 @@ bool CompiledRun::step(MacroClass& m) {
                 std::size_t n = stack_.size();
                 const Value& b = stack_[n - 1];
                 Value& a = stack_[n - 2];
-                a = in.op == Ins::arith ? arith(m, in.sub, a, b, in.pos) : rel(m, in.sub, a, b, in.pos);
+                m.set_pos(in.pos);
+                if (in.op == Ins::arith) combine_arith(m, in.sub, &a, b);
+                else combine_rel(m, in.sub, &a, b);
                 stack_.pop_back();
                 break;
             }

@@ -131,20 +131,20 @@ TEST(CompiledTest, RandomMutationsAgree) {
                              " while (i > 0) { i = i - 1; if ((a[i] > 2) && (i != 1)) r = r + sqrt(a[i]); else { r = r - 1; } }\n"
                              " do { strcpy(s, \"ab\"); j = j + strcmp(s, \"a\"); } while (j < 3);\n"
                              " n = distance(0, 0, a[1], a[2]) + f(f(1));\n}\n";
+    // Edits at the places the compiler reads closely: a token of the language dropped in,
+    // a character taken out or doubled.
+    const char* const pieces[] = {"{", "}", ";", "(", ")", "[", "]", "=", "==", "+", "*", "%", "!", ",", "'",
+                                  "if ", "else ", "while ", "do ", "for ", "return ", "double ", "i", "f(", "0"};
     std::mt19937 rng(20261216);
-    const std::string alphabet = "(){}[];,+-*/%!<>=&|' \n\tafijnrsxy019.";
     int compiled = 0;
     for (int round = 0; round < 300; ++round) {
         std::string s = base;
-        int edits = 1 + static_cast<int>(rng() % 4);
-        for (int e = 0; e < edits; ++e) {
+        for (int e = 0, edits = 1 + static_cast<int>(rng() % 3); e < edits; ++e) {
             std::size_t at = 1 + rng() % (s.size() - 1);
-            char c = alphabet[rng() % alphabet.size()];
-            switch (rng() % 3) {
-                case 0: s[at] = c; break;
-                case 1: s.insert(at, 1, c); break;
-                default: s.erase(at, 1); break;
-            }
+            unsigned kind = rng() % 4;
+            if (kind < 2) s.insert(at, pieces[rng() % std::size(pieces)]);
+            else if (kind == 2) s.erase(at, 1);
+            else s.insert(at, 1, s[at]);
         }
         if (expect_same(s, kNames, 60)) ++compiled;
         if (::testing::Test::HasFailure()) break;
@@ -174,24 +174,24 @@ TEST(CompiledTest, LongLoopYieldsWithinTheBoundAndResumes) {
     EXPECT_EQ(dump_globals(*f.run, kNames), text.globals);
 }
 
-// Waits until the second input arrives, then answers 1.
-Value wait_for_second_input(MacroClass& m, InternFunc& f) {
+// Waits for two slices after its first, then answers 1: a wait the run must resume from.
+Value wait_two_slices(MacroClass& m, InternFunc& f) {
     if (f.counter == 1) {
         f.param(m, kArgNone, 0);
+        f.args[1] = Value::number(static_cast<double>(m.slice_count()));
         return {};
     }
-    if (!m.second_input) {
+    if (static_cast<double>(m.slice_count()) < f.args[1].num + 2) {
         m.wait();
         return {};
     }
-    m.second_input = false;
     f.done = true;
     return Value::number(1);
 }
 
 TEST(CompiledTest, WaitInsideCompiledLoopResumes) {
     BuiltinTable table = core_builtin_table();
-    table.add("wait_input", wait_for_second_input);
+    table.add("wait_input", wait_two_slices);
     test::MacroFixture f;
     f.run = std::make_unique<MacroClass>(f.reporter, &f.host, &table);
     ASSERT_EQ(f.run->begin_text(std::string(kHead) +
@@ -199,11 +199,11 @@ TEST(CompiledTest, WaitInsideCompiledLoopResumes) {
                                     "main()\n{\n for (i = 0; i < 3; i = i + 1) { r = r + sqrt(g(i) * 4); }\n n = 1;\n}\n",
                                 "main"),
               1);
+    // each pass: the slice that starts the wait, one that still waits, one that goes on
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(f.run->run_slice(), -1);
         EXPECT_EQ(f.run->run_slice(), -1);
         EXPECT_EQ(f.global("n"), 0);
-        f.run->second_input = true;
     }
     EXPECT_EQ(f.run->run_slice(), 1) << f.prompts();
     EXPECT_NEAR(f.global("r"), 2 + std::sqrt(8.0) + std::sqrt(12.0), 1e-12);

@@ -469,8 +469,11 @@ void MacroClass::read_string(const Variable* v, std::string& into) {
 
 std::size_t MacroClass::text_elements(const Variable* v) {
     if (!v) error(kErrNotVariable);
-    for (std::size_t i = 0; i < v->elems.size(); ++i)
-        if (macro_char_of(v->elems[i].num) == '\0') return i;
+    for (std::size_t i = 0; i < v->elems.size(); ++i) {
+        double d = v->elems[i].num;
+        if (d >= 1.0 && d < 256.0) continue;  // a character, without converting it
+        if (macro_char_of(d) == '\0') return i;
+    }
     error(kErrRange);
 }
 

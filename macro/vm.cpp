@@ -54,6 +54,8 @@ private:
         return v.num;
     }
     static long long index_of(MacroClass& m, double num, const void* ref, std::size_t pos) {
+        // the usual index: a number no array could reach past, truncated as it converts
+        if (!ref && num >= 0.0 && num < 1e15) return static_cast<long long>(num);
         if (ref || std::isnan(num)) fail(m, kErrSyntax, pos);
         double t = std::trunc(num);
         if (t < 0) fail(m, kErrSyntax, pos);

@@ -37,7 +37,8 @@ std::string slurp(const fs::path& p) {
 
 void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
-// Runs kes-batch with `args` in `dir`; `signal_after` > 0 sends SIGTERM after that long.
+// Runs kes-batch with `args` in `dir`; `signal_after` > 0 sends SIGTERM that long after the
+// run has said "Processing...".
 Outcome batch(const TestDir& dir, std::vector<std::string> args, double signal_after = 0) {
     args.insert(args.begin(), KES_BATCH);
     fs::path out = dir.path / "stdout.txt", err = dir.path / "stderr.txt";
@@ -57,6 +58,10 @@ Outcome batch(const TestDir& dir, std::vector<std::string> args, double signal_a
     }
     Outcome r;
     if (signal_after > 0) {
+        // counted from when the run has started: a loaded machine can take longer than that
+        // to start a sanitized program, and a signal before its handler is set kills it
+        for (int k = 0; k < 500 && slurp(out).find("Processing") == std::string::npos; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::this_thread::sleep_for(std::chrono::duration<double>(signal_after));
         ::kill(pid, SIGTERM);
     }

@@ -42,6 +42,8 @@ void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios
 Outcome batch(const TestDir& dir, std::vector<std::string> args, double signal_after = 0) {
     args.insert(args.begin(), KES_BATCH);
     fs::path out = dir.path / "stdout.txt", err = dir.path / "stderr.txt";
+    std::error_code ec;
+    fs::remove(out, ec);  // what an earlier run printed must not pass for this one's
     auto start = std::chrono::steady_clock::now();
     pid_t pid = ::fork();
     if (pid == 0) {

@@ -43,11 +43,11 @@ std::vector<Program> programs() {
     std::vector<Program> p;
     p.push_back({"numeric loop + call",
                  "\ndouble i, s;\nf(double x)\n{\n return x * 0.5 + 1;\n}\nmain()\n{\n i = 0;\n s = 0;\n"
-                 " while (i < 20000000) {\n  s = s + f(i);\n  i = i + 1;\n }\n}\n",
+                 " while (i < 22000000) {\n  s = s + f(i);\n  i = i + 1;\n }\n}\n",
                  "local function f(x) return x * 0.5 + 1 end\nlocal i, s = 0, 0\n"
-                 "while i < 20000000 do s = s + f(i); i = i + 1 end\n",
+                 "while i < 22000000 do s = s + f(i); i = i + 1 end\n",
                  "def f(x):\n    return x * 0.5 + 1\ndef main():\n    i = 0\n    s = 0\n"
-                 "    while i < 20000000:\n        s = s + f(i)\n        i = i + 1\nmain()\n"});
+                 "    while i < 22000000:\n        s = s + f(i)\n        i = i + 1\nmain()\n"});
     p.push_back({"string building",
                  "\nchar a[16], b[16];\ndouble i, n;\nmain()\n{\n strcpy(b, \"kes5\");\n"
                  " for (i = 0; i < 9000000; i = i + 1) {\n  strcpy(a, \"kes\");\n  a[3] = '0' + i % 10;\n"
@@ -57,12 +57,12 @@ std::vector<Program> programs() {
                  "def main():\n    b = 'kes5'\n    n = 0\n    for i in range(9000000):\n"
                  "        a = 'kes' + chr(48 + i % 10)\n        if a == b:\n            n += 1\nmain()\n"});
     p.push_back({"array fill and sum",
-                 "\ndouble v[2000000];\ndouble i, r, s;\nmain()\n{\n for (r = 0; r < 14; r = r + 1) {\n"
+                 "\ndouble v[2000000];\ndouble i, r, s;\nmain()\n{\n for (r = 0; r < 17; r = r + 1) {\n"
                  "  for (i = 0; i < 2000000; i = i + 1) { v[i] = i * 0.5; }\n  s = 0;\n"
                  "  for (i = 0; i < 2000000; i = i + 1) { s = s + v[i]; }\n }\n}\n",
-                 "local v = {}\nlocal s = 0\nfor r = 1, 14 do\n for i = 0, 1999999 do v[i] = i * 0.5 end\n s = 0\n"
+                 "local v = {}\nlocal s = 0\nfor r = 1, 17 do\n for i = 0, 1999999 do v[i] = i * 0.5 end\n s = 0\n"
                  " for i = 0, 1999999 do s = s + v[i] end\nend\n",
-                 "def main():\n    v = [0.0] * 2000000\n    for r in range(14):\n        for i in range(2000000):\n"
+                 "def main():\n    v = [0.0] * 2000000\n    for r in range(17):\n        for i in range(2000000):\n"
                  "            v[i] = i * 0.5\n        s = 0\n        for i in range(2000000):\n"
                  "            s = s + v[i]\nmain()\n"});
     p.push_back({"macro bench loop x24",

@@ -48,7 +48,7 @@ enum class ExprOp : std::uint8_t {
     call,        // fn, args [first, first + count)
     builtin,     // a fixed-list built-in run in place: row, args [first, first + count)
     escape,      // any other built-in: run from its text by its own node
-    strcpy_,     // var dest, text source: literal (text) or var b_var
+    strcpy_,     // var dest; source: the literal text, or the char array src (b = 1)
     get_string,  // var dest
 };
 

@@ -21,11 +21,11 @@ int main(int argc, char** argv) {
         else folder = a;
     }
     if (language_only) {
-        kes::bench::run_language_table(3);
+        kes::bench::run_language_table(5);
         return 0;
     }
     kes::bench::run_marker_table(folder);
-    kes::bench::run_language_table(3);
+    kes::bench::run_language_table(5);
     int n = static_cast<int>(rest.size());
     benchmark::Initialize(&n, rest.data());
     benchmark::RunSpecifiedBenchmarks();

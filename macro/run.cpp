@@ -467,15 +467,6 @@ void MacroClass::read_string(const Variable* v, std::string& into) {
     for (char& c : into) c = macro_char_of(v->elems[i++].num);
 }
 
-std::size_t MacroClass::text_elements(const Variable* v) {
-    if (!v) error(kErrNotVariable);
-    for (std::size_t i = 0; i < v->elems.size(); ++i) {
-        double d = v->elems[i].num;
-        if (d >= 1.0 && d < 256.0) continue;  // a character, without converting it
-        if (macro_char_of(d) == '\0') return i;
-    }
-    error(kErrRange);
-}
 
 void MacroClass::write_string(const std::string& key, std::string_view text) { write_string(find_var(key), text); }
 

@@ -43,6 +43,14 @@ struct MacroError {
     int code;
 };
 
+// The character an element of a char array holds: its code truncated, modulo 256.
+char macro_char_slow(double d);
+inline char macro_char_of(double d) {
+    // nearly every element of a text already holds a character code
+    if (d >= 0.0 && d < 256.0) return static_cast<char>(static_cast<unsigned char>(d));
+    return macro_char_slow(d);
+}
+
 // Storage for nodes, kept by size for the next ones: a loop makes and drops millions.
 class NodePool {
 public:
@@ -161,14 +169,6 @@ struct MacroLimits {
     bool compile = true;
 };
 
-// The character an element of a char array holds: its code truncated, modulo 256.
-char macro_char_slow(double d);
-inline char macro_char_of(double d) {
-    // nearly every element of a text already holds a character code
-    if (d >= 0.0 && d < 256.0) return static_cast<char>(static_cast<unsigned char>(d));
-    return macro_char_slow(d);
-}
-
 // What a variable of `count` elements counts against the memory budget.
 inline std::size_t variable_cost(std::size_t count) { return sizeof(Variable) + 64 + count * sizeof(Value); }
 
@@ -268,7 +268,17 @@ public:
     Variable* local_at(std::size_t i) const { return locals_[i].get(); }
     std::string read_string(const Variable* v);                // null v: 174; 187
     void read_string(const Variable* v, std::string& into);    // the same into a kept string
-    std::size_t text_elements(const Variable* v);               // the characters before its 0; 174, 187
+    // The characters of a char array before its 0; 174, 187.
+    std::size_t text_elements(const Variable* v) {
+        if (!v) error(kErrNotVariable);
+        const Value* e = v->elems.data();
+        for (std::size_t i = 0, n = v->elems.size(); i < n; ++i) {
+            double d = e[i].num;
+            if (d >= 1.0 && d < 256.0) continue;  // a character, without converting it
+            if (macro_char_of(d) == '\0') return i;
+        }
+        error(kErrRange);
+    }
     void write_string(Variable* v, std::string_view text);
     Variable* declare_global(std::string name, std::string key, int type, std::size_t count);
     void pop_locals(std::size_t to) {

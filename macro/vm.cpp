@@ -191,13 +191,18 @@ public:
         std::size_t nx = 0, ny = 0;
         const Value* px = r.text_of(m, x, nx);
         const Value* py = r.text_of(m, y, ny);
-        auto codes = [](const BuiltinArg& a, const Value* p, std::size_t n) {
-            return [&a, p, n](std::size_t i) -> int {
-                if (i >= n) return 0;
-                return p ? static_cast<unsigned char>(macro_char_of(p[i].num)) : static_cast<unsigned char>(a.literal[i]);
-            };
+        auto element_codes = [](const Value* p, std::size_t n) {
+            return [p, n](std::size_t i) -> int { return i < n ? static_cast<unsigned char>(macro_char_of(p[i].num)) : 0; };
         };
-        return {static_cast<double>(compare_texts(codes(x, px, nx), codes(y, py, ny), Fold)), nullptr};
+        auto literal_codes = [](const std::string& t) {
+            return [&t](std::size_t i) -> int { return i < t.size() ? static_cast<unsigned char>(t[i]) : 0; };
+        };
+        int c;
+        if (px && py) c = compare_texts(element_codes(px, nx), element_codes(py, ny), Fold);
+        else if (px) c = compare_texts(element_codes(px, nx), literal_codes(y.literal), Fold);
+        else if (py) c = compare_texts(literal_codes(x.literal), element_codes(py, ny), Fold);
+        else c = compare_texts(literal_codes(x.literal), literal_codes(y.literal), Fold);
+        return {static_cast<double>(c), nullptr};
     }
     static Quick h_other(CompiledRun& r, MacroClass& m, const Expr& e) {
         Value x = r.eval(m, e);

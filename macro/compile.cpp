@@ -304,7 +304,7 @@ private:
         next();
         need(cur_.is('('));
         int init = whole(false);
-        if (!is_null(init)) statement_value(init);
+        if (!ex(init).empty) statement_value(init);
         next();
         need(cur_.is(';'));
         int c = whole(false);
@@ -389,7 +389,6 @@ private:
     }
 
     // ---- expressions ----
-    bool is_null(int e) { return ex(e).op == ExprOp::konst && ex(e).k == 0.0 && ex(e).count == -1; }
 
     // A whole expression (a lone ';' is the null value); as the interpreter leaves it: the
     // token that ended it put back.
@@ -399,7 +398,7 @@ private:
         int e;
         if (cur_.is(';')) {
             e = konst(0.0);
-            ex(e).count = -1;  // marks the null value of an empty expression
+            ex(e).empty = true;
         } else {
             e = eval0();
         }

@@ -57,6 +57,7 @@ struct Expr {
     char sub = 0;
     bool late = false;
     bool pure = true;  // no user call and no built-in that runs from its text
+    bool empty = false;  // the null value of an empty expression (a lone ';')
     int nodes = 1, depth = 1;
     // Linked once the function is read: the handler of its shape and its operands.
     QuickFn q = nullptr;

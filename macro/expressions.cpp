@@ -59,10 +59,6 @@ void read_simple(MacroClass& m, Value* target, long long index) {
     next_after_operand(m);
 }
 
-void apply_unary(MacroClass& m, char op, Value* target) {
-    if (op == '-') set_number(target, -num(m, *target));
-    else if (op == '!') set_number(target, target->truth() ? 0.0 : 1.0);
-}
 
 // The unary level in place, when its operand is simple.
 bool unary_inline(MacroClass& m, Value* target, long long index) {
@@ -84,6 +80,18 @@ bool unary_inline(MacroClass& m, Value* target, long long index) {
 }
 
 }  // namespace
+
+void apply_unary(MacroClass& m, char op, Value* target) {
+    if (op == '-') set_number(target, -num(m, *target));
+    else if (op == '!') set_number(target, target->truth() ? 0.0 : 1.0);
+}
+
+long long macro_index(MacroClass& m, double value, const void* ref) {
+    if (ref || std::isnan(value)) m.error(kErrSyntax);
+    double t = std::trunc(value);
+    if (t < 0) m.error(kErrSyntax);
+    return t > 1e15 ? std::numeric_limits<long long>::max() : static_cast<long long>(t);
+}
 
 void combine_arith(MacroClass& m, char op, Value* target, const Value& right) {
     double a = num(m, *target), b = num(m, right);
@@ -145,10 +153,7 @@ public:
             return false;
         }
         if (!m.tok().is(']')) m.error(kErrSyntax);
-        if (value_.is_ref() || std::isnan(value_.num)) m.error(kErrSyntax);
-        double t = std::trunc(value_.num);
-        if (t < 0) m.error(kErrSyntax);
-        *out_ = t > 1e15 ? std::numeric_limits<long long>::max() : static_cast<long long>(t);
+        *out_ = macro_index(m, value_.num, value_.ref);
         m.set_tok(m.token_at(kept_));
         return true;
     }

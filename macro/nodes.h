@@ -24,6 +24,10 @@ std::unique_ptr<Node> make_statement(MacroClass& m, bool token_read);
 std::unique_ptr<Node> make_declaration(MacroClass& m, bool global);
 std::unique_ptr<Node> make_call(MacroClass& m, const std::string& key, Value* target);
 std::unique_ptr<Node> make_expression(MacroClass& m, Value* target, bool first_token_current);
+// The unary operators - and ! on `target`.
+void apply_unary(MacroClass& m, char op, Value* target);
+// An index value as an integer: truncated; a reference, NaN or a negative is error 170.
+long long macro_index(MacroClass& m, double value, const void* ref);
 // The two-operand levels' arithmetic and comparisons, into `target` (its left operand).
 void combine_arith(MacroClass& m, char op, Value* target, const Value& right);
 void combine_rel(MacroClass& m, char op, Value* target, const Value& right);

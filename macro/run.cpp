@@ -467,7 +467,6 @@ void MacroClass::read_string(const Variable* v, std::string& into) {
     for (char& c : into) c = macro_char_of(v->elems[i++].num);
 }
 
-
 void MacroClass::write_string(const std::string& key, std::string_view text) { write_string(find_var(key), text); }
 
 void MacroClass::write_string(Variable* v, std::string_view text) {
@@ -480,8 +479,6 @@ void MacroClass::write_string(Variable* v, std::string_view text) {
     }
     v->elems[i] = Value{};
 }
-
-
 
 std::unique_ptr<Variable> MacroClass::fresh_local(std::size_t count) {
     charge(variable_cost(count));
@@ -506,14 +503,8 @@ Variable* MacroClass::push_local(std::unique_ptr<Variable> v) {
     return locals_.back().get();
 }
 
-Variable* MacroClass::declare_local(std::string name, std::string key, int type, std::size_t count) {
-    std::unique_ptr<Variable> v = fresh_local(count);
-    v->sym = lexer_ ? lexer_->intern(key) : -1;
-    v->name = std::move(name);
-    v->key = std::move(key);
-    v->type = type;
-    v->elems.assign(count, Value{});
-    return push_local(std::move(v));
+Variable* MacroClass::declare_local(const std::string& name, const std::string& key, int type, std::size_t count) {
+    return declare_local(name, key, -1, type, count);
 }
 
 Variable* MacroClass::declare_local(const std::string& name, const std::string& key, int sym, int type,
@@ -528,13 +519,7 @@ Variable* MacroClass::declare_local(const std::string& name, const std::string& 
 }
 
 Variable* MacroClass::declare_local(const Token& name, int type, std::size_t count) {
-    std::unique_ptr<Variable> v = fresh_local(count);
-    v->sym = name.sym >= 0 ? name.sym : (lexer_ ? lexer_->intern(name.key) : -1);
-    v->name = name.text;
-    v->key = name.key;
-    v->type = type;
-    v->elems.assign(count, Value{});
-    return push_local(std::move(v));
+    return declare_local(name.text, name.key, name.sym, type, count);
 }
 
 void MacroClass::pop_locals_slow(std::size_t to) {

@@ -262,7 +262,7 @@ public:
     void write_var(Variable* v, long long index, const Value& value);
     std::string read_string(const std::string& key);                   // 174, 187
     void write_string(const std::string& key, std::string_view text);  // 174, 187
-    Variable* declare_local(std::string name, std::string key, int type, std::size_t count);
+    Variable* declare_local(const std::string& name, const std::string& key, int type, std::size_t count);
     Variable* declare_local(const Token& name, int type, std::size_t count);
     Variable* declare_local(const std::string& name, const std::string& key, int sym, int type, std::size_t count);
     Variable* local_at(std::size_t i) const { return locals_[i].get(); }

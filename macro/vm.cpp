@@ -5,7 +5,6 @@
 // above it, and the result picked up when that node has finished.
 #include <array>
 #include <cmath>
-#include <limits>
 
 #include "macro/builtins.h"
 #include "macro/compiled.h"
@@ -49,17 +48,11 @@ private:
         m.set_pos(pos);
         m.error(code);
     }
-    static double num(MacroClass& m, const Value& v, std::size_t pos) {
-        if (v.is_ref()) fail(m, kErrParameter, pos);
-        return v.num;
-    }
     static long long index_of(MacroClass& m, double num, const void* ref, std::size_t pos) {
         // the usual index: a number no array could reach past, truncated as it converts
         if (!ref && num >= 0.0 && num < 1e15) return static_cast<long long>(num);
-        if (ref || std::isnan(num)) fail(m, kErrSyntax, pos);
-        double t = std::trunc(num);
-        if (t < 0) fail(m, kErrSyntax, pos);
-        return t > 1e15 ? std::numeric_limits<long long>::max() : static_cast<long long>(t);
+        m.set_pos(pos);
+        return macro_index(m, num, ref);
     }
     Variable* resolve(const VarRef& r) const {
         if (r.slot >= 0)
@@ -81,10 +74,6 @@ private:
         v->elems[static_cast<std::size_t>(index)] = value;
     }
 
-    static Value unary(MacroClass& m, char op, const Value& x, std::size_t pos) {
-        if (op == '-') return Value::number(-num(m, x, pos));
-        return Value::number(x.truth() ? 0.0 : 1.0);
-    }
 
 public:
     using Quick = QuickValue;
@@ -510,7 +499,8 @@ bool CompiledRun::step(MacroClass& m) {
                 stack_.pop_back();
                 break;
             case Ins::unary:
-                stack_.back() = unary(m, in.sub, stack_.back(), in.pos);
+                m.set_pos(in.pos);
+                apply_unary(m, in.sub, &stack_.back());
                 break;
             case Ins::arith:
             case Ins::rel: {

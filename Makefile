@@ -3,6 +3,7 @@ BUILD_TEST    ?= build/test
 BUILD_RELEASE ?= build/release
 BUILD_FUZZ    ?= build/fuzz
 FUZZ_SECONDS  ?= 60
+BENCH_DATA    ?=
 JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
 GEN           := -G Ninja
 LAUNCHER      := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -26,7 +27,7 @@ test: deps
 
 bench: release
 	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target kes_bench
-	$(BUILD_RELEASE)/bin/kes_bench
+	$(BUILD_RELEASE)/bin/kes_bench $(BENCH_DATA)
 
 # The libFuzzer targets of fuzz/ (clang), each run FUZZ_SECONDS on its seed corpus.
 fuzz: deps

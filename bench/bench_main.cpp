@@ -1,7 +1,7 @@
 // kes_bench [data folder] [--language-only] [--benchmark_...]: the marker table, the
-// macro interpreter against Lua and Python, then the Google Benchmark cases. The folder
-// of strip-packing instances defaults to ../shared/bench-data/, beside the project's root
-// when run from there. --language-only prints the language table alone.
+// macro interpreter against Lua and Python, then the Google Benchmark cases. Strip-packing
+// instances are read only from a folder named on the command line. --language-only prints
+// the language table alone.
 #include <benchmark/benchmark.h>
 
 #include <string_view>
@@ -11,7 +11,7 @@
 #include "bench/marker_bench.h"
 
 int main(int argc, char** argv) {
-    std::filesystem::path folder = "../shared/bench-data/";
+    std::filesystem::path folder;
     std::vector<char*> rest{argv[0]};
     bool language_only = false;
     for (int i = 1; i < argc; ++i) {

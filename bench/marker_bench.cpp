@@ -291,6 +291,10 @@ void run_marker_table(const std::filesystem::path& data_folder) {
     for (int n : {10, 50, 100, 200})
         for (int s : {8, 50, 200}) row(stars(n, s, 17u * static_cast<unsigned>(n + s)));
 
+    if (data_folder.empty()) {
+        std::printf("\nStrip-packing instances: no instance folder was given (kes_bench FOLDER reads its *.json)\n");
+        return;
+    }
     std::printf("\nStrip-packing instances in %s (units read as inches)\n", data_folder.string().c_str());
     std::error_code ec;
     if (!std::filesystem::is_directory(data_folder, ec)) {

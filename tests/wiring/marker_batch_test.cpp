@@ -1,10 +1,10 @@
-// A marker from the shirts instance, built by a macro and arranged with SelectArrange in a
+// A marker of pieces cut from a strip, built by a macro and arranged with SelectArrange in a
 // batch session (the batch tool's engine): saved, reopened with the same layout, and no two
 // pieces overlap.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,53 +24,79 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The strip-packing instances live in shared/bench-data beside the project's root (or
-// beside the folder of worktrees that holds it).
-fs::path shirts_file() {
-    fs::path root = fs::weakly_canonical(fs::path(KES_TEST_DATA) / ".." / "..");
-    for (fs::path up = root.parent_path(); !up.empty(); up = up.parent_path()) {
-        fs::path f = up / "shared" / "bench-data" / "shirts.json";
-        if (fs::exists(f)) return f;
-        if (up == up.root_path()) break;
+// A strip-packing instance of our own: a 40 x 60 strip cut by guillotine cuts into
+// rectangles, some of them cut again along a diagonal into two triangles or into two
+// trapezoids, so the pieces are irregular and their total area is the strip's.
+struct Piece {
+    std::vector<std::pair<double, double>> points;
+};
+
+std::vector<Piece> cut_strip_pieces(double width, double length, int rectangles, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> frac(0.3, 0.7);
+    struct R {
+        double x, y, w, h;
+    };
+    std::vector<R> parts{{0, 0, length, width}};
+    while (static_cast<int>(parts.size()) < rectangles) {
+        auto it = std::max_element(parts.begin(), parts.end(), [](const R& a, const R& b) { return a.w * a.h < b.w * b.h; });
+        R r = *it;
+        parts.erase(it);
+        const double t = frac(rng);
+        if (r.w >= r.h) {
+            parts.push_back({r.x, r.y, r.w * t, r.h});
+            parts.push_back({r.x + r.w * t, r.y, r.w * (1 - t), r.h});
+        } else {
+            parts.push_back({r.x, r.y, r.w, r.h * t});
+            parts.push_back({r.x, r.y + r.h * t, r.w, r.h * (1 - t)});
+        }
     }
-    return root.parent_path() / "shared" / "bench-data" / "shirts.json";
+    std::vector<Piece> pieces;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const R& r = parts[i];
+        const double x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+        switch (i % 3) {
+        case 0:  // kept whole
+            pieces.push_back({{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}});
+            break;
+        case 1:  // two triangles
+            pieces.push_back({{{x0, y0}, {x1, y0}, {x1, y1}}});
+            pieces.push_back({{{x0, y0}, {x1, y1}, {x0, y1}}});
+            break;
+        default: {  // two trapezoids
+            const double a = x0 + r.w * frac(rng), b = x0 + r.w * frac(rng);
+            pieces.push_back({{{x0, y0}, {a, y0}, {b, y1}, {x0, y1}}});
+            pieces.push_back({{{a, y0}, {x1, y0}, {x1, y1}, {b, y1}}});
+            break;
+        }
+        }
+    }
+    return pieces;
 }
 
-// The macro that lays every item out as often as its demand asks, staged to the right of
-// the marker, and then arranges them.
-std::string shirts_macro(const fs::path& json, const fs::path& out) {
-    const std::string script = R"PY(
-import json, sys
-d = json.load(open(sys.argv[1]))
-lines = ["", "object o;", "", "main()", "{", "  marker_width(%g);" % d["strip_height"], "  marker_origin(0, 0);"]
-x = 200.0
-for item in d["items"]:
-    pts = item["shape"]["data"]
-    if pts[0] == pts[-1]:
-        pts = pts[:-1]
-    for n in range(item["demand"]):
-        lines.append('  o = newobject("POLY");')
-        for (px, py) in pts:
-            lines.append('  addpoint(%r, %r, "LINE");' % (px + x, py))
-        lines.append("  o = marker_piece(o, 1);")
-        x += 30.0
-lines.append('  run_command("SelectArrange");')
-lines.append("}")
-open(sys.argv[2], "w").write("\n".join(lines) + "\n")
-)PY";
-    const fs::path py = out.parent_path() / "make.py";
-    std::ofstream(py) << script;
-    const std::string cmd = "/usr/bin/python3 " + py.string() + " " + json.string() + " " + out.string();
-    if (std::system(cmd.c_str()) != 0) return {};
-    return *read_file(out);
+// The macro that lays every piece out, staged to the right of the marker and moved to the
+// origin, and then arranges them.
+std::string marker_macro(const std::vector<Piece>& pieces, double width) {
+    std::ostringstream m;
+    m.precision(17);
+    m << "\nobject o;\n\nmain()\n{\n  marker_width(" << width << ");\n  marker_origin(0, 0);\n";
+    double x = 200.0;
+    for (const Piece& p : pieces) {
+        const double px = p.points.front().first, py = p.points.front().second;
+        m << "  o = newobject(\"POLY\");\n";
+        for (const auto& [u, v] : p.points) m << "  addpoint(" << u - px + x << ", " << v - py << ", \"LINE\");\n";
+        m << "  o = marker_piece(o, 1);\n";
+        x += 30.0;
+    }
+    m << "  run_command(\"SelectArrange\");\n}\n";
+    return m.str();
 }
 
-TEST(MarkerBatch, ShirtsArrangeSaveReopenWithoutOverlaps) {
-    const fs::path shirts = shirts_file();
-    ASSERT_TRUE(fs::exists(shirts)) << shirts;
+TEST(MarkerBatch, CutStripArrangeSaveReopenWithoutOverlaps) {
+    const double width = 40;
+    const std::vector<Piece> cut = cut_strip_pieces(width, 60, 60, 7);
     TestDir dir;
-    const std::string text = shirts_macro(shirts, dir.path / "shirts.mac");
-    ASSERT_FALSE(text.empty());
+    const std::string text = marker_macro(cut, width);
     RecordingReporter r;
     BatchSession session(r);
     BatchCommands commands(session);
@@ -81,10 +107,10 @@ TEST(MarkerBatch, ShirtsArrangeSaveReopenWithoutOverlaps) {
         if (o->class_letter() != kClassMarker) continue;
         ++pieces;
         all.push_back(o);
-        if (o->box_min_x() >= 0 && o->box_min_y() >= 0 && o->box_max_y() <= 40 * 200) ++inside;
+        if (o->box_min_x() >= 0 && o->box_min_y() >= 0 && o->box_max_y() <= width * 200  /* boxes are in 1/200 inch */) ++inside;
     }
-    EXPECT_EQ(pieces, 99);
-    EXPECT_EQ(inside, 99) << "every piece of the instance fits on the strip";
+    EXPECT_EQ(pieces, static_cast<int>(cut.size()));
+    EXPECT_EQ(inside, pieces) << "every piece of the instance fits on the strip";
     EXPECT_TRUE(check::overlapping_pairs(all).empty());
 
     const fs::path saved = dir.path / "marker.kes";

@@ -15,6 +15,7 @@
 #include "model/drawing.h"
 #include "model/object.h"
 #include "model/point.h"
+#include "model/quarter_arc.h"
 #include "model/state.h"
 #include "model/symbols.h"
 #include "platform/numbers.h"
@@ -98,8 +99,8 @@ TEST_F(DxfReaderTest, EntitiesToPointLists) {
     const std::vector<Case> cases = {
         {"circle", "0 CIRCLE 10 5 20 5 40 2", "(3,5)X (3,7)C (5,7)X (7,7)C (7,5)X (7,3)C (5,3)X (3,3)C"},
         {"arc 0 to 90", "0 ARC 10 0 20 0 40 1 50 0 51 90", "(1,0)X (1,1)C (0,1)O"},
-        {"arc 0 to 91: two spans", "0 ARC 10 0 20 0 40 1 50 0 51 91",
-         "(1,0)X (1,0.419335)C (0.700909,0.71325)X (0.401819,1.00717)C (-0.017452,0.999848)O"},
+        {"arc 0 to 45: two short spans through their midpoints", "0 ARC 10 0 20 0 40 1 50 0 51 45",
+         "(1,0)X (1.00744,0.200392)C (0.92388,0.382683)X (0.854064,0.570667)C (0.707107,0.707107)O"},
         {"arc 90 to 0: three quarter turns", "0 ARC 10 0 20 0 40 1 50 90 51 0",
          "(0,1)X (-1,1)C (-1,0)X (-1,-1)C (0,-1)X (1,-1)C (1,0)O"},
         {"angle before y", "0 ARC 10 0 50 0 20 0 40 1 51 90", "(1,0)X (1,1)C (0,1)O"},
@@ -138,6 +139,58 @@ TEST_F(DxfReaderTest, EntitiesToPointLists) {
     }
 }
 
+// Arcs and bulges of every sweep stay on their circle: the largest radial error of the
+// drawn samples, in parts of the radius. A sweep over a full turn is cut back to one.
+TEST_F(DxfReaderTest, ArcsStayOnTheirCircle) {
+    struct Case {
+        const char* what;
+        double start, end;  // degrees; the ARC's angles, or the bulge's from 0 to end - start
+        bool bulge;
+    };
+    std::vector<Case> cases;
+    for (int sweep = 10; sweep <= 350; sweep += 10) {
+        cases.push_back({"arc", 30.0, 30.0 + sweep, false});
+        cases.push_back({"bulge", 0.0, static_cast<double>(sweep), true});
+    }
+    cases.push_back({"arc of 57,000,000 degrees", 0.0, 57000000.0, false});
+    cases.push_back({"arc of two turns and a quarter", 10.0, 820.0, false});
+    const double r = 10.0;
+    for (const Case& c : cases) {
+        d.clear();
+        const double sweep = c.bulge ? c.end - c.start : std::fmod(c.end - c.start, 360.0);
+        std::string tokens;
+        if (c.bulge) {
+            const double a = sweep * kPi / 180.0;
+            tokens = "0 POLYLINE 0 VERTEX 10 " + num(r) + " 20 0 42 " + format_general(std::tan(a / 4.0)) +
+                     " 0 VERTEX 10 " + format_general(r * std::cos(a)) + " 20 " + format_general(r * std::sin(a)) +
+                     " 0 SEQEND";
+        } else {
+            tokens = "0 ARC 10 0 20 0 40 " + num(r) + " 50 " + format_general(c.start) + " 51 " + format_general(c.end);
+        }
+        ASSERT_EQ(read_text(entities(tokens)), -1) << c.what << " " << c.end;
+        ASSERT_NE(d.first_object, nullptr) << c.what << " " << c.end;
+        const object* o = d.first_object;
+        double worst = 0.0;
+        int spans = 0;
+        for (const point* p = o->first_point(); p && p->next && p->next->next; p = p->next) {
+            if (p->kind() != kPointArcStart) continue;
+            ++spans;
+            for (int i = 0; i < kArcSamples; ++i) {
+                double x, y;
+                arc_sample(x, y, p, p->next, p->next->next, i);
+                worst = std::max(worst, std::fabs(std::hypot(x, y) - r) / r);
+            }
+        }
+        EXPECT_LT(worst, 0.001) << c.what << " " << c.end;
+        EXPECT_LE(spans, 16) << c.what << " " << c.end;
+        // The arc ends where its sweep says, never a turn further.
+        const point* last = o->last_point();
+        const double end = (c.start + sweep) * kPi / 180.0;
+        EXPECT_NEAR(last->x(), r * std::cos(end), 1e-5) << c.what << " " << c.end;
+        EXPECT_NEAR(last->y(), r * std::sin(end), 1e-5) << c.what << " " << c.end;
+    }
+}
+
 TEST_F(DxfReaderTest, AttributesAndTexts) {
     state.current_layer = 0;
     read_text(entities("0 LINE 8 Layer5 62 19 10 0 20 0 11 1 21 1 "
@@ -150,7 +203,7 @@ TEST_F(DxfReaderTest, AttributesAndTexts) {
     for (const object* p = d.first_object; p; p = p->next()) o.push_back(p);
     ASSERT_EQ(o.size(), 6u);
     EXPECT_EQ(o[0]->data()->colour(), 3);
-    EXPECT_EQ(o[0]->data()->layer(), 0);  // a line takes no layer
+    EXPECT_EQ(o[0]->data()->layer(), 5);
     EXPECT_EQ(o[1]->data()->colour(), 5);
     EXPECT_EQ(o[2]->data()->layer(), 3);
     EXPECT_EQ(o[2]->data()->colour(), 2);
@@ -161,6 +214,26 @@ TEST_F(DxfReaderTest, AttributesAndTexts) {
     EXPECT_NEAR(o[4]->data()->angle(), kPi / 2, 1e-12);
     EXPECT_DOUBLE_EQ(o[5]->data()->height(), 1.0);
     EXPECT_DOUBLE_EQ(o[5]->data()->angle(), 0.0);
+}
+
+// Every kind of entity goes to the layer its group 8 names, or to layer 0.
+TEST_F(DxfReaderTest, EveryKindTakesItsLayer) {
+    state.current_layer = 0;
+    state.global.layers[4].name = "Front";
+    state.global.layers[7].name = "Back";
+    for (const char* kind : {"0 LINE 10 0 20 0 11 1 21 1", "0 POINT 10 1 20 2", "0 CIRCLE 10 5 20 5 40 2",
+                             "0 ARC 10 0 20 0 40 1 50 0 51 90", "0 TEXT 10 1 20 2 1 T",
+                             "0 POLYLINE 66 1 0 VERTEX 8 Back 10 0 20 0 0 VERTEX 8 Back 10 1 20 0 0 SEQEND",
+                             "0 INSERT 2 B 10 0 20 0"}) {
+        d.clear();
+        const std::string k(kind);
+        const std::string head = k.substr(0, k.find(' ', 2)) + " 8 ";
+        const std::string tail = k.substr(k.find(' ', 2));
+        read_text(entities(head + "FRONT" + tail + " " + head + "Nowhere" + tail + " " + k));
+        std::vector<int> layers;
+        for (const object* o = d.first_object; o; o = o->next()) layers.push_back(o->data()->layer());
+        EXPECT_EQ(layers, (std::vector<int>{4, 0, 0})) << kind;
+    }
 }
 
 TEST_F(DxfReaderTest, BlocksInsertsAndPasses) {
@@ -190,6 +263,79 @@ TEST_F(DxfReaderTest, BlocksInsertsAndPasses) {
     EXPECT_DOUBLE_EQ(ins->scale_y, 3.0);
     EXPECT_NEAR(ins->rotation, kPi / 2, 1e-12);
     EXPECT_EQ(points_of(d.first_object), "(5,5)I");
+}
+
+// Only 41 and 42 scale an insertion; LibreCAD writes column and row spacing (44, 45) as 0.
+TEST_F(DxfReaderTest, InsertScaleFrom41And42) {
+    struct Case {
+        const char* groups;
+        double scale;
+    } cases[] = {{"41 2 42 3", 3.0}, {"41 2 42 2 43 1 44 0 45 0", 2.0}, {"", 1.0}, {"43 5 44 0", 1.0}};
+    for (const Case& c : cases) {
+        d.clear();
+        read_text(entities(std::string("0 INSERT 2 B 10 1 20 1 ") + c.groups));
+        const object* ins = nullptr;
+        for (const object* o = d.first_object; o; o = o->next())
+            if (o->kind() == kKindInsert) ins = o;
+        ASSERT_NE(ins, nullptr) << c.groups;
+        EXPECT_DOUBLE_EQ(ins->data()->insertion()->scale_x, c.scale) << c.groups;
+        EXPECT_DOUBLE_EQ(ins->data()->insertion()->scale_y, c.scale) << c.groups;
+    }
+}
+
+// Blocks L0 .. L(depth-1), each inserting the next twice, the last holding one LINE;
+// the entities insert L0.
+std::string block_bomb(int depth) {
+    std::string t = "0 SECTION 2 BLOCKS ";
+    for (int i = 0; i < depth; ++i) {
+        t += "0 BLOCK 2 L" + std::to_string(i) + " 10 0 20 0 ";
+        if (i + 1 < depth) {
+            const std::string next = "0 INSERT 2 L" + std::to_string(i + 1) + " 10 0 20 0 ";
+            t += next + next;
+        } else {
+            t += "0 LINE 10 0 20 0 11 1 21 1 ";
+        }
+        t += "0 ENDBLK ";
+    }
+    return groups(t + "0 ENDSEC 0 SECTION 2 ENTITIES 0 INSERT 2 L0 10 0 20 0 0 ENDSEC 0 EOF");
+}
+
+TEST_F(DxfReaderTest, AFileThatWouldMakeTooMuchIsRefusedUnread) {
+    object* mine = append_new_object(d, kClassOutline);
+    add_point(mine, 7, 7, kPointVertex);
+    struct Case {
+        int depth;
+        double bound;
+        bool read;
+    } cases[] = {{40, kDxfMaxPoints, false}, {10, 1000, false}, {10, 100000, true}};
+    for (const Case& c : cases) {
+        r.events.clear();
+        const fs::path p = file(block_bomb(c.depth), "bomb.dxf");
+        EXPECT_EQ(read_dxf_drawing(d, p, c.bound), c.read) << c.depth;
+        EXPECT_EQ(prompted("Error -- can't read file " + p.string() + ": too many objects"), !c.read) << c.depth;
+        if (c.read) {
+            // Every definition flattened: L0 holds 2^9 lines.
+            ASSERT_NE(find_symbol_def(d, "L0"), nullptr);
+            EXPECT_EQ(find_symbol_def(d, "L0")->object_count(), 512);
+        } else {
+            EXPECT_EQ(objects_of(d.first_object), "(7,7)L") << c.depth;
+            EXPECT_EQ(d.first_symbol, nullptr) << c.depth;
+        }
+    }
+}
+
+// The kinds passed over are named with their counts; a file that made nothing says so.
+TEST_F(DxfReaderTest, TellsWhatWasNotRead) {
+    ASSERT_TRUE(read_dxf_drawing(d, file(entities("0 LWPOLYLINE 10 0 20 0 0 SPLINE 0 LWPOLYLINE 0 LINE 10 0 20 0 "
+                                                  "11 1 21 1 0 LWPOLYLINE 0 POLYLINE 0 VERTEX 10 0 20 0 0 SEQEND"))));
+    EXPECT_TRUE(prompted("Not read: 3 LWPOLYLINE, 1 SPLINE"));
+    EXPECT_FALSE(prompted("Nothing read"));
+    d.clear();
+    r.events.clear();
+    const fs::path p = file(entities("0 SPLINE 0 MTEXT"), "empty.dxf");
+    ASSERT_TRUE(read_dxf_drawing(d, p));
+    EXPECT_TRUE(prompted("Not read: 1 MTEXT, 1 SPLINE"));
+    EXPECT_TRUE(prompted("Nothing read from " + p.string()));
 }
 
 TEST_F(DxfReaderTest, MergeKeepsTheDrawingThroughEveryPass) {

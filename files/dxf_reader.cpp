@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "files/dxf_text.h"
 #include "model/drawing.h"
 #include "model/geometry.h"
 #include "model/names.h"
@@ -137,8 +138,12 @@ void clear_flags(DXF& x) {
     x.has_text1 = x.has_name2 = x.has_layer = x.has_colour = x.has_i70 = false;
 }
 
+// "*Model_Space" and "*Paper_Space" (with a number after them for more paper spaces),
+// and the same with "$" as R12 writers name them.
 bool is_layout_block(std::string_view raw) {
-    return raw.size() >= 12 && (iequals(raw.substr(0, 12), "*Model_Space") || iequals(raw.substr(0, 12), "*Paper_Space"));
+    if (raw.size() < 12 || (raw[0] != '*' && raw[0] != '$')) return false;
+    const std::string_view rest = raw.substr(1, 11);
+    return iequals(rest, "Model_Space") || iequals(rest, "Paper_Space");
 }
 
 // Negative colours (layers switched off in DXF terms) keep their number.
@@ -173,6 +178,7 @@ private:
     void invalid_arc() { print_prompt(r_, "Error on or near line %ld: invalid arc", x_.line); }
     int group() { return dxf_read_group(x_, d_); }
     int skip_to(std::string_view name0);
+    int read_header();
 
     DXF& x_;
     Drawing& d_;
@@ -187,6 +193,22 @@ int EntityReader::skip_to(std::string_view name0) {
         if (g != 1) return g;
         if (x_.code == 0 && iequals(x_.value, name0)) return 1;
     }
+}
+
+// Of the header, only what says how the texts are encoded.
+int EntityReader::read_header() {
+    std::string variable, codepage, acadver;
+    int g;
+    for (;;) {
+        g = group();
+        if (g != 1) break;
+        if (x_.code == 0 && iequals(x_.value, "ENDSEC")) break;
+        if (x_.code == 9) variable = x_.value;
+        else if (iequals(variable, "$DWGCODEPAGE") && x_.code == 3) codepage = x_.value;
+        else if (iequals(variable, "$ACADVER") && x_.code == 1) acadver = x_.value;
+    }
+    x_.encoding = dxf_encoding(codepage, acadver);
+    return g;
 }
 
 void EntityReader::build(std::string_view n) {
@@ -254,7 +276,9 @@ int EntityReader::section_loop() {
             // A read error skips the rest of the section: the scan goes on at the next SECTION.
             continue;
         }
-        if (kind == "TABLES") {
+        if (kind == "HEADER") {
+            g = read_header();
+        } else if (kind == "TABLES") {
             g = skip_to("ENDTAB");
             if (g == 1) g = skip_to("ENDSEC");
         } else {
@@ -570,7 +594,7 @@ int read_group(DXF& x, Reporter& r) {
         x.prev_name0 = std::move(x.name0);
         x.name0 = v;
     } else if (c == 1) {
-        x.text1 = v;
+        x.text1 = dxf_decode_text(v, x.encoding);
         x.has_text1 = true;
     } else if (c == 2) {
         std::string n = clean_name(v);
@@ -583,7 +607,7 @@ int read_group(DXF& x, Reporter& r) {
     } else if (c == 7) {
         x.text_style = v;
     } else if (c == 8) {
-        x.layer = v;
+        x.layer = dxf_decode_text(v, x.encoding);
         x.has_layer = true;
     } else if (c == 10) {
         return number(x.s10, 1.0);
@@ -629,6 +653,7 @@ int dxf_read_file(DXF& x, Drawing& d, const std::filesystem::path& path) {
 
 int dxf_read_text(DXF& x, Drawing& d, std::string text) {
     x.passed_over.clear();
+    x.encoding = DxfEncoding::guess;
     x.data = std::move(text);
     x.pos = 0;
     x.open = true;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/dxf_text.h"
+
 namespace kes {
 
 class Drawing;
@@ -65,6 +67,7 @@ struct DXF {
     int colour = 0;
     double bulge = 0.0;
 
+    DxfEncoding encoding = DxfEncoding::guess;  // from the header, for texts and layer names
     std::map<std::string, int> passed_over;  // entity kinds not built, by count, in the last pass
 };
 

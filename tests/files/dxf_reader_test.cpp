@@ -216,6 +216,28 @@ TEST_F(DxfReaderTest, AttributesAndTexts) {
     EXPECT_DOUBLE_EQ(o[5]->data()->angle(), 0.0);
 }
 
+// Texts by the file's code page; with none named, UTF-8 when valid, else Windows-1252.
+TEST_F(DxfReaderTest, TextsDecodedByTheCodePage) {
+    const std::string utf8 = "Gr\xC3\xB6\xC3\x9F" "e";  // Größe
+    struct Case {
+        const char* what;
+        std::string header, raw, want;
+    } cases[] = {
+        {"no code page, valid UTF-8", "", utf8, utf8},
+        {"no code page, not UTF-8", "", "Gr\xF6\xDF" "e", utf8},
+        {"ANSI_1252", "9 $DWGCODEPAGE 3 ANSI_1252", "Gr\xF6\xDF" "e", utf8},
+        {"ANSI_1252 with an escape", "9 $DWGCODEPAGE 3 ANSI_1252", "\x80~\\U+03A9", "\xE2\x82\xAC \xCE\xA9"},
+        {"UTF-8 from AC1021 on", "9 $ACADVER 1 AC1027 9 $DWGCODEPAGE 3 ANSI_1252", utf8, utf8},
+    };
+    for (const Case& c : cases) {
+        d.clear();
+        read_text(groups("0 SECTION 2 HEADER " + c.header + " 0 ENDSEC 0 SECTION 2 ENTITIES 0 TEXT 10 0 20 0 1 " +
+                         c.raw + " 0 ENDSEC 0 EOF"));
+        ASSERT_NE(d.first_object, nullptr) << c.what;
+        EXPECT_EQ(d.first_object->data()->text(), c.want) << c.what;
+    }
+}
+
 // Every kind of entity goes to the layer its group 8 names, or to layer 0.
 TEST_F(DxfReaderTest, EveryKindTakesItsLayer) {
     state.current_layer = 0;
@@ -241,6 +263,7 @@ TEST_F(DxfReaderTest, BlocksInsertsAndPasses) {
     const std::string text = groups(
         "0 SECTION 2 BLOCKS "
         "0 BLOCK 2 *Model_Space 10 0 20 0 0 LINE 10 9 20 9 11 8 21 8 0 ENDBLK "
+        "0 BLOCK 2 $MODEL_SPACE 10 0 20 0 0 ENDBLK 0 BLOCK 2 $PAPER_SPACE 10 0 20 0 0 ENDBLK "
         "0 BLOCK 2 OUTER 10 0 20 0 0 INSERT 2 INNER 10 1 20 1 0 ENDBLK "
         "0 BLOCK 2 INNER 10 0 20 0 0 LINE 10 0 20 0 11 1 21 0 0 ENDBLK "
         "0 BLOCK 2 1ST 10 0 20 0 0 POINT 10 0 20 0 0 ENDBLK "
@@ -249,6 +272,8 @@ TEST_F(DxfReaderTest, BlocksInsertsAndPasses) {
         "0 ENDSEC 0 EOF");
     ASSERT_TRUE(read_dxf_drawing(d, file(text)));
     EXPECT_EQ(find_symbol_def(d, "Model_Space"), nullptr);
+    EXPECT_EQ(find_symbol_def(d, "a$Model_Space"), nullptr);
+    EXPECT_EQ(find_symbol_def(d, "a$Paper_Space"), nullptr);
     ASSERT_NE(find_symbol_def(d, "a1ST"), nullptr);
     block* outer = find_symbol_def(d, "OUTER");
     ASSERT_NE(outer, nullptr);

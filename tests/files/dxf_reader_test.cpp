@@ -14,6 +14,7 @@
 
 #include "model/drawing.h"
 #include "model/object.h"
+#include "model/outline_tools.h"
 #include "model/point.h"
 #include "model/quarter_arc.h"
 #include "model/state.h"
@@ -456,16 +457,126 @@ TEST(DxfLibreCadData, EveryFileReadsWithoutCrashOrHang) {
     EXPECT_TRUE(failed.empty()) << failed.size() << " failed, first " << failed.front();
 }
 
+// Each file's bounding box of the entity kinds the reader builds, by ezdxf: "minx miny
+// maxx maxy" a line, "none" for a file with nothing of those kinds. Texts count by their
+// insertion point, as their drawn size depends on the font.
+std::vector<std::string> ezdxf_boxes(const std::vector<fs::path>& files) {
+    const std::string script = R"(
+import sys, ezdxf
+from ezdxf import bbox, recover
+KINDS = {"LINE", "POINT", "CIRCLE", "ARC", "POLYLINE"}
+def walk(entities, found, points, depth):
+    for e in entities:
+        t = e.dxftype()
+        if t in KINDS:
+            found.append(e)
+        elif t == "TEXT":
+            points.append(e.dxf.insert)
+        elif t == "INSERT" and depth < 40:
+            try:
+                walk(list(e.virtual_entities()), found, points, depth + 1)
+            except Exception:
+                pass
+for name in sys.argv[1:]:
+    doc, _ = recover.readfile(name)
+    found, points = [], []
+    walk(doc.modelspace(), found, points, 0)
+    box = bbox.extents(found, fast=False)
+    box.extend(points)
+    print("%.9g %.9g %.9g %.9g" % (box.extmin.x, box.extmin.y, box.extmax.x, box.extmax.y) if box.has_data else "none")
+)";
+    TestDir dir;
+    const fs::path py = dir.path / "boxes.py";
+    std::ofstream(py) << script;
+    std::string cmd = "/usr/bin/python3 " + py.string();
+    for (const fs::path& f : files) cmd += " '" + f.string() + "'";
+    std::vector<std::string> out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) {
+            std::string line(buf);
+            while (!line.empty() && line.back() == '\n') line.pop_back();
+            out.push_back(line);
+        }
+        pclose(p);
+    }
+    return out;
+}
+
+// Our drawing's box in the same terms: insertions by their transformed members, texts by
+// their point, outlines with their arcs sampled.
+void include_object(const object* o, Extents& e, bool& any, int depth) {
+    Extents one;
+    if (o->kind() == kKindInsert) {
+        const instance_data* rec = o->data()->insertion();
+        if (!rec || !rec->definition || depth > 40) return;
+        int n = 0;
+        for (const object* m = rec->definition->first_object; m; m = m->next(), ++n) {
+            object* tmp = alloc_object(o->drawing(), m->class_letter() == kClassText ? kClassText : kClassOutline);
+            if (instantiate_insert_member(o, tmp, n) == 1) include_object(tmp, e, any, depth + 1);
+            destroy_object(o->drawing(), tmp);
+        }
+        return;
+    }
+    if (o->class_letter() == kClassText) {
+        if (!o->first_point()) return;
+        one.min_x = one.max_x = o->first_point()->x();
+        one.min_y = one.max_y = o->first_point()->y();
+    } else if (!object_extents_exact(o, one)) {
+        return;
+    }
+    if (any) e.include(one);
+    else e = one;
+    any = true;
+}
+
+std::string our_box(const Drawing& d) {
+    Extents e;
+    bool any = false;
+    for (const object* o = d.first_object; o; o = o->next()) include_object(o, e, any, 0);
+    return any ? strprintf("%.9g %.9g %.9g %.9g", e.min_x, e.min_y, e.max_x, e.max_y) : "none";
+}
+
+// Within 2 % of the larger side of ezdxf's box, edge by edge.
+bool boxes_agree(const std::string& ours, const std::string& theirs) {
+    if (ours == "none" || theirs == "none") return ours == theirs;
+    double a[4], b[4];
+    if (std::sscanf(ours.c_str(), "%lf %lf %lf %lf", &a[0], &a[1], &a[2], &a[3]) != 4 ||
+        std::sscanf(theirs.c_str(), "%lf %lf %lf %lf", &b[0], &b[1], &b[2], &b[3]) != 4)
+        return false;
+    const double size = std::max(b[2] - b[0], b[3] - b[1]);
+    for (int i = 0; i < 4; ++i)
+        if (std::fabs(a[i] - b[i]) > 0.02 * size + 1e-9) return false;
+    return true;
+}
+
 TEST(DxfLibreCadData, PinnedCounts) {
     ASSERT_TRUE(fs::is_directory(kLibreCad)) << "librecad-data is not installed (scripts/install-deps)";
     struct Case {
         const char* file;
         int objects;
         int symbols;
+        bool box = true;
     };
-    for (Case c : {Case{"patterns/square.dxf", 4, 0}, {"patterns/arcs.dxf", 10, 0},
-                   {"library/elektro/lamp/l1.dxf", 8, 0}, {"library/elektro/transistor/vt31.dxf", 2, 1},
-                   {"library/plan/architect/Complete-Lib-E.dxf", 15, 15}}) {
+    const std::vector<Case> cases = {
+        {"patterns/square.dxf", 4, 0},
+        {"patterns/arcs.dxf", 10, 0},
+        {"library/elektro/lamp/l1.dxf", 8, 0},
+        // Insertions that LibreCAD writes with 44 and 45 (spacing) as 0.
+        {"library/elektro/transistor/vt31.dxf", 2, 1},
+        {"library/plan/architect/Complete-Lib-E.dxf", 15, 15},
+        {"library/elektro/transistor/vt41.dxf", 2, 1},
+        {"library/elektro/opto/ve14.dxf", 9, 2},
+        {"library/plan/architect/Complete-Lib-V.dxf", 40, 14},
+        // Mirrored by 41 = -1, 42 = 1: one scale for x and y cannot carry the mirror.
+        {"library/elektro/opto/ve16.dxf", 1, 1, false},
+    };
+    std::vector<fs::path> files;
+    for (const Case& c : cases) files.push_back(kLibreCad / c.file);
+    const std::vector<std::string> boxes = ezdxf_boxes(files);
+    ASSERT_EQ(boxes.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
         RecordingReporter r;
         ProgramState s{r};
         Drawing d{s};
@@ -474,6 +585,10 @@ TEST(DxfLibreCadData, PinnedCounts) {
         for (const block* b = d.first_symbol; b; b = b->next) ++symbols;
         EXPECT_EQ(d.object_count(), c.objects) << c.file;
         EXPECT_EQ(symbols, c.symbols) << c.file;
+        const std::string ours = our_box(d);
+        if (c.box) {
+            EXPECT_TRUE(boxes_agree(ours, boxes[i])) << c.file << ": ours " << ours << ", ezdxf " << boxes[i];
+        }
     }
 }
 

@@ -478,11 +478,15 @@ def walk(entities, found, points, depth):
             except Exception:
                 pass
 for name in sys.argv[1:]:
-    doc, _ = recover.readfile(name)
-    found, points = [], []
-    walk(doc.modelspace(), found, points, 0)
-    box = bbox.extents(found, fast=False)
-    box.extend(points)
+    try:
+        doc, _ = recover.readfile(name)
+        found, points = [], []
+        walk(doc.modelspace(), found, points, 0)
+        box = bbox.extents(found, fast=False)
+        box.extend(points)
+    except Exception as e:
+        print("error", type(e).__name__)
+        continue
     print("%.9g %.9g %.9g %.9g" % (box.extmin.x, box.extmin.y, box.extmax.x, box.extmax.y) if box.has_data else "none")
 )";
     TestDir dir;

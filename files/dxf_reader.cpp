@@ -1,8 +1,8 @@
 #include "files/dxf_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <unordered_map>

@@ -131,4 +131,31 @@ void BM_SaveAsDxf10kOutlines(benchmark::State& st) {
 }
 BENCHMARK(BM_SaveAsDxf10kOutlines)->Unit(benchmark::kMillisecond);
 
+// 40 nested blocks, each inserting the next twice: a file of 3 KB that would make 2^39
+// lines. The reader counts and refuses it before it builds anything.
+void BM_DxfBlockBombRefused(benchmark::State& st) {
+    std::string text = "0\nSECTION\n2\nBLOCKS\n";
+    const int depth = 40;
+    for (int i = 0; i < depth; ++i) {
+        text += "0\nBLOCK\n2\nL" + std::to_string(i) + "\n10\n0\n20\n0\n";
+        if (i + 1 < depth)
+            for (int k = 0; k < 2; ++k) text += "0\nINSERT\n2\nL" + std::to_string(i + 1) + "\n10\n0\n20\n0\n";
+        else
+            text += "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n";
+        text += "0\nENDBLK\n";
+    }
+    text += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nL0\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    const TempFile file{temp(".dxf")};
+    std::ofstream(file.path, std::ios::binary) << text;
+    for (auto _ : st) {
+        kes::RecordingReporter r;
+        kes::ProgramState s(r);
+        kes::Drawing d(s);
+        if (kes::read_dxf_drawing(d, file.path)) st.SkipWithError("read, not refused");
+    }
+    st.counters["file_KB"] = static_cast<double>(text.size()) / 1e3;
+    st.counters["peak_MB"] = peak_mb();
+}
+BENCHMARK(BM_DxfBlockBombRefused)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

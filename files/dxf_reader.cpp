@@ -1,15 +1,20 @@
 #include "files/dxf_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include "files/dxf_text.h"
 #include "model/drawing.h"
 #include "model/geometry.h"
 #include "model/names.h"
 #include "model/object.h"
 #include "model/point.h"
+#include "model/quarter_arc.h"
 #include "model/state.h"
 #include "model/symbols.h"
 #include "platform/paths.h"
@@ -20,6 +25,8 @@ namespace kes {
 
 namespace {
 
+int read_group(DXF& x, Reporter& r);
+
 constexpr std::size_t kValueMax = 80;
 // Span counts come from ceil of a sweep; a sweep a rounding error past a quarter turn
 // must not add an almost empty span.
@@ -28,6 +35,40 @@ constexpr double kSpanTolerance = 1e-9;
 int span_count(double quarter_turns) {
     const int n = static_cast<int>(std::ceil(quarter_turns - kSpanTolerance));
     return n < 1 ? 1 : n;
+}
+
+// A quarter arc is a true circle only over a right angle; any other sweep is cut into
+// spans short enough that the quarter ellipse through each span's midpoint stays within
+// a small part of the radius of the circle.
+constexpr double kShortSpan = kPi / 8.0;
+
+int arc_span_count(double sweep) {
+    const double quarters = std::fabs(sweep) / (kPi / 2.0);
+    const double whole = std::round(quarters);
+    if (whole >= 1.0 && std::fabs(quarters - whole) < kSpanTolerance) return static_cast<int>(whole);
+    return span_count(std::fabs(sweep) / kShortSpan);
+}
+
+// A DXF arc never sweeps more than a full turn, whatever its angles say.
+double reduce_sweep(double sweep) {
+    if (sweep <= kTwoPi) return sweep;
+    const double r = std::fmod(sweep, kTwoPi);
+    return r <= kSpanTolerance * kTwoPi ? kTwoPi : r;
+}
+
+// The corner of the span of the circle from angle a to angle b: the tangents' crossing
+// for a right angle (exact), else the corner through the span's midpoint.
+bool span_corner(double a, double b, double cx, double cy, double rad, XY& k) {
+    const XY p0{cx + rad * std::cos(a), cy + rad * std::sin(a)};
+    const XY p2{cx + rad * std::cos(b), cy + rad * std::sin(b)};
+    const double quarters = std::fabs(b - a) / (kPi / 2.0);
+    if (std::fabs(quarters - 1.0) < kSpanTolerance)
+        return line_intersection(p0.x, p0.y, p0.x - std::sin(a), p0.y + std::cos(a), p2.x, p2.y,
+                                 p2.x - std::sin(b), p2.y + std::cos(b), false, k.x, k.y);
+    if (!(std::fabs(b - a) < kPi)) return false;
+    const double m = (a + b) / 2.0;
+    k = corner_from_through_point(p0, p2, {cx + rad * std::cos(m), cy + rad * std::sin(m)});
+    return std::isfinite(k.x) && std::isfinite(k.y);
 }
 
 // The next line of the input without its line end; false at the end.
@@ -91,13 +132,18 @@ double code_number(std::string_view s) {
 }
 
 void clear_flags(DXF& x) {
-    for (DxfSlot* s : {&x.s10, &x.s11, &x.s20, &x.s21, &x.s30, &x.s31, &x.s40, &x.s49, &x.s50, &x.s51, &x.s42})
+    for (DxfSlot* s : {&x.s10, &x.s11, &x.s20, &x.s21, &x.s30, &x.s31, &x.s40, &x.s49, &x.s50, &x.s51, &x.s42,
+                      &x.s41})
         s->present = false;
     x.has_text1 = x.has_name2 = x.has_layer = x.has_colour = x.has_i70 = false;
 }
 
+// "*Model_Space" and "*Paper_Space" (with a number after them for more paper spaces),
+// and the same with "$" as R12 writers name them.
 bool is_layout_block(std::string_view raw) {
-    return raw.size() >= 12 && (iequals(raw.substr(0, 12), "*Model_Space") || iequals(raw.substr(0, 12), "*Paper_Space"));
+    if (raw.size() < 12 || (raw[0] != '*' && raw[0] != '$')) return false;
+    const std::string_view rest = raw.substr(1, 11);
+    return iequals(rest, "Model_Space") || iequals(rest, "Paper_Space");
 }
 
 // Negative colours (layers switched off in DXF terms) keep their number.
@@ -123,9 +169,16 @@ private:
     int dxf_read_block();
     bool dxf_add_arc_span(double a, double b, double cx, double cy, double rad, object* obj);
     void add_bulge_segment(object* obj, double x, double y, double bulge);
+    // Every entity goes to the layer it names, as an ARC does; no match is layer 0.
+    void take_layer(object* o) {
+        if (!x_.has_layer) return;
+        const int l = find_layer(d_.state, x_.layer);
+        o->data()->set_layer(l < 0 ? 0 : l);
+    }
     void invalid_arc() { print_prompt(r_, "Error on or near line %ld: invalid arc", x_.line); }
     int group() { return dxf_read_group(x_, d_); }
     int skip_to(std::string_view name0);
+    int read_header();
 
     DXF& x_;
     Drawing& d_;
@@ -142,6 +195,22 @@ int EntityReader::skip_to(std::string_view name0) {
     }
 }
 
+// Of the header, only what says how the texts are encoded.
+int EntityReader::read_header() {
+    std::string variable, codepage, acadver;
+    int g;
+    for (;;) {
+        g = group();
+        if (g != 1) break;
+        if (x_.code == 0 && iequals(x_.value, "ENDSEC")) break;
+        if (x_.code == 9) variable = x_.value;
+        else if (iequals(variable, "$DWGCODEPAGE") && x_.code == 3) codepage = x_.value;
+        else if (iequals(variable, "$ACADVER") && x_.code == 1) acadver = x_.value;
+    }
+    x_.encoding = dxf_encoding(codepage, acadver);
+    return g;
+}
+
 void EntityReader::build(std::string_view n) {
     if (iequals(n, "LINE")) dxf_read_line_entity();
     else if (iequals(n, "POINT")) dxf_read_point();
@@ -153,6 +222,9 @@ void EntityReader::build(std::string_view n) {
     else if (iequals(n, "POLYLINE")) pending_ = dxf_read_polyline();
     // A block inside a block is not valid DXF; reading it would recurse without bound.
     else if (iequals(n, "BLOCK") && !x_.in_block) pending_ = dxf_read_block();
+    else if (!n.empty() && !iequals(n, "BLOCK") && !iequals(n, "SECTION") && !iequals(n, "ENDBLK") &&
+             !iequals(n, "SEQEND"))
+        ++x_.passed_over[to_upper(n)];
 }
 
 // Groups up to the end of the section (or of the block): each entity is built when the
@@ -204,7 +276,9 @@ int EntityReader::section_loop() {
             // A read error skips the rest of the section: the scan goes on at the next SECTION.
             continue;
         }
-        if (kind == "TABLES") {
+        if (kind == "HEADER") {
+            g = read_header();
+        } else if (kind == "TABLES") {
             g = skip_to("ENDTAB");
             if (g == 1) g = skip_to("ENDSEC");
         } else {
@@ -222,6 +296,7 @@ void EntityReader::dxf_read_line_entity() {
     if (!x_.s10.present || !x_.s11.present || !x_.s20.present || !x_.s21.present) return;
     object* o = append_new_object(d_, kClassOutline);
     if (!o) return;
+    take_layer(o);
     if (x_.has_colour) o->data()->set_colour(dxf_colour(x_.colour));
     add_point(o, x_.s10.value, x_.s20.value, kPointVertex);
     add_point(o, x_.s11.value, x_.s21.value, kPointOpen);
@@ -230,7 +305,9 @@ void EntityReader::dxf_read_line_entity() {
 void EntityReader::dxf_read_point() {
     if (!x_.s10.present || !x_.s20.present) return;
     object* o = append_new_object(d_, kClassOutline);
-    if (o) add_point(o, x_.s10.value, x_.s20.value, kPointVertex);
+    if (!o) return;
+    take_layer(o);
+    add_point(o, x_.s10.value, x_.s20.value, kPointVertex);
 }
 
 void EntityReader::dxf_read_circle() {
@@ -238,6 +315,7 @@ void EntityReader::dxf_read_circle() {
     const double x = x_.s10.value, y = x_.s20.value, r = x_.s40.value;
     object* o = append_new_object(d_, kClassOutline);
     if (!o) return;
+    take_layer(o);
     const double pts[8][2] = {{x - r, y}, {x - r, y + r}, {x, y + r}, {x + r, y + r},
                               {x + r, y}, {x + r, y - r}, {x, y - r}, {x - r, y - r}};
     for (int i = 0; i < 8; ++i) add_point(o, pts[i][0], pts[i][1], i % 2 == 0 ? kPointArcStart : kPointCorner);
@@ -246,14 +324,12 @@ void EntityReader::dxf_read_circle() {
 bool EntityReader::dxf_add_arc_span(double a, double b, double cx, double cy, double rad, object* obj) {
     const double x0 = cx + rad * std::cos(a), y0 = cy + rad * std::sin(a);
     const double x2 = cx + rad * std::cos(b), y2 = cy + rad * std::sin(b);
-    double kx = 0.0, ky = 0.0;
-    if (!line_intersection(x0, y0, x0 - std::sin(a), y0 + std::cos(a), x2, y2, x2 - std::sin(b), y2 + std::cos(b),
-                           false, kx, ky))
-        return false;
+    XY k;
+    if (!span_corner(a, b, cx, cy, rad, k)) return false;
     point* last = obj->last_point();
     if (last && same_xy(last->x(), last->y(), x0, y0)) last->data->set_kind(kPointArcStart);
     else add_point(obj, x0, y0, kPointArcStart);
-    add_point(obj, kx, ky, kPointCorner);
+    add_point(obj, k.x, k.y, kPointCorner);
     add_point(obj, x2, y2, kPointOpen);
     return true;
 }
@@ -261,19 +337,16 @@ bool EntityReader::dxf_add_arc_span(double a, double b, double cx, double cy, do
 void EntityReader::dxf_read_arc() {
     if (!x_.s10.present || !x_.s20.present || !x_.s40.present || !x_.s50.present || !x_.s51.present) return;
     const double s = x_.s50.value, e = x_.s51.value;
-    const double sweep = e > s ? e - s : e + kTwoPi - s;
-    if (!(sweep > 0.0) || sweep > 1e6) {
+    const double sweep = reduce_sweep(e > s ? e - s : e + kTwoPi - s);
+    if (!(sweep > 0.0)) {
         invalid_arc();
         return;
     }
     object* o = append_new_object(d_, kClassOutline);
     if (!o) return;
-    if (x_.has_layer) {
-        const int l = find_layer(d_.state, x_.layer);
-        o->data()->set_layer(l < 0 ? 0 : l);
-    }
+    take_layer(o);
     if (x_.has_colour) o->data()->set_colour(dxf_colour(x_.colour));
-    const int n = span_count(sweep * 2.0 / kPi);
+    const int n = arc_span_count(sweep);
     for (int i = 0; i < n; ++i) {
         if (!dxf_add_arc_span(s + i * sweep / n, s + (i + 1) * sweep / n, x_.s10.value, x_.s20.value, x_.s40.value, o)) {
             invalid_arc();
@@ -289,6 +362,7 @@ void EntityReader::dxf_read_text() {
     const double height = x_.s40.present ? x_.s40.value : 1.0;
     object* o = append_new_object(d_, kClassText);
     if (!o) return;
+    take_layer(o);
     generic_object* g = o->data();
     if (!add_point(o, x_.s10.value, x_.s20.value, kPointVertex)) {
         destroy_object(d_, o);
@@ -305,7 +379,8 @@ void EntityReader::dxf_read_insert() {
     if (!x_.s10.present || !x_.s20.present || !x_.has_name2) return;
     x_.block_has_insert = true;
     const double rotation = x_.s50.present ? x_.s50.value : 0.0;
-    const double scale = x_.s40.present ? x_.s40.value : 1.0;
+    // 43 to 48 (z scale, column and row spacing) are no scale of the drawing's.
+    const double scale = x_.s41.present ? x_.s41.value : 1.0;
     block* def = find_symbol_def(d_, x_.name2);
     if (!def) {
         // A placeholder until the block is read; a later pass finds the real one.
@@ -326,6 +401,7 @@ void EntityReader::dxf_read_insert() {
         out_of_memory(r_);
         return;
     }
+    take_layer(o);
     auto rec = std::make_unique<instance_data>();
     rec->scale_x = scale;
     rec->scale_y = scale;
@@ -359,20 +435,18 @@ void EntityReader::add_bulge_segment(object* obj, double x, double y, double bul
     const bool left = (h > 0.0) == (std::fabs(h) <= kPi / 2.0);
     const double cx = left ? ax : bx, cy = left ? ay : by;
     const double s = std::atan2(py - cy, px - cx);
-    const int n = span_count(std::fabs(h) * 4.0 / kPi);
+    const int n = arc_span_count(2.0 * h);
     for (int i = 0; i < n; ++i) {
         if (i > 0) print_prompt(r_, "LoadEntityVertex %f %f %d %ld", x, y, i, x_.line);
         const double a = s + 2.0 * i * h / n, b = s + 2.0 * (i + 1) * h / n;
-        const double x0 = cx + rad * std::cos(a), y0 = cy + rad * std::sin(a);
         const double x2 = cx + rad * std::cos(b), y2 = cy + rad * std::sin(b);
-        double kx, ky;
-        if (!line_intersection(x0, y0, x0 - std::sin(a), y0 + std::cos(a), x2, y2, x2 - std::sin(b),
-                               y2 + std::cos(b), false, kx, ky)) {
+        XY k;
+        if (!span_corner(a, b, cx, cy, rad, k)) {
             invalid_arc();
             return;
         }
         obj->last_point()->data->set_kind(kPointArcStart);
-        add_point(obj, kx, ky, kPointCorner);
+        add_point(obj, k.x, k.y, kPointCorner);
         // The last span ends on the vertex itself, not on its rounded image.
         if (i == n - 1) add_point(obj, x, y, kPointOpen);
         else add_point(obj, x2, y2, kPointOpen);
@@ -402,6 +476,7 @@ int EntityReader::dxf_read_polyline() {
     const bool closed = x_.has_i70 && (x_.i70 & 1) != 0;
     object* o = append_new_object(d_, kClassOutline);
     if (!o) return 1;
+    take_layer(o);
     polyline_ = o;
     x_.bulge = 0.0;
     clear_flags(x_);
@@ -480,8 +555,11 @@ int EntityReader::dxf_read_block() {
 
 }  // namespace
 
-int dxf_read_group(DXF& x, Drawing& d) {
-    Reporter& r = d.reporter;
+int dxf_read_group(DXF& x, Drawing& d) { return read_group(x, d.reporter); }
+
+namespace {
+
+int read_group(DXF& x, Reporter& r) {
     std::string code_line;
     bool had_end = false;
     if (!next_line(x, code_line, had_end)) {
@@ -516,7 +594,7 @@ int dxf_read_group(DXF& x, Drawing& d) {
         x.prev_name0 = std::move(x.name0);
         x.name0 = v;
     } else if (c == 1) {
-        x.text1 = v;
+        x.text1 = dxf_decode_text(v, x.encoding);
         x.has_text1 = true;
     } else if (c == 2) {
         std::string n = clean_name(v);
@@ -529,7 +607,7 @@ int dxf_read_group(DXF& x, Drawing& d) {
     } else if (c == 7) {
         x.text_style = v;
     } else if (c == 8) {
-        x.layer = v;
+        x.layer = dxf_decode_text(v, x.encoding);
         x.has_layer = true;
     } else if (c == 10) {
         return number(x.s10, 1.0);
@@ -545,6 +623,7 @@ int dxf_read_group(DXF& x, Drawing& d) {
         return number(x.s31, 1.0);
     } else if (c >= 40 && c <= 48) {
         if (c == 42 && !number(x.s42, 1.0)) return 0;
+        if ((c == 41 || c == 42) && !number(x.s41, 1.0)) return 0;
         return number(x.s40, 1.0);
     } else if (c == 49) {
         return number(x.s49, 1.0);
@@ -562,6 +641,8 @@ int dxf_read_group(DXF& x, Drawing& d) {
     return 1;
 }
 
+}  // namespace
+
 int dxf_read_file(DXF& x, Drawing& d, const std::filesystem::path& path) {
     std::optional<std::string> text = read_file(path);
     x.open = false;
@@ -571,6 +652,8 @@ int dxf_read_file(DXF& x, Drawing& d, const std::filesystem::path& path) {
 }
 
 int dxf_read_text(DXF& x, Drawing& d, std::string text) {
+    x.passed_over.clear();
+    x.encoding = DxfEncoding::guess;
     x.data = std::move(text);
     x.pos = 0;
     x.open = true;
@@ -588,38 +671,190 @@ void dxf_close(DXF& x) {
     x.open = false;
 }
 
-void read_dxf_data(Drawing& d, const std::string& text) {
+namespace {
+
+// What reading the text would make, without making it: the objects and points of the
+// entities, and of every definition with the insertions it holds flattened into it (as
+// make_symbol_def flattens them), counted for the definitions as they stand once every
+// name is resolved.
+struct DxfCount {
+    double objects = 0.0;
+    double points = 0.0;
+    void add(const DxfCount& o) {
+        objects += o.objects;
+        points += o.points;
+    }
+};
+
+struct CountedBlock {
+    DxfCount own;
+    std::vector<std::string> inserts;  // names, upper-cased
+};
+
+DxfCount symbol_def_count(const block* def) {
+    DxfCount c;
+    for (const object* o = def->first_object; o; o = o->next()) {
+        c.objects += 1.0;
+        for (const point* p = o->first_point(); p; p = p->next) c.points += 1.0;
+    }
+    return c;
+}
+
+DxfCount dxf_count(const std::string& text, const Drawing& d) {
+    auto x = std::make_unique<DXF>();
+    x->data = text;
+    SilentReporter quiet;
+    std::vector<CountedBlock> blocks;
+    std::unordered_map<std::string, std::size_t> by_name;  // the last block of each name
+    DxfCount top;
+    std::string section, entity, name2;
+    bool raw_layout = false, bulge = false, in_block = false;
+    CountedBlock* target = nullptr;
+    // The most an arc or a bulge makes: spans of at most a turn's sixteenth.
+    constexpr double kArcPoints = 2.0 * (kTwoPi / kShortSpan) + 1.0;
+    auto finish = [&] {
+        const std::string e = to_upper(entity);
+        if (e == "SECTION") {
+            section = to_upper(x->raw_name2);
+        } else if (e == "ENDSEC") {
+            section.clear();
+            in_block = false;
+        } else if (section == "BLOCKS" && e == "BLOCK" && !in_block) {
+            in_block = true;
+            blocks.emplace_back();
+            by_name[to_upper(name2)] = blocks.size() - 1;
+            target = raw_layout ? nullptr : &blocks.back();
+        } else if (e == "ENDBLK") {
+            in_block = false;
+        } else if ((section == "ENTITIES" && !in_block) || (section == "BLOCKS" && in_block && target)) {
+            DxfCount& c = in_block ? target->own : top;
+            const double pts = e == "LINE" ? 2.0 : e == "POINT" || e == "TEXT" ? 1.0 : e == "CIRCLE" ? 8.0
+                               : e == "ARC" ? kArcPoints : e == "VERTEX" ? (bulge ? kArcPoints : 1.0) : 0.0;
+            const bool makes = e == "LINE" || e == "POINT" || e == "TEXT" || e == "CIRCLE" || e == "ARC" ||
+                               e == "POLYLINE" || e == "INSERT";
+            if (e == "INSERT" && in_block) {
+                target->inserts.push_back(to_upper(name2));
+            } else {
+                c.points += e == "INSERT" ? 1.0 : pts;
+                if (makes) c.objects += 1.0;
+            }
+        }
+        entity.clear();
+        name2.clear();
+        raw_layout = bulge = false;
+    };
+    for (;;) {
+        const int g = read_group(*x, quiet);
+        if (g != 1) break;
+        if (x->code == 0) {
+            finish();
+            entity = x->value;
+        } else if (x->code == 2) {
+            name2 = x->name2;
+            raw_layout = is_layout_block(x->raw_name2);
+        } else if (x->code == 42 && x->s42.value != 0.0) {
+            bulge = true;
+        }
+    }
+    finish();
+    // Definitions flattened, deepest first; a definition met again on its own path
+    // contributes nothing, as a symbol never contains itself.
+    std::vector<DxfCount> flat(blocks.size());
+    std::vector<char> state(blocks.size(), 0);  // 0 new, 1 on the path, 2 done
+    auto ref_count = [&](const std::string& name, DxfCount& into) -> bool {
+        auto it = by_name.find(name);
+        if (it == by_name.end()) {
+            const block* def = find_symbol_def(d, name);
+            into.add(def ? symbol_def_count(def) : DxfCount{1.0, 1.0});
+            return true;
+        }
+        if (state[it->second] == 2) into.add(flat[it->second]);
+        return state[it->second] != 0;
+    };
+    DxfCount total = top;
+    for (std::size_t root = 0; root < blocks.size(); ++root) {
+        std::vector<std::pair<std::size_t, std::size_t>> path{{root, 0}};  // block, next insert
+        if (state[root] != 0) {
+            total.add(flat[root]);
+            continue;
+        }
+        state[root] = 1;
+        while (!path.empty()) {
+            auto& [b, next] = path.back();
+            if (next < blocks[b].inserts.size()) {
+                const std::string& name = blocks[b].inserts[next];
+                auto it = by_name.find(name);
+                if (it != by_name.end() && state[it->second] == 0) {
+                    state[it->second] = 1;
+                    path.push_back({it->second, 0});
+                    continue;
+                }
+                ++next;
+                continue;
+            }
+            DxfCount c = blocks[b].own;
+            for (const std::string& name : blocks[b].inserts) ref_count(name, c);
+            flat[b] = c;
+            state[b] = 2;
+            path.pop_back();
+        }
+        total.add(flat[root]);
+    }
+    return total;
+}
+
+void report_passed_over(Reporter& r, const DXF& x) {
+    if (x.passed_over.empty()) return;
+    std::vector<std::pair<std::string, int>> kinds(x.passed_over.begin(), x.passed_over.end());
+    std::stable_sort(kinds.begin(), kinds.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::string line = "Not read:";
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        line += strprintf("%s %d %s", i ? "," : "", kinds[i].second, kinds[i].first.c_str());
+    print_prompt(r, "%s", line.c_str());
+}
+
+// Every pass over the text, the objects that were in the drawing before it staying.
+// False (nothing made) when the file would make more than the bound.
+bool read_dxf_passes(Drawing& d, const std::string& text, const std::string& file, double max_points) {
+    Reporter& r = d.reporter;
+    const DxfCount c = dxf_count(text, d);
+    if (c.points + c.objects > max_points) {
+        print_prompt(r, "Error -- can't read file %s: too many objects", file.c_str());
+        return false;
+    }
     object* before = d.last_object;
+    const block* symbols_before = d.last_symbol;
     auto x = std::make_unique<DXF>();
     dxf_read_text(*x, d, text);
     dxf_close(*x);
+    // Later passes may count again; the number of passes is the first pass's.
     const int passes = x->reread;
     for (int i = 0; i < passes; ++i) {
         while (object* o = before ? before->next() : d.first_object) destroy_object(d, o);
         dxf_read_text(*x, d, text);
         dxf_close(*x);
     }
+    report_passed_over(r, *x);
+    const bool made_objects = before ? before->next() != nullptr : d.first_object != nullptr;
+    const bool made_symbols = symbols_before ? symbols_before->next != nullptr : d.first_symbol != nullptr;
+    if (!made_objects && !made_symbols) print_prompt(r, "Nothing read from %s", file.c_str());
+    return true;
 }
 
-bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path) {
-    Reporter& r = d.reporter;
-    object* before = d.last_object;
-    auto x = std::make_unique<DXF>();
-    dxf_read_file(*x, d, path);
-    if (!x->open) {
-        print_prompt(r, "Error -- can't open file %s", path.string().c_str());
+}  // namespace
+
+bool read_dxf_data(Drawing& d, const std::string& text, double max_points) {
+    return read_dxf_passes(d, text, "", max_points);
+}
+
+bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path, double max_points) {
+    std::error_code ec;
+    std::optional<std::string> text = read_file(path);
+    if (!text || !std::filesystem::is_regular_file(path, ec)) {
+        print_prompt(d.reporter, "Error -- can't open file %s", path.string().c_str());
         return false;
     }
-    dxf_close(*x);
-    // Later passes may count again; the number of passes is the first pass's.
-    const int passes = x->reread;
-    for (int i = 0; i < passes; ++i) {
-        // The objects that were in the drawing before this file stay.
-        while (object* o = before ? before->next() : d.first_object) destroy_object(d, o);
-        dxf_read_file(*x, d, path);
-        dxf_close(*x);
-    }
-    return true;
+    return read_dxf_passes(d, *text, path.string(), max_points);
 }
 
 }  // namespace kes

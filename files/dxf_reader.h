@@ -4,8 +4,11 @@
 // definitions and INSERTs symbol insertions (with a placeholder definition for a block
 // defined later, which the re-read passes then replace).
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
+
+#include "files/dxf_text.h"
 
 namespace kes {
 
@@ -50,6 +53,7 @@ struct DXF {
 
     DxfSlot s10, s11, s20, s21, s30, s31, s40, s49, s50, s51;
     DxfSlot s42;  // the bulge of a vertex, from group 42 alone
+    DxfSlot s41;  // an insertion's scale, from groups 41 and 42 alone
     bool block_has_insert = false;
     bool in_block = false;
 
@@ -62,7 +66,13 @@ struct DXF {
     bool has_i70 = false;
     int colour = 0;
     double bulge = 0.0;
+
+    DxfEncoding encoding = DxfEncoding::guess;  // from the header, for texts and layer names
+    std::map<std::string, int> passed_over;  // entity kinds not built, by count, in the last pass
 };
+
+// A file that would make more than this many objects and points is refused unread.
+inline constexpr double kDxfMaxPoints = 10'000'000.0;
 
 // Reads the whole file: -1 when the EOF group was reached, 0 on an error or when the
 // file cannot be opened.
@@ -75,9 +85,11 @@ int dxf_read_group(DXF& dxf, Drawing& d);
 int dxf_read_text(DXF& dxf, Drawing& d, std::string text);
 
 // Open or Merge of a DXF file with every re-read pass; the objects that were in the
-// drawing before stay. True when the file could be opened and read.
-bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path);
+// drawing before stay. True when the file could be opened and read; false, with nothing
+// made, for a file that would make more objects and points than `max_points`. Tells on
+// the prompt line what kinds of entity it passed over.
+bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path, double max_points = kDxfMaxPoints);
 // The same passes over text held in memory.
-void read_dxf_data(Drawing& d, const std::string& text);
+bool read_dxf_data(Drawing& d, const std::string& text, double max_points = kDxfMaxPoints);
 
 }  // namespace kes

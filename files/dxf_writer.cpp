@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "files/dxf_text.h"
 #include "files/file_output.h"
 #include "model/drawing.h"
 #include "model/geometry.h"
@@ -58,16 +61,38 @@ void DXFOut::dxf_write_group_double(int code, double value) {
 void DXFOut::dxf_write_group_string(int code, std::string_view text) {
     code_line(out_, code);
     // A line end inside a value would shift every later code and value out of step.
-    for (char c : text) out_ += (c == '\r' || c == '\n') ? ' ' : c;
+    for (char c : dxf_encode_text(text)) out_ += (c == '\r' || c == '\n') ? ' ' : c;
     out_ += "\r\n";
 }
 
+namespace {
+
+// A coordinate as the file holds it: two points that read back the same are one.
+std::string as_written(double v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+    return std::string(buf, r.ptr);
+}
+
+bool same_when_written(const XY& a, const XY& b) {
+    return as_written(a.x) == as_written(b.x) && as_written(a.y) == as_written(b.y);
+}
+
+}  // namespace
+
 void DXFOut::polygon(std::span<const XY> points) {
-    if (points.empty()) return;
+    // No vertex repeats the one before it; the first comes again only to close.
+    std::vector<XY> kept;
+    for (const XY& p : points)
+        if (kept.empty() || !same_when_written(kept.back(), p)) kept.push_back(p);
+    while (kept.size() > 1 && same_when_written(kept.back(), kept.front())) kept.pop_back();
+    if (kept.size() < 2) return;
     const std::string_view l = layer_name();
     dxf_write_group_string(0, "POLYLINE");
     dxf_write_group_string(8, l);
     dxf_write_group_double(66, 1);
+    // Closed, for readers that do not look at the repeated first vertex.
+    dxf_write_group_double(70, 1);
     dxf_write_group_double(10, 0);
     dxf_write_group_double(20, 0);
     dxf_write_group_double(30, 0);
@@ -78,12 +103,13 @@ void DXFOut::polygon(std::span<const XY> points) {
         dxf_write_group_double(20, p.y);
         dxf_write_group_double(30, 0);
     };
-    for (const XY& p : points) vertex(p);
-    vertex(points.front());
+    for (const XY& p : kept) vertex(p);
+    vertex(kept.front());
     dxf_write_group_string(0, "SEQEND");
 }
 
 void DXFOut::line(double x1, double y1, double x2, double y2) {
+    if (same_when_written({x1, y1}, {x2, y2})) return;
     // The standard group order, which strict readers insist on.
     dxf_write_group_string(0, "LINE");
     dxf_write_group_string(8, layer_name());
@@ -116,6 +142,14 @@ void DXFOut::point_mark(double x, double y, double size) {
     dxf_write_group_double(10, x);
     dxf_write_group_double(20, y);
     dxf_write_group_double(30, size);
+}
+
+void dxf_write_header(DXFOut& dev) {
+    dev.dxf_write_group_string(0, "SECTION");
+    dev.dxf_write_group_string(2, "HEADER");
+    dev.dxf_write_group_string(9, "$DWGCODEPAGE");
+    dev.dxf_write_group_string(3, kDxfCodePage);
+    dev.dxf_write_group_string(0, "ENDSEC");
 }
 
 void dxf_write_tables(DXFOut& dev, const Drawing& d) {
@@ -159,6 +193,7 @@ void dxf_write_entities(DXFOut& dev, Drawing& d) {
 
 std::string dxf_drawing_text(Drawing& d, const DrawView& view, StrokeFontTable* fonts) {
     DXFOut dev(view, fonts);
+    dxf_write_header(dev);
     dxf_write_tables(dev, d);
     dxf_write_entities(dev, d);
     dev.dxf_write_group_string(0, "EOF");

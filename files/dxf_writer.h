@@ -1,8 +1,8 @@
 #pragma once
 // The DXF writer: an output device that turns what the renderer draws into DXF entities
 // (polygons as closed POLYLINEs, lines as LINEs, texts as TEXTs, vertex marks as
-// POINTs), and the file around them: TABLES with the line type and the 24 layers,
-// ENTITIES, EOF. The whole text is built in memory and written once.
+// POINTs), and the file around them: HEADER with the texts' code page, TABLES with the
+// line type and the 24 layers, ENTITIES, EOF. The whole text is built in memory and written once.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -55,6 +55,8 @@ private:
     int current_layer_ = 0;
 };
 
+// The code page of the texts, the only header variable written.
+void dxf_write_header(DXFOut& dev);
 void dxf_write_tables(DXFOut& dev, const Drawing& d);
 void dxf_write_entities(DXFOut& dev, Drawing& d);
 

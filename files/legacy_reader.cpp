@@ -178,6 +178,8 @@ private:
     bool insert_record(const std::string& line, bool in_symbol);
     bool text_record(const std::string& line);
     bool symbol_text_record(const std::string& line);
+    // Destroys an insertion object that got no insertion record; false.
+    bool drop_pending_insert();
 
     Drawing& d_;
     LegacyView& v_;
@@ -189,6 +191,8 @@ private:
     int symbols_begun_ = 0;
     int symbol_objects_ = 0;
     int expected_symbols_ = -1;  // no N record yet
+    object* pending_insert_ = nullptr;  // an O record of an insertion, waiting for its I record
+    std::string pending_line_;
 };
 
 bool LegacyReader::run() {
@@ -203,16 +207,29 @@ bool LegacyReader::run() {
         return not_understood(line);
     v_.set_view(ox, oy, scale > 0.0 ? scale : 1.0);
     for (;;) {
-        if (!next(line, kLineMax)) return true;
+        if (!next(line, kLineMax)) return !pending_insert_ || drop_pending_insert();
         bool done = false;
         if (!record(line, done)) return false;
         if (done) return true;
     }
 }
 
+bool LegacyReader::drop_pending_insert() {
+    print_prompt(r_, "Load Error: Bad object input line=%.79s ", pending_line_.c_str());
+    if (current_ == pending_insert_) current_ = nullptr;
+    destroy_object(d_, pending_insert_);
+    pending_insert_ = nullptr;
+    return false;
+}
+
 bool LegacyReader::record(const std::string& line, bool& done) {
     std::string word;
-    if (Scan(line)("%s", {&word}) != 1) {
+    const bool blank = Scan(line)("%s", {&word}) != 1;
+    // An insertion object is nothing without its I record, which comes before the next
+    // object or the end.
+    if (pending_insert_ && (blank || std::string_view("OSB#").find(word[0]) != std::string_view::npos))
+        return drop_pending_insert();
+    if (blank) {
         done = true;  // a blank line ends the drawing
         return true;
     }
@@ -297,7 +314,10 @@ bool LegacyReader::record(const std::string& line, bool& done) {
         return object_record(line, true);
     case 'P':
     case 'X':
-        if (!current_) return not_understood(line);
+        if (!current_) {
+            r_.show_prompt("Load Error: Can't add another point");
+            return false;
+        }
         return point_record(line, current_, false);
     case 'G': {
         int unused = 0;
@@ -309,11 +329,23 @@ bool LegacyReader::record(const std::string& line, bool& done) {
     }
     case 'I':
         if (!current_) return not_understood(line);
-        return insert_record(line, false);
+        if (!insert_record(line, false)) {
+            // Its own message has been shown; the insertion without a record goes.
+            if (pending_insert_) {
+                if (current_ == pending_insert_) current_ = nullptr;
+                destroy_object(d_, pending_insert_);
+                pending_insert_ = nullptr;
+            }
+            return false;
+        }
+        return true;
     case 'R':
         return insert_record(line, true);
     case 'T':
-        if (!current_) return not_understood(line);
+        if (!current_) {
+            print_prompt(r_, "Load Error: Text without an object %.79s.", line.c_str());
+            return false;
+        }
         return text_record(line);
     case 'W':
         return symbol_text_record(line);
@@ -350,7 +382,13 @@ bool LegacyReader::object_record(const std::string& line, bool in_symbol) {
     }
     current_ = o;
     current_owner_ = nullptr;
-    if (!in_symbol) return true;
+    if (!in_symbol) {
+        if (kind == kKindInsert) {
+            pending_insert_ = o;
+            pending_line_ = line;
+        }
+        return true;
+    }
     if (!move_object_to_symbol(d_, symbol_, o)) {
         destroy_object(d_, o);
         current_ = nullptr;
@@ -406,6 +444,7 @@ bool LegacyReader::insert_record(const std::string& line, bool in_symbol) {
             return false;
         }
         current_->data()->set_insertion(std::move(rec));
+        if (current_ == pending_insert_) pending_insert_ = nullptr;
         return true;
     }
     if (!symbol_ || !symbol_->last_object) return true;

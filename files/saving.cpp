@@ -40,12 +40,14 @@ bool ask_for_name(DrawingDocument& doc) {
 }
 
 // A save over an existing file keeps its old content as the backup, moved aside only
-// once the new file is complete. False when no backup name can be had.
-bool backup_for_save(Reporter& r, const std::string& name, fs::path& backup) {
+// once the new file is complete. False when no backup name can be had. An exported
+// file's backup keeps its extension in the name, so that it never takes the place of
+// the drawing's own backup.
+bool backup_for_save(Reporter& r, const std::string& name, fs::path& backup, bool exported = false) {
     fs::path real = resolve_write_target(name);
     std::error_code ec;
     if (!fs::exists(real, ec)) return true;
-    backup = backup_name_for(real);
+    backup = exported ? export_backup_name_for(real) : backup_name_for(real);
     if (iequals(backup.string(), real.string())) {
         r.show_prompt("Unable to create backup file");
         return false;
@@ -78,6 +80,10 @@ fs::path backup_name_for(const fs::path& path) {
     // A name whose only dot starts it (".profile") is all name.
     if (dot != std::string::npos && dot > 0) file.erase(dot);
     return path.parent_path() / (file + ".bak");
+}
+
+fs::path export_backup_name_for(const fs::path& path) {
+    return path.parent_path() / (path.filename().string() + ".bak");
 }
 
 bool make_backup_file(Reporter& r, const fs::path& path) {
@@ -114,12 +120,13 @@ bool save_drawing_file(DrawingDocument& doc) {
         return true;
     }
     fs::path backup;
-    if (!backup_for_save(r, name, backup)) return false;
+    if (!backup_for_save(r, name, backup, true)) return false;
     Drawing& d = doc.drawing();
     if (dlp) return write_dlp_file(d, name, backup);
     // A view of its own: the DXF device is never the screen, so no vertex mark is drawn there.
     if (!write_dxf_file(d, DrawView(d), name, backup)) return false;
-    doc.set_modified(false);
+    // The file holds what is drawn, not the drawing (arrows, groups, symbols are not in
+    // it): the drawing stays as modified as it was.
     doc.set_window_title();
     return true;
 }

@@ -59,6 +59,8 @@ bool is_native_name(std::string_view name);
 // "dir/shirt.kes" gives "dir/shirt.bak"; "a.b.c" gives "a.b.bak"; "foo" and ".profile"
 // keep their whole name and get ".bak" added.
 std::filesystem::path backup_name_for(const std::filesystem::path& path);
+// An exported file's backup: "dir/shirt.dxf" gives "dir/shirt.dxf.bak".
+std::filesystem::path export_backup_name_for(const std::filesystem::path& path);
 // Moves an existing file aside under its backup name. True when the caller may go on:
 // the file did not exist, or it was moved. False for an empty path, a name that is its
 // own backup name (compared without case) and a move that failed.

@@ -27,6 +27,8 @@ bool contains_impl(const block* def, const block* other, int depth) {
     return false;
 }
 
+int instantiate_member(const object* insertion, const instance_data& ins, const object* m, object* target);
+
 void destroy_chain(object*& first, object*& last) {
     object* o = first;
     first = last = nullptr;
@@ -158,17 +160,18 @@ int make_symbol_def(Drawing& d, const std::vector<object*>& selection, std::stri
         }
         object* mark = def->last_object;
         if (o->kind() == kKindInsert) {
-            for (int n = 0;; ++n) {
+            // Member by member along the definition's chain, each looked at once.
+            const instance_data* rec = o->data()->insertion();
+            const bool usable = rec && rec->definition && o->first_point();
+            for (const object* member = usable ? rec->definition->first_object : nullptr; member;
+                 member = member->next()) {
                 object* m = alloc_object(d, o->kind());
                 if (!m) return fail();
-                int r = instantiate_insert_member(o, m, n);
-                if (r == 1) {
-                    def->append(m);
-                    continue;
+                if (instantiate_member(o, *rec, member, m) != 1) {
+                    destroy_object(d, m);
+                    return fail();
                 }
-                destroy_object(d, m);
-                if (r == 0) break;
-                return fail();
+                def->append(m);
             }
         } else {
             object* m = alloc_object(d, o->kind());
@@ -204,6 +207,13 @@ int instantiate_insert_member(const object* insertion, object* target, int n) {
     const object* m = rec->definition->first_object;
     for (int i = 0; m && i < n; ++i) m = m->next();
     if (!m) return 0;
+    return instantiate_member(insertion, *rec, m, target);
+}
+
+namespace {
+
+int instantiate_member(const object* insertion, const instance_data& ins, const object* m, object* target) {
+    const instance_data* rec = &ins;
     const double sx = rec->scale_x, sy = rec->scale_y;
     const bool mirrored = sx * sy < 0.0;
     const double rho = mirrored ? -rec->rotation : rec->rotation;
@@ -240,6 +250,8 @@ int instantiate_insert_member(const object* insertion, object* target, int n) {
     }
     return 1;
 }
+
+}  // namespace
 
 void fix_symbol_refs(Drawing& d) {
     for (block* b = d.first_symbol; b; b = b->next)

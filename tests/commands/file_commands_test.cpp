@@ -228,15 +228,18 @@ TEST(FileCommands, DxfSaveAsOpenAndMerge) {
     f.set_modified(true);
     f.answer_file(f.file("Shirt.dxf"));
     f.start("SaveAs");
-    EXPECT_FALSE(f.modified());
+    // The export is no save of the drawing: it stays modified, and the saving offer asks.
+    EXPECT_TRUE(f.modified());
     EXPECT_EQ(f.name(), f.file("Shirt.dxf").string());
+    f.drv.reporter.yes_no_cancel_answers = {YesNoCancel::cancel};
+    EXPECT_EQ(save_if_changed(f, true), -1);
+    EXPECT_EQ(f.drv.reporter.texts("ask3").size(), 1u);
 
-    f.set_modified(true);
     f.drv.reporter.yes_no_cancel_answers = {YesNoCancel::no};
     f.answer_file(f.file("Shirt.dxf"));
     f.start("Open");
-    // The closed outline comes back as its drawn polygon: three corners and the repeated first.
-    EXPECT_EQ(f.shapes(), (std::vector<std::vector<std::string>>{{"L(0,0)", "L(2,0)", "L(2,3)", "O(0,0)"}}));
+    // The closed outline comes back closed.
+    EXPECT_EQ(f.shapes(), (std::vector<std::vector<std::string>>{{"L(0,0)", "L(2,0)", "L(2,3)"}}));
     EXPECT_FALSE(f.modified());
     EXPECT_EQ(f.name(), f.file("Shirt.dxf").string());
     EXPECT_EQ(f.drv.top(), nullptr);
@@ -249,6 +252,21 @@ TEST(FileCommands, DxfSaveAsOpenAndMerge) {
     EXPECT_EQ(f.shapes().back(), std::vector<std::string>{"L(4,5)"});
     EXPECT_EQ(f.name(), "/w/Mine.kes");
     EXPECT_TRUE(f.modified());
+}
+
+TEST(FileCommands, OpenOfADxfThatBuildsNothingSaysSoBeforeDone) {
+    FileFixture f;
+    f.write(f.file("curves.dxf"), "0\nSECTION\n2\nENTITIES\n0\nSPLINE\n0\nLWPOLYLINE\n0\nLWPOLYLINE\n0\nENDSEC\n0\nEOF\n");
+    f.answer_file(f.file("curves.dxf"));
+    f.start("Open");
+    const std::vector<std::string> said = f.transcript();
+    auto at = [&](std::string_view text) {
+        return std::find_if(said.begin(), said.end(), [&](const std::string& s) { return s.find(text) == 0; });
+    };
+    ASSERT_NE(at("Not read: 2 LWPOLYLINE, 1 SPLINE"), said.end());
+    ASSERT_NE(at("Nothing read from"), said.end());
+    ASSERT_NE(at("Done"), said.end());
+    EXPECT_LT(at("Nothing read from"), at("Done"));
 }
 
 TEST(FileCommands, SavingOfferBeforeOpenAndNew) {

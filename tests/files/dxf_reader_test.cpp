@@ -14,7 +14,9 @@
 
 #include "model/drawing.h"
 #include "model/object.h"
+#include "model/outline_tools.h"
 #include "model/point.h"
+#include "model/quarter_arc.h"
 #include "model/state.h"
 #include "model/symbols.h"
 #include "platform/numbers.h"
@@ -98,8 +100,8 @@ TEST_F(DxfReaderTest, EntitiesToPointLists) {
     const std::vector<Case> cases = {
         {"circle", "0 CIRCLE 10 5 20 5 40 2", "(3,5)X (3,7)C (5,7)X (7,7)C (7,5)X (7,3)C (5,3)X (3,3)C"},
         {"arc 0 to 90", "0 ARC 10 0 20 0 40 1 50 0 51 90", "(1,0)X (1,1)C (0,1)O"},
-        {"arc 0 to 91: two spans", "0 ARC 10 0 20 0 40 1 50 0 51 91",
-         "(1,0)X (1,0.419335)C (0.700909,0.71325)X (0.401819,1.00717)C (-0.017452,0.999848)O"},
+        {"arc 0 to 45: two short spans through their midpoints", "0 ARC 10 0 20 0 40 1 50 0 51 45",
+         "(1,0)X (1.00744,0.200392)C (0.92388,0.382683)X (0.854064,0.570667)C (0.707107,0.707107)O"},
         {"arc 90 to 0: three quarter turns", "0 ARC 10 0 20 0 40 1 50 90 51 0",
          "(0,1)X (-1,1)C (-1,0)X (-1,-1)C (0,-1)X (1,-1)C (1,0)O"},
         {"angle before y", "0 ARC 10 0 50 0 20 0 40 1 51 90", "(1,0)X (1,1)C (0,1)O"},
@@ -138,6 +140,58 @@ TEST_F(DxfReaderTest, EntitiesToPointLists) {
     }
 }
 
+// Arcs and bulges of every sweep stay on their circle: the largest radial error of the
+// drawn samples, in parts of the radius. A sweep over a full turn is cut back to one.
+TEST_F(DxfReaderTest, ArcsStayOnTheirCircle) {
+    struct Case {
+        const char* what;
+        double start, end;  // degrees; the ARC's angles, or the bulge's from 0 to end - start
+        bool bulge;
+    };
+    std::vector<Case> cases;
+    for (int sweep = 10; sweep <= 350; sweep += 10) {
+        cases.push_back({"arc", 30.0, 30.0 + sweep, false});
+        cases.push_back({"bulge", 0.0, static_cast<double>(sweep), true});
+    }
+    cases.push_back({"arc of 57,000,000 degrees", 0.0, 57000000.0, false});
+    cases.push_back({"arc of two turns and a quarter", 10.0, 820.0, false});
+    const double r = 10.0;
+    for (const Case& c : cases) {
+        d.clear();
+        const double sweep = c.bulge ? c.end - c.start : std::fmod(c.end - c.start, 360.0);
+        std::string tokens;
+        if (c.bulge) {
+            const double a = sweep * kPi / 180.0;
+            tokens = "0 POLYLINE 0 VERTEX 10 " + num(r) + " 20 0 42 " + format_general(std::tan(a / 4.0)) +
+                     " 0 VERTEX 10 " + format_general(r * std::cos(a)) + " 20 " + format_general(r * std::sin(a)) +
+                     " 0 SEQEND";
+        } else {
+            tokens = "0 ARC 10 0 20 0 40 " + num(r) + " 50 " + format_general(c.start) + " 51 " + format_general(c.end);
+        }
+        ASSERT_EQ(read_text(entities(tokens)), -1) << c.what << " " << c.end;
+        ASSERT_NE(d.first_object, nullptr) << c.what << " " << c.end;
+        const object* o = d.first_object;
+        double worst = 0.0;
+        int spans = 0;
+        for (const point* p = o->first_point(); p && p->next && p->next->next; p = p->next) {
+            if (p->kind() != kPointArcStart) continue;
+            ++spans;
+            for (int i = 0; i < kArcSamples; ++i) {
+                double x, y;
+                arc_sample(x, y, p, p->next, p->next->next, i);
+                worst = std::max(worst, std::fabs(std::hypot(x, y) - r) / r);
+            }
+        }
+        EXPECT_LT(worst, 0.001) << c.what << " " << c.end;
+        EXPECT_LE(spans, 16) << c.what << " " << c.end;
+        // The arc ends where its sweep says, never a turn further.
+        const point* last = o->last_point();
+        const double end = (c.start + sweep) * kPi / 180.0;
+        EXPECT_NEAR(last->x(), r * std::cos(end), 1e-5) << c.what << " " << c.end;
+        EXPECT_NEAR(last->y(), r * std::sin(end), 1e-5) << c.what << " " << c.end;
+    }
+}
+
 TEST_F(DxfReaderTest, AttributesAndTexts) {
     state.current_layer = 0;
     read_text(entities("0 LINE 8 Layer5 62 19 10 0 20 0 11 1 21 1 "
@@ -150,7 +204,7 @@ TEST_F(DxfReaderTest, AttributesAndTexts) {
     for (const object* p = d.first_object; p; p = p->next()) o.push_back(p);
     ASSERT_EQ(o.size(), 6u);
     EXPECT_EQ(o[0]->data()->colour(), 3);
-    EXPECT_EQ(o[0]->data()->layer(), 0);  // a line takes no layer
+    EXPECT_EQ(o[0]->data()->layer(), 5);
     EXPECT_EQ(o[1]->data()->colour(), 5);
     EXPECT_EQ(o[2]->data()->layer(), 3);
     EXPECT_EQ(o[2]->data()->colour(), 2);
@@ -163,11 +217,54 @@ TEST_F(DxfReaderTest, AttributesAndTexts) {
     EXPECT_DOUBLE_EQ(o[5]->data()->angle(), 0.0);
 }
 
+// Texts by the file's code page; with none named, UTF-8 when valid, else Windows-1252.
+TEST_F(DxfReaderTest, TextsDecodedByTheCodePage) {
+    const std::string utf8 = "Gr\xC3\xB6\xC3\x9F" "e";  // Größe
+    struct Case {
+        const char* what;
+        std::string header, raw, want;
+    } cases[] = {
+        {"no code page, valid UTF-8", "", utf8, utf8},
+        {"no code page, not UTF-8", "", "Gr\xF6\xDF" "e", utf8},
+        {"ANSI_1252", "9 $DWGCODEPAGE 3 ANSI_1252", "Gr\xF6\xDF" "e", utf8},
+        {"ANSI_1252 with an escape", "9 $DWGCODEPAGE 3 ANSI_1252", "\x80~\\U+03A9", "\xE2\x82\xAC \xCE\xA9"},
+        {"UTF-8 from AC1021 on", "9 $ACADVER 1 AC1027 9 $DWGCODEPAGE 3 ANSI_1252", utf8, utf8},
+    };
+    for (const Case& c : cases) {
+        d.clear();
+        read_text(groups("0 SECTION 2 HEADER " + c.header + " 0 ENDSEC 0 SECTION 2 ENTITIES 0 TEXT 10 0 20 0 1 " +
+                         c.raw + " 0 ENDSEC 0 EOF"));
+        ASSERT_NE(d.first_object, nullptr) << c.what;
+        EXPECT_EQ(d.first_object->data()->text(), c.want) << c.what;
+    }
+}
+
+// Every kind of entity goes to the layer its group 8 names, or to layer 0.
+TEST_F(DxfReaderTest, EveryKindTakesItsLayer) {
+    state.current_layer = 0;
+    state.global.layers[4].name = "Front";
+    state.global.layers[7].name = "Back";
+    for (const char* kind : {"0 LINE 10 0 20 0 11 1 21 1", "0 POINT 10 1 20 2", "0 CIRCLE 10 5 20 5 40 2",
+                             "0 ARC 10 0 20 0 40 1 50 0 51 90", "0 TEXT 10 1 20 2 1 T",
+                             "0 POLYLINE 66 1 0 VERTEX 8 Back 10 0 20 0 0 VERTEX 8 Back 10 1 20 0 0 SEQEND",
+                             "0 INSERT 2 B 10 0 20 0"}) {
+        d.clear();
+        const std::string k(kind);
+        const std::string head = k.substr(0, k.find(' ', 2)) + " 8 ";
+        const std::string tail = k.substr(k.find(' ', 2));
+        read_text(entities(head + "FRONT" + tail + " " + head + "Nowhere" + tail + " " + k));
+        std::vector<int> layers;
+        for (const object* o = d.first_object; o; o = o->next()) layers.push_back(o->data()->layer());
+        EXPECT_EQ(layers, (std::vector<int>{4, 0, 0})) << kind;
+    }
+}
+
 TEST_F(DxfReaderTest, BlocksInsertsAndPasses) {
     // OUTER inserts INNER, which comes later in the file; 41 then 42 leaves the scale 3.
     const std::string text = groups(
         "0 SECTION 2 BLOCKS "
         "0 BLOCK 2 *Model_Space 10 0 20 0 0 LINE 10 9 20 9 11 8 21 8 0 ENDBLK "
+        "0 BLOCK 2 $MODEL_SPACE 10 0 20 0 0 ENDBLK 0 BLOCK 2 $PAPER_SPACE 10 0 20 0 0 ENDBLK "
         "0 BLOCK 2 OUTER 10 0 20 0 0 INSERT 2 INNER 10 1 20 1 0 ENDBLK "
         "0 BLOCK 2 INNER 10 0 20 0 0 LINE 10 0 20 0 11 1 21 0 0 ENDBLK "
         "0 BLOCK 2 1ST 10 0 20 0 0 POINT 10 0 20 0 0 ENDBLK "
@@ -176,6 +273,8 @@ TEST_F(DxfReaderTest, BlocksInsertsAndPasses) {
         "0 ENDSEC 0 EOF");
     ASSERT_TRUE(read_dxf_drawing(d, file(text)));
     EXPECT_EQ(find_symbol_def(d, "Model_Space"), nullptr);
+    EXPECT_EQ(find_symbol_def(d, "a$Model_Space"), nullptr);
+    EXPECT_EQ(find_symbol_def(d, "a$Paper_Space"), nullptr);
     ASSERT_NE(find_symbol_def(d, "a1ST"), nullptr);
     block* outer = find_symbol_def(d, "OUTER");
     ASSERT_NE(outer, nullptr);
@@ -190,6 +289,79 @@ TEST_F(DxfReaderTest, BlocksInsertsAndPasses) {
     EXPECT_DOUBLE_EQ(ins->scale_y, 3.0);
     EXPECT_NEAR(ins->rotation, kPi / 2, 1e-12);
     EXPECT_EQ(points_of(d.first_object), "(5,5)I");
+}
+
+// Only 41 and 42 scale an insertion; LibreCAD writes column and row spacing (44, 45) as 0.
+TEST_F(DxfReaderTest, InsertScaleFrom41And42) {
+    struct Case {
+        const char* groups;
+        double scale;
+    } cases[] = {{"41 2 42 3", 3.0}, {"41 2 42 2 43 1 44 0 45 0", 2.0}, {"", 1.0}, {"43 5 44 0", 1.0}};
+    for (const Case& c : cases) {
+        d.clear();
+        read_text(entities(std::string("0 INSERT 2 B 10 1 20 1 ") + c.groups));
+        const object* ins = nullptr;
+        for (const object* o = d.first_object; o; o = o->next())
+            if (o->kind() == kKindInsert) ins = o;
+        ASSERT_NE(ins, nullptr) << c.groups;
+        EXPECT_DOUBLE_EQ(ins->data()->insertion()->scale_x, c.scale) << c.groups;
+        EXPECT_DOUBLE_EQ(ins->data()->insertion()->scale_y, c.scale) << c.groups;
+    }
+}
+
+// Blocks L0 .. L(depth-1), each inserting the next twice, the last holding one LINE;
+// the entities insert L0.
+std::string block_bomb(int depth) {
+    std::string t = "0 SECTION 2 BLOCKS ";
+    for (int i = 0; i < depth; ++i) {
+        t += "0 BLOCK 2 L" + std::to_string(i) + " 10 0 20 0 ";
+        if (i + 1 < depth) {
+            const std::string next = "0 INSERT 2 L" + std::to_string(i + 1) + " 10 0 20 0 ";
+            t += next + next;
+        } else {
+            t += "0 LINE 10 0 20 0 11 1 21 1 ";
+        }
+        t += "0 ENDBLK ";
+    }
+    return groups(t + "0 ENDSEC 0 SECTION 2 ENTITIES 0 INSERT 2 L0 10 0 20 0 0 ENDSEC 0 EOF");
+}
+
+TEST_F(DxfReaderTest, AFileThatWouldMakeTooMuchIsRefusedUnread) {
+    object* mine = append_new_object(d, kClassOutline);
+    add_point(mine, 7, 7, kPointVertex);
+    struct Case {
+        int depth;
+        double bound;
+        bool read;
+    } cases[] = {{40, kDxfMaxPoints, false}, {10, 1000, false}, {10, 100000, true}};
+    for (const Case& c : cases) {
+        r.events.clear();
+        const fs::path p = file(block_bomb(c.depth), "bomb.dxf");
+        EXPECT_EQ(read_dxf_drawing(d, p, c.bound), c.read) << c.depth;
+        EXPECT_EQ(prompted("Error -- can't read file " + p.string() + ": too many objects"), !c.read) << c.depth;
+        if (c.read) {
+            // Every definition flattened: L0 holds 2^9 lines.
+            ASSERT_NE(find_symbol_def(d, "L0"), nullptr);
+            EXPECT_EQ(find_symbol_def(d, "L0")->object_count(), 512);
+        } else {
+            EXPECT_EQ(objects_of(d.first_object), "(7,7)L") << c.depth;
+            EXPECT_EQ(d.first_symbol, nullptr) << c.depth;
+        }
+    }
+}
+
+// The kinds passed over are named with their counts; a file that made nothing says so.
+TEST_F(DxfReaderTest, TellsWhatWasNotRead) {
+    ASSERT_TRUE(read_dxf_drawing(d, file(entities("0 LWPOLYLINE 10 0 20 0 0 SPLINE 0 LWPOLYLINE 0 LINE 10 0 20 0 "
+                                                  "11 1 21 1 0 LWPOLYLINE 0 POLYLINE 0 VERTEX 10 0 20 0 0 SEQEND"))));
+    EXPECT_TRUE(prompted("Not read: 3 LWPOLYLINE, 1 SPLINE"));
+    EXPECT_FALSE(prompted("Nothing read"));
+    d.clear();
+    r.events.clear();
+    const fs::path p = file(entities("0 SPLINE 0 MTEXT"), "empty.dxf");
+    ASSERT_TRUE(read_dxf_drawing(d, p));
+    EXPECT_TRUE(prompted("Not read: 1 MTEXT, 1 SPLINE"));
+    EXPECT_TRUE(prompted("Nothing read from " + p.string()));
 }
 
 TEST_F(DxfReaderTest, MergeKeepsTheDrawingThroughEveryPass) {
@@ -285,16 +457,130 @@ TEST(DxfLibreCadData, EveryFileReadsWithoutCrashOrHang) {
     EXPECT_TRUE(failed.empty()) << failed.size() << " failed, first " << failed.front();
 }
 
+// Each file's bounding box of the entity kinds the reader builds, by ezdxf: "minx miny
+// maxx maxy" a line, "none" for a file with nothing of those kinds. Texts count by their
+// insertion point, as their drawn size depends on the font.
+std::vector<std::string> ezdxf_boxes(const std::vector<fs::path>& files) {
+    const std::string script = R"(
+import sys, ezdxf
+from ezdxf import bbox, recover
+KINDS = {"LINE", "POINT", "CIRCLE", "ARC", "POLYLINE"}
+def walk(entities, found, points, depth):
+    for e in entities:
+        t = e.dxftype()
+        if t in KINDS:
+            found.append(e)
+        elif t == "TEXT":
+            points.append(e.dxf.insert)
+        elif t == "INSERT" and depth < 40:
+            try:
+                walk(list(e.virtual_entities()), found, points, depth + 1)
+            except Exception:
+                pass
+for name in sys.argv[1:]:
+    try:
+        doc, _ = recover.readfile(name)
+        found, points = [], []
+        walk(doc.modelspace(), found, points, 0)
+        box = bbox.extents(found, fast=False)
+        box.extend(points)
+    except Exception as e:
+        print("error", type(e).__name__)
+        continue
+    print("%.9g %.9g %.9g %.9g" % (box.extmin.x, box.extmin.y, box.extmax.x, box.extmax.y) if box.has_data else "none")
+)";
+    TestDir dir;
+    const fs::path py = dir.path / "boxes.py";
+    std::ofstream(py) << script;
+    std::string cmd = "/usr/bin/python3 " + py.string();
+    for (const fs::path& f : files) cmd += " '" + f.string() + "'";
+    std::vector<std::string> out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) {
+            std::string line(buf);
+            while (!line.empty() && line.back() == '\n') line.pop_back();
+            out.push_back(line);
+        }
+        pclose(p);
+    }
+    return out;
+}
+
+// Our drawing's box in the same terms: insertions by their transformed members, texts by
+// their point, outlines with their arcs sampled.
+void include_object(const object* o, Extents& e, bool& any, int depth) {
+    Extents one;
+    if (o->kind() == kKindInsert) {
+        const instance_data* rec = o->data()->insertion();
+        if (!rec || !rec->definition || depth > 40) return;
+        int n = 0;
+        for (const object* m = rec->definition->first_object; m; m = m->next(), ++n) {
+            object* tmp = alloc_object(o->drawing(), m->class_letter() == kClassText ? kClassText : kClassOutline);
+            if (instantiate_insert_member(o, tmp, n) == 1) include_object(tmp, e, any, depth + 1);
+            destroy_object(o->drawing(), tmp);
+        }
+        return;
+    }
+    if (o->class_letter() == kClassText) {
+        if (!o->first_point()) return;
+        one.min_x = one.max_x = o->first_point()->x();
+        one.min_y = one.max_y = o->first_point()->y();
+    } else if (!object_extents_exact(o, one)) {
+        return;
+    }
+    if (any) e.include(one);
+    else e = one;
+    any = true;
+}
+
+std::string our_box(const Drawing& d) {
+    Extents e;
+    bool any = false;
+    for (const object* o = d.first_object; o; o = o->next()) include_object(o, e, any, 0);
+    return any ? strprintf("%.9g %.9g %.9g %.9g", e.min_x, e.min_y, e.max_x, e.max_y) : "none";
+}
+
+// Within 2 % of the larger side of ezdxf's box, edge by edge.
+bool boxes_agree(const std::string& ours, const std::string& theirs) {
+    if (ours == "none" || theirs == "none") return ours == theirs;
+    double a[4], b[4];
+    if (std::sscanf(ours.c_str(), "%lf %lf %lf %lf", &a[0], &a[1], &a[2], &a[3]) != 4 ||
+        std::sscanf(theirs.c_str(), "%lf %lf %lf %lf", &b[0], &b[1], &b[2], &b[3]) != 4)
+        return false;
+    const double size = std::max(b[2] - b[0], b[3] - b[1]);
+    for (int i = 0; i < 4; ++i)
+        if (std::fabs(a[i] - b[i]) > 0.02 * size + 1e-9) return false;
+    return true;
+}
+
 TEST(DxfLibreCadData, PinnedCounts) {
     ASSERT_TRUE(fs::is_directory(kLibreCad)) << "librecad-data is not installed (scripts/install-deps)";
     struct Case {
         const char* file;
         int objects;
         int symbols;
+        bool box = true;
     };
-    for (Case c : {Case{"patterns/square.dxf", 4, 0}, {"patterns/arcs.dxf", 10, 0},
-                   {"library/elektro/lamp/l1.dxf", 8, 0}, {"library/elektro/transistor/vt31.dxf", 2, 1},
-                   {"library/plan/architect/Complete-Lib-E.dxf", 15, 15}}) {
+    const std::vector<Case> cases = {
+        {"patterns/square.dxf", 4, 0},
+        {"patterns/arcs.dxf", 10, 0},
+        {"library/elektro/lamp/l1.dxf", 8, 0},
+        // Insertions that LibreCAD writes with 44 and 45 (spacing) as 0.
+        {"library/elektro/transistor/vt31.dxf", 2, 1},
+        {"library/plan/architect/Complete-Lib-E.dxf", 15, 15},
+        {"library/elektro/transistor/vt41.dxf", 2, 1},
+        {"library/elektro/opto/ve14.dxf", 9, 2},
+        {"library/plan/architect/Complete-Lib-V.dxf", 40, 14},
+        // Mirrored by 41 = -1, 42 = 1: one scale for x and y cannot carry the mirror.
+        {"library/elektro/opto/ve16.dxf", 1, 1, false},
+    };
+    std::vector<fs::path> files;
+    for (const Case& c : cases) files.push_back(kLibreCad / c.file);
+    const std::vector<std::string> boxes = ezdxf_boxes(files);
+    ASSERT_EQ(boxes.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
         RecordingReporter r;
         ProgramState s{r};
         Drawing d{s};
@@ -303,6 +589,10 @@ TEST(DxfLibreCadData, PinnedCounts) {
         for (const block* b = d.first_symbol; b; b = b->next) ++symbols;
         EXPECT_EQ(d.object_count(), c.objects) << c.file;
         EXPECT_EQ(symbols, c.symbols) << c.file;
+        const std::string ours = our_box(d);
+        if (c.box) {
+            EXPECT_TRUE(boxes_agree(ours, boxes[i])) << c.file << ": ours " << ours << ", ezdxf " << boxes[i];
+        }
     }
 }
 

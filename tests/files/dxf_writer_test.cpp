@@ -1,5 +1,7 @@
 #include "files/dxf_writer.h"
 
+#include "files/dxf_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -65,8 +67,9 @@ public:
     std::string text() { return dxf_drawing_text(d, root.view); }
 };
 
-TEST_F(DxfWriterTest, EmptyDrawingIsTheTablesAndAnEmptyEntitiesSection) {
-    std::string want = "0\r\nSECTION\r\n2\r\nTABLES\r\n0\r\nTABLE\r\n2\r\nLTYPE\r\n70\r\n1\r\n0\r\nLTYPE\r\n2\r\n"
+TEST_F(DxfWriterTest, EmptyDrawingIsTheHeaderTheTablesAndAnEmptyEntitiesSection) {
+    std::string want = "0\r\nSECTION\r\n2\r\nHEADER\r\n9\r\n$DWGCODEPAGE\r\n3\r\nANSI_1252\r\n0\r\nENDSEC\r\n"
+                       "0\r\nSECTION\r\n2\r\nTABLES\r\n0\r\nTABLE\r\n2\r\nLTYPE\r\n70\r\n1\r\n0\r\nLTYPE\r\n2\r\n"
                        "CONTINUOUS\r\n70\r\n64\r\n3\r\nSolid line\r\n72\r\n65\r\n73\r\n0\r\n40\r\n0\r\n0\r\nENDTAB\r\n"
                        "0\r\nTABLE\r\n2\r\nLAYER\r\n70\r\n24\r\n";
     for (int n = 0; n < 24; ++n)
@@ -99,10 +102,23 @@ TEST_F(DxfWriterTest, EntitiesByKind) {
         {"open outline: LINE in the standard group order",
          [](DxfWriterTest& t) { t.outline({{1, 2, 'L'}, {3, 4, 'O'}}); },
          "0=LINE 8=Layer0 10=1 20=2 30=0 11=3 21=4 31=0"},
-        {"closed triangle: four vertices, the last the first",
+        {"closed triangle: flagged closed, four vertices, the last the first",
          [](DxfWriterTest& t) { t.outline({{0, 0, 'L'}, {4, 0, 'L'}, {0, 3, 'L'}}, 5); },
-         "0=POLYLINE 8=Layer5 66=1 10=0 20=0 30=0 0=VERTEX 8=Layer5 10=0 20=0 30=0 0=VERTEX 8=Layer5 10=4 20=0 30=0 "
+         "0=POLYLINE 8=Layer5 66=1 70=1 10=0 20=0 30=0 0=VERTEX 8=Layer5 10=0 20=0 30=0 0=VERTEX 8=Layer5 10=4 20=0 30=0 "
          "0=VERTEX 8=Layer5 10=0 20=3 30=0 0=VERTEX 8=Layer5 10=0 20=0 30=0 0=SEQEND"},
+        {"no repeated vertex, not even one that differs past the sixth digit",
+         [](DxfWriterTest& t) { t.outline({{0, 0, 'L'}, {12, 2, 'L'}, {12.0000001, 2, 'L'}, {0, 3, 'L'}, {0, 0, 'L'}}); },
+         "0=POLYLINE 8=Layer0 66=1 70=1 10=0 20=0 30=0 0=VERTEX 8=Layer0 10=0 20=0 30=0 0=VERTEX 8=Layer0 10=12 20=2 30=0 "
+         "0=VERTEX 8=Layer0 10=0 20=3 30=0 0=VERTEX 8=Layer0 10=0 20=0 30=0 0=SEQEND"},
+        {"no zero-length LINE", [](DxfWriterTest& t) { t.outline({{15, 35, 'L'}, {15, 35, 'L'}, {16, 35, 'O'}}); },
+         "0=LINE 8=Layer0 10=15 20=35 30=0 11=16 21=35 31=0"},
+        {"texts in Windows-1252, other characters escaped",
+         [](DxfWriterTest& t) {
+             object* o = append_new_object(t.d, kClassText);
+             add_point(o, 0, 0, 'L');
+             o->data()->set_text("Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xCE\xA9");  // Größe € Ω
+         },
+         "0=TEXT 1=Gr\xF6\xDF" "e \x80 \\U+03A9 8=Layer0 10=0 20=0 30=0 40=1 50=0"},
         {"one point: a POINT mark", [](DxfWriterTest& t) { t.outline({{1, 2, 'L'}}); },
          "0=POINT 8=Layer0 10=1 20=2 30=0.1"},
         {"layer -1 goes out on layer 0", [](DxfWriterTest& t) { t.outline({{1, 2, 'L'}}, -1); },
@@ -226,6 +242,68 @@ TEST_F(DxfWriterTest, EzdxfReadsEveryKindStrictlyWithoutAuditErrors) {
     EXPECT_NE(listing.find("layers 24"), std::string::npos) << listing;
     // The arc goes out as its drawn segments, and the dimension as lines and its text.
     EXPECT_NE(listing.find("LINE Layer0 0 0 "), std::string::npos) << listing;
+}
+
+// Closed and open pieces on named layers and a text outside ASCII, back through our
+// reader and through strict ezdxf.
+TEST_F(DxfWriterTest, RoundTripKeepsClosedPiecesLayersAndTexts) {
+    TestDir dir;
+    root.state.global.layers[3].name = "Front";
+    root.state.global.layers[5].name = "Back";
+    outline({{0, 0, 'L'}, {4, 0, 'L'}, {4, 3, 'L'}, {0, 3, 'L'}}, 3);
+    outline({{10, 0, 'L'}, {14, 0, 'L'}, {12, 5, 'L'}}, 5);
+    outline({{20, 0, 'L'}, {22, 1, 'L'}, {24, 0, 'O'}}, 5);
+    object* t = append_new_object(d, kClassText);
+    t->data()->set_layer(3);
+    add_point(t, 1, 1, 'L');
+    t->data()->set_text("Gr\xC3\xB6\xC3\x9F" "e 38");
+    const auto file = dir.path / "shirt.dxf";
+    ASSERT_TRUE(write_dxf_file(d, root.view, file));
+
+    RecordingReporter r2;
+    ProgramState s2{r2};
+    for (int i : {3, 5}) s2.global.layers[static_cast<std::size_t>(i)].name = root.state.global.layers[static_cast<std::size_t>(i)].name;
+    Drawing back{s2};
+    ASSERT_TRUE(read_dxf_drawing(back, file));
+    std::vector<std::string> got;
+    for (const object* o = back.first_object; o; o = o->next()) {
+        // An outline is open when its last point is an open end.
+        const bool text = o->class_letter() == kClassText;
+        const bool open = o->last_point() && o->last_point()->kind() == kPointOpen;
+        std::string one = std::to_string(o->data()->layer()) + (text ? " text" : open ? " open" : " closed");
+        for (const point* p = o->first_point(); p; p = p->next)
+            one += " " + std::to_string(static_cast<int>(p->x())) + "," + std::to_string(static_cast<int>(p->y()));
+        if (text) one += " " + std::string(o->data()->text());
+        got.push_back(one);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"3 closed 0,0 4,0 4,3 0,3", "5 closed 10,0 14,0 12,5", "5 open 20,0 22,1",
+                                             "5 open 22,1 24,0", "3 text 1,1 Gr\xC3\xB6\xC3\x9F" "e 38"}));
+
+    const std::string script = R"(
+import sys, ezdxf
+from ezdxf import recover
+doc = ezdxf.readfile(sys.argv[1])
+_, auditor = recover.readfile(sys.argv[1])
+print("errors", len(auditor.errors))
+for e in doc.modelspace():
+    if e.dxftype() == "POLYLINE":
+        print("POLYLINE", e.dxf.layer, e.is_closed, len(list(e.vertices)))
+    elif e.dxftype() == "TEXT":
+        print("TEXT", e.dxf.layer, e.dxf.text.encode("utf-8").hex())
+    else:
+        print(e.dxftype(), e.dxf.layer)
+)";
+    const auto py = dir.path / "check.py";
+    std::ofstream(py) << script;
+    std::string out;
+    if (FILE* p = popen(("/usr/bin/python3 " + py.string() + " " + file.string() + " 2>&1").c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    // "Größe 38" in UTF-8, as ezdxf decodes it.
+    EXPECT_EQ(out, "errors 0\nPOLYLINE Front True 5\nPOLYLINE Back True 4\nLINE Back\nLINE Back\n"
+                   "TEXT Front 4772c3b6c39f65203338\n");
 }
 
 }  // namespace

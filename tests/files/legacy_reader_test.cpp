@@ -120,7 +120,7 @@ TEST_F(LegacyReaderTest, OneRecordFiles) {
         {"bad object line", kHead + "OBJECT 80 x\n", 0, {"prompt: Load Error: Bad object input line=OBJECT 80 x ", ask, partial},
          nullptr},
         {"point before any object", kHead + "P      1 2 76\n", 0,
-         {"prompt: Load error, couldn't understand: P      1 2 76", load_error, ask, partial}, nullptr},
+         {"prompt: Load Error: Can't add another point", ask, partial}, nullptr},
         {"short point", kHead + "OBJECT 80 3 5 0 2 1 F\nP      1 2\n", 0,
          {"prompt: Load Error reading point", "append: 1.000000, 2.000000", ask, partial}, nullptr},
         {"grading arrow named by the text part", kHead + "OBJECT 80 3 5 0 2 1 F\nP      1 2 76\nG      0 0.5 -0.25 Hem line\n",
@@ -148,7 +148,13 @@ TEST_F(LegacyReaderTest, OneRecordFiles) {
          {"prompt: Load Error: Bad point", "prompt: Unable to load text \"Hello there\"", ask, partial},
          [](LegacyReaderTest& t) { EXPECT_EQ(t.d.first_object, nullptr); }},
         {"text before any object", kHead + "TEXT   0 1 1 Hello\n", 0,
-         {"prompt: Load error, couldn't understand: TEXT   0 1 1 Hello", load_error, ask, partial}, nullptr},
+         {"prompt: Load Error: Text without an object TEXT   0 1 1 Hello.", ask, partial}, nullptr},
+        {"insertion object without its I record", kHead + "OBJECT 73 0 0 0 0 0 Ins\nP      5 5 73\nOBJECT 80 3 5 0 0 0 B\n", 0,
+         {"prompt: Load Error: Bad object input line=OBJECT 73 0 0 0 0 0 Ins ", ask, partial},
+         [](LegacyReaderTest& t) { EXPECT_EQ(t.d.first_object, nullptr); }},
+        {"insertion object last in the file", kHead + "OBJECT 80 3 5 0 0 0 A\nP      1 2 76\nOBJECT 73 0 0 0 0 0 Ins\n", 0,
+         {"prompt: Load Error: Bad object input line=OBJECT 73 0 0 0 0 0 Ins ", ask, partial},
+         [](LegacyReaderTest& t) { EXPECT_EQ(t.d.object_count(), 1); }},
         {"view variables", kHead + "V GRIDON 1 0\nV PRINTORIGINX 0 2.5\nV PRINTORIGINY 0 3.5\nV PRINTSCALE 0 0.5\nV OTHER 1 1\n",
          1, {},
          [](LegacyReaderTest& t) {
@@ -171,7 +177,8 @@ TEST_F(LegacyReaderTest, OneRecordFiles) {
          {"prompt: Duplicate symbol S1 overwritten", "error: Duplicate symbol overwritten"}, nullptr},
         {"bad symbol description", kHead + "N      1\nBLOCK\n", 0, {"prompt: Bad symbol description ", ask, partial}, nullptr},
         {"unknown block reference", kHead + "OBJECT 73 0 0 0 0 0 Ins\nINSERT 0 1 1 nothing\n", 0,
-         {"prompt: Bad block reference INSERT 0 1 1 nothing", "error: Bad block reference", ask, partial}, nullptr},
+         {"prompt: Bad block reference INSERT 0 1 1 nothing", "error: Bad block reference", ask, partial},
+         [](LegacyReaderTest& t) { EXPECT_EQ(t.d.first_object, nullptr); }},
         {"short symbol reference", kHead + "OBJECT 73 0 0 0 0 0 Ins\nINSERT 0.5 2\n", 0,
          {"prompt: Bad symbol reference ", "append:   INSERT 0.500000 2.000000...", "error: Bad symbol reference ", ask, partial},
          nullptr},
@@ -242,7 +249,7 @@ TEST_F(LegacyReaderTest, FailuresInsideSymbolsLeaveNothingDangling) {
     d.clear();
     r.yes_no_answers = {true};
     EXPECT_EQ(read(kHead + "N      2\nBLOCK  S1\nSUB    80 0 0 0 0 0 A\nBLOCK  S1\nP      1 2 76\n"), 0);
-    EXPECT_EQ(told()[2], "prompt: Load error, couldn't understand: P      1 2 76");
+    EXPECT_EQ(told()[2], "prompt: Load Error: Can't add another point");
 }
 
 TEST_F(LegacyReaderTest, NoToDisplayAnywayLeavesTheDrawingAsBefore) {

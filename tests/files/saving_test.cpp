@@ -109,11 +109,13 @@ TEST(SaveDrawingFile, ChoosesTheWriterByExtension) {
         bool ok;
         bool written;
         bool modified_after;
+        const char* backup;
     } cases[] = {
-        {"a.kes", false, true, true, false}, {"b.KES", true, true, true, false},
-        {"c.txt", false, false, false, true}, {"d.bak", true, false, false, true},
-        {"e.dxf", false, true, true, false}, {"f.DXF", true, true, true, false},
-        {"g.dlp", true, true, true, true},  // the export leaves the drawing modified
+        {"a.kes", false, true, true, false, ""}, {"b.KES", true, true, true, false, "b.bak"},
+        {"c.txt", false, false, false, true, ""}, {"d.bak", true, false, false, true, ""},
+        // The exports leave the drawing modified and keep their extension in the backup's name.
+        {"e.dxf", false, true, true, true, ""}, {"f.DXF", true, true, true, true, "f.DXF.bak"},
+        {"g.dlp", true, true, true, true, "g.dlp.bak"},
     };
     for (const Case& c : cases) {
         TestDocument doc;
@@ -127,9 +129,21 @@ TEST(SaveDrawingFile, ChoosesTheWriterByExtension) {
         EXPECT_EQ(written, c.written) << c.file;
         EXPECT_EQ(doc.mod, c.modified_after) << c.file;
         if (c.existed && c.ok) {
-            EXPECT_EQ(read(backup_name_for(p)), "old") << c.file;
+            EXPECT_EQ(read(dir.path / c.backup), "old") << c.file;
         }
     }
+}
+
+TEST(SaveDrawingFile, AnExportNeverTakesTheDrawingsBackup) {
+    TestDir dir;
+    TestDocument doc;
+    doc.add_square();
+    for (const char* file : {"shirt.kes", "shirt.kes", "shirt.dxf", "shirt.dxf"}) {
+        doc.name() = (dir.path / file).string();
+        ASSERT_TRUE(save_drawing_file(doc)) << file;
+    }
+    EXPECT_EQ(read(dir.path / "shirt.bak"), read(dir.path / "shirt.kes"));
+    EXPECT_EQ(read(dir.path / "shirt.dxf.bak"), read(dir.path / "shirt.dxf"));
 }
 
 TEST(SaveDrawingFile, BackupRefusedMeansNothingWritten) {

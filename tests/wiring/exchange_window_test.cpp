@@ -70,11 +70,14 @@ TEST_F(ExchangeWindow, SaveAsDxfOpenItAgainAndMergeADxf) {
     run("SAVEAS");
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_NE(read_file(file)->find("POLYLINE"), std::string::npos);
-    EXPECT_FALSE(program->draw_window.modified());
+    // An export saves no drawing: it stays modified, and opening asks.
+    EXPECT_TRUE(program->draw_window.modified());
     EXPECT_EQ(window->windowTitle().toStdString(), "Kestrune:[" + file.string() + "]");
 
     dialogs.file_answers = {file};
+    dialogs.yes_no_cancel_answers = {YesNoCancel::no};
     run("OPEN");
+    EXPECT_EQ(dialogs.texts("ask3"), std::vector<std::string>{"Save file " + file.string() + "?"});
     EXPECT_EQ(drawing().object_count(), 2);
     EXPECT_EQ(program->ctx.command_stack.top(), nullptr);
     EXPECT_FALSE(program->draw_window.modified());

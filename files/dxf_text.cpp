@@ -1,0 +1,177 @@
+#include "files/dxf_text.h"
+
+#include <array>
+#include <cstdint>
+
+#include "platform/paths.h"
+
+namespace kes {
+
+namespace {
+
+// Windows-1252 0x80..0x9F; 0 where the code page has no character.
+constexpr std::array<char32_t, 32> kHigh = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char32_t from_cp1252(unsigned char b) {
+    if (b >= 0x80 && b < 0xA0) return kHigh[b - 0x80] ? kHigh[b - 0x80] : b;
+    return b;
+}
+
+int to_cp1252(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+    for (std::size_t i = 0; i < kHigh.size(); ++i)
+        if (kHigh[i] == c) return static_cast<int>(0x80 + i);
+    return -1;
+}
+
+void put_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The UTF-8 sequence at i: its character and length, or length 0 when it is none.
+std::size_t take_utf8(std::string_view s, std::size_t i, char32_t& c) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto t = static_cast<unsigned char>(s[i + k]);
+        if ((t >> 6) != 2) return 0;
+        c = (c << 6) | (t & 0x3F);
+    }
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return n;
+}
+
+// Valid UTF-8, an incomplete sequence at the very end (a value cut short) forgiven.
+bool is_utf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t c;
+        const std::size_t n = take_utf8(s, i, c);
+        if (n == 0) {
+            const auto b = static_cast<unsigned char>(s[i]);
+            const std::size_t want = (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+            if (want == 0 || i + want <= s.size()) return false;
+            for (std::size_t k = i + 1; k < s.size(); ++k)
+                if ((static_cast<unsigned char>(s[k]) >> 6) != 2) return false;
+            return true;
+        }
+        i += n;
+    }
+    return true;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// "\U+XXXX" at i: its code unit, or -1.
+long escape_at(std::string_view s, std::size_t i) {
+    if (i + 7 > s.size() || s[i] != '\\' || (s[i + 1] != 'U' && s[i + 1] != 'u') || s[i + 2] != '+') return -1;
+    long v = 0;
+    for (std::size_t k = i + 3; k < i + 7; ++k) {
+        const int h = hex_digit(s[k]);
+        if (h < 0) return -1;
+        v = v * 16 + h;
+    }
+    return v;
+}
+
+void put_escape(std::string& out, unsigned v) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += "\\U+";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 0xF];
+}
+
+}  // namespace
+
+DxfEncoding dxf_encoding(std::string_view codepage, std::string_view acadver) {
+    // From AutoCAD 2007 (AC1021) on, texts are UTF-8 whatever the code page says.
+    if (acadver.size() == 6 && iequals(acadver.substr(0, 2), "AC") && acadver.substr(2) >= "1021")
+        return DxfEncoding::utf8;
+    if (iequals(codepage, "ANSI_1252")) return DxfEncoding::cp1252;
+    if (iequals(codepage, "UTF-8") || iequals(codepage, "UTF8")) return DxfEncoding::utf8;
+    return DxfEncoding::guess;
+}
+
+std::string dxf_encode_text(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t c;
+        std::size_t n = take_utf8(s, i, c);
+        if (n == 0) {
+            // Not UTF-8: the byte is taken as the Windows-1252 character it already is.
+            out += s[i++];
+            continue;
+        }
+        i += n;
+        const int b = to_cp1252(c);
+        if (b >= 0) {
+            out += static_cast<char>(b);
+        } else if (c < 0x10000) {
+            put_escape(out, static_cast<unsigned>(c));
+        } else {
+            const char32_t v = c - 0x10000;
+            put_escape(out, static_cast<unsigned>(0xD800 + (v >> 10)));
+            put_escape(out, static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
+        }
+    }
+    return out;
+}
+
+std::string dxf_decode_text(std::string_view raw, DxfEncoding enc) {
+    const bool utf8 = enc == DxfEncoding::utf8 ? is_utf8(raw) : enc == DxfEncoding::guess && is_utf8(raw);
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size();) {
+        long e = escape_at(raw, i);
+        if (e >= 0) {
+            char32_t c = static_cast<char32_t>(e);
+            i += 7;
+            if (c >= 0xD800 && c < 0xDC00) {
+                const long lo = escape_at(raw, i);
+                if (lo >= 0xDC00 && lo < 0xE000) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + static_cast<char32_t>(lo - 0xDC00);
+                    i += 7;
+                }
+            }
+            // A lone surrogate is no character.
+            put_utf8(out, c >= 0xD800 && c < 0xE000 ? char32_t{0xFFFD} : c);
+            continue;
+        }
+        if (utf8) {
+            char32_t c;
+            const std::size_t n = take_utf8(raw, i, c);
+            if (n == 0) break;  // the cut-off tail of a value
+            out.append(raw, i, n);
+            i += n;
+            continue;
+        }
+        put_utf8(out, from_cp1252(static_cast<unsigned char>(raw[i++])));
+    }
+    return out;
+}
+
+}  // namespace kes

@@ -25,7 +25,7 @@ struct DualLength {
 };
 
 bool is_metric_units(int units);
-// Typed lengths are centimetres in both metric units; otherwise unchanged.
+// A number of the display unit: centimetres in both metric units; otherwise unchanged.
 double cm_to_inch(double value, int units);
 double inch_to_cm(double value, int units);
 double dual_length_value(const DualLength& d, int units);

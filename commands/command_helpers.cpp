@@ -138,10 +138,12 @@ int undo_last(CommandEnv& env, const std::function<void()>& marker_usage) {
 }
 
 bool enter_text_info(CommandEnv& env, std::string& text, double& size, double& angle) {
-    size = inch_to_cm(size, env.units());
-    if (!win_type_dialog(env.shell, "Enter Text Info", "%30sText:%fSize:%fAngle:", {&text, &size, &angle}))
+    DualLength length;
+    set_dual_length(length, inch_to_cm(size, env.units()), env.units());
+    if (!win_type_dialog(env.shell, "Enter Text Info", "%30sText:%fSize:%fAngle:",
+                         {&text, DialogLength{&length, env.units()}, &angle}))
         return false;
-    size = cm_to_inch(size, env.units());
+    size = length.inches;
     if (!(size > 0)) {
         env.reporter().show_message("Text object must have a size greater than zero");
         return false;
@@ -180,13 +182,14 @@ int purge_symbols(CommandEnv& env) {
 int dimension_settings(CommandEnv& env) {
     Settings& s = env.state.settings;
     int units = env.units();
-    double size = inch_to_cm(s.dim_size, units);
+    DualLength text_size;
+    set_dual_length(text_size, inch_to_cm(s.dim_size, units), units);
     double away = s.dim_away;
     double arrow = s.dim_arrow_size;
     if (!win_type_dialog(env.shell, "DIMENSION LINE SETTINGS", "%fText Size:%fLine Offset:%fArrow Size",
-                         {&size, &away, &arrow}))
+                         {DialogLength{&text_size, units}, &away, &arrow}))
         return 0;
-    size = cm_to_inch(size, units);
+    const double size = text_size.inches;
     if (size > 0) s.dim_size = size;
     if (away > 0) s.dim_away = away;
     if (arrow > 0) s.dim_arrow_size = arrow;

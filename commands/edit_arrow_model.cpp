@@ -248,6 +248,7 @@ void EditArrowModel::nudge(int row, bool y_column, bool up) {
 }
 
 double EditArrowModel::typed_value(std::string_view text) const {
+    if (has_feet_inch_mark(text)) return typed_length(text, state_.units());
     double v = parse_length(text);
     return unit_code() == 6 ? v / 10.0 : v;
 }
@@ -269,6 +270,7 @@ void EditArrowModel::edit(int row, bool y_column, std::string_view text) {
             double a = direction(dx(s), dy(s));
             double v = parse_number_or_length(text);
             if (y_column) a = v * kPi / 180.0;
+            else if (has_feet_inch_mark(text)) len = typed_length(text, state_.units());
             else len = unit_code() == 6 ? v / 10.0 : v;
             store(s, len * std::cos(a), len * std::sin(a));
             break;

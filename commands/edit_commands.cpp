@@ -153,12 +153,12 @@ void offset_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
         error = true;
         return;
     }
-    double value = dual_length_value(env.state.offset_distance, env.units());
-    if (!win_type_dialog(env.shell, "Offset", "%fOffset Distance:", {&value})) {
+    DualLength value = env.state.offset_distance;
+    if (!win_type_dialog(env.shell, "Offset", "%fOffset Distance:", {DialogLength{&value, env.units()}})) {
         error = true;
         return;
     }
-    set_dual_length(env.state.offset_distance, value, env.units());
+    env.state.offset_distance = value;
     object* copy = make_offset_copy(live);
     if (!copy) {
         error = true;

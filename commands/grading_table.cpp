@@ -148,8 +148,10 @@ int parse_grade_table(GradeTable& table, std::string_view text, Reporter& report
     table.description = "Invalid size table";
     if (!in.next(kGradeNameChars, line)) return 1;
     table.description = line;
+    // The first name line is read whole, as the writer wrote it: a piece of it left
+    // over would read as a size line or a name of its own.
     std::string name;
-    if (!in.next(kGradeNameChars, name)) return 1;
+    if (!in.next(std::string::npos, name)) return 1;
 
     double dx = 0.0, dy = 0.0;
     int size = 0;

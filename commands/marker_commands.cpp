@@ -65,24 +65,26 @@ void toggle_plaid_point_start(CommandEnv& env) {
 void set_marker_area_start(CommandEnv& env, bool& error) {
     MarkerArea& a = env.drawing.marker_area;
     const int units = env.state.units();
-    double w = inch_to_cm(a.width, units), sx = inch_to_cm(a.plaid_step_x, units),
-           sy = inch_to_cm(a.plaid_step_y, units), bx = inch_to_cm(a.plaid_base_x, units),
-           by = inch_to_cm(a.plaid_base_y, units);
+    DualLength v[5];
+    const double start[5] = {a.width, a.plaid_step_x, a.plaid_step_y, a.plaid_base_x, a.plaid_base_y};
+    for (int i = 0; i < 5; ++i) set_dual_length(v[i], inch_to_cm(start[i], units), units);
     if (!win_type_dialog(env.shell, "Marker Area", "%fwidth:%fhoriz. stripe:%fvert. stripe:%fhoriz base:%fvert. base:",
-                         {&w, &sx, &sy, &bx, &by})) {
+                         {DialogLength{&v[0], units}, DialogLength{&v[1], units}, DialogLength{&v[2], units},
+                          DialogLength{&v[3], units}, DialogLength{&v[4], units}})) {
         error = true;
         return;
     }
+    const double w = v[0].inches, sx = v[1].inches, sy = v[2].inches;
     Reporter& r = env.reporter();
-    if (w > 0.0) a.width = cm_to_inch(w, units);
+    if (w > 0.0) a.width = w;
     else r.show_prompt("Marker height must be greater than 0");
     // A step of 0 turns that axis's stripes off.
-    if (sx >= 0.0) a.plaid_step_x = cm_to_inch(sx, units);
+    if (sx >= 0.0) a.plaid_step_x = sx;
     else r.show_prompt("Marker step x value must be greater than 0");
-    if (sy >= 0.0) a.plaid_step_y = cm_to_inch(sy, units);
+    if (sy >= 0.0) a.plaid_step_y = sy;
     else r.show_prompt("Marker step y value must be greater than 0");
-    a.plaid_base_x = cm_to_inch(bx, units);
-    a.plaid_base_y = cm_to_inch(by, units);
+    a.plaid_base_x = v[3].inches;
+    a.plaid_base_y = v[4].inches;
     a.set_shown(true);
     r.request_repaint();
 }

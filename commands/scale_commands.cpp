@@ -153,9 +153,10 @@ int FuncResizeData::ask_new_measurement(double x, double y) {
     double shown = inch_to_cm(distance_xy(measure_first.x, measure_first.y, x, y), units);
     env_.reporter().show_prompt(axis == 'X' ? "Enter new horizontal distance: " : "Enter new vertical distance: ");
     std::string caption = strprintf("Original measurement is %f", shown);
-    double value = shown;
-    if (!win_type_dialog(env_.shell, caption, "%fNew measurement:", {&value})) return 0;
-    new_length = cm_to_inch(value, units);
+    DualLength value;
+    set_dual_length(value, shown, units);
+    if (!win_type_dialog(env_.shell, caption, "%fNew measurement:", {DialogLength{&value, units}})) return 0;
+    new_length = value.inches;
     return 1;
 }
 

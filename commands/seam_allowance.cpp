@@ -41,7 +41,7 @@ int seam_allowance_dialog(CommandEnv& env, DualLength& width) {
     SeamAllowanceForm form;
     form.distance = dialog_number_text(dual_length_value(width, units));
     if (!env.seam_dialog || !env.seam_dialog->run_seam_dialog(form)) return 0;
-    set_dual_length(width, parse_number_or_length(form.distance), units);
+    set_dual_length(width, std::string_view(form.distance), units);
     switch (form.option()) {
     case SeamAllowanceForm::kDoneClosed: return 2;
     case SeamAllowanceForm::kDoneOpen: return 3;
@@ -333,12 +333,10 @@ void seam_sel_two(CommandEnv& env, TFunction& f, SeamState& st, SelBackup& one, 
 
     if (choice == kClosed) {
         DualLength w2 = st.current;
-        double v = dual_length_value(w2, env.units());
-        if (!win_type_dialog(env.shell, "Offset", "%fOffset Distance:", {&v})) {
+        if (!win_type_dialog(env.shell, "Offset", "%fOffset Distance:", {DialogLength{&w2, env.units()}})) {
             error = true;
             return;
         }
-        set_dual_length(w2, v, env.units());
         if (!close_output(st, out, e, inches(st.current), inches(w2))) {
             out_of_memory(env.reporter());
             error = true;

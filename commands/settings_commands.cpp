@@ -127,13 +127,15 @@ void grid_start(CommandEnv& env, TFunction& f, bool& error) {
         error = true;
         return;
     }
-    double value = w->grid_spacing;
+    const int units = env.units();
+    DualLength value;
+    set_dual_length(value, w->grid_spacing, units);
     std::string caption = grid_text(&f, 0), fields = grid_text(&f, 1);
-    if (!win_type_dialog(env.shell, caption, fields, {&value})) {
+    if (!win_type_dialog(env.shell, caption, fields, {DialogLength{&value, units}})) {
         error = true;
         return;
     }
-    if (!set_grid_spacing(env, f, value)) error = true;
+    if (!set_grid_spacing(env, f, dual_length_value(value, units))) error = true;
 }
 
 // ---- The identify commands ----

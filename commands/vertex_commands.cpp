@@ -387,17 +387,18 @@ void dist_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
         error = true;
         return;
     }
-    double asked = shown;
-    if (!win_type_dialog(env.shell, "Section Length", "%flength:", {&asked})) {
+    DualLength asked;
+    set_dual_length(asked, shown, units);
+    if (!win_type_dialog(env.shell, "Section Length", "%flength:", {DialogLength{&asked, units}})) {
         error = true;
         return;
     }
     // A dialog answered unchanged changes nothing, rounding or not.
-    if (asked == shown) {
+    if (dual_length_value(asked, units) == shown) {
         error = true;
         return;
     }
-    const double want = cm_to_inch(asked, units);
+    const double want = asked.inches;
     if (std::fabs(l0 - want) <= 0.0001) {
         error = true;
         return;

@@ -139,6 +139,21 @@ public:
     int key(int h) const { const Edge& e = edges[static_cast<std::size_t>(h >> 1)]; return (h & 1) ? e.key_rev : e.key_fwd; }
     const Seg& seg_of(int h) const { return segs[static_cast<std::size_t>(edges[static_cast<std::size_t>(h >> 1)].seg)]; }
     int next(int h) const { return next_[static_cast<std::size_t>(h)]; }
+    XY midpoint(int h) const {
+        XY p = vertices.pos[static_cast<std::size_t>(origin(h))], q = vertices.pos[static_cast<std::size_t>(target(h))];
+        return {(p.x + q.x) / 2.0, (p.y + q.y) / 2.0};
+    }
+    // Whether a point off the outline's edges lies inside the closed outline (its edges
+    // as built, arcs as chords), by the parity of crossings of a ray to +x.
+    bool inside(int owner, XY p) const {
+        bool in = false;
+        for (const Seg& s : segs) {
+            if (s.owner != owner || (s.p0.y > p.y) == (s.p1.y > p.y)) continue;
+            double x = s.p0.x + (p.y - s.p0.y) * (s.p1.x - s.p0.x) / (s.p1.y - s.p0.y);
+            if (x > p.x) in = !in;
+        }
+        return in;
+    }
 
 private:
     void find_contacts(std::vector<SplitPoint>& splits) const;
@@ -470,6 +485,8 @@ void Emitter::walk_cycles() {
         if (seen[static_cast<std::size_t>(h0)]) continue;
         Cycle c;
         c.offset = static_cast<int>(halfs_.size());
+        int owners = 0;
+        bool meets = false;
         int h = h0;
         do {
             // A boundary longer than the whole graph means broken links.
@@ -477,6 +494,9 @@ void Emitter::walk_cycles() {
             seen[static_cast<std::size_t>(h)] = 1;
             halfs_.push_back(h);
             c.flags |= g_.flag(h);
+            // Each outline's edges carry its flag on one side or the other.
+            owners |= g_.flag(h) | g_.flag(h ^ 1);
+            if (g_.vertex_owners[static_cast<std::size_t>(g_.origin(h))] == 3) meets = true;
             if (g_.key(h) < c.key) {
                 c.key = g_.key(h);
                 c.key_at = c.length;
@@ -484,6 +504,14 @@ void Emitter::walk_cycles() {
             ++c.length;
             h = g_.next(h);
         } while (h != h0);
+        // A boundary that runs along none of an outline's edges but meets that outline
+        // (a triangle inside A touching A at a corner) never sees A's side flags; it lies
+        // inside A or outside as a whole. Apart from the other outline, a boundary stays
+        // as it is: a cut leaves A whole around a B inside it that touches nothing.
+        if (meets) {
+            if (g_.flag_a && !(owners & g_.flag_a) && g_.inside(0, g_.midpoint(h0))) c.flags |= g_.flag_a;
+            if (g_.flag_b && !(owners & g_.flag_b) && g_.inside(1, g_.midpoint(h0))) c.flags |= g_.flag_b;
+        }
         cycles.push_back(c);
     }
 }

@@ -172,6 +172,17 @@ double parse_length(std::string_view t) {
     return negative ? -sum : sum;
 }
 
+bool has_feet_inch_mark(std::string_view text) { return text.find_first_of("'\"") != std::string_view::npos; }
+
+double typed_length(std::string_view text, int units) {
+    return has_feet_inch_mark(text) ? inch_to_cm(parse_length(text), units) : parse_number_or_length(text);
+}
+
+void set_dual_length(DualLength& d, std::string_view text, int units) {
+    if (has_feet_inch_mark(text)) set_dual_length(d, parse_length(text), kUnitsInches);
+    else set_dual_length(d, parse_number_or_length(text), units);
+}
+
 double parse_number_or_length(std::string_view text) {
     std::string t(text);
     char sep = system_decimal_separator();

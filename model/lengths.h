@@ -25,11 +25,20 @@ struct DualLength {
 };
 
 bool is_metric_units(int units);
-// Typed lengths are centimetres in both metric units; otherwise unchanged.
+// A number of the display unit: centimetres in both metric units; otherwise unchanged.
 double cm_to_inch(double value, int units);
 double inch_to_cm(double value, int units);
 double dual_length_value(const DualLength& d, int units);
 void set_dual_length(DualLength& d, double value, int units);
+
+// Every typed or dialog length follows one rule: a text with a foot (') or inch (") mark
+// is feet and inches whatever the display unit; any other text is a number of the display
+// unit ("1/2" in centimetres is half a centimetre).
+bool has_feet_inch_mark(std::string_view text);
+// The typed length as a number of the display unit.
+double typed_length(std::string_view text, int units);
+// The typed length into the pair; feet and inches are kept exactly on the inch side.
+void set_dual_length(DualLength& d, std::string_view text, int units);
 
 // The length as the display unit shows it; empty for a unit outside 0 to 4. A negative
 // length in feet and inches gets a leading "-".

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <memory>
+#include <type_traits>
 
 #include "model/lengths.h"
 #include "platform/numbers.h"
@@ -95,8 +96,14 @@ int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_vie
     std::vector<WinTypeField> fields = parse_field_list(field_list);
     bool matches = fields.size() <= values.size();
     for (std::size_t k = 0; matches && k < fields.size(); ++k) {
-        bool is_real = std::holds_alternative<double*>(values[k]);
-        bool is_null = is_real ? std::get<double*>(values[k]) == nullptr : std::get<std::string*>(values[k]) == nullptr;
+        const DialogValue& v = values[k];
+        bool is_real = !std::holds_alternative<std::string*>(v);
+        bool is_null = std::visit(
+            [](const auto& p) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(p)>, DialogLength>) return p.value == nullptr;
+                else return p == nullptr;
+            },
+            v);
         matches = !is_null && is_real == (fields[k].type == 'f');
     }
     if (!matches) {
@@ -106,7 +113,9 @@ int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_vie
 
     FieldForm form = win_type_layout(caption, fields);
     for (std::size_t k = 0; k < fields.size(); ++k) {
-        if (fields[k].type == 'f') form.fields[k].text = dialog_number_text(*std::get<double*>(values[k]));
+        if (const DialogLength* l = std::get_if<DialogLength>(&values[k]))
+            form.fields[k].text = dialog_number_text(dual_length_value(*l->value, l->units));
+        else if (fields[k].type == 'f') form.fields[k].text = dialog_number_text(*std::get<double*>(values[k]));
         else form.fields[k].text = *std::get<std::string*>(values[k]);
     }
 
@@ -119,7 +128,10 @@ int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_vie
                 ask = true;
                 break;
             }
-            if (fields[k].type == 'f') {
+            if (const DialogLength* l = std::get_if<DialogLength>(&values[k])) {
+                set_dual_length(*l->value, e->x, l->units);
+                form.fields[k].text = dialog_number_text(e->x);
+            } else if (fields[k].type == 'f') {
                 *std::get<double*>(values[k]) = e->x;
                 form.fields[k].text = dialog_number_text(e->x);
             } else {
@@ -132,7 +144,9 @@ int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_vie
 
     if (!ctx.reporter.edit_fields(form)) return 0;
     for (std::size_t k = 0; k < fields.size(); ++k) {
-        if (fields[k].type == 'f') *std::get<double*>(values[k]) = parse_number_or_length(form.fields[k].text);
+        if (const DialogLength* l = std::get_if<DialogLength>(&values[k]))
+            set_dual_length(*l->value, std::string_view(form.fields[k].text), l->units);
+        else if (fields[k].type == 'f') *std::get<double*>(values[k]) = parse_number_or_length(form.fields[k].text);
         else *std::get<std::string*>(values[k]) = form.fields[k].text;
     }
     return 1;

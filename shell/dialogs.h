@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "model/lengths.h"
 #include "platform/reporting.h"
 
 namespace kes {
@@ -34,8 +35,16 @@ std::vector<WinTypeField> parse_field_list(std::string_view field_list);
 // the lowest row in use.
 FieldForm win_type_layout(std::string_view caption, const std::vector<WinTypeField>& fields);
 
-// What the value dialog reads and writes: a real for an "f" field, a text for an "s" one.
-using DialogValue = std::variant<double*, std::string*>;
+// A length for an "f" field: shown in the display unit and read back by the typed-length
+// rule, so that a foot or inch mark means feet and inches in a metric unit too.
+struct DialogLength {
+    DualLength* value = nullptr;
+    int units = kUnitsDecimalInches;
+};
+
+// What the value dialog reads and writes: a real or a length for an "f" field, a text for
+// an "s" one.
+using DialogValue = std::variant<double*, std::string*, DialogLength>;
 
 // 1 when values were taken (OK or from the queue), 0 on Cancel. A field list that does
 // not match the values is reported and answers 0 without touching them.

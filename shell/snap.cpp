@@ -74,10 +74,15 @@ bool is_listed(const Drawing& d, const object* wanted) {
 
 bool snappable(const point* p) { return p && p->data->snappable(); }
 
-// A length in the display unit for a dialog, and back; a non-finite answer keeps the old value.
-double shown(const MyDrawWindow& w, double inches) { return inch_to_cm(inches, w.state().units()); }
-void store(const MyDrawWindow& w, double value, double& inches) {
-    if (std::isfinite(value)) inches = cm_to_inch(value, w.state().units());
+// A length for a dialog, and back; a non-finite answer keeps the old value.
+DualLength shown(double inches) {
+    DualLength d;
+    set_dual_length(d, inches, kUnitsInches);
+    return d;
+}
+DialogLength field(const MyDrawWindow& w, DualLength& d) { return {&d, w.state().units()}; }
+void store(const DualLength& d, double& inches) {
+    if (std::isfinite(d.inches)) inches = d.inches;
 }
 
 }  // namespace
@@ -325,18 +330,19 @@ bool SnapTypeOffset::compute(XY p, XY& q) {
 
 void SnapTypeOffset::ask_distances() {
     SnapDistances& d = window_.snap_distances;
-    double v1 = shown(window_, d.offset_in), v2 = shown(window_, d.offset_out);
-    dialog_accepted = win_type_dialog(window_.ctx(), "Snap to Offset", "%fDistance:%fDistance:", {&v1, &v2});
+    DualLength v1 = shown(d.offset_in), v2 = shown(d.offset_out);
+    dialog_accepted = win_type_dialog(window_.ctx(), "Snap to Offset", "%fDistance:%fDistance:",
+                                      {field(window_, v1), field(window_, v2)});
     if (!dialog_accepted) return;
-    store(window_, v1, d.offset_in);
-    store(window_, v2, d.offset_out);
+    store(v1, d.offset_in);
+    store(v2, d.offset_out);
 }
 
 void SnapTypeMeasuredDist::ask_distance() {
     SnapDistances& d = window_.snap_distances;
-    double v = shown(window_, d.measured);
-    dialog_accepted = win_type_dialog(window_.ctx(), "Snap to Measured Distance", "%fDistance:", {&v});
-    if (dialog_accepted) store(window_, v, d.measured);
+    DualLength v = shown(d.measured);
+    dialog_accepted = win_type_dialog(window_.ctx(), "Snap to Measured Distance", "%fDistance:", {field(window_, v)});
+    if (dialog_accepted) store(v, d.measured);
 }
 
 int SnapTypeMeasuredDist::marker_colour() const { return reference_state_ == 0 ? 4 : SnapType::marker_colour(); }

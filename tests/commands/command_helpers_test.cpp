@@ -242,6 +242,9 @@ TEST(CommandHelpers, DimensionSettings) {
     EXPECT_NEAR(f.state.settings.dim_size, 1.0, 1e-9);
     EXPECT_EQ(f.state.settings.dim_away, 0.8);
     EXPECT_EQ(f.state.settings.dim_arrow_size, 0.7);
+    f.drv.reporter.field_answers = {std::vector<std::string>{"1/2\"", "0.8"}};
+    EXPECT_EQ(dimension_settings(f.env), 1);
+    EXPECT_EQ(f.state.settings.dim_size, 0.5) << "an inch mark means inches in any unit";
 
     f.drv.reporter.field_answers = {std::nullopt};
     EXPECT_EQ(dimension_settings(f.env), 0);

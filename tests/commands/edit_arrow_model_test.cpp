@@ -249,6 +249,22 @@ TEST_F(ArrowFixture, TypedEdits) {
         m.edit(0, false, "25.4");
         EXPECT_NEAR(arrow.get_dx(0), 0.0, 1e-12);
         EXPECT_NEAR(arrow.get_dy(0), 1.0, 1e-12);
+        m.edit(0, false, "1'");  // a foot whatever the unit
+        EXPECT_NEAR(arrow.get_dy(0), 12.0, 1e-12);
+    }
+    {  // Feet and inches in a metric unit; a plain number stays in the display unit.
+        struct Case {
+            int unit;  // 0 mm, 1 cm
+            const char* typed;
+            double inches;
+        };
+        const Case cases[] = {{1, "5'6", 66}, {0, "5'6", 66}, {0, "2\"", 2}, {1, "1/2", 0.5 / 2.54}, {0, "25.4", 1}};
+        for (const Case& c : cases) {
+            EditArrowModel m = model(1, c.unit);
+            m.edit(2, false, c.typed);
+            EXPECT_NEAR(arrow.get_dx(2), c.inches, 1e-12) << c.typed << " in unit " << c.unit;
+        }
+        state.settings.units = kUnitsDecimalInches;
     }
 }
 

@@ -23,6 +23,9 @@ std::string records_of(const GradeTable& t) {
 TEST(GradingTable, ReaderCases) {
     const std::string long_desc(45, 'd');
     const std::string long_name = "N" + std::string(50, 'n');
+    const std::string first40 = "FrontBodiceLeftSideSeamGradingPoint_1234";
+    // Cut in 39-character pieces, its third piece would start with a number.
+    const std::string first100 = std::string(78, 'W') + "2" + std::string(21, 'w');
     struct Case {
         const char* what;
         std::string text;
@@ -46,6 +49,11 @@ TEST(GradingTable, ReaderCases) {
          "Kestrune Grading Table\n" + long_desc + "\n1 1 0\n", 1, std::string(39, 'd'), "dddddd:1,1,0|", nullptr},
         {"description of exactly 39 characters", "Kestrune Grading Table\n" + std::string(39, 'e') + "\r\nA\n1 1 0\n", 1,
          std::string(39, 'e'), "A:1,1,0|", nullptr},
+        {"first name of 40 characters is cut",
+         "Kestrune Grading Table\nD\n" + first40 + "\n0 0 0\n0.5 0 3\nB\n1 1 0\n", 1, "D",
+         first40.substr(0, 39) + ":0,0,0|" + first40.substr(0, 39) + ":0.5,0,3|B:1,1,0|", nullptr},
+        {"first name of 100 characters is cut", "Kestrune Grading Table\r\nD\r\n" + first100 + "\r\n1 1 0\r\n", 1, "D",
+         first100.substr(0, 39) + ":1,1,0|", nullptr},
         {"long name is cut", "Kestrune Grading Table\nD\nX\n" + long_name + "\n1 1 0\n", 1, "D",
          long_name.substr(0, 39) + ":1,1,0|", nullptr},
         {"second arrow without size 0", "Kestrune Grading Table\nD\nA\n0 0 0\nB\n1 1 3\n", 1, "D", "A:0,0,0|B:1,1,3|",
@@ -110,6 +118,28 @@ TEST(GradingTable, WriterListsSizesInOrderAtThreeDigits) {
     out.clear();
     append_grade_arrow(out, unnamed);
     EXPECT_EQ(out, "No_name\n0 0 0\n");
+}
+
+TEST(GradingTable, LongFirstNameSurvivesSaveAndRead) {
+    TestDir dir;
+    for (const std::string& name : {std::string("FrontBodiceLeftSideSeamGradingPoint_1234"), std::string(99, 'L') + "7"}) {
+        RecordingReporter r;
+        arrow_point first, second;
+        first.set_name(name, r);
+        first.set(0, 0.25, 0);
+        first.set(4, 0.5, 0.125);
+        second.set_name("Hem", r);
+        second.set(0, 1, 2);
+        std::string text = grade_table_head("Shirt");
+        append_grade_arrow(text, first);
+        append_grade_arrow(text, second);
+        const auto file = dir.path / "long.grd";
+        ASSERT_EQ(save_grade_text(r, file, text), 1) << name;
+        GradeTable t;
+        ASSERT_EQ(load_grade_table(t, file, r), 1) << name;
+        const std::string cut = name.substr(0, 39);
+        EXPECT_EQ(records_of(t), cut + ":0.25,0,0|" + cut + ":0.5,0.125,4|Hem:1,2,0|") << name;
+    }
 }
 
 TEST(GradingTable, LoadReportsAMissingFile) {

@@ -169,6 +169,26 @@ TEST_F(Seam, MetricWidthAndCancel) {
     EXPECT_EQ(f.state.offset_distance.inches, 0.5) << "nothing stored";
 }
 
+TEST_F(Seam, AWidthWithAFootOrInchMarkIsFeetAndInchesInAMetricUnit) {
+    struct Case {
+        int units;
+        const char* width;
+    };
+    // One inch each way.
+    const Case cases[] = {{kUnitsCentimeters, "1\""}, {kUnitsMeters, "0'1"}, {kUnitsCentimeters, "2.54"},
+                          {kUnitsFeetInches, "1\""}};
+    for (const Case& c : cases) {
+        SeamBase f;
+        f.state.settings.units = c.units;
+        f.ccw();
+        f.width(c.width, Opt::kDoneClosed);
+        f.start("SeamAllowance");
+        f.run({0, 0}, {10, 10});
+        EXPECT_EQ(points_of(f.output()), (Strings{"L(11,-1)", "L(11,11)", "L(-1,11)", "L(-1,-1)"})) << c.width;
+        EXPECT_DOUBLE_EQ(f.state.offset_distance.inches, 1.0) << c.width;
+    }
+}
+
 TEST_F(Seam, AFirstRunBackToTheFirstPointClosesAndNoLeavesItOpen) {
     ccw();
     width("1", Opt::kContinue);

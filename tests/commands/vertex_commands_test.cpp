@@ -268,6 +268,18 @@ TEST_F(Vertex, DistSetsASectionToAnExactLength) {
     EXPECT_EQ(points_of(o), (Strings{"L(0,0)", "L(1,1)", "L(2,1)", "O(3,0)"}));
 }
 
+TEST_F(Vertex, DistReadsFeetAndInchesInAMetricUnit) {
+    for (const char* answer : {"5\"", "0'5", "12.7"}) {
+        VertexBase f;
+        f.state.settings.units = kUnitsCentimeters;
+        object* o = f.outline({{'L', 0, 0}, {'L', 1, 1}, {'L', 2, 1}, {'O', 3, 0}});
+        f.drv.reporter.field_answers = {Strings{answer}};
+        f.start("Dist");
+        f.pick_run({0, 0}, {3, 0});
+        EXPECT_EQ(points_of(o), (Strings{"L(0,0)", "L(0.719224,1.56155)", "L(2.28078,1.56155)", "O(3,0)"})) << answer;
+    }
+}
+
 TEST_F(Vertex, DistRefusals) {
     struct Case {
         const char* answer;  // null: cancel

@@ -94,6 +94,8 @@ TEST_F(CutJoinTest, CaseTable) {
          {4.0 - lens, lens}, {}, Extents{0, 2, 2, 0}, {}, {}, {}, 5e-3},
         {"square cut by an inner square", square(0, 0, 4, 4), square(1, 1, 2, 2), 'C', 1, {16.0},
          {"LLLL"}, Extents{0, 4, 4, 0}},
+        {"square cut by an inner triangle touching its outline", square(0, 0, 4, 4), {{0, 2}, {2, 1}, {2, 3}}, 'C',
+         1, {14.0, 2.0}, {"LLLLLLLL", "LLL"}, Extents{0, 4, 4, 0}},
         {"nested squares joined give both outlines", square(0, 0, 4, 4), square(1, 1, 2, 2), 'J', 1,
          {16.0, 1.0}, {"LLLL", "LLLL"}, Extents{0, 4, 4, 0}},
         {"one-point object", square(0, 0, 2, 2), {{1, 1}}, 'C', 0, {}, {}, std::nullopt, {}, {},

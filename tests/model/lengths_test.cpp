@@ -88,6 +88,37 @@ TEST(Lengths, NumberOrLength) {
     EXPECT_EQ(parse_number_or_length("inf"), 0);
 }
 
+TEST(Lengths, TypedLengthsInEveryUnit) {
+    // Inches of what is typed: a foot or inch mark means feet and inches in every unit,
+    // anything else is a number of the display unit (centimetres in both metric units).
+    struct Case {
+        const char* text;
+        double in_inch_units;  // units 0 to 2
+        double in_metric_units;  // units 3 and 4
+    } cases[] = {
+        {"5'6", 66, 66},
+        {"12\"", 12, 12},
+        {"1'2-1/2\"", 14.5, 14.5},
+        {"-1'", -12, -12},
+        {"3 1/2\"", 3.5, 3.5},
+        {"2.54", 2.54, 1},
+        {"1/2", 0.5, 0.5 / 2.54},
+        {"-3.5", -3.5, -3.5 / 2.54},
+        {"3-1/2", 3.5, 3.5 / 2.54},
+        {"1e1", 10, 10 / 2.54},
+        {"", 0, 0},
+    };
+    for (const Case& c : cases)
+        for (int u = 0; u <= 4; ++u) {
+            const double want = is_metric_units(u) ? c.in_metric_units : c.in_inch_units;
+            DualLength d;
+            set_dual_length(d, std::string_view(c.text), u);
+            EXPECT_DOUBLE_EQ(d.inches, want) << c.text << " in unit " << u;
+            EXPECT_DOUBLE_EQ(d.cm, want * 2.54) << c.text << " in unit " << u;
+            EXPECT_DOUBLE_EQ(typed_length(c.text, u), inch_to_cm(want, u)) << c.text << " in unit " << u;
+        }
+}
+
 TEST(Lengths, UnitsAndDualLength) {
     for (int u = 0; u <= 4; ++u) {
         bool metric = u >= 3;

@@ -119,6 +119,34 @@ TEST_F(DialogFixture, ShownDialogOkAndCancel) {
     EXPECT_EQ(s, "new");
 }
 
+TEST_F(DialogFixture, LengthFieldsShowTheDisplayUnitAndReadFeetAndInchesInAny) {
+    struct Case {
+        int units;
+        const char* typed;
+        double inches;
+    };
+    const Case cases[] = {
+        {kUnitsCentimeters, "5'6", 66},  {kUnitsMeters, "1'", 12},    {kUnitsCentimeters, "2.54", 1},
+        {kUnitsCentimeters, "1/2", 0.5 / 2.54}, {kUnitsFeetInches, "5'6", 66}, {kUnitsInches, "1/2", 0.5},
+    };
+    for (const Case& c : cases) {
+        DualLength d{0.5, 1.27};
+        r.field_answers = {std::vector<std::string>{c.typed}};
+        EXPECT_EQ(win_type_dialog(ctx, "Offset", "%fOffset Distance:", {DialogLength{&d, c.units}}), 1);
+        EXPECT_DOUBLE_EQ(d.inches, c.inches) << c.typed << " in unit " << c.units;
+    }
+    DualLength d{0.5, 1.27};
+    r.field_answers = {std::nullopt};
+    EXPECT_EQ(win_type_dialog(ctx, "Offset", "%fOffset Distance:", {DialogLength{&d, kUnitsMeters}}), 0);
+    EXPECT_EQ(r.last_form.fields[0].text, "1.27") << "shown in centimetres";
+    EXPECT_EQ(d.inches, 0.5);
+    // A macro's value is a number of the display unit.
+    ctx.input_queue.push_number(2.54);
+    EXPECT_EQ(win_type_dialog(ctx, "Offset", "%fOffset Distance:", {DialogLength{&d, kUnitsCentimeters}}), 1);
+    EXPECT_DOUBLE_EQ(d.inches, 1.0);
+    EXPECT_EQ(win_type_dialog(ctx, "x", "%sA:", {DialogLength{&d, kUnitsCentimeters}}), 0) << "not a text field";
+}
+
 TEST_F(DialogFixture, MismatchedValuesAreRefused) {
     double d = 4;
     std::string s;

@@ -119,34 +119,74 @@ private:
 
 // Whether what the renderer draws for `o` through the current view meets `area`
 // (device pixels). Grading arrows, point and arrow names, notches and texts reach beyond
-// an outline's points, so only the drawing itself can tell.
+// an outline's points. An outline's reach is bounded from its points; texts (names, text
+// objects) and other kinds are drawn onto a canvas that only measures.
 class DrawnExtents {
 public:
     DrawnExtents(const DrawView& view, const MyFormGraphics& like)
-        : device_(view, &canvas_, like.fonts(), like.own_resolution()) {
+        : like_(like), device_(view, &canvas_, like.fonts(), like.own_resolution()) {
         device_.ui_text_width = like.ui_text_width;
     }
     bool meets(const object* o, const ClipRect& area) {
+        bool names = false;
+        Extents e;
+        if (o->kind() != kKindOutline || !reach(o, e, names)) return measured(o, area);
+        int x0, y0, x1, y1;
+        like_.to_device(e.min_x, e.max_y, x0, y0);
+        like_.to_device(e.max_x, e.min_y, x1, y1);
+        constexpr int kPen = 3;  // the widest pen and a vertex dot
+        if (x1 + kPen >= area.left && x0 - kPen <= area.right && y1 + kPen >= area.top && y0 - kPen <= area.bottom)
+            return true;
+        return names && measured(o, area);
+    }
+
+private:
+    // The outline's points with its notches and arrows; `names` when it draws texts.
+    bool reach(const object* o, Extents& e, bool& names) const {
+        const ProgramState& s = o->drawing().state;
+        const bool point_names = s.view.show_point_names;
+        const int arrows = get_arrows_mode(s);
+        const int layer = o->data()->layer();
+        const double notch = 0.5 * std::max(1.0, std::fabs(device_.view().notch_scale));
+        bool any = false;
+        auto add = [&](double x, double y, double r) {
+            if (!any) {
+                e.min_x = x - r;
+                e.min_y = y - r;
+                e.max_x = x + r;
+                e.max_y = y + r;
+                any = true;
+                return;
+            }
+            e.min_x = std::min(e.min_x, x - r);
+            e.min_y = std::min(e.min_y, y - r);
+            e.max_x = std::max(e.max_x, x + r);
+            e.max_y = std::max(e.max_y, y + r);
+        };
+        for (const point* p = o->first_point(); p; p = p->next) {
+            const static_point& d = *p->data;
+            add(p->x(), p->y(), d.get_notch() != 0 ? notch : 0.0);
+            if (point_names && d.has_name()) names = true;
+            if (const arrow_point* a = d.arrow(); a && arrows != 2) {
+                // The arrow with its head, or the tack of an arrow without length.
+                constexpr double kGlyph = 1.8;
+                add(p->x(), p->y(), kGlyph);
+                add(p->x() + a->get_dx(layer), p->y() + a->get_dy(layer), kGlyph);
+                if (arrows == 0) names = true;
+            }
+        }
+        return any;
+    }
+    bool measured(const object* o, const ClipRect& area) {
         canvas_.reset();
         draw_object(device_, const_cast<object*>(o), -2, false);
         return canvas_.meets(area);
     }
 
-private:
+    const MyFormGraphics& like_;
     BoundsCanvas canvas_;
     MyFormGraphics device_;
 };
-
-// Whether the points of an outline lie in `area` (device pixels): then it is drawn
-// without measuring.
-bool points_meet(const MyFormGraphics& device, const object* o, const ClipRect& area) {
-    Extents e;
-    if (o->kind() != kKindOutline || !object_extents(o, e)) return false;
-    int x0, y0, x1, y1;
-    device.to_device(e.min_x, e.max_y, x0, y0);
-    device.to_device(e.max_x, e.min_y, x1, y1);
-    return x1 >= area.left && x0 <= area.right && y1 >= area.top && y0 <= area.bottom;
-}
 
 // The page's pixels as the page renderer has set the view for it.
 ClipRect page_pixels(const DrawView& v) {
@@ -512,8 +552,7 @@ void TPrintForm::PaintBox1Paint(MyFormGraphics& device, const ClipRect& area) {
     if (!page.usable()) return;
     DrawnExtents drawn(ctx_.root.view, device);
     for (object* o = ctx_.root.drawing.first_object; o; o = o->next())
-        if (print_filter_visible(o) && (points_meet(device, o, area) || drawn.meets(o, area)))
-            draw_object(device, o, -2, false);
+        if (print_filter_visible(o) && drawn.meets(o, area)) draw_object(device, o, -2, false);
     if (!tiled) return;
     // The overlays are made once and moved to every tile in turn; each is drawn where it
     // meets the area, in the drawing's order.
@@ -547,8 +586,7 @@ void TPrintForm::print_page(MyFormGraphics& device, int r, int c) {
         [&](const object* o) {
             if (!print_filter_visible(o)) return false;
             if (!cull) return true;
-            const ClipRect on_page = page_pixels(view);
-            return points_meet(device, o, on_page) || drawn.meets(o, on_page);
+            return drawn.meets(o, page_pixels(view));
         },
         corner.x, corner.y, factor);
 }

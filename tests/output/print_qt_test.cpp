@@ -231,6 +231,9 @@ TEST_F(PrintQtTest, APartOfThePreviewIsPaintedAsTheWholePictureHasIt) {
     // Points in the first tile, an arrow reaching far into the second.
     object* sq = square(0.5, 4, 0.4);
     sq->first_point()->next->data->new_arrow(4, -0.5, "long", reporter);
+    // Only its point's name reaches the second tile.
+    object* named = outline({{0.3, 5}, {0.4, 5}});
+    named->first_point()->data->set_name("Centerfront", reporter);
     object* t = append_new_object(root.drawing, kClassText);
     add_point(t, 1, 1, kPointVertex);
     t->data()->set_text("Front 12");
@@ -243,7 +246,12 @@ TEST_F(PrintQtTest, APartOfThePreviewIsPaintedAsTheWholePictureHasIt) {
     const QImage whole = picture->grab().toImage();
     ASSERT_GT(whole.width(), 300);
     const QRect parts[] = {{0, 0, 64, 64}, {37, 23, 101, 77}, {whole.width() / 2 - 5, whole.height() / 3, 90, 70},
-                           {whole.width() - 50, whole.height() - 40, 50, 40}, {3, whole.height() / 2, whole.width() - 9, 11}};
+                           {whole.width() - 50, whole.height() - 40, 50, 40}, {3, whole.height() / 2, whole.width() - 9, 11},
+                           {232, 20, 50, 40}};
+    int name_ink = 0;
+    for (int y = 20; y < 60; ++y)
+        for (int x = 232; x < 282; ++x) name_ink += dark(whole.pixel(x, y));
+    EXPECT_GT(name_ink, 10) << "the point's name in the second tile";
     for (const QRect& r : parts) {
         const QImage part = picture->grab(r).toImage();
         ASSERT_EQ(part.size(), r.size());

@@ -154,16 +154,28 @@ bool HPGL::finish(std::string* error) {
     out_ += "PU";
     number(width_);
     out_ += ",0;\r\n";
+    // A link planted under the plot's name since it was chosen is not followed.
+    std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file_, ec))) {
+        if (error) *error = "a link has taken its name";
+        return false;
+    }
     return write_file_atomic(file_, out_, error);
 }
 
 std::filesystem::path make_plot_file_name(const std::filesystem::path& folder, std::string_view drawing_name) {
-    std::string base = std::filesystem::path(drawing_name).stem().string();
+    // The name part: everything before the last dot, so ".kes" has none.
+    std::string base = std::filesystem::path(drawing_name).filename().string();
+    if (const size_t dot = base.rfind('.'); dot != std::string::npos) base.erase(dot);
     if (base.empty()) base = "NoName";
-    std::error_code ec;
+    // A name is taken by anything of that name, a dangling link included: the plot would
+    // be written wherever the link points.
+    auto taken = [](const std::filesystem::path& p) {
+        std::error_code ec;
+        return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+    };
     std::filesystem::path candidate = folder / (base + ".plt");
-    for (int k = 2; std::filesystem::exists(candidate, ec); ++k)
-        candidate = folder / (base + "(" + std::to_string(k) + ").plt");
+    for (int k = 2; taken(candidate); ++k) candidate = folder / (base + "(" + std::to_string(k) + ").plt");
     return candidate;
 }
 

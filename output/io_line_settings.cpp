@@ -120,4 +120,6 @@ void TIoLineSettingsForm::QueListMouseMove() {
     if (view_) view_->refresh(*this);
 }
 
+void TIoLineSettingsForm::QueListSelectionChange() { QueListMouseMove(); }
+
 }  // namespace kes

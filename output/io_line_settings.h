@@ -48,6 +48,9 @@ public:
     bool OkButtonClick();
     void DeleteButtonClick();
     void QueListMouseMove();
+    // The list's selection changed (a click without a move after it, the keyboard): the
+    // same rule as a mouse move.
+    void QueListSelectionChange();
 
     // Fields as the view shows and edits them.
     PlotQueue QueList;

@@ -76,14 +76,26 @@ IoLineSettingsDialog::IoLineSettingsDialog(TIoLineSettingsForm& form, QWidget* p
         store_selection();
         form_.DeleteButtonClick();
     });
-    connect(list_, &QListWidget::itemSelectionChanged, this, [this] { store_selection(); });
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+        store_selection();
+        form_.QueListSelectionChange();
+        delete_->setEnabled(form_.DeleteButtonEnabled);
+    });
     load();
 }
 
 void IoLineSettingsDialog::refresh_queue() {
     const QSignalBlocker block(list_);
-    list_->clear();
-    for (const auto& e : form_.QueList.entries()) list_->addItem(QString::fromStdString(e.string()));
+    // The rows are made again only when the queue changed: a refresh from the list's own
+    // signals must leave its items, and the click being handled, alone.
+    const auto& entries = form_.QueList.entries();
+    bool same = list_->count() == static_cast<int>(entries.size());
+    for (int i = 0; same && i < list_->count(); ++i)
+        same = list_->item(i)->text() == QString::fromStdString(entries[static_cast<size_t>(i)].string());
+    if (!same) {
+        list_->clear();
+        for (const auto& e : entries) list_->addItem(QString::fromStdString(e.string()));
+    }
     for (int i = 0; i < list_->count() && i < static_cast<int>(form_.selected.size()); ++i)
         list_->item(i)->setSelected(form_.selected[static_cast<size_t>(i)]);
     delete_->setEnabled(form_.DeleteButtonEnabled);
@@ -108,6 +120,7 @@ bool IoLineSettingsDialog::eventFilter(QObject* o, QEvent* e) {
     if (o == list_->viewport() && e->type() == QEvent::MouseMove) {
         store_selection();
         form_.QueListMouseMove();
+        delete_->setEnabled(form_.DeleteButtonEnabled);
     }
     return QDialog::eventFilter(o, e);
 }

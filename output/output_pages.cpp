@@ -45,11 +45,10 @@ bool device_is_usable(const OutputContext& c, const MyFormGraphics* device) {
     return !device || device->name() == kHpglDeviceName;
 }
 
-void render_page(const OutputContext& c, MyFormGraphics& device, const ObjectFilter& filter, double x0, double y0,
-                 double factor) {
-    if (!device_is_usable(c, nullptr)) return;
-    DrawView& view = c.root.view;
-    const DrawView::Numbers saved = view.numbers();
+PageView::PageView(const OutputContext& c, MyFormGraphics& device, double x0, double y0, double factor)
+    : view_(c.root.view), saved_(c.root.view.numbers()), usable_(device_is_usable(c, nullptr)) {
+    if (!usable_) return;
+    DrawView& view = view_;
     view.printing = true;
 
     const double zoom = c.root.output.preview_zoom;
@@ -70,12 +69,20 @@ void render_page(const OutputContext& c, MyFormGraphics& device, const ObjectFil
     device.to_device(right, top, px, py);
     view.right = px;
     view.top = py;
+}
 
+PageView::~PageView() {
+    if (!usable_) return;
+    view_.set_numbers(saved_);
+    view_.printing = false;
+}
+
+void render_page(const OutputContext& c, MyFormGraphics& device, const ObjectFilter& filter, double x0, double y0,
+                 double factor) {
+    const PageView page(c, device, x0, y0, factor);
+    if (!page.usable()) return;
     for (object* o = c.root.drawing.first_object; o; o = o->next())
         if (!filter || filter(o)) draw_object(device, o, -2, false);
-
-    view.set_numbers(saved);
-    view.printing = false;
 }
 
 int draw_print_area_frame(const OutputContext& c, MyFormGraphics& screen) {

@@ -5,11 +5,11 @@
 #include <functional>
 
 #include "platform/printer_metrics.h"
+#include "render/form_graphics.h"
 
 namespace kes {
 
 class DrawRoot;
-class MyFormGraphics;
 class object;
 
 
@@ -38,6 +38,23 @@ double page_height_inches(const OutputContext& c);
 // Without a device: whether any output can be made. With one: with plotter output only
 // the plotter device counts.
 bool device_is_usable(const OutputContext& c, const MyFormGraphics* device);
+
+// The draw window's view and printing flag, set for one page whose lower-left corner is
+// (x0, y0) on `device` while this lives, and put back after. Nothing is set when no
+// output device is usable.
+class PageView {
+public:
+    PageView(const OutputContext& c, MyFormGraphics& device, double x0, double y0, double factor);
+    ~PageView();
+    PageView(const PageView&) = delete;
+    PageView& operator=(const PageView&) = delete;
+    bool usable() const { return usable_; }
+
+private:
+    DrawView& view_;
+    DrawView::Numbers saved_;
+    bool usable_;
+};
 
 // Renders the objects the filter passes onto one page whose lower-left corner is (x0,
 // y0). The draw window's view and the printing flag are borrowed and put back.

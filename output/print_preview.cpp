@@ -16,6 +16,8 @@
 #include "output/io_line_settings.h"
 #include "platform/reporting.h"
 #include "render/draw_root.h"
+#include "render/form_graphics.h"
+#include "render/renderer.h"
 
 namespace kes {
 
@@ -28,15 +30,169 @@ constexpr double kMarkerLabelHeight = 0.2;
 constexpr const char* kMarkerLabelFont = "LITTLE.CHR";
 constexpr size_t kMarkerLayerTextMax = 257;
 
+// A quotient that is a whole number but for rounding counts as that number, so an
+// extent of a whole number of pages adds no band beyond them.
+double whole_or_quotient(double a, double b) {
+    const double q = a / b;
+    const double n = std::round(q);
+    return near_equal(q, n) ? n : q;
+}
+
+// The bands of `size` a length needs (may be 0 or not finite).
+double bands_over(double length, double size) { return std::ceil(whole_or_quotient(length, size)); }
+
 // Bands of `size` over a length: at least one.
 int band_count(double length, double size) {
-    const double n = std::ceil(length / size);
+    const double n = bands_over(length, size);
     if (!(n >= 1.0)) return 1;
     return n > INT_MAX ? INT_MAX : static_cast<int>(n);
 }
 
 // Whole bands below the top one, so an exact multiple still covers the lowest band.
-double bands_below_top(double length, double size) { return std::max(0.0, std::ceil(length / size) - 1.0); }
+double bands_below_top(double length, double size) { return std::max(0.0, bands_over(length, size) - 1.0); }
+
+// The bands of `size` through `origin` that meet [lo, hi]: the index of the first and
+// how many (at least one, also when lo and hi are one point on a grid line).
+struct GridBands {
+    double first = 0.0;
+    int count = 1;
+};
+GridBands grid_bands(double lo, double hi, double origin, double size) {
+    GridBands b;
+    // An extent ending on a grid line adds no band beyond it.
+    const double first = std::floor(whole_or_quotient(lo - origin, size));
+    const double last = std::ceil(whole_or_quotient(hi - origin, size));
+    if (!std::isfinite(first) || !std::isfinite(last)) return b;
+    b.first = first;
+    const double n = last - first;
+    b.count = !(n >= 1.0) ? 1 : n > INT_MAX ? INT_MAX : static_cast<int>(n);
+    return b;
+}
+
+// Records the pixel box of everything drawn on it, pen widths included, and draws
+// nothing: what the renderer puts down for an object, without the cost of painting.
+class BoundsCanvas : public Canvas {
+public:
+    void reset() { empty_ = true; }
+    // Whether anything drawn since the reset meets `r` (pixels, edges included).
+    bool meets(const ClipRect& r) const {
+        return !empty_ && box_.right >= r.left && box_.left <= r.right && box_.bottom >= r.top && box_.top <= r.bottom;
+    }
+
+    ColorRef pixel(int, int) const override { return 0xFFFFFF; }
+    void set_pixel(int x, int y, ColorRef) override { add(x, y, 0); }
+    int width() const override { return INT_MAX; }
+    int height() const override { return INT_MAX; }
+    int dpi_x() const override { return 96; }
+    int dpi_y() const override { return 96; }
+
+protected:
+    void draw_line(PixelPoint from, PixelPoint to, long long) override {
+        add(from.x, from.y, pen_reach());
+        add(to.x, to.y, pen_reach());
+    }
+    void draw_polygon(std::span<const PixelPoint> points) override {
+        for (const PixelPoint& p : points) add(p.x, p.y, pen_reach());
+    }
+    void draw_ellipse(int left, int top, int right, int bottom) override {
+        add(left, top, pen_reach());
+        add(right, bottom, pen_reach());
+    }
+
+private:
+    double pen_reach() const { return std::max(1, pen().width) / 2.0 + 1.0; }
+    void add(double x, double y, double reach) {
+        const ClipRect p{x - reach, y - reach, x + reach, y + reach};
+        if (empty_) {
+            box_ = p;
+            empty_ = false;
+            return;
+        }
+        box_.left = std::min(box_.left, p.left);
+        box_.top = std::min(box_.top, p.top);
+        box_.right = std::max(box_.right, p.right);
+        box_.bottom = std::max(box_.bottom, p.bottom);
+    }
+    bool empty_ = true;
+    ClipRect box_;
+};
+
+// Whether what the renderer draws for `o` through the current view meets `area`
+// (device pixels). Grading arrows, point and arrow names, notches and texts reach beyond
+// an outline's points. An outline's reach is bounded from its points; texts (names, text
+// objects) and other kinds are drawn onto a canvas that only measures.
+class DrawnExtents {
+public:
+    DrawnExtents(const DrawView& view, const MyFormGraphics& like)
+        : like_(like), device_(view, &canvas_, like.fonts(), like.own_resolution()) {
+        device_.ui_text_width = like.ui_text_width;
+    }
+    bool meets(const object* o, const ClipRect& area) {
+        bool names = false;
+        Extents e;
+        if (o->kind() != kKindOutline || !reach(o, e, names)) return measured(o, area);
+        int x0, y0, x1, y1;
+        like_.to_device(e.min_x, e.max_y, x0, y0);
+        like_.to_device(e.max_x, e.min_y, x1, y1);
+        constexpr int kPen = 3;  // the widest pen and a vertex dot
+        if (x1 + kPen >= area.left && x0 - kPen <= area.right && y1 + kPen >= area.top && y0 - kPen <= area.bottom)
+            return true;
+        return names && measured(o, area);
+    }
+
+private:
+    // The outline's points with its notches and arrows; `names` when it draws texts.
+    bool reach(const object* o, Extents& e, bool& names) const {
+        const ProgramState& s = o->drawing().state;
+        const bool point_names = s.view.show_point_names;
+        const int arrows = get_arrows_mode(s);
+        const int layer = o->data()->layer();
+        const double notch = 0.5 * std::max(1.0, std::fabs(device_.view().notch_scale));
+        bool any = false;
+        auto add = [&](double x, double y, double r) {
+            if (!any) {
+                e.min_x = x - r;
+                e.min_y = y - r;
+                e.max_x = x + r;
+                e.max_y = y + r;
+                any = true;
+                return;
+            }
+            e.min_x = std::min(e.min_x, x - r);
+            e.min_y = std::min(e.min_y, y - r);
+            e.max_x = std::max(e.max_x, x + r);
+            e.max_y = std::max(e.max_y, y + r);
+        };
+        for (const point* p = o->first_point(); p; p = p->next) {
+            const static_point& d = *p->data;
+            add(p->x(), p->y(), d.get_notch() != 0 ? notch : 0.0);
+            if (point_names && d.has_name()) names = true;
+            if (const arrow_point* a = d.arrow(); a && arrows != 2) {
+                // The arrow with its head, or the tack of an arrow without length.
+                constexpr double kGlyph = 1.8;
+                add(p->x(), p->y(), kGlyph);
+                add(p->x() + a->get_dx(layer), p->y() + a->get_dy(layer), kGlyph);
+                if (arrows == 0) names = true;
+            }
+        }
+        return any;
+    }
+    bool measured(const object* o, const ClipRect& area) {
+        canvas_.reset();
+        draw_object(device_, const_cast<object*>(o), -2, false);
+        return canvas_.meets(area);
+    }
+
+    const MyFormGraphics& like_;
+    BoundsCanvas canvas_;
+    MyFormGraphics device_;
+};
+
+// The page's pixels as the page renderer has set the view for it.
+ClipRect page_pixels(const DrawView& v) {
+    return {static_cast<double>(std::min(v.left, v.right)), static_cast<double>(std::min(v.top, v.bottom)),
+            static_cast<double>(std::max(v.left, v.right)), static_cast<double>(std::max(v.top, v.bottom))};
+}
 
 int clamp_pixels(double v) {
     if (!(v >= 100.0)) return 100;
@@ -53,24 +209,32 @@ PrintLayout layout_pages(double min_x, double min_y, double max_x, double max_y,
     l.origin_y = origin_y;
     if (!(pw > 0.0) || !(ph > 0.0)) return l;
     const double width = max_x - min_x, height = max_y - min_y;
-    if (!print_area_mode) {
-        if (v == VerticalAlign::bottom) l.origin_y = ph * bands_below_top(height, ph) + min_y;
-        if (h == HorizontalAlign::right) l.origin_x = max_x - pw * std::ceil(width / pw);
-        if (v == VerticalAlign::top) l.origin_y = max_y - ph;
-        if (h == HorizontalAlign::left) l.origin_x = min_x;
-        if (v == VerticalAlign::middle) l.origin_y = (ph * bands_below_top(height, ph) + min_y + max_y - ph) * 0.5;
-        if (h == HorizontalAlign::center) l.origin_x = (min_x + max_x - pw * std::ceil(width / pw)) * 0.5;
-    } else if (tiled) {
-        // The grid of pages through the print origin, in closed form.
-        min_y = origin_y + ph * std::floor((min_y - origin_y) / ph);
-        max_y = min_y + ph * std::ceil((max_y - min_y) / ph);
-        min_x = origin_x + pw * std::floor((min_x - origin_x) / pw);
-        max_x = min_x + pw * std::ceil((max_x - min_x) / pw);
+    if (print_area_mode && tiled) {
+        // The grid of pages through the print origin. The bands are counted from their
+        // indices on the extents as given: counting them again on snapped extents would
+        // round a whole number of pages up to one more.
+        const GridBands ys = grid_bands(min_y, max_y, origin_y, ph);
+        const GridBands xs = grid_bands(min_x, max_x, origin_x, pw);
+        min_y = origin_y + ph * ys.first;
+        max_y = origin_y + ph * (ys.first + ys.count);
+        min_x = origin_x + pw * xs.first;
+        max_x = origin_x + pw * (xs.first + xs.count);
         l.origin_x = min_x;
-        l.origin_y = max_y - ph;
+        l.origin_y = origin_y + ph * (ys.first + ys.count - 1);
+        l.rows = ys.count;
+        l.cols = xs.count;
+    } else {
+        if (!print_area_mode) {
+            if (v == VerticalAlign::bottom) l.origin_y = ph * bands_below_top(height, ph) + min_y;
+            if (h == HorizontalAlign::right) l.origin_x = max_x - pw * bands_over(width, pw);
+            if (v == VerticalAlign::top) l.origin_y = max_y - ph;
+            if (h == HorizontalAlign::left) l.origin_x = min_x;
+            if (v == VerticalAlign::middle) l.origin_y = (ph * bands_below_top(height, ph) + min_y + max_y - ph) * 0.5;
+            if (h == HorizontalAlign::center) l.origin_x = (min_x + max_x - pw * bands_over(width, pw)) * 0.5;
+        }
+        l.rows = band_count(height, ph);
+        l.cols = band_count(width, pw);
     }
-    l.rows = band_count(max_y - min_y, ph);
-    l.cols = band_count(max_x - min_x, pw);
     l.tiled = !(l.rows == 1 && l.cols == 1);
     l.min_x = min_x;
     l.min_y = min_y;
@@ -141,8 +305,13 @@ int TPrintForm::ShowModal() {
         ctx_.root.reporter.show_error("The output page has no size.");
         return 2;
     }
+    if (too_many_pages()) {
+        const PrintLayout l = planned_layout();
+        print_prompt(ctx_.root.reporter, kTooManyPages, l.cols, l.rows);
+        return 2;
+    }
     FormShow();
-    if (services_.host) services_.host->show_preview(*this);
+    if (services_.host && modal_result == 0) services_.host->show_preview(*this);
     FormHide();
     return modal_result == 1 ? 1 : 2;
 }
@@ -163,6 +332,12 @@ void TPrintForm::FormShow() {
     saved_origin_x_ = ctx_.root.output.print_origin_x;
     saved_origin_y_ = ctx_.root.output.print_origin_y;
     layout_print_pages();
+    if (pages.empty()) {
+        // A rebuild (the marker labels' room) can grow past the limit: the preview ends.
+        print_prompt(ctx_.root.reporter, kTooManyPages, columns, rows);
+        modal_result = 2;
+        return;
+    }
     building_ = true;
     build_print_overlays();
     building_ = false;
@@ -182,13 +357,23 @@ void TPrintForm::FormHide() {
     pages.clear();
 }
 
-void TPrintForm::layout_print_pages() {
-    OutputValues& out = ctx_.root.output;
+PrintLayout TPrintForm::planned_layout() const {
+    const OutputValues& out = ctx_.root.output;
     double lx = min_x;
     // Room for the marker labels left of the marker, for the tiling only.
     if (MarkerLabelsVisible && MarkerLabels) lx -= kMarkerLabelRoom;
-    const PrintLayout l = layout_pages(lx, min_y, max_x, max_y, page_width(), page_height(), valign, halign,
-                                       print_area_mode, requested_ ? tile_request_ : tiled, out.print_origin_x, out.print_origin_y);
+    return layout_pages(lx, min_y, max_x, max_y, page_width(), page_height(), valign, halign, print_area_mode,
+                        requested_ ? tile_request_ : tiled, out.print_origin_x, out.print_origin_y);
+}
+
+bool TPrintForm::too_many_pages() const {
+    const PrintLayout l = planned_layout();
+    return static_cast<long long>(l.rows) * l.cols > kMaxPreviewPages;
+}
+
+void TPrintForm::layout_print_pages() {
+    OutputValues& out = ctx_.root.output;
+    const PrintLayout l = planned_layout();
     out.print_origin_x = l.origin_x;
     out.print_origin_y = l.origin_y;
     first_row = first_column = 0;
@@ -196,6 +381,7 @@ void TPrintForm::layout_print_pages() {
     columns = l.cols;
     tiled = l.tiled;
     pages.clear();
+    if (static_cast<long long>(rows) * columns > kMaxPreviewPages) return;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) pages.push_back({r, c, false});
 }
@@ -353,18 +539,35 @@ bool TPrintForm::print_filter_overlay(const object* o) const {
 // ---- painting and printing ----
 
 void TPrintForm::PaintBox1Paint(MyFormGraphics& device) {
+    constexpr double kAll = 1e300;
+    PaintBox1Paint(device, {-kAll, -kAll, kAll, kAll});
+}
+
+void TPrintForm::PaintBox1Paint(MyFormGraphics& device, const ClipRect& area) {
+    if (pages.empty()) return;
     const OutputValues& out = ctx_.root.output;
     clear_print_overlays();
-    render_page(ctx_, device, [this](const object* o) { return print_filter_visible(o); }, out.print_origin_x,
-                out.print_origin_y, factor);
+    // Every rendering of the picture is the page at the print origin: one view serves all.
+    const PageView page(ctx_, device, out.print_origin_x, out.print_origin_y, factor);
+    if (!page.usable()) return;
+    DrawnExtents drawn(ctx_.root.view, device);
+    for (object* o = ctx_.root.drawing.first_object; o; o = o->next())
+        if (print_filter_visible(o) && drawn.meets(o, area)) draw_object(device, o, -2, false);
     if (!tiled) return;
+    // The overlays are made once and moved to every tile in turn; each is drawn where it
+    // meets the area, in the drawing's order.
+    build_print_overlays();
+    std::vector<object*> overlay;
+    for (object* o = ctx_.root.drawing.first_object; o; o = o->next())
+        if (print_filter_overlay(o)) overlay.push_back(o);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             current_row = r;
             current_column = c;
-            refresh_print_overlays();
-            render_page(ctx_, device, [this](const object* o) { return print_filter_overlay(o); },
-                        out.print_origin_x, out.print_origin_y, factor);
+            place_page_labels();
+            place_alignment_marks();
+            for (object* o : overlay)
+                if (drawn.meets(o, area)) draw_object(device, o, -2, false);
         }
 }
 
@@ -373,20 +576,17 @@ void TPrintForm::print_page(MyFormGraphics& device, int r, int c) {
     current_column = c;
     refresh_print_overlays();
     const XY corner = tile_corner(r, c);
-    const double pw = page_width(), ph = page_height();
-    // A printer page need not carry the outlines of the other pages (the preview paints
-    // every tile in one pass and must not cull). The plotter keeps its own page test.
+    // A printer page need not carry what the other pages hold. The plotter keeps its own
+    // page test.
     const bool cull = device.name() != kHpglDeviceName;
+    const DrawView& view = ctx_.root.view;
+    DrawnExtents drawn(view, device);
     render_page(
         ctx_, device,
         [&](const object* o) {
             if (!print_filter_visible(o)) return false;
-            if (!cull || o->kind() != kKindOutline) return true;
-            Extents e;
-            if (!object_extents(o, e)) return true;
-            constexpr double kMargin = 0.5;  // pen widths and notches
-            return e.max_x >= corner.x - kMargin && e.min_x <= corner.x + pw + kMargin &&
-                   e.max_y >= corner.y - kMargin && e.min_y <= corner.y + ph + kMargin;
+            if (!cull) return true;
+            return drawn.meets(o, page_pixels(view));
         },
         corner.x, corner.y, factor);
 }

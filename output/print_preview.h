@@ -21,6 +21,8 @@ inline constexpr const char* kPreviewCaption = "Print Preview";
 inline constexpr const char* kNothingToPrint = "Nothing to print";
 inline constexpr double kPageLabelHeight = 0.125;
 inline constexpr double kPageLabelSpacing = 0.16;
+inline constexpr int kMaxPreviewPages = 10000;
+inline constexpr const char* kTooManyPages = "Too many pages to preview: %d x %d";
 
 enum class VerticalAlign { top, middle, bottom, print_area };
 enum class HorizontalAlign { left, center, right };
@@ -100,6 +102,12 @@ public:
     bool print_filter_overlay(const object* o) const;
     // The picture of every tile, on a device with the own-resolution flag.
     void PaintBox1Paint(MyFormGraphics& device);
+    // The part of the picture in `area` (the picture's pixels, edges included): only the
+    // objects and tiles that meet it are drawn. The device's canvas may hold just that
+    // part, translated.
+    void PaintBox1Paint(MyFormGraphics& device, const ClipRect& area);
+    // A layout this large is refused before it is built.
+    bool too_many_pages() const;
     // Print Pages: the printer through the host, or a plot file queued for the plotter.
     void OnPrint();
     // One printer page of the job: tile (r, c) with its overlays, rendered on `device`.
@@ -141,6 +149,7 @@ public:
     bool shown() const { return shown_; }
 
 private:
+    PrintLayout planned_layout() const;
     object* new_overlay(char letter, bool first_in_list);
     void destroy_overlay(object*& o);
     void build_marker_labels();

@@ -5,16 +5,22 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
+#include <vector>
 
 #include "output/print_job.h"
 #include "output/print_status_form_qt.h"
 #include "platform/qt/image_canvas.h"
+#include "platform/reporting.h"
 #include "render/draw_root.h"
 #include "render/form_graphics.h"
 
@@ -26,12 +32,70 @@ PrintPreviewPicture::PrintPreviewPicture(TPrintForm& form, StrokeFontTable* font
     setAutoFillBackground(false);
 }
 
-void PrintPreviewPicture::paintEvent(QPaintEvent*) {
-    ImageCanvas canvas(width(), height(), logicalDpiX());
-    MyFormGraphics device(form_.context().root.view, &canvas, fonts_, true);
-    form_.PaintBox1Paint(device);
+namespace {
+
+// An image of one part of the picture: drawing arrives in the picture's pixels and lands
+// translated by the part's corner.
+class PictureWindowCanvas : public ImageCanvas {
+public:
+    PictureWindowCanvas(QRect part, int dpi) : ImageCanvas(part.width(), part.height(), dpi), at_(part.topLeft()) {}
+
+    ColorRef pixel(int x, int y) const override { return ImageCanvas::pixel(x - at_.x(), y - at_.y()); }
+    void set_pixel(int x, int y, ColorRef c) override { ImageCanvas::set_pixel(x - at_.x(), y - at_.y(), c); }
+
+protected:
+    void draw_line(PixelPoint from, PixelPoint to, long long dash_offset) override {
+        if (in_polygon_) ImageCanvas::draw_line(from, to, dash_offset);  // its points are moved already
+        else ImageCanvas::draw_line(moved(from), moved(to), dash_offset);
+    }
+    void draw_polygon(std::span<const PixelPoint> points) override {
+        std::vector<PixelPoint> m(points.begin(), points.end());
+        for (PixelPoint& p : m) p = moved(p);
+        in_polygon_ = true;
+        ImageCanvas::draw_polygon(m);
+        in_polygon_ = false;
+    }
+    void draw_ellipse(int left, int top, int right, int bottom) override {
+        const PixelPoint a = moved({left, top}), b = moved({right, bottom});
+        ImageCanvas::draw_ellipse(a.x, a.y, b.x, b.y);
+    }
+
+private:
+    // Far-away coordinates stay far away rather than wrap.
+    static int shift(int v, int by) {
+        const long long r = static_cast<long long>(v) - by;
+        return static_cast<int>(std::clamp<long long>(r, INT_MIN, INT_MAX));
+    }
+    PixelPoint moved(PixelPoint p) const { return {shift(p.x, at_.x()), shift(p.y, at_.y())}; }
+    QPoint at_;
+    bool in_polygon_ = false;
+};
+
+}  // namespace
+
+void PrintPreviewPicture::paintEvent(QPaintEvent* e) {
+    // Only the exposed part, on an image of its size: the memory a repaint takes is the
+    // window's, whatever the zoom. Hatch brushes repeat every 8 pixels, so the part
+    // starts on a multiple of 8 to keep them where the whole picture has them.
+    const QRect exposed = e->rect() & rect();
+    if (exposed.isEmpty()) return;
+    const QRect part(QPoint(exposed.left() & ~7, exposed.top() & ~7), exposed.bottomRight());
+    PictureWindowCanvas canvas(part, logicalDpiX());
     QPainter p(this);
-    p.drawImage(0, 0, canvas.image());
+    if (canvas.image().isNull()) {
+        p.fillRect(exposed, Qt::lightGray);
+        if (!out_of_memory_shown_) {
+            // Not from inside a paint event: a message box runs an event loop.
+            out_of_memory_shown_ = true;
+            QTimer::singleShot(0, this, [this] { out_of_memory(form_.context().root.reporter); });
+        }
+        return;
+    }
+    out_of_memory_shown_ = false;
+    MyFormGraphics device(form_.context().root.view, &canvas, fonts_, true);
+    form_.PaintBox1Paint(device, ClipRect{static_cast<double>(part.left()), static_cast<double>(part.top()),
+                                          static_cast<double>(part.right()), static_cast<double>(part.bottom())});
+    p.drawImage(part.topLeft(), canvas.image());
 }
 
 PrintPreviewDialog::PrintPreviewDialog(TPrintForm& form, StrokeFontTable* fonts, QWidget* parent)

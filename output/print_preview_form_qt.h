@@ -29,6 +29,7 @@ protected:
 private:
     TPrintForm& form_;
     StrokeFontTable* fonts_;
+    bool out_of_memory_shown_ = false;
 };
 
 class PrintPreviewDialog : public QDialog {

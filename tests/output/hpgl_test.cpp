@@ -101,6 +101,29 @@ TEST(PlotFileName, CountsUpWhileTaken) {
     EXPECT_EQ(make_plot_file_name(dir.path, "/work/"), dir.path / "NoName.plt");
 }
 
+TEST(PlotFileName, TheNamePartBeforeTheExtension) {
+    TestDir dir;
+    const std::pair<const char*, const char*> cases[] = {
+        {".kes", "NoName.plt"}, {"/work/.kes", "NoName.plt"}, {"a.b.kes", "a.b.plt"}, {"shirt", "shirt.plt"},
+        {".hidden.kes", ".hidden.plt"},
+    };
+    for (const auto& [name, plot] : cases) EXPECT_EQ(make_plot_file_name(dir.path, name), dir.path / plot) << name;
+}
+
+TEST_F(HpglTest, ADanglingLinkIsATakenNameAndIsNeverWrittenThrough) {
+    const auto away = dir.path / "away";
+    std::filesystem::create_directory(away);
+    std::filesystem::create_symlink(away / "planted.plt", dir.path / "shirt.plt");
+    EXPECT_EQ(make_plot_file_name(dir.path, "shirt.kes"), dir.path / "shirt(2).plt");
+    // Planted after the name was chosen: the plot is refused.
+    HPGL h(ctx, dir.path / "shirt.plt");
+    std::string error;
+    EXPECT_FALSE(h.finish(&error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(std::filesystem::exists(away / "planted.plt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path / "shirt.plt"));
+}
+
 // --- the two-tile job --------------------------------------------------------------------
 
 struct TwoTileJob : HpglTest {

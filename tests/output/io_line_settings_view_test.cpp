@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -60,6 +61,37 @@ TEST(IoLineSettingsView, ShowsTheFormAndTakesItsFieldsOnOk) {
     EXPECT_TRUE(r.root.output.plotter_output);
     ASSERT_TRUE(pump_until([&] { return form.QueList.empty(); })) << "OK restarts the queue";
     EXPECT_EQ(port.sent(), "a");
+}
+
+TEST(IoLineSettingsView, DeleteFollowsTheSelectionWithoutAMouseMove) {
+    int argc = 0;
+    QApplication app(argc, nullptr);
+    OutputRoot r;
+    TestDir dir;
+    FakePlotPort port;
+    port.fail_open = true;
+    FakePlotLine line(port);
+    TIoLineSettingsForm form(r.root.state, r.root.output, r.reporter, line);
+    for (const char* name : {"a.plt", "b.plt"}) {
+        write_file_atomic(dir.path / name, "x");
+        form.EnqueuePlotFile(dir.path / name);
+    }
+    ASSERT_TRUE(pump_until([&] { return form.QueList.paused(); }));
+    form.FormShow();
+    IoLineSettingsDialog dialog(form);
+    QListWidget* list = dialog.queue_list();
+    // A move over the list with nothing selected disables Delete.
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &move);
+    EXPECT_FALSE(dialog.delete_button()->isEnabled());
+    // A selection by click or keyboard, no move after it.
+    list->setCurrentRow(1);
+    EXPECT_TRUE(dialog.delete_button()->isEnabled());
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->item(1)->isSelected());
+    list->clearSelection();
+    EXPECT_FALSE(dialog.delete_button()->isEnabled());
+    form.FormHide();
 }
 
 }  // namespace

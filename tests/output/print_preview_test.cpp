@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <regex>
 
 #include "model/object.h"
@@ -45,6 +48,74 @@ TEST(LayoutPages, OriginRowsAndColumnsByAlignmentAndPrintArea) {
         EXPECT_EQ(l.rows, c.rows) << c.what;
         EXPECT_EQ(l.cols, c.cols) << c.what;
         EXPECT_EQ(l.tiled, c.rows * c.cols > 1) << c.what;
+    }
+}
+
+TEST(LayoutPages, PrintAreaGridOnPagesAndOriginsThatAreNotBinaryFractions) {
+    struct Case {
+        const char* what;
+        double x0, y0, x1, y1, pw, ph;
+        XY print_origin;
+        XY origin;
+        int rows, cols;
+    };
+    const double a4w = 9583.0 / 1200, a4h = 13005.0 / 1200;
+    const Case cases[] = {
+        {"rectangle 20 x 30 from -5,2.2", 0, 0, 20, 30, a4w, a4h, {-5, 2.2}, {-5, 2.2 + 2 * a4h}, 4, 4},
+        {"extents ending on grid lines", 0.1, 0.1, 2.2, 2.2, 0.7, 0.7, {0.1, 0.1}, {0.1, 1.5}, 3, 3},
+        {"grid lines below the extents", 0.4, 1.3, 1.3, 2.2, 0.3, 0.3, {0.1, 0.1}, {0.4, 1.9}, 3, 3},
+        {"a point on a grid line", 2.2, 2.2, 2.2, 2.2, 0.7, 0.7, {0.1, 0.1}, {2.2, 2.2}, 1, 1},
+        {"a line along a grid line", 0.1, 1.5, 2.2, 1.5, 0.7, 0.7, {0.1, 0.1}, {0.1, 1.5}, 1, 3},
+        {"one band of a tenth", 0.35, 0.35, 0.38, 0.38, 0.1, 0.1, {0.05, 0.05}, {0.35, 0.35}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        PrintLayout l = layout_pages(c.x0, c.y0, c.x1, c.y1, c.pw, c.ph, V::top, H::left, true, true,
+                                     c.print_origin.x, c.print_origin.y);
+        EXPECT_NEAR(l.origin_x, c.origin.x, 1e-12) << c.what;
+        EXPECT_NEAR(l.origin_y, c.origin.y, 1e-12) << c.what;
+        EXPECT_EQ(l.rows, c.rows) << c.what;
+        EXPECT_EQ(l.cols, c.cols) << c.what;
+    }
+}
+
+// The bands [first + size k, first + size (k + 1)], k < n, cover [lo, hi], and the
+// outer two each hold part of it (a single point: one band that holds it).
+::testing::AssertionResult bands_hold_drawing(double lo, double hi, double first, double size, int n) {
+    const double tol = 1e-9 * std::max({1.0, std::fabs(lo), std::fabs(hi), std::fabs(first)});
+    const double last = first + size * n;
+    if (n < 1 || first > lo + tol || last < hi - tol)
+        return ::testing::AssertionFailure() << n << " bands from " << first << " do not cover " << lo << ".." << hi;
+    if (hi == lo) {
+        if (n == 1) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << n << " bands for the single point " << lo;
+    }
+    if (std::min(hi, first + size) - lo <= tol || hi - std::max(lo, last - size) <= tol)
+        return ::testing::AssertionFailure() << "an outer band of " << n << " from " << first << " misses " << lo
+                                             << ".." << hi;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(LayoutPages, EveryBandOfARandomLayoutHoldsPartOfTheDrawing) {
+    std::mt19937_64 rng(20261216);
+    std::uniform_real_distribution<double> place(-500, 500), size(0, 120), unit(0, 1);
+    const double a4w = 9583.0 / 1200, a4h = 13693.0 / 1200;
+    const V vs[] = {V::top, V::middle, V::bottom, V::print_area};
+    const H hs[] = {H::left, H::center, H::right};
+    for (int k = 0; k < 100000; ++k) {
+        // Half the layouts as typed, in tenths of an inch, on tenths-of-an-inch pages.
+        const bool typed = k % 2 == 0;
+        auto value = [&](double v) { return typed ? std::round(v * 10) / 10 : v; };
+        const double x0 = value(place(rng)), y0 = value(place(rng));
+        const double x1 = x0 + (k % 50 == 1 ? 0 : value(size(rng))), y1 = y0 + (k % 70 == 3 ? 0 : value(size(rng)));
+        const double pw = typed ? 0.1 * static_cast<int>(1 + 120 * unit(rng)) : a4w;
+        const double ph = typed ? 0.1 * static_cast<int>(1 + 150 * unit(rng)) : a4h;
+        const bool area = k % 3 != 0;
+        const V v = vs[k % 4];
+        const H h = hs[(k / 4) % 3];
+        const PrintLayout l = layout_pages(x0, y0, x1, y1, pw, ph, v, h, area, true, value(place(rng)), value(place(rng)));
+        if (!area && v == V::print_area) continue;  // origin y as the user left it
+        ASSERT_TRUE(bands_hold_drawing(x0, x1, l.origin_x, pw, l.cols)) << "columns, layout " << k << " origin " << l.origin_x << " pw " << pw;
+        ASSERT_TRUE(bands_hold_drawing(y0, y1, l.origin_y - ph * (l.rows - 1), ph, l.rows)) << "rows, layout " << k;
     }
 }
 
@@ -148,6 +219,56 @@ TEST_F(PreviewTest, NothingToPrintRefusesBeforeTiling) {
     EXPECT_EQ(reporter.events.back().text, kNothingToPrint);
 }
 
+TEST_F(PreviewTest, PrintAllOfARectangleFromAnOddPrintOriginNeedsSixteenPages) {
+    printer = FixedPrinterMetrics(1200, 1200, 9583, 13005);
+    outline({{0, 0}, {20, 0}, {20, 30}, {0, 30}}, true);
+    root.output.print_origin_x = -5;
+    root.output.print_origin_y = 2.2;
+    TPrintForm form(services);
+    form.print_extents_of_drawing();
+    form.tiled = true;
+    form.print_area_mode = true;
+    form.FormShow();
+    EXPECT_EQ(form.columns, 4);
+    EXPECT_EQ(form.rows, 4);
+    EXPECT_EQ(form.pages.size(), 16u);
+    form.FormHide();
+}
+
+TEST_F(PreviewTest, MoreThanTenThousandPagesAreRefusedBeforeTheyAreBuilt) {
+    printer = FixedPrinterMetrics(1200, 1200, 9583, 13700);
+    struct Case {
+        double far;
+        const char* prompt;  // null: shown
+    };
+    const Case cases[] = {
+        {10000, "Too many pages to preview: 1253 x 876"},
+        {900, nullptr},  // 113 x 79 pages
+    };
+    for (const Case& c : cases) {
+        root.drawing.clear();
+        outline({{0, 0}, {0.5, 0}});
+        outline({{c.far, c.far}, {c.far + 0.5, c.far}});
+        TPrintForm form(services);
+        form.print_extents_of_drawing();
+        form.tiled = true;
+        bool shown = false;
+        host.on_show = [&](TPrintForm& f) {
+            shown = true;
+            f.ExitClick();
+        };
+        reporter.events.clear();
+        EXPECT_EQ(form.ShowModal(), 2);
+        EXPECT_EQ(shown, c.prompt == nullptr) << c.far;
+        if (c.prompt) {
+            ASSERT_FALSE(reporter.events.empty());
+            EXPECT_EQ(reporter.events.back().kind, "prompt");
+            EXPECT_EQ(reporter.events.back().text, c.prompt);
+        }
+        EXPECT_EQ(count_objects(), 2) << "no overlays left behind";
+    }
+}
+
 TEST_F(PreviewTest, ZoomStepsAndPreviewSize) {
     TPrintForm form(services);
     form.print_extents_of_region(0, 0, 20, 30);
@@ -227,6 +348,30 @@ TEST_F(PreviewTest, PlottingWritesOneFramePerTileAndQueuesTheFile) {
             << "frame " << k;
     }
     EXPECT_EQ(host.printed, 0);
+}
+
+TEST_F(PreviewTest, PlottingNeverWritesThroughAPlantedLink) {
+    TestDir dir;
+    root.state.global.drawing_folder = dir.path;
+    plotter(8, 10, false);
+    outline({{1, 1}, {2, 1}, {2, 2}}, true);
+    const auto away = dir.path / "away";
+    std::filesystem::create_directory(away);
+    std::filesystem::create_symlink(away / "planted.plt", dir.path / "shirt.plt");
+    FakePlotPort port;
+    port.fail_open = true;  // the file stays queued
+    FakePlotLine line(port);
+    TIoLineSettingsForm plotter_form(root.state, root.output, reporter, line);
+    services.plotter = &plotter_form;
+    TPrintForm form(services);
+    form.print_extents_of_drawing();
+    host.on_show = [](TPrintForm& f) { f.OnPrint(); };
+    EXPECT_EQ(form.ShowModal(), 1);
+    ASSERT_TRUE(pump_until([&] { return plotter_form.QueList.paused(); }));
+    ASSERT_EQ(plotter_form.QueList.entries().size(), 1u);
+    EXPECT_EQ(plotter_form.QueList.entries()[0], dir.path / "shirt(2).plt");
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path / "shirt(2).plt"));
+    EXPECT_FALSE(std::filesystem::exists(away / "planted.plt"));
 }
 
 TEST_F(PreviewTest, PrintingThroughTheHostClosesWithItsResult) {

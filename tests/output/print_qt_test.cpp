@@ -169,6 +169,101 @@ TEST_F(PrintQtTest, NothingIsPrintedInThePageMargins) {
     form.FormHide();
 }
 
+// Yellow grading arrows count as ink.
+bool inked(QRgb c) { return dark(c) || qBlue(c) < 160; }
+
+TEST_F(PrintQtTest, AGradingArrowAcrossASeamShowsOnBothPages) {
+    const double pw = page_width_inches(qctx), ph = page_height_inches(qctx);
+    const QRectF margins = pdf.pageLayout().paintRect(QPageLayout::Inch);
+    TPrintForm form(services);
+    form.print_extents_of_region(0, 0, 1.5 * pw, 0.5 * ph);
+    form.tiled = true;
+    form.valign = VerticalAlign::top;
+    form.halign = HorizontalAlign::left;
+    const XY o = {0, 0.5 * ph - ph};
+    // A small square well inside page 1; the arrow of its corner runs 3 inches right,
+    // over the seam into page 2.
+    const double y = o.y + ph - 2;
+    object* sq = square(pw - 2, y, 0.5);
+    sq->first_point()->next->data->new_arrow(3, 0, "A", reporter);
+    form.FormShow();
+    ASSERT_EQ(form.columns, 2);
+    root.output.preview_zoom = 1.0;
+    {
+        QtPrinterDocument doc(pdf, root.view, &root.fonts);
+        PrintThread job(form, doc);
+        ASSERT_TRUE(job.start());
+        while (job.step()) {
+        }
+        EXPECT_EQ(job.finish(), 1);
+    }
+    form.FormHide();
+    constexpr int kDpi = 100;
+    const std::string png = (dir.path / "a").string();
+    ASSERT_EQ(std::system(("pdftoppm -r 100 -png " + (dir.path / "out.pdf").string() + " " + png).c_str()), 0);
+    for (int page : {1, 2}) {
+        QImage img(QString::fromStdString(png + "-" + std::to_string(page) + ".png"));
+        ASSERT_FALSE(img.isNull()) << page;
+        const double corner_x = o.x + pw * (page - 1);
+        const int row = static_cast<int>((margins.top() + o.y + ph - y) * kDpi);
+        // Along the arrow, half an inch either side of the seam.
+        for (double x : {pw - 0.5, pw + 0.5}) {
+            if ((x < pw) != (page == 1)) continue;
+            const int col = static_cast<int>((margins.left() + x - corner_x) * kDpi);
+            bool found = false;
+            for (int dy = -3; dy <= 3 && !found; ++dy) found = inked(img.pixel(col, row + dy));
+            EXPECT_TRUE(found) << "the arrow at x " << x << " on page " << page;
+        }
+    }
+}
+
+TEST_F(PrintQtTest, APartOfThePreviewIsPaintedAsTheWholePictureHasIt) {
+    FixedPrinterMetrics small(100, 100, 400, 300);  // 4 x 3 inch pages
+    OutputContext c{root, small};
+    PrintServices s{c, &host, nullptr, nullptr};
+    root.state.global.file_name = "t.kes";
+    root.fonts.list_stroke_fonts(KES_DATA_DIR);
+    TPrintForm form(s);
+    form.print_extents_of_region(0, 0, 8, 6);
+    form.tiled = true;
+    object* hatched = square(4.6, 3.4, 1.2);
+    hatched->data()->set_fill_pattern(5);
+    // Points in the first tile, an arrow reaching far into the second.
+    object* sq = square(0.5, 4, 0.4);
+    sq->first_point()->next->data->new_arrow(4, -0.5, "long", reporter);
+    // Only its point's name reaches the second tile.
+    object* named = outline({{0.3, 5}, {0.4, 5}});
+    named->first_point()->data->set_name("Centerfront", reporter);
+    object* t = append_new_object(root.drawing, kClassText);
+    add_point(t, 1, 1, kPointVertex);
+    t->data()->set_text("Front 12");
+    t->data()->set_height(0.4);
+    form.FormShow();
+    PrintPreviewDialog dialog(form, &root.fonts);
+    dialog.action("ZoomIn")->trigger();
+    dialog.action("ZoomIn")->trigger();
+    PrintPreviewPicture* picture = dialog.picture();
+    const QImage whole = picture->grab().toImage();
+    ASSERT_GT(whole.width(), 300);
+    const QRect parts[] = {{0, 0, 64, 64}, {37, 23, 101, 77}, {whole.width() / 2 - 5, whole.height() / 3, 90, 70},
+                           {whole.width() - 50, whole.height() - 40, 50, 40}, {3, whole.height() / 2, whole.width() - 9, 11},
+                           {232, 20, 50, 40}};
+    int name_ink = 0;
+    for (int y = 20; y < 60; ++y)
+        for (int x = 232; x < 282; ++x) name_ink += dark(whole.pixel(x, y));
+    EXPECT_GT(name_ink, 10) << "the point's name in the second tile";
+    for (const QRect& r : parts) {
+        const QImage part = picture->grab(r).toImage();
+        ASSERT_EQ(part.size(), r.size());
+        int differ = 0;
+        for (int y = 0; y < r.height(); ++y)
+            for (int x = 0; x < r.width(); ++x)
+                if (part.pixel(x, y) != whole.pixel(r.x() + x, r.y() + y)) ++differ;
+        EXPECT_EQ(differ, 0) << r.x() << "," << r.y() << " " << r.width() << " x " << r.height();
+    }
+    form.FormHide();
+}
+
 // The printer document of the job, with a hook when page 3 starts.
 struct WatchedDocument : PrinterDocument {
     QtPrinterDocument& inner;

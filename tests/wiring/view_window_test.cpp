@@ -134,5 +134,38 @@ TEST_F(ViewWindow, ZoomByARefusedFactorLeavesTheViewWithoutAnErrorBox) {
     EXPECT_TRUE(shown("Error: Can't zoom to that scale!"));
 }
 
+TEST_F(ViewWindow, ATypedCommandAfterAMenuClosedWithEscRunsAndOpensNoMenu) {
+    window->activateWindow();
+    QApplication::processEvents();
+    // Keys go where the keyboard focus is, as a user's do.
+    auto type = [](const std::string& s) {
+        for (char ch : s) {
+            QWidget* to = QApplication::focusWidget();
+            ASSERT_NE(to, nullptr);
+            const int k = ch == '\r' ? Qt::Key_Return : Qt::Key_A + (std::toupper(static_cast<unsigned char>(ch)) - 'A');
+            QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, QString(QChar(ch)));
+            QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, QString(QChar(ch)));
+            QApplication::sendEvent(to, &press);
+            QApplication::sendEvent(to, &release);
+            QApplication::processEvents();
+        }
+    };
+    // The menu the keys went astray in: its mnemonics hit Explode.
+    QMenu* symbol = window->findChild<QMenu*>("Symbol");
+    ASSERT_NE(symbol, nullptr);
+    window->menuBar()->setActiveAction(symbol->menuAction());
+    QApplication::processEvents();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_EQ(popup, symbol);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(popup, &esc);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    const double scale = program->draw_window.view().scale();
+    type("zoomin\r");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu opened";
+    EXPECT_DOUBLE_EQ(program->draw_window.view().scale(), 2 * scale) << "the command ran";
+}
+
 }  // namespace
 }  // namespace kes

@@ -124,9 +124,10 @@ constexpr CommandRow kDraftRows[] = {
         .options({fHideNoGroup})
         .select(fSelectOneGroup)
         .done_prompt("Objects ungrouped."),
-    command_row("LoadSymbol", fMacroMove, kRC, 6051).options({fHideNoSymbolLib}),
-    command_row("LoadObject", fMacroMove, kRC, 6052).options({fHideNoSymbolLib}),
-    command_row("LoadGroup", fMacroMove, kRC, 6053).options({fHideNoSymbolLib}),
+    // The library's run and the placement own the prompt line, as a macro's run does.
+    command_row("LoadSymbol", fMacroMove, kRC, 6051).options({fHideNoSymbolLib}).moving(1, "*").moving(2, "*"),
+    command_row("LoadObject", fMacroMove, kRC, 6052).options({fHideNoSymbolLib}).moving(1, "*").moving(2, "*"),
+    command_row("LoadGroup", fMacroMove, kRC, 6053).options({fHideNoSymbolLib}).moving(1, "*").moving(2, "*"),
     // Settings, measuring and identification.
     command_row("Layer", fDone, kRC, 9041),
     command_row("SetColor", fDone, kNoFlags, 9042),

@@ -49,10 +49,16 @@ void marker_mode_start(CommandEnv& env) {
     }
 }
 
+// The menu's check mark shows the frame's state; the screen draws the frame by it.
+void show_marker_area(CommandEnv& env, bool on) {
+    env.drawing.marker_area.set_shown(on);
+    env.reporter().set_menu_check(kMenuToggleMarkerArea, on);
+}
+
 void toggle_marker_area_start(CommandEnv& env) {
     MarkerArea& a = env.drawing.marker_area;
     env.reporter().show_prompt(a.is_shown() ? "Marker Area OFF" : "Marker Area ON");
-    a.set_shown(!a.is_shown());
+    show_marker_area(env, !a.is_shown());
 }
 
 void toggle_plaid_point_start(CommandEnv& env) {
@@ -85,7 +91,7 @@ void set_marker_area_start(CommandEnv& env, bool& error) {
     else r.show_prompt("Marker step y value must be greater than 0");
     a.plaid_base_x = v[3].inches;
     a.plaid_base_y = v[4].inches;
-    a.set_shown(true);
+    show_marker_area(env, true);
     r.request_repaint();
 }
 

@@ -74,6 +74,12 @@ void drop_rectangle(CommandEnv& env, TFunction& f) {
     f.preview_object = nullptr;
 }
 
+// The scales, in pixels per inch, at which the view still maps a pixel to a distinct
+// world step and every drawing coordinate to a finite device one.
+constexpr double kMinViewScale = 1e-9;
+constexpr double kMaxViewScale = 1e9;
+constexpr std::string_view kZoomScaleError = "Error: Can't zoom to that scale!";
+
 void zoom_accel_one(CommandEnv& env, TFunction& f, char key, bool& processed, bool& error) {
     MyDrawWindow* w = env.draw_window;
     processed = true;
@@ -88,7 +94,11 @@ void zoom_accel_one(CommandEnv& env, TFunction& f, char key, bool& processed, bo
             f.step_index = 0;
             break;
         }
-        if (near_equal(factor, 0.0)) {
+        // Refused as the factor 0 is: the command goes down its error path.
+        const bool zero = !(factor > 0.0) || near_equal(factor, 0.0);
+        const double scale = factor * kStartScale;
+        if (zero || !(scale >= kMinViewScale && scale <= kMaxViewScale)) {
+            env.reporter().show_prompt(zero ? kZoomZeroError : kZoomScaleError);
             error = true;
             processed = false;
             break;
@@ -121,8 +131,14 @@ void zoom_input_one(CommandEnv& env, TFunction& f, double x, double y, bool& err
     env.reporter().show_icon_set(fRunIcon);
     real(f, 0) = x;
     real(f, 1) = y;
-    start_rectangle(env, f, {x, y}, default_pen_colour(env.state), error);
-    if (error) out_of_memory(env.reporter());
+    // The flag may already be set by a refused key; only a rectangle that could not be
+    // made is out of memory.
+    bool failed = false;
+    start_rectangle(env, f, {x, y}, default_pen_colour(env.state), failed);
+    if (failed) {
+        error = true;
+        out_of_memory(env.reporter());
+    }
 }
 
 // The window in real coordinates about its real midpoint; one under two pixels either

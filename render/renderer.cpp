@@ -305,14 +305,29 @@ void draw_insertion_members(MyFormGraphics& dev, object* insertion, int colour, 
     if (insertion) draw_insertion_members_at(dev, insertion, colour, xor_flag, skip_text, force, 1);
 }
 
+namespace {
+// The colour of a vertex's marks by the selection set it is in.
+int marker_colour(const static_point& d) {
+    const bool special = d.test(kFlagSpecial) != 0;
+    if (d.test(kFlagFirstSel)) return special ? 4 : 12;
+    if (d.test(kFlagSecondSel)) return special ? 2 : 10;
+    return special ? 3 : 11;
+}
+}  // namespace
+
+void draw_segment_highlight(MyFormGraphics& dev, object* obj, point* from) {
+    if (!obj || !from || !drawable(obj)) return;
+    const int style = dev.line_style();
+    dev.set_line_style(kSelectedLineStyle);
+    draw_polygon_object(dev, obj, from, marker_colour(*from->data), true);
+    dev.set_line_style(style);
+}
+
 void draw_vertex(point* p, MyFormGraphics& dev, object* obj, int mode, bool xor_draw) {
     if (!p || !obj || !drawable(obj)) return;
     const ProgramState& s = obj->drawing().state;
     const static_point& d = *p->data;
-    const bool special = d.test(kFlagSpecial) != 0;
-    int mc = special ? 3 : 11;
-    if (d.test(kFlagFirstSel)) mc = special ? 4 : 12;
-    else if (d.test(kFlagSecondSel)) mc = special ? 2 : 10;
+    const int mc = marker_colour(d);
 
     // Marks belong to the screen; a page or a file never gets them.
     if (dev.is_screen()) {

@@ -34,6 +34,7 @@ public:
     // XOR on the screen, as ShellHooks::draw_object and draw_vertex.
     virtual void draw_object(object* o, int colour, point* from) = 0;
     virtual void draw_vertex(object* o, point* p) = 0;
+    virtual void draw_highlight(object* o, point* from) = 0;
 };
 
 // What the engine needs of the drawing and of the selection family. The draw window and
@@ -61,6 +62,9 @@ public:
     virtual void draw_object(object* o, int colour, point* from);
     // The marks of one vertex (the renderer's draw_vertex of a single-vertex redraw).
     virtual void draw_vertex(object* o, point* p);
+    // The highlight of the picked segment from that vertex to the next (XOR, so drawing it
+    // twice erases it).
+    virtual void draw_highlight(object* o, point* from);
 
 private:
     friend class ShellContext;
@@ -143,6 +147,9 @@ inline void ShellHooks::draw_object(object* o, int colour, point* from) {
 }
 inline void ShellHooks::draw_vertex(object* o, point* p) {
     if (DrawingHooks* d = drawing_hooks()) d->draw_vertex(o, p);
+}
+inline void ShellHooks::draw_highlight(object* o, point* from) {
+    if (DrawingHooks* d = drawing_hooks()) d->draw_highlight(o, from);
 }
 inline bool ShellHooks::metric_units() const {
     DrawingHooks* d = drawing_hooks();

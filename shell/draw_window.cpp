@@ -151,6 +151,10 @@ void MyDrawWindow::draw_vertex(object* o, point* p) {
     if (o && p) kes::draw_vertex(p, *screen_, o, -1, true);
 }
 
+void MyDrawWindow::draw_highlight(object* o, point* from) {
+    if (o && from) kes::draw_segment_highlight(*screen_, o, from);
+}
+
 void MyDrawWindow::redraw_all() {
     double x0, y0, x1, y1;
     screen_->to_world(view_.left, view_.bottom, x0, y0);

@@ -25,6 +25,7 @@ inline constexpr std::string_view kMenuShowArrowName = "ShowArrowName";
 inline constexpr std::string_view kMenuArrowOn = "ArrowOn";
 inline constexpr std::string_view kMenuArrowOff = "ArrowOff";
 inline constexpr std::string_view kMenuTogglePlaidPoint = "TogglePlaidPoint";
+inline constexpr std::string_view kMenuToggleMarkerArea = "ToggleMarkerArea";
 
 inline constexpr double kStartScale = 14.3;  // pixels per inch of a new view
 
@@ -126,6 +127,7 @@ public:
     void clear_temporary(object* o) override;
     void draw_object(object* o, int colour, point* from) override;
     void draw_vertex(object* o, point* p) override;
+    void draw_highlight(object* o, point* from) override;
 
 private:
     Drawing& drawing_;

@@ -146,6 +146,8 @@ void MainController::update_buttons() {
             b.enabled = handler && fn && !command_hidden(f, fn->Option);
         }
     }
+    // The frame's flag may have changed without the menu (a new or opened drawing).
+    menu_.set_checked("ToggleMarkerArea", drawing_.marker_area.is_shown());
     sink_->buttons_changed();
     sink_->menus_changed();
 }
@@ -390,8 +392,7 @@ bool MainController::idle() {
 void MainController::paint() {
     if (closed_) return;
     const MenuItem* pa = menu_.find("TogglePrintArea");
-    const MenuItem* ma = menu_.find("ToggleMarkerArea");
-    hooks_.paint_drawing(pa && pa->Checked, ma && ma->Checked);
+    hooks_.paint_drawing(pa && pa->Checked, drawing_.marker_area.is_shown());
     if (hooks_.tablet_present() && hooks_.tablet_relative() && tablet_cross_shown_) {
         // The repaint wiped the cross; the replayed move draws it again.
         tablet_cross_shown_ = false;

@@ -1,6 +1,7 @@
 #include "shell/main_window_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -177,6 +178,13 @@ void MainWindowView::build_menus() {
         menus_[top[i].get()] = m;
         actions_[top[i].get()] = m->menuAction();
         fill(m, *top[i]);
+        // A menu closed with Esc leaves the menu bar holding the keys, where letters are
+        // mnemonics; typed text belongs to the command line.
+        connect(m, &QMenu::aboutToHide, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (!QApplication::activePopupWidget()) area_->setFocus(Qt::PopupFocusReason);
+            });
+        });
     }
     // Shortcuts of a hidden menu never fire: the hot keys live on the window itself.
     for (auto& hk : c_.menu().hot_keys().items) {

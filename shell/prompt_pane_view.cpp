@@ -2,28 +2,35 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include "shell/prompt_pane.h"
 
 namespace kes {
 
 PromptPaneView::PromptPaneView(PromptPane& pane, QWidget* parent) : QWidget(parent), pane_(pane) {
-    setFixedHeight(kPaneHeight);
     QFont f = font();
     f.setPixelSize(kLineHeight - 2);
     setFont(f);
+    setFixedHeight(std::max(kPaneHeight, 3 * line_height()));
     pane_.on_repaint = [this] { update(); };
 }
 
 PromptPaneView::~PromptPaneView() { pane_.on_repaint = nullptr; }
 
+int PromptPaneView::line_height() const { return std::max(kLineHeight, fontMetrics().lineSpacing()); }
+
 void PromptPaneView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor(0, 0, 255));
     p.setPen(Qt::white);
+    // Each line has the font's whole line spacing, so no descender or underscore is cut
+    // off by a row's box.
+    const int step = line_height();
+    const int ascent = fontMetrics().ascent();
     for (int row = 0; row < 3; ++row) {
         const std::string& line = pane_.lines[static_cast<size_t>(2 - row)];
-        p.drawText(QRect(0, row * kLineHeight, width(), kLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::fromStdString(line));
+        p.drawText(QPoint(0, row * step + ascent), QString::fromStdString(line));
     }
 }
 

@@ -14,6 +14,9 @@ public:
     explicit PromptPaneView(PromptPane& pane, QWidget* parent = nullptr);
     ~PromptPaneView() override;
 
+    // Pixels from one line's top to the next's: the font's line spacing, at least 17.
+    int line_height() const;
+
 protected:
     void paintEvent(QPaintEvent* e) override;
 

@@ -112,9 +112,28 @@ bool SelectPoint::point_alive(const Select& s) const {
 
 int SelectPoint::saved_active(const object*, const point*) const { return 0; }
 
+// The plain image of a pick: its segment with the vertex marks, or the marks alone. A
+// picked segment trades this for its highlight and back.
 void SelectPoint::draw_pick(object* o, point* p) {
-    if (highlight_bits() & 0x20) context().hooks().draw_object(o, -2, p);
-    else context().hooks().draw_vertex(o, p);
+    if (highlight_bits() & 0x20) {
+        clear_pass_marks(o, p);
+        context().hooks().draw_object(o, -2, p);
+    } else {
+        context().hooks().draw_vertex(o, p);
+    }
+}
+
+void SelectPoint::draw_highlight(object* o, point* p) {
+    if (!(highlight_bits() & 0x20)) return;
+    clear_pass_marks(o, p);
+    context().hooks().draw_highlight(o, p);
+}
+
+// Each XOR draw of a segment must meet the same notch marks as its twin.
+void SelectPoint::clear_pass_marks(object* o, point* p) {
+    p->data->clear(kFlagRender2);
+    if (point* q = prev_point(o, p)) q->data->clear(kFlagRender2);
+    if (point* n = next_vertex(o, p)) n->data->clear(kFlagRender2);
 }
 
 bool SelectPoint::add(object* o, point* p, bool redraw, int mark, SelectExtra extra) {
@@ -124,7 +143,10 @@ bool SelectPoint::add(object* o, point* p, bool redraw, int mark, SelectExtra ex
     if (redraw) draw_pick(o, p);
     for (int pos = 0; pos < 3; ++pos)
         if (chain[pos] == this) p->data->select(select_mode(highlight_bits(), pos, mark));
-    if (redraw) context().hooks().draw_vertex(o, p);
+    if (redraw) {
+        context().hooks().draw_vertex(o, p);
+        draw_highlight(o, p);
+    }
     return true;
 }
 
@@ -132,7 +154,10 @@ bool SelectPoint::remove(object* o, point* p, bool redraw, int mark) {
     Select* s = find_item(o, p);
     if (!s || !p) return false;
     if (redraw && verbose && mark < 1) unselected_message();
-    if (redraw) context().hooks().draw_vertex(o, p);
+    if (redraw) {
+        draw_highlight(o, p);
+        context().hooks().draw_vertex(o, p);
+    }
     p->data->unselect();
     if (redraw) draw_pick(o, p);
     if (s->mark > 0) --s->mark;

@@ -126,6 +126,8 @@ protected:
 
 private:
     void draw_pick(object* o, point* p);
+    void draw_highlight(object* o, point* p);
+    void clear_pass_marks(object* o, point* p);
 };
 
 class SelectOnePoint : public SelectPoint {

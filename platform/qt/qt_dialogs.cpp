@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
@@ -18,6 +19,25 @@ namespace kes {
 
 namespace {
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// Selects the whole text with the cursor at its start, so typing replaces it and a text
+// wider than the box shows its beginning.
+void select_from_start(QLineEdit* e) {
+    const int n = static_cast<int>(e->text().size());
+    e->setSelection(n, -n);
+}
+
+// A field entered by Tab offers its whole text from its beginning.
+class FieldEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        QLineEdit::focusInEvent(e);
+        if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) select_from_start(this);
+    }
+};
 }  // namespace
 
 QtListDialog::QtListDialog(const QString& caption, const std::vector<std::string>& items, QWidget* parent)
@@ -50,8 +70,9 @@ QtFieldsDialog::QtFieldsDialog(const FieldForm& form, QWidget* parent) : QDialog
         bold.setBold(true);
         label->setFont(bold);
         label->setGeometry(f.x, f.label_top, kEditWidth, 16);
-        auto* edit = new QLineEdit(qs(f.text), this);
+        auto* edit = new FieldEdit(qs(f.text), this);
         edit->setGeometry(f.x, f.edit_top, kEditWidth, kEditHeight);
+        edit->setCursorPosition(0);
         labels_.push_back(label);
         edits_.push_back(edit);
     }
@@ -63,6 +84,11 @@ QtFieldsDialog::QtFieldsDialog(const FieldForm& form, QWidget* parent) : QDialog
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(322, form.height);
+    // The dialog opens ready to type over the first proposal.
+    if (!edits_.empty()) {
+        edits_.front()->setFocus(Qt::OtherFocusReason);
+        select_from_start(edits_.front());
+    }
 }
 
 void QtFieldsDialog::store(FieldForm& form) const {

@@ -111,6 +111,27 @@ TEST_F(LibraryCommands, LoadObjectListsRunsAndPlacesByTheLowerLeftCorner) {
     EXPECT_EQ(objects().size(), 2u);
 }
 
+TEST_F(LibraryCommands, ThePlacementPromptStaysUntilItsPointIsGiven) {
+    // A function that asks for a point of its own, so its run ends on a click.
+    std::filesystem::path lib = dir.path / "pin.kes";
+    std::ofstream(lib, std::ios::binary) << "\nobject o;\nloadobjectPin()\n{\nprompt_point(\"Where is the pin?\");\n"
+                                            "o = newobject(\"POLY\");\naddpoint(getresultx(), getresulty(), \"LINE\");\n"
+                                            "addpoint(getresultx() + 1, getresulty(), \"OPEN\");\n}\n";
+    set_symbol_library(state, lib);
+    load("LoadObject", 1);
+    EXPECT_EQ(drv.prompts().back(), "Where is the pin?");
+    click(3, 4);
+    ASSERT_NE(drv.top(), nullptr);
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_EQ(drv.prompts().back(), "Input point:");
+    drv.move(10, 10);
+    EXPECT_EQ(drv.prompts().back(), "Input point:");
+    EXPECT_EQ(points_of(objects()[0]), (Strings{"L(10,10)", "O(11,10)"}));
+    click(20, 30);
+    EXPECT_EQ(drv.top(), nullptr);
+    EXPECT_EQ(points_of(objects()[0]), (Strings{"L(20,30)", "O(21,30)"}));
+}
+
 TEST_F(LibraryCommands, EscWhilePlacingRemovesOnlyWhatTheRunBuilt) {
     object* keep = add_outline({{-20, -20}, {-19, -20}, {-19, -19}});
     load("LoadObject", 1);

@@ -105,6 +105,29 @@ TEST_F(ViewCommands, ZoomByScaleFactorOffersTheFactorOfTheStartView) {
     drv.key('F');
     EXPECT_FALSE(running()) << "a factor of 0 cancels";
     EXPECT_DOUBLE_EQ(root.view.scale(), 2 * kStartScale);
+
+    // Refused factors leave the view as it was, with one reason and no error box.
+    const double ox = root.view.origin_x, oy = root.view.origin_y;
+    const struct {
+        const char* factor;
+        const char* said;
+    } refused[] = {{"0", "Error: Can't zoom to scale zero! "},  {"-3", "Error: Can't zoom to scale zero! "},
+                   {"abc", "Error: Can't zoom to scale zero! "}, {"1e-300", "Error: Can't zoom to scale zero! "},
+                   {"1e300", "Error: Can't zoom to that scale!"}, {"1e8", "Error: Can't zoom to that scale!"}};
+    for (const auto& c : refused) {
+        drv.reporter.clear();
+        drv.reporter.field_answers = {std::vector<std::string>{c.factor}};
+        drv.line("Zoom");
+        drv.key('F');
+        EXPECT_FALSE(running()) << c.factor;
+        EXPECT_TRUE(said(c.said)) << c.factor;
+        EXPECT_TRUE(drv.reporter.texts("error").empty()) << c.factor << ": " << drv.reporter.texts("error").front();
+        EXPECT_FALSE(has_event("prompt", "Done")) << c.factor;
+        for (const auto& p : drv.reporter.texts("prompt")) EXPECT_EQ(p.find("Zooming"), std::string::npos) << p;
+        EXPECT_DOUBLE_EQ(root.view.scale(), 2 * kStartScale) << c.factor;
+        EXPECT_DOUBLE_EQ(root.view.origin_x, ox) << c.factor;
+        EXPECT_DOUBLE_EQ(root.view.origin_y, oy) << c.factor;
+    }
 }
 
 TEST_F(ViewCommands, ZoomWindowUsesRealCoordinates) {

@@ -498,8 +498,13 @@ TEST(PointSets, OnePointSetsAndSegmentStarts) {
         EXPECT_EQ(s.picked(), (Strings{"P@2[-2]"}));
         EXPECT_EQ(d.reporter.texts("append"), Strings{" Segment selected."});
         EXPECT_TRUE(o->first_point()->next->data->test(kFlagOption2)) << "the segment is highlighted";
+        EXPECT_EQ(d.sel_hooks.shown(), (Strings{"highlight P@2 c0 f42", "mark P@2 c0 f42", "seg P@2 c-2 f00"}))
+            << "its plain image erased, its marks and its highlight drawn";
         auto rec = s.set->make_backup(true);
         EXPECT_EQ(rec->items.count(), 2u) << "the arc's corner is saved with its start";
+        s.click(15, 4);
+        EXPECT_TRUE(s.picked().empty());
+        EXPECT_TRUE(d.sel_hooks.shown().empty()) << "the highlight goes as it came";
     }
 }
 

@@ -293,6 +293,9 @@ public:
         toggle(image(o, from, colour, from ? from->data->flags() : o->data()->flags(), "seg"));
     }
     void draw_vertex(object* o, point* p) override { toggle(image(o, p, 0, p->data->flags(), "mark")); }
+    void draw_highlight(object* o, point* from) override {
+        toggle(image(o, from, 0, from->data->flags(), "highlight"));
+    }
 
     // Images drawn an odd number of times.
     std::vector<std::string> shown() const {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -43,6 +45,32 @@ TEST_F(QtFixture, FieldsDialogPlacesAndReadsItsFields) {
     EXPECT_EQ(form.fields[2].text, "Front");
 }
 
+TEST_F(QtFixture, FieldsDialogOpensReadyToTypeOverItsProposals) {
+    FieldForm form = win_type_layout("Enter Text Info", parse_field_list("%30sText:%sDescript:%fAngle:"));
+    form.fields[0].text = "Temp";
+    form.fields[1].text = "Unnamed Grading Chart";
+    QtFieldsDialog d(form);
+    d.show();
+    d.activateWindow();
+    QApplication::processEvents();
+    auto type = [](QString t) {
+        QWidget* to = QApplication::focusWidget();
+        ASSERT_NE(to, nullptr);
+        QKeyEvent press(QEvent::KeyPress, t == "\t" ? Qt::Key_Tab : 0, Qt::NoModifier, t);
+        QApplication::sendEvent(to, &press);
+        QApplication::processEvents();
+    };
+    EXPECT_EQ(QApplication::focusWidget(), d.edit(0));
+    EXPECT_EQ(d.edit(0)->selectedText(), "Temp");
+    for (int i : {1, 2}) EXPECT_EQ(d.edit(i)->cursorPosition(), 0) << "field " << i << " shows its start";
+    type("A");
+    EXPECT_EQ(d.edit(0)->text(), "A") << "typing replaces the proposal";
+    type("\t");
+    ASSERT_EQ(QApplication::focusWidget(), d.edit(1));
+    EXPECT_EQ(d.edit(1)->selectedText(), "Unnamed Grading Chart");
+    EXPECT_EQ(d.edit(1)->cursorPosition(), 0) << "a long text still shows its start";
+}
+
 TEST_F(QtFixture, ListDialogAnswersTheSelectedItem) {
     QtListDialog d("Units", {"Inches", "Meters", "Centimeters"});
     EXPECT_EQ(d.chosen(), 0);
@@ -69,6 +97,27 @@ TEST_F(QtFixture, PromptPaneViewPaintsThreeLines) {
     for (int x = 0; x < 100 && !white; ++x)
         for (int y = 34; y < 51 && !white; ++y) white = img.pixelColor(x, y).lightness() > 200;
     EXPECT_TRUE(white) << "the newest line is written in the bottom row";
+}
+
+TEST_F(QtFixture, PromptPaneLinesKeepTheirDescendersAndUnderscores) {
+    PromptPane pane;
+    PromptPaneView view(pane);
+    view.resize(400, view.height());
+    for (int i = 0; i < 3; ++i) pane.show("No_name");
+    const QFontMetrics m = view.fontMetrics();
+    const int step = view.line_height();
+    EXPECT_GE(step, m.lineSpacing());
+    EXPECT_GE(view.height(), 3 * step) << "three whole lines";
+    QImage img(400, view.height(), QImage::Format_RGB32);
+    view.render(&img);
+    // Under each line's baseline, where only the underscore's ink is.
+    const int x0 = m.horizontalAdvance("No"), x1 = m.horizontalAdvance("No_");
+    for (int row = 0; row < 3; ++row) {
+        bool ink = false;
+        for (int y = row * step + m.ascent(); y < (row + 1) * step && !ink; ++y)
+            for (int x = x0; x < x1 && !ink; ++x) ink = img.pixelColor(x, y).lightness() > 128;
+        EXPECT_TRUE(ink) << "the underscore of row " << row;
+    }
 }
 
 TEST_F(QtFixture, StatusPaneViewPaintsBoxes) {

@@ -1,0 +1,171 @@
+// What the real main window shows and where its keys go, offscreen: the marker frame, a
+// picked segment, Zoom by a factor, and typing after a menu was closed.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "model/object.h"
+#include "model/point.h"
+#include "model/state.h"
+#include "render/form_graphics.h"
+#include "shell/draw_window.h"
+#include "tests/wiring/program_window.h"
+
+namespace kes {
+namespace {
+
+// The modal boxes, scripted; a yes-or-no question first lets the test look at the window.
+struct AskingDialogs : RecordingReporter {
+    std::function<void()> on_ask;
+    bool ask_yes_no(std::string_view t) override {
+        if (on_ask) on_ask();
+        return RecordingReporter::ask_yes_no(t);
+    }
+};
+
+struct ViewWindow : ProgramWindow {
+    AskingDialogs asking;
+    XY middle;  // the world point at the middle of the drawing area
+
+    ViewWindow() {
+        open({.dialogs = asking});
+        middle = world(450, 300);
+    }
+    XY at(double x, double y) const { return {middle.x + x, middle.y + y}; }
+
+    // The drawing area as painted now.
+    const ImageCanvas& area() {
+        window->drawing_area()->render_if_dirty();
+        return window->drawing_area()->canvas();
+    }
+    int pixels_in(ColorRef c, int x0, int y0, int x1, int y1) {
+        const ImageCanvas& img = area();
+        int n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) n += img.pixel(x, y) == c;
+        return n;
+    }
+    object* outline(std::initializer_list<XY> pts) {
+        object* o = append_new_object(drawing(), kClassOutline);
+        for (XY p : pts) add_point(o, middle.x + p.x, middle.y + p.y, kPointVertex);
+        window->drawing_area()->mark_dirty();
+        return o;
+    }
+    // Pixels of the colour within two pixels of a point relative to the middle.
+    int near(XY rel, ColorRef c) {
+        const QPoint p = pixel(at(rel.x, rel.y));
+        return pixels_in(c, p.x() - 2, p.y() - 2, p.x() + 2, p.y() + 2);
+    }
+};
+
+TEST_F(ViewWindow, SetMarkerAreaShowsTheFrameAndChecksTheMenuItem) {
+    QAction* item = window->action("ToggleMarkerArea");
+    ASSERT_NE(item, nullptr);
+    const int bottom = pixel({0, 0}).y();
+    auto frame_pixels = [&] { return pixels_in(palette_colour(12), 0, bottom, area().width() - 1, bottom); };
+    EXPECT_EQ(frame_pixels(), 0);
+
+    asking.field_answers = {std::vector<std::string>{"20"}};
+    window->action("SetMarkerArea")->trigger();
+    EXPECT_TRUE(drawing().marker_area.is_shown());
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_GT(frame_pixels(), 100) << "the frame's bottom edge is painted";
+
+    // View > Marker Area takes it away and brings it back, check mark and all.
+    for (bool shown : {false, true}) {
+        item->trigger();
+        EXPECT_EQ(drawing().marker_area.is_shown(), shown);
+        EXPECT_EQ(item->isChecked(), shown);
+        EXPECT_EQ(frame_pixels() > 100, shown);
+    }
+}
+
+TEST_F(ViewWindow, APickedSegmentIsDrawnHighlightedAndPutBackWhenRefused) {
+    outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    const ColorRef highlight = palette_colour(12);
+    const ColorRef plain = area().pixel(pixel(at(5, 0)).x(), pixel(at(5, 0)).y());
+    ASSERT_NE(plain, highlight);
+    ASSERT_NE(plain, area().pixel(0, 0)) << "the outline is painted";
+    // The run from (0,0) to (10,10) forward, then, refused, the other way round.
+    const XY forward[] = {{5, 0}, {10, 5}}, backward[] = {{5, 10}, {0, 5}};
+    struct Seen {
+        int forward = 0, backward = 0, forward_plain = 0;  // pixels near the runs' middles
+    };
+    std::vector<Seen> seen;  // at each question
+    asking.on_ask = [&] {
+        Seen s;
+        for (XY m : forward) s.forward += near(m, highlight), s.forward_plain += near(m, plain);
+        for (XY m : backward) s.backward += near(m, highlight);
+        seen.push_back(s);
+    };
+    asking.yes_no_answers = {false, true};
+    type_line("Dist");
+    click(at(0, 0));
+    key(Qt::Key_Escape);
+    click(at(10, 10));
+    key(Qt::Key_Escape);
+    ASSERT_EQ(seen.size(), 2u);
+    // Two pixels wide over five: ten or more of each segment's.
+    EXPECT_GE(seen[0].forward, 20) << "the picked run is highlighted";
+    EXPECT_EQ(seen[0].backward, 0);
+    EXPECT_EQ(seen[1].forward, 0) << "the refused run loses its highlight";
+    EXPECT_EQ(seen[1].forward_plain, 10) << "and is drawn as before";
+    EXPECT_GE(seen[1].backward, 20);
+}
+
+TEST_F(ViewWindow, ZoomByARefusedFactorLeavesTheViewWithoutAnErrorBox) {
+    const DrawView& v = program->draw_window.view();
+    const double scale = v.scale(), ox = v.origin_x, oy = v.origin_y;
+    for (const char* factor : {"0", "-3", "1e300"}) {
+        asking.field_answers = {std::vector<std::string>{factor}};
+        type_line("Zoom");
+        key(Qt::Key_F, "F");
+        EXPECT_EQ(asking.last_form.caption, "Scale Factor");
+        EXPECT_EQ(current_command(ctx()), nullptr) << factor;
+        EXPECT_TRUE(asking.texts("error").empty()) << factor;
+        EXPECT_EQ(v.scale(), scale) << factor;
+        EXPECT_EQ(v.origin_x, ox) << factor;
+        EXPECT_EQ(v.origin_y, oy) << factor;
+    }
+    EXPECT_TRUE(shown("Error: Can't zoom to scale zero! "));
+    EXPECT_TRUE(shown("Error: Can't zoom to that scale!"));
+}
+
+TEST_F(ViewWindow, ATypedCommandAfterAMenuClosedWithEscRunsAndOpensNoMenu) {
+    window->activateWindow();
+    QApplication::processEvents();
+    // Keys go where the keyboard focus is, as a user's do.
+    auto type = [](const std::string& s) {
+        for (char ch : s) {
+            QWidget* to = QApplication::focusWidget();
+            ASSERT_NE(to, nullptr);
+            const int k = ch == '\r' ? Qt::Key_Return : Qt::Key_A + (std::toupper(static_cast<unsigned char>(ch)) - 'A');
+            QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, QString(QChar(ch)));
+            QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, QString(QChar(ch)));
+            QApplication::sendEvent(to, &press);
+            QApplication::sendEvent(to, &release);
+            QApplication::processEvents();
+        }
+    };
+    // The menu the keys went astray in: its mnemonics hit Explode.
+    QMenu* symbol = window->findChild<QMenu*>("Symbol");
+    ASSERT_NE(symbol, nullptr);
+    window->menuBar()->setActiveAction(symbol->menuAction());
+    QApplication::processEvents();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_EQ(popup, symbol);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(popup, &esc);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    const double scale = program->draw_window.view().scale();
+    type("zoomin\r");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu opened";
+    EXPECT_DOUBLE_EQ(program->draw_window.view().scale(), 2 * scale) << "the command ran";
+}
+
+}  // namespace
+}  // namespace kes

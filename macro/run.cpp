@@ -109,6 +109,7 @@ MacroClass::~MacroClass() {
 
 void MacroClass::clear_stack() {
     while (!stack_.empty()) stack_.pop_back();
+    nesting_ = 0;
     builtin_depth_ = 0;
     waiting_ = false;
 }
@@ -231,15 +232,18 @@ void MacroClass::run_nested(std::unique_ptr<Node> node) {
     stack_.clear();
     bool was_nested = nested_;
     nested_ = true;
+    int nesting = nesting_;
+    nesting_ = 0;
     push(std::move(node));
     long long steps = 0;
     long long budget = budget_;
     budget_ = 0;  // compiled code inside counts its steps as a built-in's
     while (!stack_.empty()) {
-        if (stack_.back()->step(*this)) stack_.pop_back();
+        if (stack_.back()->step(*this)) pop_node();
         if (++steps > limits_.builtin_steps) error(kErrMemory);
     }
     budget_ = budget;
+    nesting_ = nesting;
     nested_ = was_nested;
     stack_ = std::move(saved);
 }
@@ -261,7 +265,7 @@ int MacroClass::run_slice() {
     try {
         for (;;) {
             if (stack_.back()->step(*this)) {
-                stack_.pop_back();
+                pop_node();
                 if (stack_.empty()) {
                     count();
                     reporter_.cursor_normal();
@@ -386,6 +390,10 @@ const Token& MacroClass::token_at(std::size_t p) {
 void MacroClass::push(std::unique_ptr<Node> node) {
     if (!node) error(kErrMemory);
     if (stack_.size() + frame_nodes_ >= limits_.max_nodes) error(kErrMemory);
+    if (node->nests && ++nesting_ > limits_.max_nesting) {
+        --nesting_;
+        error(kErrMemory);
+    }
     stack_.push_back(std::move(node));
 }
 

@@ -96,6 +96,8 @@ public:
     // Advances by one step; true when finished.
     virtual bool step(MacroClass& m) = 0;
     int counter = 0;
+    // An expression or a statement: one level of the text's nesting.
+    bool nests = false;
 
     // A node made in a pool goes back to it; one made with plain new to the heap.
     static void* operator new(std::size_t size);
@@ -160,6 +162,9 @@ public:
 struct MacroLimits {
     int slice_steps = 5000;
     std::size_t max_nodes = 200000;       // node stack depth (deep recursion)
+    // Expressions and statements nested in one function's text; deeper text stops the run
+    // with error 188, as from the text so compiled (which gives such text up).
+    int max_nesting = 200;
     // Bytes one run may hold in its arrays, strings and local and global records together;
     // beyond it the run stops with error 188.
     std::size_t memory_budget = std::size_t{1} << 30;
@@ -247,6 +252,9 @@ public:
     [[noreturn]] void error(int code);  // macro_error
 
     void push(std::unique_ptr<Node> node);  // macro_push
+    // The nesting of the running function's text so far; a call starts its own.
+    int nesting() const { return nesting_; }
+    void set_nesting(int n) { nesting_ = n; }
     template <class N, class... A>
     void push_new(A&&... a) { push(make<N>(std::forward<A>(a)...)); }
     // A node in the run's pool.
@@ -356,6 +364,10 @@ private:
     void run_nested(std::unique_ptr<Node> node);  // evaluates to completion, no waiting
     void report(int code);
     void clear_stack();
+    void pop_node() {
+        if (stack_.back()->nests) --nesting_;
+        stack_.pop_back();
+    }
 
     Reporter& reporter_;
     MacroHost default_host_;
@@ -402,6 +414,7 @@ private:
     long long active_steps_ = 0;  // steps past the budget while a built-in is active
     long long last_slice_steps_ = 0;
     std::size_t frame_nodes_ = 0;
+    int nesting_ = 0;
     std::vector<std::unique_ptr<CompiledFunction>> compiled_;
     std::vector<unsigned char> compile_state_;  // 0 not tried, 1 compiled, 2 runs from its text
     std::vector<std::unique_ptr<InternFunc>> inline_calls_;

@@ -165,6 +165,8 @@ struct MacroLimits {
     // Expressions and statements nested in one function's text; deeper text stops the run
     // with error 188, as from the text so compiled (which gives such text up).
     int max_nesting = 200;
+    // Runs of run_macro inside one another (a macro that runs itself); one more is error 188.
+    int max_macro_runs = 64;
     // Bytes one run may hold in its arrays, strings and local and global records together;
     // beyond it the run stops with error 188.
     std::size_t memory_budget = std::size_t{1} << 30;
@@ -205,6 +207,10 @@ public:
     bool failed() const { return failed_; }
     int error_code() const { return error_code_; }
     MacroLimits& limits() { return limits_; }
+    // The run is a drawing being opened or merged, or a library function: it may not start
+    // commands, other macros or drawings (run_command, run_macro, open_drawing refuse).
+    bool drawing_program() const { return drawing_program_; }
+    void set_drawing_program(bool on) { drawing_program_ = on; }
     const std::string& file_name() const { return file_name_; }
 
     // Input state shared with the command that drives the run.
@@ -407,6 +413,7 @@ private:
     bool waiting_ = false;
     bool nested_ = false;
     bool loaded_ = false;
+    bool drawing_program_ = false;
     bool failed_ = false;
     int error_code_ = 0;
     long long slice_count_ = 0;

@@ -79,7 +79,7 @@ Variable* GlobalScope::declare(std::string name, std::string key, int type, std:
     v->name = std::move(name);
     v->key = key;
     v->type = type;
-    v->elems.assign(count, Value{});
+    v->elems.assign(count, type);
     Variable* raw = v.get();
     vars_.push_back(std::move(v));
     by_key_[key] = raw;
@@ -451,7 +451,15 @@ Value MacroClass::read_var(const Variable* v, long long index) {
 void MacroClass::write_var(Variable* v, long long index, const Value& value) {
     if (!v) error(kErrNotVariable);
     if (index < 0 || index >= static_cast<long long>(v->elems.size())) error(kErrRange);
-    v->elems[static_cast<std::size_t>(index)] = value;
+    store(v, static_cast<std::size_t>(index), value);
+}
+
+void MacroClass::store_widened(Variable* v, std::size_t i, const Value& value) {
+    std::size_t more = v->elems.size() * sizeof(Value) - v->elems.bytes_held();
+    charge(more);
+    v->charged += more;
+    v->elems.widen();
+    v->elems.try_set(i, value);
 }
 
 char macro_char_slow(double d) {
@@ -470,9 +478,14 @@ std::string MacroClass::read_string(const Variable* v) {
 }
 
 void MacroClass::read_string(const Variable* v, std::string& into) {
-    into.assign(text_elements(v), '\0');
-    std::size_t i = 0;
-    for (char& c : into) c = macro_char_of(v->elems[i++].num);
+    std::size_t n = text_elements(v);
+    const Elements& e = v->elems;
+    if (e.form() == Elements::kBytes) {
+        into.assign(reinterpret_cast<const char*>(e.bytes()), n);
+        return;
+    }
+    into.assign(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) into[i] = macro_char_of(e.num(i));
 }
 
 void MacroClass::write_string(const std::string& key, std::string_view text) { write_string(find_var(key), text); }
@@ -480,16 +493,20 @@ void MacroClass::write_string(const std::string& key, std::string_view text) { w
 void MacroClass::write_string(Variable* v, std::string_view text) {
     if (!v) error(kErrNotVariable);
     if (text.size() + 1 > v->elems.size()) error(kErrRange);
-    std::size_t i = 0;
-    for (char c : text) {
-        v->elems[i] = Value::number(static_cast<unsigned char>(c));
-        ++i;
+    Elements& e = v->elems;
+    if (e.form() == Elements::kBytes) {
+        if (!text.empty()) std::memcpy(e.bytes(), text.data(), text.size());
+        e.bytes()[text.size()] = 0;
+        return;
     }
-    v->elems[i] = Value{};
+    std::size_t i = 0;
+    for (char c : text) store_number(v, i++, static_cast<unsigned char>(c));
+    store(v, i, Value{});
 }
 
-std::unique_ptr<Variable> MacroClass::fresh_local(std::size_t count) {
-    charge(variable_cost(count));
+std::unique_ptr<Variable> MacroClass::fresh_local(std::size_t count, int type) {
+    std::size_t cost = variable_cost(count, type);
+    charge(cost);
     std::unique_ptr<Variable> v;
     if (spare_locals_.empty()) {
         v = std::make_unique<Variable>();
@@ -497,6 +514,7 @@ std::unique_ptr<Variable> MacroClass::fresh_local(std::size_t count) {
         v = std::move(spare_locals_.back());
         spare_locals_.pop_back();
     }
+    v->charged = cost;
     return v;
 }
 
@@ -517,12 +535,12 @@ Variable* MacroClass::declare_local(const std::string& name, const std::string& 
 
 Variable* MacroClass::declare_local(const std::string& name, const std::string& key, int sym, int type,
                                     std::size_t count) {
-    std::unique_ptr<Variable> v = fresh_local(count);
+    std::unique_ptr<Variable> v = fresh_local(count, type);
     v->sym = sym >= 0 ? sym : (lexer_ ? lexer_->intern(key) : -1);
     v->name = name;
     v->key = key;
     v->type = type;
-    v->elems.assign(count, Value{});
+    v->elems.assign(count, type);
     return push_local(std::move(v));
 }
 
@@ -537,7 +555,7 @@ void MacroClass::pop_locals_slow(std::size_t to) {
     while (locals_.size() > to) {
         std::unique_ptr<Variable> v = std::move(locals_.back());
         locals_.pop_back();
-        release(variable_cost(v->elems.size()));
+        release(v->charged);
         if (v->sym >= 0 && static_cast<std::size_t>(v->sym) < local_by_sym_.size()) {
             std::vector<std::size_t>& at = local_by_sym_[static_cast<std::size_t>(v->sym)];
             if (!at.empty() && at.back() == locals_.size()) at.pop_back();
@@ -551,18 +569,21 @@ Variable* MacroClass::declare_global(std::string name, std::string key, int type
     // Inside a nested run the outer run's globals serve; only missing ones are declared.
     if (globals_->outer())
         if (Variable* v = globals_->outer()->find(key)) return v;
-    charge(variable_cost(count));
+    std::size_t cost = variable_cost(count, type);
+    charge(cost);
     Variable* v = globals_->declare(std::move(name), std::move(key), type, count);
+    v->charged = cost;
     v->sym = lexer_ ? lexer_->intern(v->key) : -1;
     return v;
 }
 
-std::size_t MacroClass::check_size(double size) {
+std::size_t MacroClass::check_size(double size, int type) {
     if (std::isnan(size)) error(kErrSyntax);
     double t = std::trunc(size);
     if (t < 0) error(kErrSyntax);
     // An array that could never fit stops here, before anything is allocated for it.
-    if (t * static_cast<double>(sizeof(Value)) > static_cast<double>(limits_.memory_budget)) error(kErrMemory);
+    double each = type == kTypeDouble ? sizeof(double) : type == kTypeChar ? 1.0 : static_cast<double>(sizeof(Value));
+    if (t * each > static_cast<double>(limits_.memory_budget)) error(kErrMemory);
     std::size_t n = static_cast<std::size_t>(t);
     return n == 0 ? 1 : n;
 }

@@ -260,7 +260,7 @@ public:
                 m.next_token();
                 if (!m.tok().is(']')) m.error(kErrSyntax);
                 if (size_.is_ref()) m.error(kErrParameter);
-                count_ = m.check_size(size_.num);
+                count_ = m.check_size(size_.num, type_);
                 m.next_token();
                 break;
         }
@@ -365,7 +365,7 @@ private:
             m.next_token();
             if (m.tok().type != kTokIdentifier) m.error(kErrTypeExpected);
             if (n >= kMaxParameters) m.error(kErrParameter);
-            if (declare) m.declare_local(m.tok(), type, 1)->elems[0] = args_[n];
+            if (declare) m.store(m.declare_local(m.tok(), type, 1), 0, args_[n]);
             ++n;
             m.next_token();
             if (m.tok().is(')')) return n;

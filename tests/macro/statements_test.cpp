@@ -133,8 +133,8 @@ TEST(MemoryBudgetTest, ArraysStringsAndLocalsShareOneBudget) {
         {"local arrays in a loop", "main()\n{\n while (1)\n {\n  double a[1000];\n }\n}\n"},
         {"strings in a loop", "main()\n{\n while (1)\n {\n  char s[4000];\n  strcpy(s, \"abc\");\n }\n}\n"},
         {"locals of deep calls", "g(double n)\n{\n double a[50];\n g(n + 1);\n}\nmain()\n{\n g(0);\n}\n"},
-        {"one global too big", "double a[100000];\nmain()\n{\n}\n"},
-        {"one local too big", "main()\n{\n double a[100000];\n}\n"},
+        {"one global too big", "double a[200000];\nmain()\n{\n}\n"},
+        {"one local too big", "main()\n{\n double a[200000];\n}\n"},
     };
     for (const Case& c : cases) {
         test::MacroFixture f;

@@ -75,14 +75,12 @@ private:
     }
     // Element `i` (in range) without its kind.
     static QuickValue quick_at(const Elements& el, std::size_t i) {
-        switch (el.form()) {
-            case Elements::kDoubles: return {el.doubles()[i], nullptr};
-            case Elements::kBytes: return {static_cast<double>(el.bytes()[i]), nullptr};
-            default: {
-                const Value& x = el.values()[i];
-                return {x.num, x.ref};
-            }
+        if (el.form() == Elements::kValues) [[likely]] {
+            const Value& x = el.values()[i];
+            return {x.num, x.ref};
         }
+        if (el.form() == Elements::kDoubles) return {el.doubles()[i], nullptr};
+        return {static_cast<double>(el.bytes()[i]), nullptr};
     }
 
 
@@ -107,6 +105,8 @@ public:
         return quick_at(v->elems, static_cast<std::size_t>(index));
     }
     static Quick h_read(CompiledRun& r, MacroClass& m, const Expr& e) {
+        if (!e.ca)
+            if (Variable* v = r.resolve(e.var)) return quick_at(v->elems, 0);
         std::size_t i = 0;
         Variable* v = r.locate(m, e, i);
         return quick_at(v->elems, i);
@@ -132,9 +132,16 @@ public:
             case '/':
                 if (b.num == 0.0) fail(m, kErrRange, e.pos);
                 return {a.num / b.num, nullptr};
-            default:
+            default: {
                 if (b.num == 0.0) fail(m, kErrRange, e.pos);
+                // whole numbers below 2^31: the integer remainder is the formula's, exactly
+                if (a.num >= 0.0 && a.num < 2147483648.0 && b.num >= 1.0 && b.num < 2147483648.0) {
+                    auto ia = static_cast<std::uint32_t>(a.num), ib = static_cast<std::uint32_t>(b.num);
+                    if (static_cast<double>(ia) == a.num && static_cast<double>(ib) == b.num)
+                        return {static_cast<double>(ia % ib), nullptr};
+                }
                 return {a.num - b.num * std::trunc(a.num / b.num), nullptr};
+            }
         }
     }
     template <char Op, bool RightKonst>

@@ -164,6 +164,7 @@ void FileCommands::OpenStart(TFunction& f, bool& error) {
     }
     if (extension_is(name, ".mac") || extension_is(name, ".kes") || extension_is(name, ".bak")) {
         MacroClass& m = new_run(f);
+        m.set_drawing_program(true);
         if (!m.begin(chosen, "main")) {
             failed();
             return;

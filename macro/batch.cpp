@@ -135,6 +135,7 @@ int BatchSession::run_text(std::string bytes, std::string_view entry, long long 
     macro_session.macro_call.clear();
     run_ = std::make_unique<MacroClass>(reporter, &host_, &table);
     run_->limits() = limits;
+    run_->set_drawing_program(opening_);
     if (!run_->begin_text(std::move(bytes), entry)) return 0;
     return run_to_end(*run_, max_slices);
 }
@@ -176,6 +177,10 @@ int BatchSession::run_macro_call(const std::string& call, long long max_slices) 
     MacroClass nested(reporter, &host_, &table, macro_session.shared_globals);
     nested.limits() = limits;
     if (!nested.begin(file, function)) return 0;
+    struct Depth {
+        int& n;
+        ~Depth() { --n; }
+    } depth{++macro_session.nested_macro_runs};
     return run_to_end(nested, max_slices);
 }
 
@@ -201,7 +206,9 @@ int BatchSession::open_native(const std::filesystem::path& file) {
     run_.reset();
     world.clear_drawing();
     state.global.file_name = file.string();
+    opening_ = true;
     int r = run_text(std::move(*bytes), "main");
+    opening_ = false;
     drawing.modified = false;
     shell.modified = false;
     world.drawing_renamed();

@@ -90,6 +90,7 @@ private:
     };
     Host host_;
     std::unique_ptr<MacroClass> run_;
+    bool opening_ = false;  // the run is a drawing's own program
 };
 
 }  // namespace kes

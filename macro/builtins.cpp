@@ -201,8 +201,22 @@ Value InternFunc::fixed_step(MacroClass& m) {
     return row_.finish(m, *this);
 }
 
+namespace {
+
+// A drawing or a library function builds; starting commands, macros or other drawings is
+// for the Macro command (a file opened could otherwise save over itself or quit).
+void refuse_in_drawing(MacroClass& m, const std::string& name) {
+    for (std::string_view refused : {"run_command", "run_macro", "open_drawing"}) {
+        if (name != refused) continue;
+        m.reporter().show_prompt(name + " is not available in a drawing or library");
+        m.error(kErrParameter);
+    }
+}
+
+}  // namespace
+
 bool InternFunc::step(MacroClass& m) {
-    ++counter;
+    if (++counter == 1 && m.drawing_program()) refuse_in_drawing(m, row_.name);
     Value r = row_.handler ? row_.handler(m, *this) : fixed_step(m);
     if (!done) return false;
     if (target_) {

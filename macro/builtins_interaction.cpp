@@ -384,7 +384,11 @@ Value b_run_macro(MacroClass& m, InternFunc& f) {
         f.param(m, kLastText, 1);
         return {};
     }
-    if (f.counter == 3) need_host(m).session().macro_call = f.texts[0] + " " + f.texts[1];
+    if (f.counter == 3) {
+        MacroSession& s = need_host(m).session();
+        if (s.nested_macro_runs >= m.limits().max_macro_runs) m.error(kErrMemory);
+        s.macro_call = f.texts[0] + " " + f.texts[1];
+    }
     return wait_with_globals(m, f, 3, 7, {});
 }
 

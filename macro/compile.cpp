@@ -54,11 +54,22 @@ public:
         parameters();
         next();
         if (!cur_.is_brace('{')) throw GiveUp{};
+        Nest body(*this);
         block_items();
         emit(Ins::end);
     }
 
 private:
+    // One level of the text's nesting, counted as the interpreter counts it (an expression
+    // or a statement body): text nested deeper runs from the text, which stops it.
+    struct Nest {
+        Compiler& c;
+        explicit Nest(Compiler& owner) : c(owner) { need(++c.depth_ <= c.m_.limits().max_nesting); }
+        ~Nest() { --c.depth_; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+    };
+
     // ---- tokens, as the run reads them ----
     void next() {
         if (++tokens_ > kMaxTokens) throw GiveUp{};
@@ -197,6 +208,7 @@ private:
     // A body of if, else, while, for or do: one statement that ends where passing over it
     // ends too (so both ways through the text meet again).
     void body() {
+        Nest nest(*this);
         std::size_t start = pos_;
         Token first = peek();
         need(!(first.type == kTokKeyword && (first.code == kKwIf || first.code == kKwWhile || first.code == kKwDo ||
@@ -407,6 +419,7 @@ private:
     }
 
     int eval0() {
+        Nest nest(*this);
         // A plain name takes the assignment's way whether or not it is visible: an
         // invisible one stops the run at the name either way.
         if (cur_.type == kTokIdentifier && !callable(cur_)) {
@@ -742,9 +755,16 @@ private:
         next();
         need(cur_.is('('));
         int depth = 1;
+        // The arguments nest as text, from here: each bracket and each assignment may
+        // open a level of their own.
+        int open = 0, assignments = 0;
         for (;;) {
             next();
             need(!cur_.is_end());
+            if (cur_.is('(') || cur_.is('[')) ++open;
+            else if (cur_.is(')') || cur_.is(']')) --open;
+            else if (cur_.is('=')) ++assignments;
+            need(depth_ + 1 + open + assignments <= m_.limits().max_nesting);
             if (cur_.is('\'')) {
                 // a character constant is read raw by the built-in's expressions
                 need(plain_char(m_.char_at(pos_)) && m_.char_at(pos_ + 1) == '\'');
@@ -881,6 +901,7 @@ private:
     Token cur_;
     std::size_t pos_ = 0;
     long tokens_ = 0;
+    int depth_ = 0;
     std::vector<BuiltinArg> pending_args_;
 };
 

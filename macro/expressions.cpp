@@ -330,7 +330,9 @@ private:
 // gives the null value for a lone ';' and puts back the token that ended it.
 class Eval0 : public Node {
 public:
-    Eval0(Value* target, bool whole, bool read_first) : target_(target), whole_(whole), read_first_(read_first) {}
+    Eval0(Value* target, bool whole, bool read_first) : target_(target), whole_(whole), read_first_(read_first) {
+        nests = true;
+    }
 
     bool step(MacroClass& m) override {
         for (;;) {

@@ -79,7 +79,7 @@ Variable* GlobalScope::declare(std::string name, std::string key, int type, std:
     v->name = std::move(name);
     v->key = key;
     v->type = type;
-    v->elems.assign(count, Value{});
+    v->elems.assign(count, type);
     Variable* raw = v.get();
     vars_.push_back(std::move(v));
     by_key_[key] = raw;
@@ -109,6 +109,7 @@ MacroClass::~MacroClass() {
 
 void MacroClass::clear_stack() {
     while (!stack_.empty()) stack_.pop_back();
+    nesting_ = 0;
     builtin_depth_ = 0;
     waiting_ = false;
 }
@@ -231,15 +232,18 @@ void MacroClass::run_nested(std::unique_ptr<Node> node) {
     stack_.clear();
     bool was_nested = nested_;
     nested_ = true;
+    int nesting = nesting_;
+    nesting_ = 0;
     push(std::move(node));
     long long steps = 0;
     long long budget = budget_;
     budget_ = 0;  // compiled code inside counts its steps as a built-in's
     while (!stack_.empty()) {
-        if (stack_.back()->step(*this)) stack_.pop_back();
+        if (stack_.back()->step(*this)) pop_node();
         if (++steps > limits_.builtin_steps) error(kErrMemory);
     }
     budget_ = budget;
+    nesting_ = nesting;
     nested_ = was_nested;
     stack_ = std::move(saved);
 }
@@ -261,7 +265,7 @@ int MacroClass::run_slice() {
     try {
         for (;;) {
             if (stack_.back()->step(*this)) {
-                stack_.pop_back();
+                pop_node();
                 if (stack_.empty()) {
                     count();
                     reporter_.cursor_normal();
@@ -386,6 +390,10 @@ const Token& MacroClass::token_at(std::size_t p) {
 void MacroClass::push(std::unique_ptr<Node> node) {
     if (!node) error(kErrMemory);
     if (stack_.size() + frame_nodes_ >= limits_.max_nodes) error(kErrMemory);
+    if (node->nests && ++nesting_ > limits_.max_nesting) {
+        --nesting_;
+        error(kErrMemory);
+    }
     stack_.push_back(std::move(node));
 }
 
@@ -443,7 +451,15 @@ Value MacroClass::read_var(const Variable* v, long long index) {
 void MacroClass::write_var(Variable* v, long long index, const Value& value) {
     if (!v) error(kErrNotVariable);
     if (index < 0 || index >= static_cast<long long>(v->elems.size())) error(kErrRange);
-    v->elems[static_cast<std::size_t>(index)] = value;
+    store(v, static_cast<std::size_t>(index), value);
+}
+
+void MacroClass::store_widened(Variable* v, std::size_t i, const Value& value) {
+    std::size_t more = v->elems.size() * sizeof(Value) - v->elems.bytes_held();
+    charge(more);
+    v->charged += more;
+    v->elems.widen();
+    v->elems.try_set(i, value);
 }
 
 char macro_char_slow(double d) {
@@ -462,9 +478,14 @@ std::string MacroClass::read_string(const Variable* v) {
 }
 
 void MacroClass::read_string(const Variable* v, std::string& into) {
-    into.assign(text_elements(v), '\0');
-    std::size_t i = 0;
-    for (char& c : into) c = macro_char_of(v->elems[i++].num);
+    std::size_t n = text_elements(v);
+    const Elements& e = v->elems;
+    if (e.form() == Elements::kBytes) {
+        into.assign(reinterpret_cast<const char*>(e.bytes()), n);
+        return;
+    }
+    into.assign(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) into[i] = macro_char_of(e.num(i));
 }
 
 void MacroClass::write_string(const std::string& key, std::string_view text) { write_string(find_var(key), text); }
@@ -472,16 +493,20 @@ void MacroClass::write_string(const std::string& key, std::string_view text) { w
 void MacroClass::write_string(Variable* v, std::string_view text) {
     if (!v) error(kErrNotVariable);
     if (text.size() + 1 > v->elems.size()) error(kErrRange);
-    std::size_t i = 0;
-    for (char c : text) {
-        v->elems[i] = Value::number(static_cast<unsigned char>(c));
-        ++i;
+    Elements& e = v->elems;
+    if (e.form() == Elements::kBytes) {
+        if (!text.empty()) std::memcpy(e.bytes(), text.data(), text.size());
+        e.bytes()[text.size()] = 0;
+        return;
     }
-    v->elems[i] = Value{};
+    std::size_t i = 0;
+    for (char c : text) store_number(v, i++, static_cast<unsigned char>(c));
+    store(v, i, Value{});
 }
 
-std::unique_ptr<Variable> MacroClass::fresh_local(std::size_t count) {
-    charge(variable_cost(count));
+std::unique_ptr<Variable> MacroClass::fresh_local(std::size_t count, int type) {
+    std::size_t cost = variable_cost(count, type);
+    charge(cost);
     std::unique_ptr<Variable> v;
     if (spare_locals_.empty()) {
         v = std::make_unique<Variable>();
@@ -489,6 +514,7 @@ std::unique_ptr<Variable> MacroClass::fresh_local(std::size_t count) {
         v = std::move(spare_locals_.back());
         spare_locals_.pop_back();
     }
+    v->charged = cost;
     return v;
 }
 
@@ -509,12 +535,12 @@ Variable* MacroClass::declare_local(const std::string& name, const std::string& 
 
 Variable* MacroClass::declare_local(const std::string& name, const std::string& key, int sym, int type,
                                     std::size_t count) {
-    std::unique_ptr<Variable> v = fresh_local(count);
+    std::unique_ptr<Variable> v = fresh_local(count, type);
     v->sym = sym >= 0 ? sym : (lexer_ ? lexer_->intern(key) : -1);
     v->name = name;
     v->key = key;
     v->type = type;
-    v->elems.assign(count, Value{});
+    v->elems.assign(count, type);
     return push_local(std::move(v));
 }
 
@@ -529,7 +555,7 @@ void MacroClass::pop_locals_slow(std::size_t to) {
     while (locals_.size() > to) {
         std::unique_ptr<Variable> v = std::move(locals_.back());
         locals_.pop_back();
-        release(variable_cost(v->elems.size()));
+        release(v->charged);
         if (v->sym >= 0 && static_cast<std::size_t>(v->sym) < local_by_sym_.size()) {
             std::vector<std::size_t>& at = local_by_sym_[static_cast<std::size_t>(v->sym)];
             if (!at.empty() && at.back() == locals_.size()) at.pop_back();
@@ -543,18 +569,21 @@ Variable* MacroClass::declare_global(std::string name, std::string key, int type
     // Inside a nested run the outer run's globals serve; only missing ones are declared.
     if (globals_->outer())
         if (Variable* v = globals_->outer()->find(key)) return v;
-    charge(variable_cost(count));
+    std::size_t cost = variable_cost(count, type);
+    charge(cost);
     Variable* v = globals_->declare(std::move(name), std::move(key), type, count);
+    v->charged = cost;
     v->sym = lexer_ ? lexer_->intern(v->key) : -1;
     return v;
 }
 
-std::size_t MacroClass::check_size(double size) {
+std::size_t MacroClass::check_size(double size, int type) {
     if (std::isnan(size)) error(kErrSyntax);
     double t = std::trunc(size);
     if (t < 0) error(kErrSyntax);
     // An array that could never fit stops here, before anything is allocated for it.
-    if (t * static_cast<double>(sizeof(Value)) > static_cast<double>(limits_.memory_budget)) error(kErrMemory);
+    double each = type == kTypeDouble ? sizeof(double) : type == kTypeChar ? 1.0 : static_cast<double>(sizeof(Value));
+    if (t * each > static_cast<double>(limits_.memory_budget)) error(kErrMemory);
     std::size_t n = static_cast<std::size_t>(t);
     return n == 0 ? 1 : n;
 }

@@ -4,7 +4,11 @@
 // the user) and go on in a later slice.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -96,6 +100,8 @@ public:
     // Advances by one step; true when finished.
     virtual bool step(MacroClass& m) = 0;
     int counter = 0;
+    // An expression or a statement: one level of the text's nesting.
+    bool nests = false;
 
     // A node made in a pool goes back to it; one made with plain new to the heap.
     static void* operator new(std::size_t size);
@@ -114,12 +120,136 @@ public:
     static void operator delete(void* p, NodePool& pool);
 };
 
+// The elements of a variable. A char or double array of more than one element holds
+// bare numbers, bytes or doubles, in one zeroed block, and makes its values as they are
+// read; a value that does not fit (a reference, or in a char array a number that is not
+// a character code) turns the whole array into full values first.
+class Elements {
+public:
+    enum Form : std::uint8_t { kValues, kDoubles, kBytes };
+    Elements() = default;
+    Elements(const Elements&) = delete;
+    Elements& operator=(const Elements&) = delete;
+
+    // `count` null elements, held as `type` allows.
+    void assign(std::size_t count, int type) {
+        Form f = count > 1 && type == kTypeDouble ? kDoubles : count > 1 && type == kTypeChar ? kBytes : kValues;
+        block_.reset();
+        if (f == kValues) {
+            values_.assign(count, Value{});
+        } else {
+            values_.clear();
+            void* b = std::calloc(count, f == kDoubles ? sizeof(double) : 1);
+            if (!b) throw std::bad_alloc();
+            block_.reset(static_cast<unsigned char*>(b));
+        }
+        form_ = f;
+        size_ = count;
+    }
+    std::size_t size() const { return size_; }
+    Form form() const { return form_; }
+    // Bytes held for `count` elements of `type`.
+    static std::size_t bytes_for(std::size_t count, int type) {
+        if (count > 1 && type == kTypeDouble) return count * sizeof(double);
+        if (count > 1 && type == kTypeChar) return count;
+        return count * sizeof(Value);
+    }
+    std::size_t bytes_held() const {
+        return form_ == kValues ? size_ * sizeof(Value) : form_ == kDoubles ? size_ * sizeof(double) : size_;
+    }
+
+    double num(std::size_t i) const {
+        if (form_ == kDoubles) return doubles()[i];
+        if (form_ == kBytes) return bytes()[i];
+        return values_[i].num;
+    }
+    Value operator[](std::size_t i) const {
+        if (form_ == kValues) return values_[i];
+        return Value::number(num(i));
+    }
+    // False when the value does not fit the form (the caller widens the array first).
+    bool try_set(std::size_t i, const Value& v) {
+        if (form_ == kValues) {
+            values_[i] = v;
+            return true;
+        }
+        if (v.ref || v.kind != RefKind::none) return false;
+        return try_set_number(i, v.num);
+    }
+    bool try_set_number(std::size_t i, double x) {
+        switch (form_) {
+            case kDoubles: doubles()[i] = x; return true;
+            case kBytes:
+                if (!is_code(x)) return false;
+                bytes()[i] = static_cast<unsigned char>(x);
+                return true;
+            default: values_[i] = Value::number(x); return true;
+        }
+    }
+    // Every element as a full value.
+    void widen() {
+        if (form_ == kValues) return;
+        std::vector<Value> v(size_);
+        for (std::size_t i = 0; i < size_; ++i) v[i].num = num(i);
+        values_ = std::move(v);
+        block_.reset();
+        form_ = kValues;
+    }
+    // A number a char array holds as a byte: a character code, not -0.
+    static bool is_code(double x) {
+        return x >= 0.0 && x <= 255.0 && x == static_cast<double>(static_cast<int>(x)) && !std::signbit(x);
+    }
+
+    // The storage of each form.
+    Value* values() { return values_.data(); }
+    const Value* values() const { return values_.data(); }
+    double* doubles() { return reinterpret_cast<double*>(block_.get()); }
+    const double* doubles() const { return reinterpret_cast<const double*>(block_.get()); }
+    unsigned char* bytes() { return block_.get(); }
+    const unsigned char* bytes() const { return block_.get(); }
+
+    // Element by element, as values.
+    class const_iterator {
+    public:
+        const_iterator(const Elements* e, std::size_t i) : e_(e), i_(i) {}
+        Value operator*() const { return (*e_)[i_]; }
+        const_iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
+
+    private:
+        const Elements* e_;
+        std::size_t i_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size_}; }
+
+    // A huge array is not kept for the next record that reuses this one.
+    void drop_if_large(std::size_t keep) {
+        if (values_.capacity() > keep) std::vector<Value>().swap(values_);
+        block_.reset();
+    }
+    std::size_t capacity() const { return form_ == kValues ? values_.capacity() : size_; }
+
+private:
+    struct Free {
+        void operator()(unsigned char* p) const { std::free(p); }
+    };
+    std::vector<Value> values_;
+    std::unique_ptr<unsigned char, Free> block_;
+    std::size_t size_ = 0;
+    Form form_ = kValues;
+};
+
 struct Variable {
     std::string name;
     std::string key;  // upper-cased name
     int sym = -1;     // the run's number for `key` (-1: look up by key)
     int type = 0;
-    std::vector<Value> elems;
+    std::size_t charged = 0;  // bytes counted against the memory budget
+    Elements elems;
 };
 
 // The globals of a run. A run started from inside another (a command a macro starts) sees
@@ -160,6 +290,11 @@ public:
 struct MacroLimits {
     int slice_steps = 5000;
     std::size_t max_nodes = 200000;       // node stack depth (deep recursion)
+    // Expressions and statements nested in one function's text; deeper text stops the run
+    // with error 188, as from the text so compiled (which gives such text up).
+    int max_nesting = 200;
+    // Runs of run_macro inside one another (a macro that runs itself); one more is error 188.
+    int max_macro_runs = 64;
     // Bytes one run may hold in its arrays, strings and local and global records together;
     // beyond it the run stops with error 188.
     std::size_t memory_budget = std::size_t{1} << 30;
@@ -169,8 +304,10 @@ struct MacroLimits {
     bool compile = true;
 };
 
-// What a variable of `count` elements counts against the memory budget.
-inline std::size_t variable_cost(std::size_t count) { return sizeof(Variable) + 64 + count * sizeof(Value); }
+// What a variable of `count` elements of `type` counts against the memory budget.
+inline std::size_t variable_cost(std::size_t count, int type) {
+    return sizeof(Variable) + 64 + Elements::bytes_for(count, type);
+}
 
 struct FunctionRecord {
     std::string name;
@@ -200,6 +337,10 @@ public:
     bool failed() const { return failed_; }
     int error_code() const { return error_code_; }
     MacroLimits& limits() { return limits_; }
+    // The run is a drawing being opened or merged, or a library function: it may not start
+    // commands, other macros or drawings (run_command, run_macro, open_drawing refuse).
+    bool drawing_program() const { return drawing_program_; }
+    void set_drawing_program(bool on) { drawing_program_ = on; }
     const std::string& file_name() const { return file_name_; }
 
     // Input state shared with the command that drives the run.
@@ -247,6 +388,9 @@ public:
     [[noreturn]] void error(int code);  // macro_error
 
     void push(std::unique_ptr<Node> node);  // macro_push
+    // The nesting of the running function's text so far; a call starts its own.
+    int nesting() const { return nesting_; }
+    void set_nesting(int n) { nesting_ = n; }
     template <class N, class... A>
     void push_new(A&&... a) { push(make<N>(std::forward<A>(a)...)); }
     // A node in the run's pool.
@@ -271,14 +415,33 @@ public:
     // The characters of a char array before its 0; 174, 187.
     std::size_t text_elements(const Variable* v) {
         if (!v) error(kErrNotVariable);
-        const Value* e = v->elems.data();
-        for (std::size_t i = 0, n = v->elems.size(); i < n; ++i) {
-            double d = e[i].num;
-            if (d >= 1.0 && d < 256.0) continue;  // a character, without converting it
-            if (macro_char_of(d) == '\0') return i;
+        const Elements& e = v->elems;
+        const std::size_t n = e.size();
+        if (e.form() == Elements::kBytes) {
+            const void* z = std::memchr(e.bytes(), 0, n);
+            if (!z) error(kErrRange);
+            return static_cast<std::size_t>(static_cast<const unsigned char*>(z) - e.bytes());
         }
-        error(kErrRange);
+        auto first_zero = [&](auto at) -> std::size_t {
+            for (std::size_t i = 0; i < n; ++i) {
+                double d = at(i);
+                if (d >= 1.0 && d < 256.0) continue;  // a character, without converting it
+                if (macro_char_of(d) == '\0') return i;
+            }
+            error(kErrRange);
+        };
+        if (e.form() == Elements::kDoubles) return first_zero([p = e.doubles()](std::size_t i) { return p[i]; });
+        return first_zero([p = e.values()](std::size_t i) { return p[i].num; });
     }
+    // Element `i` (in range) of `v` takes `value`; an array whose form cannot hold it
+    // becomes one of full values, counted against the budget.
+    void store(Variable* v, std::size_t i, const Value& value) {
+        if (!v->elems.try_set(i, value)) store_widened(v, i, value);
+    }
+    void store_number(Variable* v, std::size_t i, double x) {
+        if (!v->elems.try_set_number(i, x)) store_widened(v, i, Value::number(x));
+    }
+    void store_widened(Variable* v, std::size_t i, const Value& value);
     void write_string(Variable* v, std::string_view text);
     Variable* declare_global(std::string name, std::string key, int type, std::size_t count);
     void pop_locals(std::size_t to) {
@@ -287,7 +450,8 @@ public:
     void pop_locals_slow(std::size_t to);
     std::size_t frame() const { return frame_; }
     void set_frame(std::size_t f) { frame_ = f; }
-    std::size_t check_size(double size);  // array size rule: truncated, negative 170, 0 gives 1
+    // Array size rule: truncated, negative 170, 0 gives 1; one that could never fit 188.
+    std::size_t check_size(double size, int type = 0);
     // Counts bytes against the memory budget (188 beyond it) and gives them back.
     void charge(std::size_t bytes) {
         if (bytes > limits_.memory_budget || memory_used_ > limits_.memory_budget - bytes) error(kErrMemory);
@@ -356,6 +520,10 @@ private:
     void run_nested(std::unique_ptr<Node> node);  // evaluates to completion, no waiting
     void report(int code);
     void clear_stack();
+    void pop_node() {
+        if (stack_.back()->nests) --nesting_;
+        stack_.pop_back();
+    }
 
     Reporter& reporter_;
     MacroHost default_host_;
@@ -382,7 +550,7 @@ private:
     std::vector<std::vector<std::size_t>> local_by_sym_;
     std::size_t memory_used_ = 0;
     Variable* push_local(std::unique_ptr<Variable> v);
-    std::unique_ptr<Variable> fresh_local(std::size_t count);
+    std::unique_ptr<Variable> fresh_local(std::size_t count, int type);
     // Globals by name number: null until looked up, then the variable or &no_global_.
     std::vector<Variable*> global_by_sym_;
     Variable no_global_;
@@ -395,6 +563,7 @@ private:
     bool waiting_ = false;
     bool nested_ = false;
     bool loaded_ = false;
+    bool drawing_program_ = false;
     bool failed_ = false;
     int error_code_ = 0;
     long long slice_count_ = 0;
@@ -402,6 +571,7 @@ private:
     long long active_steps_ = 0;  // steps past the budget while a built-in is active
     long long last_slice_steps_ = 0;
     std::size_t frame_nodes_ = 0;
+    int nesting_ = 0;
     std::vector<std::unique_ptr<CompiledFunction>> compiled_;
     std::vector<unsigned char> compile_state_;  // 0 not tried, 1 compiled, 2 runs from its text
     std::vector<std::unique_ptr<InternFunc>> inline_calls_;

@@ -16,7 +16,7 @@ constexpr std::size_t kMaxParameters = 30;
 // One statement, or a block in braces.
 class InterpBlock : public Node {
 public:
-    explicit InterpBlock(bool token_read) : token_read_(token_read) {}
+    explicit InterpBlock(bool token_read) : token_read_(token_read) { nests = true; }
 
     bool step(MacroClass& m) override {
         if (declared_) {
@@ -260,7 +260,7 @@ public:
                 m.next_token();
                 if (!m.tok().is(']')) m.error(kErrSyntax);
                 if (size_.is_ref()) m.error(kErrParameter);
-                count_ = m.check_size(size_.num);
+                count_ = m.check_size(size_.num, type_);
                 m.next_token();
                 break;
         }
@@ -323,6 +323,7 @@ public:
                 if (!m.tok().is(')')) m.error(kErrParenExpected);
                 return bind(m);
             default:
+                m.set_nesting(saved_nesting_);
                 m.set_pos(caller_pos_);
                 m.pop_locals(saved_locals_);
                 m.set_frame(saved_frame_);
@@ -335,6 +336,9 @@ private:
     bool bind(MacroClass& m) {
         caller_pos_ = m.pos();
         m.set_frame(saved_locals_);
+        // the function's text nests on its own
+        saved_nesting_ = m.nesting();
+        m.set_nesting(0);
         // The parameter list is read twice: first checked and counted against the
         // arguments, then declared (its tokens are cached by then).
         std::size_t count = parameters(m, false);
@@ -361,7 +365,7 @@ private:
             m.next_token();
             if (m.tok().type != kTokIdentifier) m.error(kErrTypeExpected);
             if (n >= kMaxParameters) m.error(kErrParameter);
-            if (declare) m.declare_local(m.tok(), type, 1)->elems[0] = args_[n];
+            if (declare) m.store(m.declare_local(m.tok(), type, 1), 0, args_[n]);
             ++n;
             m.next_token();
             if (m.tok().is(')')) return n;
@@ -374,6 +378,7 @@ private:
     Value* target_;
     const FunctionRecord* fn_ = nullptr;
     std::size_t saved_frame_ = 0, saved_locals_ = 0, caller_pos_ = 0;
+    int saved_nesting_ = 0;
     std::vector<Value> args_;
     Value arg_;
     int stage_ = 0;

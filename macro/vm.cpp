@@ -71,7 +71,16 @@ private:
     }
     static void store(MacroClass& m, Variable* v, long long index, const Value& value, std::size_t pos) {
         if (index < 0 || index >= static_cast<long long>(v->elems.size())) fail(m, kErrRange, pos);
-        v->elems[static_cast<std::size_t>(index)] = value;
+        m.store(v, static_cast<std::size_t>(index), value);
+    }
+    // Element `i` (in range) without its kind.
+    static QuickValue quick_at(const Elements& el, std::size_t i) {
+        if (el.form() == Elements::kValues) [[likely]] {
+            const Value& x = el.values()[i];
+            return {x.num, x.ref};
+        }
+        if (el.form() == Elements::kDoubles) return {el.doubles()[i], nullptr};
+        return {static_cast<double>(el.bytes()[i]), nullptr};
     }
 
 
@@ -81,17 +90,11 @@ public:
 
     // The handlers of tree nodes, one for each shape (see link_compiled).
     static Quick h_konst(CompiledRun&, MacroClass&, const Expr& e) { return {e.k, nullptr}; }
-    static Quick h_global(CompiledRun&, MacroClass&, const Expr& e) {
-        const Value& x = e.var.global->elems[0];
-        return {x.num, x.ref};
-    }
+    static Quick h_global(CompiledRun&, MacroClass&, const Expr& e) { return quick_at(e.var.global->elems, 0); }
     // Numbers and globals in place; every other shape through its handler.
     static Quick q(CompiledRun& r, MacroClass& m, const Expr& e) {
         if (e.op == ExprOp::konst) return {e.k, nullptr};
-        if (e.q == &h_global) {
-            const Value& x = e.var.global->elems[0];
-            return {x.num, x.ref};
-        }
+        if (e.q == &h_global) return quick_at(e.var.global->elems, 0);
         return e.q(r, m, e);
     }
     static Quick h_read_global(CompiledRun& r, MacroClass& m, const Expr& e) {
@@ -99,12 +102,14 @@ public:
         long long index = index_of(m, i.num, i.ref, e.index_pos);
         Variable* v = e.var.global;
         if (index < 0 || index >= static_cast<long long>(v->elems.size())) fail(m, kErrRange, e.pos);
-        const Value& x = v->elems[static_cast<std::size_t>(index)];
-        return {x.num, x.ref};
+        return quick_at(v->elems, static_cast<std::size_t>(index));
     }
     static Quick h_read(CompiledRun& r, MacroClass& m, const Expr& e) {
-        const Value& x = r.read_ref(m, e);
-        return {x.num, x.ref};
+        if (!e.ca)
+            if (Variable* v = r.resolve(e.var)) return quick_at(v->elems, 0);
+        std::size_t i = 0;
+        Variable* v = r.locate(m, e, i);
+        return quick_at(v->elems, i);
     }
     static Quick h_neg(CompiledRun& r, MacroClass& m, const Expr& e) {
         Quick x = q(r, m, *e.ca);
@@ -127,9 +132,16 @@ public:
             case '/':
                 if (b.num == 0.0) fail(m, kErrRange, e.pos);
                 return {a.num / b.num, nullptr};
-            default:
+            default: {
                 if (b.num == 0.0) fail(m, kErrRange, e.pos);
+                // whole numbers below 2^31: the integer remainder is the formula's, exactly
+                if (a.num >= 0.0 && a.num < 2147483648.0 && b.num >= 1.0 && b.num < 2147483648.0) {
+                    auto ia = static_cast<std::uint32_t>(a.num), ib = static_cast<std::uint32_t>(b.num);
+                    if (static_cast<double>(ia) == a.num && static_cast<double>(ib) == b.num)
+                        return {static_cast<double>(ia % ib), nullptr};
+                }
                 return {a.num - b.num * std::trunc(a.num / b.num), nullptr};
+            }
         }
     }
     template <char Op, bool RightKonst>
@@ -165,11 +177,11 @@ public:
         }
         double x = q(r, m, *e.cb).num;
         if (index < 0 || index >= static_cast<long long>(v->elems.size())) fail(m, kErrRange, e.pos);
-        v->elems[static_cast<std::size_t>(index)] = Value::number(x);
+        m.store_number(v, static_cast<std::size_t>(index), x);
         return {x, nullptr};
     }
     static Quick h_assign(CompiledRun& r, MacroClass& m, const Expr& e) {
-        const Value& x = r.assign(m, e);
+        Value x = r.assign(m, e);
         return {x.num, x.ref};
     }
     // strcmp and strcmpi on the texts where they are: no copies.
@@ -177,21 +189,12 @@ public:
     static Quick h_strcmp(CompiledRun& r, MacroClass& m, const Expr& e) {
         const BuiltinArg& x = e.argv[0];
         const BuiltinArg& y = e.argv[1];
-        std::size_t nx = 0, ny = 0;
-        const Value* px = r.text_of(m, x, nx);
-        const Value* py = r.text_of(m, y, ny);
-        auto element_codes = [](const Value* p, std::size_t n) {
-            return [p, n](std::size_t i) -> int { return i < n ? static_cast<unsigned char>(macro_char_of(p[i].num)) : 0; };
+        std::string_view tx = r.text_of(m, x, 0);
+        std::string_view ty = r.text_of(m, y, 1);
+        auto codes = [](std::string_view t) {
+            return [t](std::size_t i) -> int { return i < t.size() ? static_cast<unsigned char>(t[i]) : 0; };
         };
-        auto literal_codes = [](const std::string& t) {
-            return [&t](std::size_t i) -> int { return i < t.size() ? static_cast<unsigned char>(t[i]) : 0; };
-        };
-        int c;
-        if (px && py) c = compare_texts(element_codes(px, nx), element_codes(py, ny), Fold);
-        else if (px) c = compare_texts(element_codes(px, nx), literal_codes(y.literal), Fold);
-        else if (py) c = compare_texts(literal_codes(x.literal), element_codes(py, ny), Fold);
-        else c = compare_texts(literal_codes(x.literal), literal_codes(y.literal), Fold);
-        return {static_cast<double>(c), nullptr};
+        return {static_cast<double>(compare_texts(codes(tx), codes(ty), Fold)), nullptr};
     }
     static Quick h_other(CompiledRun& r, MacroClass& m, const Expr& e) {
         Value x = r.eval(m, e);
@@ -199,20 +202,27 @@ public:
     }
 
 private:
-    // A text argument: the elements of its char array (null for a literal) and its length.
-    const Value* text_of(MacroClass& m, const BuiltinArg& a, std::size_t& n) {
-        if (!a.from_var) {
-            n = a.literal.size();
-            return nullptr;
-        }
+    // A text argument's characters: the literal, or those of its char array, in place
+    // when they are bytes (else converted into scratch `side`).
+    std::string_view text_of(MacroClass& m, const BuiltinArg& a, int side) {
+        if (!a.from_var) return a.literal;
         m.set_pos(a.pos);
         Variable* v = visible(m, a.var, a.pos);
-        n = m.text_elements(v);
-        return v->elems.data();
+        std::size_t n = m.text_elements(v);
+        if (v->elems.form() == Elements::kBytes) return {reinterpret_cast<const char*>(v->elems.bytes()), n};
+        std::string& t = scratch_[side];
+        m.read_string(v, t);
+        return t;
     }
     Value eval(MacroClass& m, const Expr& e);
-    const Value& read_ref(MacroClass& m, const Expr& e);
-    Value& assign(MacroClass& m, const Expr& e);
+    // The variable an element read names and the element's index (in range).
+    Variable* locate(MacroClass& m, const Expr& e, std::size_t& index);
+    Value read_ref(MacroClass& m, const Expr& e) {
+        std::size_t i = 0;
+        Variable* v = locate(m, e, i);
+        return v->elems[i];
+    }
+    Value assign(MacroClass& m, const Expr& e);
     Value builtin(MacroClass& m, const Expr& e, const Value* stacked);
     Value strcpy_(MacroClass& m, const Expr& e);
     void call(MacroClass& m, const Instr& in);
@@ -222,19 +232,22 @@ private:
     // A local of a function with its own locals, counted against the budget as any. The
     // records in use are the first `owned_` of the pool; the rest wait for the next calls.
     Variable* own_local(MacroClass& m, int type, std::size_t count) {
-        m.charge(variable_cost(count));
+        std::size_t cost = variable_cost(count, type);
+        m.charge(cost);
         if (owned_ == pool_.size()) pool_.push_back(std::make_unique<Variable>());
         Variable* v = pool_[owned_++].get();
         v->type = type;
-        v->elems.assign(count, Value{});
+        v->charged = cost;
+        v->elems.assign(count, type);
         return v;
     }
     void release_owned(MacroClass& m, std::size_t to) {
         constexpr std::size_t kKeepElements = 64;
         while (owned_ > to) {
             Variable& v = *pool_[--owned_];
-            m.release(variable_cost(v.elems.size()));
-            if (v.elems.capacity() > kKeepElements) std::vector<Value>().swap(v.elems);  // a huge array is not kept
+            m.release(v.charged);
+            v.charged = 0;
+            v.elems.drop_if_large(kKeepElements);  // a huge array is not kept
         }
     }
     Variable* declare(MacroClass& m, const CompiledFunction& fn, int slot, int type, std::size_t count) {
@@ -253,21 +266,26 @@ private:
     Value result_;          // what a node run from the text gives back
     Pending pending_ = kNone;
     std::size_t close_ = 0;
+    std::string scratch_[2];
 
     friend std::unique_ptr<Node> kes::make_compiled_call(MacroClass&, const CompiledFunction&, std::size_t);
 };
 
-const Value& CompiledRun::read_ref(MacroClass& m, const Expr& e) {
-    if (!e.ca) return visible(m, e.var, e.pos)->elems[0];  // every variable has one
+Variable* CompiledRun::locate(MacroClass& m, const Expr& e, std::size_t& at) {
+    if (!e.ca) {
+        at = 0;  // every variable has one
+        return visible(m, e.var, e.pos);
+    }
     Variable* v = e.late ? nullptr : visible(m, e.var, e.pos);
     Quick i = q(*this, m, *e.ca);
     long long index = index_of(m, i.num, i.ref, e.index_pos);
     if (!v) v = visible(m, e.var, e.pos);
     if (index < 0 || index >= static_cast<long long>(v->elems.size())) fail(m, kErrRange, e.pos);
-    return v->elems[static_cast<std::size_t>(index)];
+    at = static_cast<std::size_t>(index);
+    return v;
 }
 
-Value& CompiledRun::assign(MacroClass& m, const Expr& e) {
+Value CompiledRun::assign(MacroClass& m, const Expr& e) {
     Variable* v = visible(m, e.var, e.pos);
     long long index = 0;
     if (e.ca) {
@@ -276,9 +294,8 @@ Value& CompiledRun::assign(MacroClass& m, const Expr& e) {
     }
     Value x = e.cb->numeric() ? Value::number(q(*this, m, *e.cb).num) : eval(m, *e.cb);
     if (index < 0 || index >= static_cast<long long>(v->elems.size())) fail(m, kErrRange, e.pos);
-    Value& to = v->elems[static_cast<std::size_t>(index)];
-    to = x;
-    return to;
+    m.store(v, static_cast<std::size_t>(index), x);
+    return x;
 }
 
 Value CompiledRun::eval(MacroClass& m, const Expr& e) {
@@ -397,7 +414,7 @@ void CompiledRun::call(MacroClass& m, const Instr& in) {
     for (std::size_t i = 0; i < count; ++i) {
         const CompiledFunction::Param& p = callee->params[i];
         Variable* v = declare(m, *callee, p.slot, p.type, 1);
-        v->elems[0] = stack_[first + i];
+        m.store(v, 0, stack_[first + i]);
         slots_[f.slot_base + static_cast<std::size_t>(p.slot)] = v;
     }
     stack_.resize(first);
@@ -474,14 +491,17 @@ bool CompiledRun::step(MacroClass& m) {
                 break;
             case Ins::step_global: {
                 const Expr& add = *in.tree->cb;
-                Value& x = in.tree->var.global->elems[0];
+                Variable* g = in.tree->var.global;
+                Quick x = quick_at(g->elems, 0);
                 if (x.ref) fail(m, kErrParameter, add.pos);
-                x = Value::number(add.sub == '+' ? x.num + add.cb->k : x.num - add.cb->k);
+                double to = add.sub == '+' ? x.num + add.cb->k : x.num - add.cb->k;
+                if (g->elems.form() == Elements::kValues) g->elems.values()[0] = Value::number(to);
+                else m.store_number(g, 0, to);
                 break;
             }
             case Ins::loop_global: {
                 const Expr& c = *in.tree;
-                const Value& x = c.var.global->elems[0];
+                Quick x = quick_at(c.var.global->elems, 0);
                 if (x.ref) fail(m, kErrParameter, c.pos);
                 double k = c.cb->k;
                 bool t = c.sub == kOpLess ? x.num < k : c.sub == kOpLessEq ? x.num <= k : c.sub == kOpGreater ? x.num > k : x.num >= k;
@@ -592,7 +612,7 @@ bool CompiledRun::step(MacroClass& m) {
                     }
                     m.set_pos(in.pos2);
                     if (size.is_ref()) m.error(kErrParameter);
-                    count = m.check_size(size.num);
+                    count = m.check_size(size.num, static_cast<unsigned char>(in.sub));
                 }
                 m.set_pos(in.pos);
                 slots_[base_ + static_cast<std::size_t>(in.var.slot)] =

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace kes {
 
@@ -195,9 +196,9 @@ std::optional<std::string> read_file(const std::filesystem::path& path, int* err
     }
     std::string data;
     if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[65536];
+    std::vector<char> buf(65536);  // on the heap: a nested run reads files deep in the stack
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        ssize_t n = ::read(fd, buf.data(), buf.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             int e = errno;
@@ -205,7 +206,7 @@ std::optional<std::string> read_file(const std::filesystem::path& path, int* err
             return fail(e);
         }
         if (n == 0) break;
-        data.append(buf, static_cast<std::size_t>(n));
+        data.append(buf.data(), static_cast<std::size_t>(n));
     }
     ::close(fd);
     return data;

@@ -355,5 +355,40 @@ TEST(FileCommands, EachStartMakesAFreshRunAndTheRunEndsWithItsCommand) {
     }
 }
 
+
+TEST(FileCommands, ADrawingBeingOpenedOrMergedStartsNoCommandMacroOrDrawing) {
+    struct Case {
+        const char* command;
+        const char* call;
+        const char* name;
+    } cases[] = {
+        {"Open", "run_command(\"Save\");", "run_command"},   {"Open", "run_command(\"Quit\");", "run_command"},
+        {"Merge", "run_command(\"Quit\");", "run_command"},  {"Open", "run_macro(\"d.kes\", \"main\");", "run_macro"},
+        {"Merge", "open_drawing(\"x.drw\");", "open_drawing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.call);
+        FileFixture f;
+        const std::string text = std::string("\nmain()\n{\n newobject(\"POLY\"); addpoint(0, 0, \"LINE\");\n ") + c.call + "\n}\n";
+        f.write(f.file("d.kes"), text);
+        f.answer_file(f.file("d.kes"));
+        f.start(c.command);
+        f.settle();
+        EXPECT_TRUE(f.drv.reporter.has("prompt", std::string(c.name) + " is not available in a drawing or library"));
+        EXPECT_TRUE(f.drv.reporter.has("prompt", "parameter error in line 5"));
+        EXPECT_EQ(f.close_requests, 0);
+        std::ifstream in(f.file("d.kes"), std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), text);
+        EXPECT_FALSE(fs::exists(f.file("d.bak")));
+    }
+    // The Macro command keeps them.
+    FileFixture f;
+    f.write(f.file("q.mac"), "\nmain()\n{\n run_command(\"Quit\");\n}\n");
+    f.answer_file(f.file("q.mac"));
+    f.start("Macro");
+    f.settle();
+    EXPECT_EQ(f.close_requests, 1);
+}
+
 }  // namespace
 }  // namespace kes::testing

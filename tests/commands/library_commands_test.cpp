@@ -181,5 +181,15 @@ TEST_F(LibraryCommands, RefusalsWithoutLibraryEntriesOrChoice) {
     EXPECT_EQ(drv.top(), nullptr);
 }
 
+
+TEST_F(LibraryCommands, ALibraryFunctionStartsNoCommand) {
+    std::filesystem::path lib = dir.path / "quit.kes";
+    std::ofstream(lib, std::ios::binary) << "\nloadobjectQuit()\n{\nrun_command(\"Quit\");\n}\n";
+    set_symbol_library(state, lib);
+    load("LoadObject", 1);
+    EXPECT_TRUE(drv.reporter.has("prompt", "run_command is not available in a drawing or library"));
+    EXPECT_EQ(drv.top(), nullptr);
+}
+
 }  // namespace
 }  // namespace kes::testing

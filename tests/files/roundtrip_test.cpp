@@ -176,6 +176,9 @@ TEST_P(RoundTripTest, SaveOpenSaveIsIdentical) {
 
     std::string bytes = *read_file(file);
     EXPECT_EQ(*read_file(again), bytes);
+    // what a drawing may not call while it is opened
+    for (const char* refused : {"run_command", "run_macro", "open_drawing"})
+        EXPECT_EQ(bytes.find(refused), std::string::npos) << refused;
     EXPECT_EQ(ModelDump(second).str(), ModelDump(first).str());
     EXPECT_FALSE(second.drawing.modified);
 }

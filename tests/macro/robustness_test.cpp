@@ -1,8 +1,12 @@
 // Any input ends in a result or a macro error: never a crash, never a hang.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <functional>
 #include <random>
 
+#include "macro/query_builtins.h"
 #include "macro_fixture.h"
 
 namespace kes {
@@ -74,6 +78,77 @@ TEST(RobustnessTest, RandomBytes) {
         s = "\nmain()\n{\n" + s.substr(1) + "\n}\n";
         test::MacroFixture g;
         drive(g, s);
+    }
+}
+
+
+// Runs `work` on a thread with a 1 MiB stack: a run that recursed as deep as its input
+// would crash the test there.
+void on_small_stack(const std::function<void()>& work) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, std::size_t{1} << 20);
+    pthread_t t;
+    auto body = [](void* w) -> void* {
+        (*static_cast<const std::function<void()>*>(w))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&t, &attr, body, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(t, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+std::string times(const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+}
+
+TEST(RobustnessTest, DeepTextStopsWithAMemoryErrorAtItsLine) {
+    struct Case {
+        const char* what;
+        std::string file;
+        int line;  // 0: runs to its end
+        bool all_builtins = false;
+    };
+    const Case cases[] = {
+        {"10,000 nested sqrt in main", "\ndouble x;\nmain()\n{\n  x = " + times("sqrt(", 10000) + "1" + times(")", 10000) + ";\n}\n", 5},
+        {"9,000 nested parentheses in a function",
+         "\ndouble x;\nf()\n{\n x = " + times("(", 9000) + "1" + times(")", 9000) + ";\n}\nmain()\n{\n f();\n}\n", 5},
+        {"nested user calls as arguments",
+         "\ndouble x;\ng(double a)\n{\n return a;\n}\nmain()\n{\n x = " + times("g(", 5000) + "1" + times(")", 5000) + ";\n}\n", 9},
+        {"a chain of assignments", "\ndouble x;\nmain()\n{\n x = " + times("x = ", 10000) + "1;\n}\n", 5},
+        {"nested indexes", "\ndouble a[2];\nmain()\n{\n a[0] = " + times("a[", 10000) + "0" + times("]", 10000) + ";\n}\n", 5},
+        {"nested statements with braces",
+         "\ndouble x;\nmain()\n{\n" + times("if (1) {\n", 10000) + "x = 1;\n" + times("}\n", 10000) + "}\n", 203},
+        {"nested statements without braces", "\ndouble x;\nmain()\n{\n" + times("while (x < 1)\n", 10000) + "x = 1;\n}\n", 203},
+        {"nested statements inside a called function",
+         "\ndouble x;\nf()\n{\n" + times("if (1) {\n", 10000) + "x = 1;\n" + times("}\n", 10000) + "}\nmain()\n{\n f();\n}\n", 203},
+        {"nested sqrt in the argument of a built-in read from the text",
+         "\nmain()\n{\n debug(" + times("sqrt(", 10000) + "1" + times(")", 10000) + ");\n}\n", 4, true},
+        {"10,000 braces", "\ndouble x;\nmain()\n{\n" + times("{", 10000) + " x = 1; " + times("}", 10000) + "\n}\n", 0},
+        {"190 nested sqrt", "\ndouble x;\nmain()\n{\n  x = " + times("sqrt(", 190) + "1" + times(")", 190) + ";\n}\n", 0},
+        {"190 nested parentheses in a function",
+         "\ndouble x;\nf()\n{\n x = " + times("(", 190) + "2" + times(")", 190) + ";\n}\nmain()\n{\n f();\n}\n", 0},
+    };
+    for (bool compile : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (compile ? " (compiled)" : " (text)"));
+            on_small_stack([&] {
+                test::MacroFixture f;
+                f.limits.compile = compile;
+                BuiltinTable all = full_builtin_table();
+                int r = f.run_file_bytes(c.file, c.all_builtins ? &all : nullptr);
+                if (c.line == 0) {
+                    EXPECT_EQ(r, 1) << f.prompts();
+                    return;
+                }
+                EXPECT_EQ(r, -2);
+                EXPECT_EQ(f.run->error_code(), kErrMemory);
+                std::string want = "not enough memory to run this macro in line " + std::to_string(c.line);
+                EXPECT_NE(f.prompts().find(want), std::string::npos) << f.prompts().substr(0, 300);
+            });
+        }
     }
 }
 

@@ -133,8 +133,8 @@ TEST(MemoryBudgetTest, ArraysStringsAndLocalsShareOneBudget) {
         {"local arrays in a loop", "main()\n{\n while (1)\n {\n  double a[1000];\n }\n}\n"},
         {"strings in a loop", "main()\n{\n while (1)\n {\n  char s[4000];\n  strcpy(s, \"abc\");\n }\n}\n"},
         {"locals of deep calls", "g(double n)\n{\n double a[50];\n g(n + 1);\n}\nmain()\n{\n g(0);\n}\n"},
-        {"one global too big", "double a[100000];\nmain()\n{\n}\n"},
-        {"one local too big", "main()\n{\n double a[100000];\n}\n"},
+        {"one global too big", "double a[200000];\nmain()\n{\n}\n"},
+        {"one local too big", "main()\n{\n double a[200000];\n}\n"},
     };
     for (const Case& c : cases) {
         test::MacroFixture f;
@@ -154,6 +154,37 @@ TEST(MemoryBudgetTest, ArraysStringsAndLocalsShareOneBudget) {
               1)
         << ok.prompts();
     EXPECT_EQ(ok.global("r"), 2000);
+}
+
+
+TEST(MemoryBudgetTest, NumberArraysCountTheirNumbersAndKeepAnyValueStoredInThem) {
+    for (bool compile : {true, false}) {
+        SCOPED_TRACE(compile ? "compiled" : "text");
+        // six million doubles fit a 64 MB budget
+        test::MacroFixture big;
+        big.limits.compile = compile;
+        big.limits.memory_budget = 64u << 20;
+        ASSERT_EQ(big.run_program("double a[6000000], s;\nmain()\n{\n a[5999999] = 2.5;\n s = a[5999999] + a[0];\n}\n"), 1)
+            << big.prompts();
+        EXPECT_EQ(big.global("s"), 2.5);
+        EXPECT_LT(big.run->memory_used(), 50u << 20);
+
+        // a char array takes any number; text built-ins read it as before
+        test::MacroFixture f;
+        f.limits.compile = compile;
+        ASSERT_EQ(f.run_program("char c[6], d[6];\ndouble x, y, z, w, v;\nmain()\n{\n"
+                                " strcpy(c, \"abc\");\n x = c[1];\n c[1] = 300;\n c[2] = 3.5;\n y = c[1] + c[2];\n"
+                                " w = strcmp(c, \"a,\");\n strcpy(c, \"xy\");\n z = c[1] + c[2];\n"
+                                " d[0] = 'q';\n d[1] = 0;\n v = strcmp(d, \"q\");\n}\n"),
+                  1)
+            << f.prompts();
+        EXPECT_EQ(f.global("x"), 'b');
+        EXPECT_EQ(f.global("y"), 303.5);
+        EXPECT_EQ(f.global("w"), 1);  // 300 reads as ',' + 256: 'a', ',', then 3 sorts after the end
+        EXPECT_EQ(f.global("z"), 'y');
+        EXPECT_EQ(f.text_of("c"), "xy");
+        EXPECT_EQ(f.global("v"), 0);
+    }
 }
 
 }  // namespace

@@ -267,4 +267,72 @@ TEST(BatchTool, AFifoIsRefusedAtOnce) {
     EXPECT_NE(r.out.find("Can't load file: not a regular file"), std::string::npos) << r.out;
 }
 
+
+// The tool started under `ulimit -s 1024`: a run that recursed as deep as its input
+// would crash there.
+Outcome batch_on_small_stack(const TestDir& dir, std::vector<std::string> args) {
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_STACK, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 1 << 20;
+    ::setrlimit(RLIMIT_STACK, &small);
+    Outcome r = batch(dir, std::move(args));
+    ::setrlimit(RLIMIT_STACK, &old);
+    return r;
+}
+
+std::string repeat(const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+}
+
+TEST(BatchTool, DeepTextAndSelfRunningMacrosEndWithAMacroError) {
+    TestDir dir;
+    put(dir.path / "s.kes", "\ndouble x;\nmain()\n{\n  x = " + repeat("sqrt(", 10000) + "1" + repeat(")", 10000) + ";\n}\n");
+    put(dir.path / "p.kes",
+        "\ndouble x;\nf()\n{\n x = " + repeat("(", 9000) + "1" + repeat(")", 9000) + ";\n}\nmain()\n{\n f();\n}\n");
+    put(dir.path / "self.kes", "\nmain()\n{\n run_macro(\"self.kes\", \"main\");\n}\n");
+    struct Case {
+        const char* step;
+        const char* file;
+        const char* line;
+    } cases[] = {{"--open", "s.kes", "5"}, {"--open", "p.kes", "5"}, {"--run", "s.kes", "5"}, {"--run", "self.kes", "4"}};
+    for (const Case& c : cases) {
+        Outcome r = batch_on_small_stack(dir, {"--timeout", "120", c.step, c.file});
+        EXPECT_LT(r.exit_code, 128) << c.file << r.err;
+        EXPECT_NE(r.out.find(std::string("not enough memory to run this macro in line ") + c.line), std::string::npos)
+            << c.file << "\n" << r.out.substr(0, 400) << r.err.substr(0, 2000);
+    }
+}
+
+TEST(BatchTool, ADrawingBeingOpenedStartsNoCommandMacroOrDrawing) {
+    TestDir dir;
+    const std::string start = "\nobject o;\nmain()\n{\n o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(1, 1, \"OPEN\");\n ";
+    struct Case {
+        const char* call;
+        const char* name;
+    } cases[] = {{"run_command(\"Save\");", "run_command"},
+                 {"run_command(\"Quit\");", "run_command"},
+                 {"run_macro(\"d.kes\", \"main\");", "run_macro"},
+                 {"open_drawing(\"old.drw\");", "open_drawing"}};
+    put(dir.path / "old.drw", "Kestrune\nVIEW   1.5 2.5 20\n");
+    for (const Case& c : cases) {
+        const std::string text = start + c.call + "\n}\n";
+        put(dir.path / "d.kes", text);
+        Outcome r = batch(dir, {"--timeout", "60", "--open", "d.kes"});
+        EXPECT_EQ(r.exit_code, 1) << c.call << r.out << r.err;
+        EXPECT_NE(r.out.find(std::string(c.name) + " is not available in a drawing or library\n"), std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("parameter error in line 6"), std::string::npos) << r.out;
+        EXPECT_EQ(slurp(dir.path / "d.kes"), text);
+        EXPECT_FALSE(fs::exists(dir.path / "d.bak")) << c.call;
+        // The Macro command's way in keeps them.
+        if (std::string(c.name) == "run_command") {
+            Outcome m = batch(dir, {"--timeout", "60", "--run", "d.kes"});
+            EXPECT_EQ(m.out.find("not available in a drawing"), std::string::npos) << m.out;
+        }
+    }
+}
+
 }  // namespace

@@ -201,10 +201,11 @@ void cut_ratio_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
     double X = a.origin_x, Xrow = a.origin_x, X0 = a.origin_x;
     double Y = top + kGap, Ymax = top + kGap, Y0 = top + kGap;
     bool first = true;
-    // Bias pairs are read before any piece goes.
-    std::map<object*, object*> partner;
+    // Bias pairs are read before any piece goes; a partner left out of the pick stays
+    // with the piece's first copy.
+    std::map<object*, object*> partner, outside;
     for (object* p : pieces)
-        if (object* q = p->link(); q && std::find(pieces.begin(), pieces.end(), q) != pieces.end()) partner[p] = q;
+        if (object* q = p->link()) (std::find(pieces.begin(), pieces.end(), q) != pieces.end() ? partner : outside)[p] = q;
     std::map<object*, std::vector<object*>> copies;
     for (object* piece : pieces) {
         Extents e;
@@ -253,12 +254,21 @@ void cut_ratio_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
         }
     }
     // Copy i of a piece keeps company with copy i of its partner.
+    bool unpaired = false;
     for (auto [p, q] : partner) {
         if (p > q) continue;
         const std::vector<object*>& cp = copies[p];
         const std::vector<object*>& cq = copies[q];
         for (std::size_t i = 0; i < std::min(cp.size(), cq.size()); ++i) cp[i]->set_link(cq[i]);
+        if (cp.size() != cq.size()) unpaired = true;
     }
+    for (auto [p, q] : outside) {
+        const std::vector<object*>& cp = copies[p];
+        if (cp.empty()) continue;
+        cp.front()->set_link(q);
+        if (cp.size() > 1) unpaired = true;
+    }
+    if (unpaired) r.show_prompt("The other copies have no bias partner");
     for (object* piece : pieces) {
         one.selection->remove(piece, nullptr, false, 0);
         env.shell.hooks().destroy_object(piece);

@@ -281,6 +281,7 @@ void cut_ratio_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
 // The print preview over the marker; anything but a print is a failure.
 void print_marker_start(CommandEnv& env, bool& error) {
     if (!env.print) {
+        env.reporter().show_prompt("Printing is not available.");
         error = true;
         return;
     }
@@ -292,6 +293,7 @@ void print_marker_start(CommandEnv& env, bool& error) {
 // The report form stops mouse and tablet input while it exists.
 void marker_report_start(CommandEnv& env, bool print, bool& error) {
     if (!env.marker_report) {
+        env.reporter().show_prompt("Printing is not available.");
         error = true;
         return;
     }

@@ -10,6 +10,8 @@
 #include "model/geometry.h"
 #include "model/state.h"
 #include "shell/context.h"
+#include "shell/draw_window.h"
+#include "shell/snap.h"
 
 namespace kes {
 
@@ -69,6 +71,18 @@ public:
     XY cross_at{};
 };
 
+// The grid and the snap mode where no draw window keeps them (the batch tool): ToggleGrid,
+// Grid and SnapMode change them here as they change the window's.
+class HeadlessView {
+public:
+    virtual ~HeadlessView() = default;
+    virtual bool grid_shown() const = 0;
+    virtual void set_grid(bool on) = 0;
+    double grid_spacing = 1.0;  // in the display unit, as the window keeps it
+    SnapKind snap = SnapKind::off;
+    SnapDistances snap_distances;
+};
+
 struct CommandEnv {
     ShellContext& shell;
     Drawing& drawing;
@@ -93,6 +107,8 @@ struct CommandEnv {
     SeamDialogHost* seam_dialog = nullptr;
     // The marker report's preview and printing; null without them.
     MarkerReportHost* marker_report = nullptr;
+    // Without a draw window: where the grid and the snap mode are kept, when anywhere.
+    HeadlessView* headless_view = nullptr;
 
     Reporter& reporter() const { return shell.reporter; }
     int units() const { return state.units(); }

@@ -184,6 +184,7 @@ void DigitizerCommands::bind(CommandEnv& env, CommandModule& module) {
     if (TFunction* f = module.find("ConfigureDigitizer"))
         f->OnStart = [this, &env](TFunction&, bool& e) {
             if (!buttons || !config_dialog) {
+                env.reporter().show_error("No scripted input left for: Digitizer");
                 e = true;
                 return;
             }

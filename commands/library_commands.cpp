@@ -55,6 +55,8 @@ struct Placement {
     // The objects there were before the run, by serial: what the run adds is what is
     // placed, even when the library function deletes objects.
     std::unordered_set<std::uint64_t> before;
+    // The symbol definitions there were before the run.
+    std::unordered_set<const block*> symbols_before;
     std::unique_ptr<BackupType> record;
     XY corner{std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
     bool placing = false;
@@ -74,9 +76,10 @@ public:
         p_.placing = false;
         p_.corner = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
         p_.before.clear();
-        if (places)
-            for (object* o = env_.drawing.first_object; o; o = o->next())
-                p_.before.insert(env_.shell.object_serials.serial_of(o));
+        p_.symbols_before.clear();
+        for (object* o = env_.drawing.first_object; o; o = o->next())
+            p_.before.insert(env_.shell.object_serials.serial_of(o));
+        for (const block* b = env_.drawing.first_symbol; b; b = b->next) p_.symbols_before.insert(b);
 
         Reporter& r = env_.reporter();
         const std::string library = get_symbol_library(env_.state);
@@ -140,8 +143,12 @@ public:
     void follow(double x, double y) { place(x, y, true); }
 
     // Esc while placing: what the run built goes; the saved copies go with the record.
+    // A run that stopped before (a macro error, Esc) leaves the drawing as it found it.
     void error(TFunction& f, SelBackup& one) {
-        if (!p_.placing) return;
+        if (!p_.placing) {
+            remove_what_the_run_made(f);
+            return;
+        }
         if (one.selection) {
             one.selection->delete_items(true, 2);
             if (env_.shell.active_selection == one.selection.get()) env_.shell.active_selection = nullptr;
@@ -164,6 +171,20 @@ public:
     }
 
 private:
+    void remove_what_the_run_made(TFunction& f) {
+        // The run goes first: its selections must not outlive what they hold.
+        f.macro_runs.clear();
+        std::vector<object*> made;
+        for (object* o = env_.drawing.first_object; o; o = o->next())
+            if (!p_.before.count(env_.shell.object_serials.serial_of(o))) made.push_back(o);
+        for (object* o : made) env_.shell.hooks().destroy_object(o);
+        std::vector<block*> defs;
+        for (block* b = env_.drawing.first_symbol; b; b = b->next)
+            if (!p_.symbols_before.count(b)) defs.push_back(b);
+        for (block* b : defs) free_symbol_def(env_.drawing, b);
+        if (!made.empty() || !defs.empty()) env_.reporter().request_repaint();
+    }
+
     // A click that ended the run also starts the placement; point two then places.
     void after_input(TFunction& f, double& x, double& y, bool& error) {
         if (error || p_.kind == LibraryKind::symbol || f.step_index != 3) return;
@@ -277,6 +298,7 @@ void bind_library_commands(CommandEnv& env, FileCommands& files, CommandModule& 
             c->input_two(t, x, y, e);
         };
         f->OnCleanUp = [c](TFunction& t, bool&) { c->clean_up(t); };
+        f->OnError = [c](TFunction& t, SelBackup& one, SelBackup&, SelBackup&, bool&) { c->error(t, one); };
         if (kind == LibraryKind::symbol) continue;
         f->OnMovingThree = [c](TFunction&, double& x, double& y, SelBackup&, SelBackup&, SelBackup&, bool&) {
             c->follow(x, y);
@@ -284,7 +306,6 @@ void bind_library_commands(CommandEnv& env, FileCommands& files, CommandModule& 
         f->OnInputThree = [c](TFunction& t, double& x, double& y, SelBackup&, SelBackup&, SelBackup&, bool&) {
             c->input_three(t, x, y);
         };
-        f->OnError = [c](TFunction& t, SelBackup& one, SelBackup&, SelBackup&, bool&) { c->error(t, one); };
     }
 }
 

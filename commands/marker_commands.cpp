@@ -209,10 +209,11 @@ void cut_ratio_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
     double X = a.origin_x, Xrow = a.origin_x, X0 = a.origin_x;
     double Y = top + kGap, Ymax = top + kGap, Y0 = top + kGap;
     bool first = true;
-    // Bias pairs are read before any piece goes.
-    std::map<object*, object*> partner;
+    // Bias pairs are read before any piece goes; a partner left out of the pick stays
+    // with the piece's first copy.
+    std::map<object*, object*> partner, outside;
     for (object* p : pieces)
-        if (object* q = p->link(); q && std::find(pieces.begin(), pieces.end(), q) != pieces.end()) partner[p] = q;
+        if (object* q = p->link()) (std::find(pieces.begin(), pieces.end(), q) != pieces.end() ? partner : outside)[p] = q;
     std::map<object*, std::vector<object*>> copies;
     for (object* piece : pieces) {
         Extents e;
@@ -261,12 +262,21 @@ void cut_ratio_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
         }
     }
     // Copy i of a piece keeps company with copy i of its partner.
+    bool unpaired = false;
     for (auto [p, q] : partner) {
         if (p > q) continue;
         const std::vector<object*>& cp = copies[p];
         const std::vector<object*>& cq = copies[q];
         for (std::size_t i = 0; i < std::min(cp.size(), cq.size()); ++i) cp[i]->set_link(cq[i]);
+        if (cp.size() != cq.size()) unpaired = true;
     }
+    for (auto [p, q] : outside) {
+        const std::vector<object*>& cp = copies[p];
+        if (cp.empty()) continue;
+        cp.front()->set_link(q);
+        if (cp.size() > 1) unpaired = true;
+    }
+    if (unpaired) r.show_prompt("The other copies have no bias partner");
     for (object* piece : pieces) {
         one.selection->remove(piece, nullptr, false, 0);
         env.shell.hooks().destroy_object(piece);
@@ -279,6 +289,7 @@ void cut_ratio_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
 // The print preview over the marker; anything but a print is a failure.
 void print_marker_start(CommandEnv& env, bool& error) {
     if (!env.print) {
+        env.reporter().show_prompt("Printing is not available.");
         error = true;
         return;
     }
@@ -290,6 +301,7 @@ void print_marker_start(CommandEnv& env, bool& error) {
 // The report form stops mouse and tablet input while it exists.
 void marker_report_start(CommandEnv& env, bool print, bool& error) {
     if (!env.marker_report) {
+        env.reporter().show_prompt("Printing is not available.");
         error = true;
         return;
     }

@@ -94,8 +94,34 @@ void font_start(CommandEnv& env) {
 void dim_settings_start(CommandEnv& env) { dimension_settings(env); }
 void purge_start(CommandEnv& env) { purge_symbols(env); }
 
+// Without a window the mode is only kept, but choosing it does what it does there: the
+// grid mode switches the grid on, the distance modes ask for their distances.
+void headless_snap_mode(CommandEnv& env, HeadlessView& v) {
+    std::optional<SnapKind> kind = pick_snap_kind(env.shell);
+    if (!kind) return;
+    if (*kind == SnapKind::grid && !v.grid_shown()) v.set_grid(true);
+    if (*kind == SnapKind::offset) ask_offset_distances(env.shell, env.units(), v.snap_distances);
+    if (*kind == SnapKind::measured) ask_measured_distance(env.shell, env.units(), v.snap_distances);
+    v.snap = *kind;
+    if (*kind == SnapKind::off) env.reporter().append_prompt(" *Snap OFF* ");
+    else append_prompt_text(env.reporter(), " *Snap to %s* ", std::string(snap_display_name(*kind)).c_str());
+}
+
 void snap_mode_start(CommandEnv& env) {
     if (env.draw_window) snap_mode_command(*env.draw_window);
+    else if (env.headless_view) headless_snap_mode(env, *env.headless_view);
+}
+
+// The grid is the draw window's, else the headless view's; one of them is there.
+bool grid_on(const CommandEnv& env) {
+    return env.draw_window ? env.draw_window->grid_shown() : env.headless_view->grid_shown();
+}
+void switch_grid(CommandEnv& env, bool on) {
+    if (env.draw_window) env.draw_window->set_grid(on);
+    else env.headless_view->set_grid(on);
+}
+double& grid_spacing(CommandEnv& env) {
+    return env.draw_window ? env.draw_window->grid_spacing : env.headless_view->grid_spacing;
 }
 
 void select_library_start(CommandEnv& env) {
@@ -113,23 +139,21 @@ bool set_grid_spacing(CommandEnv& env, const TFunction& f, double value) {
         env.reporter().show_prompt(grid_text(&f, 5) + unit);
         return false;
     }
-    MyDrawWindow& w = *env.draw_window;
-    if (!w.grid_shown()) w.set_grid(true);
+    if (!grid_on(env)) switch_grid(env, true);
     env.reporter().show_prompt(grid_text(&f, 2) + "  " + strprintf("%g", value) + " " + unit);
     // The spacing is kept in the display unit, as the grid and the grid snap read it.
-    w.grid_spacing = value;
+    grid_spacing(env) = value;
     return true;
 }
 
 void grid_start(CommandEnv& env, TFunction& f, bool& error) {
-    MyDrawWindow* w = env.draw_window;
-    if (!w) {
+    if (!env.draw_window && !env.headless_view) {
         error = true;
         return;
     }
     const int units = env.units();
     DualLength value;
-    set_dual_length(value, w->grid_spacing, units);
+    set_dual_length(value, grid_spacing(env), units);
     std::string caption = grid_text(&f, 0), fields = grid_text(&f, 1);
     if (!win_type_dialog(env.shell, caption, fields, {DialogLength{&value, units}})) {
         error = true;

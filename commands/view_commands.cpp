@@ -206,6 +206,7 @@ void print_region_input_two(CommandEnv& env, TFunction& f, double x, double y, b
 
 void print_print_area(CommandEnv& env, bool& error) {
     if (!env.print) {
+        env.reporter().show_prompt("Printing is not available.");
         error = true;
         return;
     }
@@ -287,7 +288,17 @@ void bind_view_commands(CommandEnv& env, CommandModule& module) {
             else e = true;
         };
     on_start(module, "Refresh", window([](MyDrawWindow& w) { redraw_drawing(w); }));
-    on_start(module, "ToggleGrid", window([](MyDrawWindow& w) { toggle_grid(w); }));
+    on_start(module, "ToggleGrid", [&env](TFunction&, bool& e) {
+        if (env.draw_window) {
+            toggle_grid(*env.draw_window);
+        } else if (HeadlessView* v = env.headless_view) {
+            // Nothing to redraw: the flag is what a saved drawing keeps.
+            env.reporter().append_prompt(v->grid_shown() ? " Grid Off:" : " Grid On:");
+            v->set_grid(!v->grid_shown());
+        } else {
+            e = true;
+        }
+    });
     on_start(module, "ShowVertex", [&env](TFunction&, bool&) { toggle_show_vertices(env.state); });
     on_start(module, "ShowPointName", [&env](TFunction&, bool&) { toggle_show_point_names(env.state); });
     on_start(module, "Units", [&env](TFunction&, bool&) { choose_units(env); });

@@ -29,6 +29,7 @@ BatchSession::BatchSession(Reporter& r)
       table(full_builtin_table()),
       host_(*this) {
     shell.set_hooks(hooks);
+    shell.lists_take_queued_input = true;
     table.bind("run_macro", refuse_outside_command);
 }
 
@@ -131,6 +132,7 @@ bool BatchSession::add_points_file(const std::filesystem::path& file) {
 
 int BatchSession::run_text(std::string bytes, std::string_view entry, long long max_slices) {
     run_.reset();
+    refused_ = false;
     macro_session.shared_globals = nullptr;
     macro_session.macro_call.clear();
     run_ = std::make_unique<MacroClass>(reporter, &host_, &table);
@@ -146,12 +148,15 @@ int BatchSession::run_to_end(MacroClass& run, long long max_slices) {
     const std::size_t base = shell.command_stack.count();
     for (long long i = 0; i < max_slices && r == -1; ++i) {
         if (should_stop && should_stop()) return -3;
+        if (refused_) {
+            unwind_commands(base);
+            return -2;
+        }
         // As in the window, a run waits while a command it started is running.
         if (shell.command_stack.count() > base) {
             if (!drive_command()) {
                 // Nobody can finish it: it is cancelled and the run stops.
-                for (int n = 0; n < 8 && shell.command_stack.count() > base; ++n) cancel_step(shell);
-                while (shell.command_stack.count() > base) end_command(shell, *current_command(shell));
+                unwind_commands(base);
                 return -2;
             }
             continue;
@@ -164,7 +169,16 @@ int BatchSession::run_to_end(MacroClass& run, long long max_slices) {
             if (n == -3) return -3;
         }
     }
+    if (refused_) {
+        unwind_commands(base);
+        return -2;
+    }
     return r;
+}
+
+void BatchSession::unwind_commands(std::size_t base) {
+    for (int n = 0; n < 8 && shell.command_stack.count() > base; ++n) cancel_step(shell);
+    while (shell.command_stack.count() > base) end_command(shell, *current_command(shell));
 }
 
 int BatchSession::run_macro_call(const std::string& call, long long max_slices) {

@@ -49,10 +49,14 @@ public:
     // Asked between two slices; true stops the run there (a time limit, a signal).
     std::function<bool()> should_stop;
 
+    // A command that cannot be carried out here (it needs a screen) has said why: the run
+    // that started it stops as failed once the command has ended.
+    void command_refused() { refused_ = true; }
+
     // Runs the function `entry` of a program (the file's bytes, first character included)
-    // to its end on the current drawing: 1 finished, -2 stopped by a macro error, 0 not
-    // started (the reason has been shown), -1 still waiting after `max_slices`, -3
-    // stopped because should_stop said so.
+    // to its end on the current drawing: 1 finished, -2 stopped by a macro error or by a
+    // command it could not carry out, 0 not started (the reason has been shown), -1 still
+    // waiting after `max_slices`, -3 stopped because should_stop said so.
     int run_text(std::string bytes, std::string_view entry = "main", long long max_slices = 100000000);
     int run_file(const std::filesystem::path& file, std::string_view entry = "main");
     // Opens a native drawing file: clears the drawing and runs the file's main into it.
@@ -74,6 +78,8 @@ private:
     // One input for the command on top of the command stack; false when it waits for
     // something no script gives (the reason has been shown).
     bool drive_command();
+    // Cancels and ends the commands above `base` on the command stack.
+    void unwind_commands(std::size_t base);
     int run_to_end(MacroClass& run, long long max_slices);
     int run_macro_call(const std::string& call, long long max_slices);
 
@@ -91,6 +97,7 @@ private:
     Host host_;
     std::unique_ptr<MacroClass> run_;
     bool opening_ = false;  // the run is a drawing's own program
+    bool refused_ = false;
 };
 
 }  // namespace kes

@@ -124,6 +124,8 @@ public:
     CommandBoxState command_box;
 
     std::unique_ptr<ListDialog> list_dialog;
+    // Without a window nobody picks from a list: a queued entry answers it instead.
+    bool lists_take_queued_input = false;
 
 private:
     ShellHooks default_hooks_;

@@ -21,9 +21,41 @@ void list_dialog_add(ShellContext& ctx, std::string_view text) {
     ctx.list_dialog->items.emplace_back(text);
 }
 
+namespace {
+
+bool same_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+// A queued number is the item's position (from 1), a queued text the item itself; -1
+// when the user is to be asked.
+int queued_list_choice(ShellContext& ctx, const ListDialog& dialog) {
+    const PassToFuncType* head = ctx.input_queue.front();
+    if (!head || head->kind == PassToFuncType::kSelection) return -1;
+    std::unique_ptr<PassToFuncType> e = ctx.input_queue.pop();
+    if (e->kind == PassToFuncType::kAsk) return -1;
+    const int n = static_cast<int>(dialog.items.size());
+    if (e->queued_text) {
+        for (int i = 0; i < n; ++i)
+            if (same_text(dialog.items[static_cast<std::size_t>(i)], *e->queued_text)) return i + 1;
+        ctx.reporter.show_error("Not an item of " + dialog.caption + ": " + *e->queued_text);
+        return 0;
+    }
+    if (e->x >= 1 && e->x <= n && e->x == static_cast<int>(e->x)) return static_cast<int>(e->x);
+    ctx.reporter.show_error("Not an item of " + dialog.caption + ": " + dialog_number_text(e->x));
+    return 0;
+}
+
+}  // namespace
+
 int list_dialog_choose(ShellContext& ctx) {
     std::unique_ptr<ListDialog> dialog = std::move(ctx.list_dialog);
     if (!dialog) return 0;
+    if (ctx.lists_take_queued_input)
+        if (int queued = queued_list_choice(ctx, *dialog); queued >= 0) return queued;
     StopMouseEvent guard(ctx);
     int chosen = ctx.reporter.choose_from_list(dialog->caption, dialog->items);
     if (chosen < 0 || chosen > static_cast<int>(dialog->items.size())) return 0;

@@ -80,12 +80,43 @@ DualLength shown(double inches) {
     set_dual_length(d, inches, kUnitsInches);
     return d;
 }
-DialogLength field(const MyDrawWindow& w, DualLength& d) { return {&d, w.state().units()}; }
 void store(const DualLength& d, double& inches) {
     if (std::isfinite(d.inches)) inches = d.inches;
 }
 
 }  // namespace
+
+std::string_view snap_display_name(SnapKind kind) {
+    switch (kind) {
+    case SnapKind::off: return "None";
+    case SnapKind::grid: return "grid";
+    case SnapKind::end: return "end point";
+    case SnapKind::nearest: return "nearest object";
+    case SnapKind::ortho: return "ortho";
+    case SnapKind::midpoint: return "midpoint";
+    case SnapKind::intersection: return "intersection";
+    case SnapKind::offset: return "offset";
+    case SnapKind::measured: return "measured dist.";
+    }
+    return "None";
+}
+
+bool ask_offset_distances(ShellContext& ctx, int units, SnapDistances& d) {
+    DualLength v1 = shown(d.offset_in), v2 = shown(d.offset_out);
+    if (!win_type_dialog(ctx, "Snap to Offset", "%fDistance:%fDistance:",
+                         {DialogLength{&v1, units}, DialogLength{&v2, units}}))
+        return false;
+    store(v1, d.offset_in);
+    store(v2, d.offset_out);
+    return true;
+}
+
+bool ask_measured_distance(ShellContext& ctx, int units, SnapDistances& d) {
+    DualLength v = shown(d.measured);
+    if (!win_type_dialog(ctx, "Snap to Measured Distance", "%fDistance:", {DialogLength{&v, units}})) return false;
+    store(v, d.measured);
+    return true;
+}
 
 // ---- base ----
 
@@ -329,20 +360,11 @@ bool SnapTypeOffset::compute(XY p, XY& q) {
 }
 
 void SnapTypeOffset::ask_distances() {
-    SnapDistances& d = window_.snap_distances;
-    DualLength v1 = shown(d.offset_in), v2 = shown(d.offset_out);
-    dialog_accepted = win_type_dialog(window_.ctx(), "Snap to Offset", "%fDistance:%fDistance:",
-                                      {field(window_, v1), field(window_, v2)});
-    if (!dialog_accepted) return;
-    store(v1, d.offset_in);
-    store(v2, d.offset_out);
+    dialog_accepted = ask_offset_distances(window_.ctx(), window_.state().units(), window_.snap_distances) ? 1 : 0;
 }
 
 void SnapTypeMeasuredDist::ask_distance() {
-    SnapDistances& d = window_.snap_distances;
-    DualLength v = shown(d.measured);
-    dialog_accepted = win_type_dialog(window_.ctx(), "Snap to Measured Distance", "%fDistance:", {field(window_, v)});
-    if (dialog_accepted) store(v, d.measured);
+    dialog_accepted = ask_measured_distance(window_.ctx(), window_.state().units(), window_.snap_distances) ? 1 : 0;
 }
 
 int SnapTypeMeasuredDist::marker_colour() const { return reference_state_ == 0 ? 4 : SnapType::marker_colour(); }
@@ -505,14 +527,20 @@ int set_snap_offset(MyDrawWindow& w) {
     return 12;
 }
 
-int choose_snap_mode(MyDrawWindow& w) {
+std::optional<SnapKind> pick_snap_kind(ShellContext& ctx) {
     static constexpr std::string_view kItems[] = {"NONE",  "GRID",         "END-POINT", "NEAREST",          "ORTHO",
                                                   "MID-POINT", "INTERSECTION", "OFFSET", "MEASURED DISTANCE"};
-    list_dialog_open(w.ctx(), "SNAP");
-    for (std::string_view item : kItems) list_dialog_add(w.ctx(), item);
-    int choice = list_dialog_choose(w.ctx());
-    if (choice < 1 || choice > static_cast<int>(std::size(kItems))) return 1;
-    w.install_snap_mode(make_snap_mode(w, static_cast<SnapKind>(choice - 1)));
+    list_dialog_open(ctx, "SNAP");
+    for (std::string_view item : kItems) list_dialog_add(ctx, item);
+    int choice = list_dialog_choose(ctx);
+    if (choice < 1 || choice > static_cast<int>(std::size(kItems))) return std::nullopt;
+    return static_cast<SnapKind>(choice - 1);
+}
+
+int choose_snap_mode(MyDrawWindow& w) {
+    std::optional<SnapKind> kind = pick_snap_kind(w.ctx());
+    if (!kind) return 1;
+    w.install_snap_mode(make_snap_mode(w, *kind));
     return 12;
 }
 

@@ -4,6 +4,7 @@
 // point, ortho alignment with the last input point, midpoint, intersection, offset corner
 // or a point at a measured distance along an outline. The mode draws its own XOR marker.
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "model/geometry.h"
@@ -11,11 +12,16 @@
 namespace kes {
 
 class MyDrawWindow;
+class ShellContext;
+struct SnapDistances;
 class object;
 struct point;
 
 // Picker order.
 enum class SnapKind : int { off, grid, end, nearest, ortho, midpoint, intersection, offset, measured };
+
+// The name the prompt line gives a mode ("None" for off).
+std::string_view snap_display_name(SnapKind kind);
 
 inline constexpr int kSnapTolerancePixels = 50;
 inline constexpr int kSnapMarkerHalfSize = 5;
@@ -27,7 +33,7 @@ public:
     SnapType(const SnapType&) = delete;
     SnapType& operator=(const SnapType&) = delete;
 
-    virtual std::string_view display_name() const { return "None"; }
+    virtual std::string_view display_name() const { return snap_display_name(SnapKind::off); }
     // 0 when the click was used up by the mode.
     virtual int click_hook() { return 1; }
     virtual int marker_colour() const;
@@ -82,14 +88,14 @@ public:
 class SnapTypeGrid : public SnapType {
 public:
     using SnapType::SnapType;
-    std::string_view display_name() const override { return "grid"; }
+    std::string_view display_name() const override { return snap_display_name(SnapKind::grid); }
     bool compute(XY p, XY& q) override;
 };
 
 class SnapTypeOrtho : public SnapType {
 public:
     using SnapType::SnapType;
-    std::string_view display_name() const override { return "ortho"; }
+    std::string_view display_name() const override { return snap_display_name(SnapKind::ortho); }
     bool within_tolerance(XY p, XY q) const override;
     bool compute(XY p, XY& q) override;
 };
@@ -98,7 +104,7 @@ public:
 class SnapTypeEnd : public SnapType {
 public:
     using SnapType::SnapType;
-    std::string_view display_name() const override { return "end point"; }
+    std::string_view display_name() const override { return snap_display_name(SnapKind::end); }
     bool compute(XY p, XY& q) override;
 
     // The vertex search itself: false when no candidate object has one.
@@ -110,28 +116,28 @@ public:
 class SnapTypeNearest : public SnapType {
 public:
     using SnapType::SnapType;
-    std::string_view display_name() const override { return "nearest object"; }
+    std::string_view display_name() const override { return snap_display_name(SnapKind::nearest); }
     bool compute(XY p, XY& q) override;
 };
 
 class SnapTypeMidPoint : public SnapType {
 public:
     using SnapType::SnapType;
-    std::string_view display_name() const override { return "midpoint"; }
+    std::string_view display_name() const override { return snap_display_name(SnapKind::midpoint); }
     bool compute(XY p, XY& q) override;
 };
 
 class SnapTypeInter : public SnapTypeEnd {
 public:
     using SnapTypeEnd::SnapTypeEnd;
-    std::string_view display_name() const override { return "intersection"; }
+    std::string_view display_name() const override { return snap_display_name(SnapKind::intersection); }
     bool compute(XY p, XY& q) override;
 };
 
 class SnapTypeOffset : public SnapType {
 public:
     using SnapType::SnapType;
-    std::string_view display_name() const override { return "offset"; }
+    std::string_view display_name() const override { return snap_display_name(SnapKind::offset); }
     bool compute(XY p, XY& q) override;
     // Asks for the two distances; dialog_accepted tells the answer.
     void ask_distances();
@@ -140,7 +146,7 @@ public:
 class SnapTypeMeasuredDist : public SnapTypeEnd {
 public:
     using SnapTypeEnd::SnapTypeEnd;
-    std::string_view display_name() const override { return "measured dist."; }
+    std::string_view display_name() const override { return snap_display_name(SnapKind::measured); }
     int click_hook() override;
     int marker_colour() const override;
     bool compute(XY p, XY& q) override;
@@ -174,6 +180,13 @@ int set_snap_intersection(MyDrawWindow& w);
 int set_snap_measured(MyDrawWindow& w);
 // Installs the mode whatever its dialog answered: 12.
 int set_snap_offset(MyDrawWindow& w);
+
+// The "SNAP" list alone: the chosen kind, nullopt when nothing was chosen.
+std::optional<SnapKind> pick_snap_kind(ShellContext& ctx);
+// The distance dialogs of the offset and measured-distance modes: the distances are
+// shown in the display unit `units` and stored back in inches; true when answered.
+bool ask_offset_distances(ShellContext& ctx, int units, SnapDistances& d);
+bool ask_measured_distance(ShellContext& ctx, int units, SnapDistances& d);
 
 // The "SNAP" list: 12 with the chosen mode installed, 1 when nothing was chosen.
 int choose_snap_mode(MyDrawWindow& w);

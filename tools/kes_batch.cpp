@@ -35,49 +35,9 @@ volatile std::sig_atomic_t g_signal = 0;
 extern "C" void on_signal(int sig) { g_signal = sig; }
 
 // Prints as it goes and keeps nothing, so a run that prompts forever stays small.
-class PrintingReporter : public kes::Reporter {
-public:
-    std::deque<bool> yes_no_answers;  // empty: yes
-
-    void show_prompt(std::string_view t) override {
-        if (!t.empty()) say("prompt", t);
-    }
-    void append_prompt(std::string_view t) override { say("append", t); }
-    void show_error(std::string_view t) override { say("error", t); }
-    void show_message(std::string_view t) override { say("message", t); }
-    bool ask_yes_no(std::string_view t) override {
-        bool yes = true;
-        if (!yes_no_answers.empty()) {
-            yes = yes_no_answers.front();
-            yes_no_answers.pop_front();
-        }
-        say(yes ? "ask (yes)" : "ask (no)", t);
-        return yes;
-    }
-    kes::YesNoCancel ask_yes_no_cancel(std::string_view t) override {
-        return ask_yes_no(t) ? kes::YesNoCancel::yes : kes::YesNoCancel::no;
-    }
-    // A dialog whose values were not queued: nobody can fill it in, so it is cancelled.
-    int choose_from_list(std::string_view caption, const std::vector<std::string>&) override {
-        unanswered(caption);
-        return 0;
-    }
-    bool edit_fields(kes::FieldForm& form) override {
-        unanswered(form.caption);
-        return false;
-    }
-    std::optional<std::filesystem::path> choose_file(const kes::FileRequest& request) override {
-        unanswered(request.title.empty() ? std::string_view("file dialog") : std::string_view(request.title));
-        return std::nullopt;
-    }
-
+class PrintingReporter : public kes::BatchReporter {
 private:
-    static void unanswered(std::string_view what) {
-        std::string text = "No scripted input left for: ";
-        text += what;
-        say("error", text);
-    }
-    static void say(const char* kind, std::string_view t) {
+    void say(const char* kind, std::string_view t) override {
         std::printf("%s: %.*s\n", kind, static_cast<int>(t.size()), t.data());
     }
 };

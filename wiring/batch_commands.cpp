@@ -24,6 +24,37 @@ private:
 
 }  // namespace
 
+bool BatchReporter::ask_yes_no(std::string_view t) {
+    bool yes = true;
+    if (!yes_no_answers.empty()) {
+        yes = yes_no_answers.front();
+        yes_no_answers.pop_front();
+    }
+    say(yes ? "ask (yes)" : "ask (no)", t);
+    return yes;
+}
+
+int BatchReporter::choose_from_list(std::string_view caption, const std::vector<std::string>&) {
+    unanswered(caption);
+    return 0;
+}
+
+bool BatchReporter::edit_fields(FieldForm& form) {
+    unanswered(form.caption);
+    return false;
+}
+
+std::optional<std::filesystem::path> BatchReporter::choose_file(const FileRequest& request) {
+    unanswered(request.title.empty() ? std::string_view("file dialog") : std::string_view(request.title));
+    return std::nullopt;
+}
+
+void BatchReporter::unanswered(std::string_view what) {
+    std::string text = "No scripted input left for: ";
+    text += what;
+    say("error", text);
+}
+
 // Nobody can fill in the pickers, the layer editor or the name dialog without a window:
 // each says so and answers Cancel, as the other unscripted dialogs of a batch run do.
 bool BatchAttributeDialogs::unanswered(std::string_view caption) {
@@ -40,6 +71,7 @@ BatchCommands::BatchCommands(BatchSession& s)
     : session_(s),
       document_(s),
       dialogs_(s.reporter),
+      view_(s),
       commands_({.shell = s.shell,
                  .drawing = s.drawing,
                  .state = s.state,
@@ -50,9 +82,11 @@ BatchCommands::BatchCommands(BatchSession& s)
                  .marker_usage = {},
                  .attribute_dialogs = &dialogs_}),
       files_(commands_.env(), *this) {
+    commands_.env().headless_view = &view_;
     commands_.installer()(modules_);
     // The file commands replace the general module's stand-ins, so they come after it.
     files_.install(modules_);
+    refuse_screen_commands();
     modules_.register_all(s.shell.registry);
     // run_macro runs the function it names; the bare session refuses it.
     s.table = full_builtin_table();
@@ -62,6 +96,18 @@ BatchCommands::BatchCommands(BatchSession& s)
         BatchLegacyView view(s);
         return read_legacy_drawing(s.drawing, view, file);
     };
+}
+
+void BatchCommands::refuse_screen_commands() {
+    for (const char* name : {"ZoomAll", "ZoomPrevious", "ZoomOut", "ZoomIn", "ZoomCenter", "Zoom", "Pan", "Refresh"}) {
+        TFunction* f = modules_.general().find(name);
+        if (!f) continue;
+        f->OnStart = [this](TFunction& c, bool& error) {
+            session_.reporter.show_error("Not available without a window: " + c.Name);
+            session_.command_refused();
+            error = true;
+        };
+    }
 }
 
 BatchCommands::~BatchCommands() {

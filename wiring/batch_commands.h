@@ -2,6 +2,8 @@
 // The command modules over a batch session: the same command library and file commands
 // the window has, registered in the session's shell, so a macro without a window can
 // run_command any command. The session feeds their point steps from its scripted points.
+#include <deque>
+
 #include "commands/attribute_dialogs.h"
 #include "commands/command_library.h"
 #include "commands/file_commands.h"
@@ -24,6 +26,45 @@ public:
     }
     NativeView native_view() const override { return {s_.world.grid_shown(), s_.world.origin().x, s_.world.origin().y}; }
     void discard_undo_record() override;
+
+private:
+    BatchSession& s_;
+};
+
+// The user of a batch run: every line goes to `say`; a yes/no question takes the next
+// queued answer (yes when none is queued); a list, a field dialog or a file dialog that
+// nothing answers says so and is cancelled.
+class BatchReporter : public Reporter {
+public:
+    std::deque<bool> yes_no_answers;
+
+    void show_prompt(std::string_view t) override {
+        if (!t.empty()) say("prompt", t);
+    }
+    void append_prompt(std::string_view t) override { say("append", t); }
+    void show_error(std::string_view t) override { say("error", t); }
+    void show_message(std::string_view t) override { say("message", t); }
+    bool ask_yes_no(std::string_view t) override;
+    YesNoCancel ask_yes_no_cancel(std::string_view t) override {
+        return ask_yes_no(t) ? YesNoCancel::yes : YesNoCancel::no;
+    }
+    int choose_from_list(std::string_view caption, const std::vector<std::string>&) override;
+    bool edit_fields(FieldForm& form) override;
+    std::optional<std::filesystem::path> choose_file(const FileRequest& request) override;
+
+protected:
+    virtual void say(const char* kind, std::string_view text) = 0;
+
+private:
+    void unanswered(std::string_view what);
+};
+
+// The grid and the snap mode of a batch run; the grid is the world's, which saving reads.
+class BatchView : public HeadlessView {
+public:
+    explicit BatchView(BatchSession& s) : s_(s) {}
+    bool grid_shown() const override { return s_.world.grid_shown(); }
+    void set_grid(bool on) override { s_.world.set_grid(on); }
 
 private:
     BatchSession& s_;
@@ -57,9 +98,13 @@ public:
     CommandModules& modules() { return modules_; }
 
 private:
+    // Zoom, pan and redraw: there is no screen to change.
+    void refuse_screen_commands();
+
     BatchSession& session_;
     BatchDocument document_;
     BatchAttributeDialogs dialogs_;
+    BatchView view_;
     CommandModules modules_;
     CommandLibrary commands_;
     FileCommands files_;

@@ -160,6 +160,44 @@ TEST_F(LibraryCommands, LoadGroupPlacesTheGroupAndLoadSymbolBuildsADefinition) {
     EXPECT_EQ(drv.top(), nullptr) << "LoadSymbol ends with its run";
 }
 
+TEST_F(LibraryCommands, ARunThatFailsPartWayLeavesTheDrawingAsItWas) {
+    // Each entry builds something, then calls a function the library does not have.
+    std::filesystem::path lib = dir.path / "broken.kes";
+    std::ofstream(lib, std::ios::binary)
+        << "\nselection s;\nobject o;\n"
+           "loadobjectHalf()\n{\no = newobject(\"POLY\");\naddpoint(0, 0, \"LINE\");\naddpoint(1, 1, \"OPEN\");\n"
+           "nosuch(1);\n}\n"
+           "loadgroupHalf()\n{\ns = newselection(\"OBJECT\");\no = newobject(\"POLY\");\naddpoint(1, 1, \"LINE\");\n"
+           "addpoint(2, 1, \"OPEN\");\nselect(s, o);\ngroup(s);\nnosuch(1);\n}\n"
+           "loadsymbolHalf()\n{\no = newobject(\"POLY\");\naddpoint(0, 0, \"LINE\");\naddpoint(1, 1, \"OPEN\");\n"
+           "s = newselection(\"OBJECT\");\nselect(s, o);\nsymbol(s, \"Half\", 0, 0);\n"
+           "o = newobject(\"POLY\");\naddpoint(5, 5, \"LINE\");\naddpoint(6, 6, \"OPEN\");\nnosuch(1);\n}\n";
+    set_symbol_library(state, lib);
+    object* keep = add_outline({{-20, -20}, {-19, -20}, {-19, -19}});
+    for (const char* command : {"LoadObject", "LoadGroup", "LoadSymbol"}) {
+        SCOPED_TRACE(command);
+        drv.reporter.clear();
+        load(command, 1);
+        EXPECT_EQ(drv.top(), nullptr);
+        EXPECT_TRUE(drv.reporter.has("prompt", "nosuch(1);")) << "the macro error shows its line";
+        ASSERT_EQ(objects().size(), 1u);
+        EXPECT_EQ(objects()[0], keep);
+        EXPECT_EQ(group_count(keep), 0);
+        EXPECT_EQ(CommandFixture::drawing.first_symbol, nullptr);
+    }
+
+    // The Macro command keeps what its failed macro made.
+    std::filesystem::path mac = dir.path / "half.mac";
+    std::ofstream(mac, std::ios::binary)
+        << "\nmain()\n{\nnewobject(\"POLY\");\naddpoint(0, 0, \"LINE\");\naddpoint(1, 0, \"OPEN\");\nnosuch(1);\n}\n";
+    drv.reporter.file_answers.push_back(mac);
+    start("Macro");
+    drv.move(0, 0);
+    settle();
+    EXPECT_EQ(drv.top(), nullptr);
+    EXPECT_EQ(objects().size(), 2u);
+}
+
 TEST_F(LibraryCommands, RefusalsWithoutLibraryEntriesOrChoice) {
     drv.reporter.list_answers.push_back(0);
     start("LoadObject");

@@ -152,6 +152,38 @@ TEST_F(Marker, CutRatioRelinksBiasPairsCopyByCopy) {
     EXPECT_EQ(objects()[0]->link(), objects()[1]);
 }
 
+TEST_F(Marker, CutRatioWithoutThePartnerKeepsTheFirstCopyPaired) {
+    struct Case {
+        int ratio;
+        bool said;
+    };
+    for (Case c : {Case{3, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.ratio);
+        while (!objects().empty()) destroy_object(drawing, objects().front());
+        drv.reporter.clear();
+        state.global.layers[0].cut_ratio = c.ratio;
+        piece(0, 0, 0);
+        object* b = piece(10, 0, 1);
+        objects()[0]->set_link(b);
+        drv.reporter.yes_no_answers = {false};
+        start("CutRatio");
+        pick({{0, 0}});
+        std::vector<object*> copies = objects();
+        copies.pop_back();
+        ASSERT_EQ(copies.size(), static_cast<std::size_t>(c.ratio));
+        EXPECT_EQ(b->link(), copies[0]);
+        EXPECT_EQ(copies[0]->link(), b);
+        for (std::size_t i = 1; i < copies.size(); ++i) EXPECT_EQ(copies[i]->link(), nullptr) << i;
+        EXPECT_EQ(prompted("The other copies have no bias partner"), c.said);
+        EXPECT_EQ(file_lines("setbias").size(), 2u) << "one line each way";
+        start("Undo");
+        // The partner comes back from its saved copy too.
+        ASSERT_EQ(objects().size(), 2u);
+        EXPECT_EQ(objects()[0]->link(), objects()[1]);
+        EXPECT_EQ(objects()[1]->link(), objects()[0]);
+    }
+}
+
 TEST_F(Marker, CutRatioRefusesARatioOutsideOneToNine) {
     state.global.layers[0].cut_ratio = 0;
     piece(0, 0);

@@ -86,6 +86,68 @@ TEST_F(SettingsCommands, GridDialogShowsTheSpacingAndCancelChangesNothing) {
     EXPECT_TRUE(drv.reporter.has("prompt", "*Cancel*"));
 }
 
+// Without a draw window (the batch tool) the grid and the snap mode are kept in a view of
+// their own; the lists take their answers from the queue there.
+struct HeadlessSettings : CommandFixture, ::testing::Test {
+    struct View : HeadlessView {
+        bool grid = false;
+        bool grid_shown() const override { return grid; }
+        void set_grid(bool on) override { grid = on; }
+    } view;
+    HeadlessSettings() {
+        env.headless_view = &view;
+        drv.ctx.lists_take_queued_input = true;
+    }
+};
+
+TEST_F(HeadlessSettings, ToggleGridGridAndSnapModeChangeTheView) {
+    start("ToggleGrid");
+    EXPECT_TRUE(view.grid);
+    start("ToggleGrid");
+    EXPECT_FALSE(view.grid);
+    EXPECT_TRUE(drv.reporter.has("append", " Grid On:"));
+    EXPECT_TRUE(drv.reporter.has("append", " Grid Off:"));
+
+    drv.ctx.input_queue.push_number(0.5);
+    start("Grid");
+    EXPECT_TRUE(view.grid);
+    EXPECT_EQ(view.grid_spacing, 0.5);
+    EXPECT_TRUE(drv.reporter.has("prompt", "Grid set to  0.5 inches"));
+
+    struct Case {
+        std::function<void(CommandInputQueue&)> queue;
+        SnapKind snap;
+        std::string said;
+    };
+    const Case cases[] = {
+        {[](CommandInputQueue& q) { q.push_text("grid"); }, SnapKind::grid, " *Snap to grid* "},
+        {[](CommandInputQueue& q) { q.push_number(1); }, SnapKind::off, " *Snap OFF* "},
+        {[](CommandInputQueue& q) { q.push_number(5); }, SnapKind::ortho, " *Snap to ortho* "},
+        {[](CommandInputQueue& q) {
+             q.push_text("OFFSET");
+             q.push_number(2);
+             q.push_number(3);
+         },
+         SnapKind::offset, " *Snap to offset* "},
+        // Nothing chosen: the mode stays, and the reason is given.
+        {[](CommandInputQueue& q) { q.push_number(12); }, SnapKind::offset, "Not an item of SNAP: 12"},
+        {[](CommandInputQueue& q) { q.push_text("SIDEWAYS"); }, SnapKind::offset, "Not an item of SNAP: SIDEWAYS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        view.grid = false;
+        drv.reporter.clear();
+        c.queue(drv.ctx.input_queue);
+        start("SnapMode");
+        EXPECT_EQ(view.snap, c.snap);
+        EXPECT_EQ(view.grid, c.said == " *Snap to grid* ") << "the grid snap switches the grid on";
+        const auto& events = drv.reporter.events;
+        EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const auto& e) { return e.text == c.said; }));
+    }
+    EXPECT_EQ(view.snap_distances.offset_in, 2.0);
+    EXPECT_EQ(view.snap_distances.offset_out, 3.0);
+}
+
 TEST_F(SettingsCommands, SnapModeFontAndLibrary) {
     // The snap list: the second item is the grid snap.
     drv.reporter.list_answers = {2};

@@ -258,6 +258,41 @@ TEST(BatchTool, RunMacroRunsTheFunctionWithTheCallersGlobals) {
     EXPECT_NE(r.out.find("prompt: in b\nprompt: shared\n"), std::string::npos) << r.out;
 }
 
+TEST(BatchTool, GridAndSnapModeChangeHeadlessAndTheSavedFileShowsThem) {
+    TestDir dir;
+    const std::string grid_off_again =
+        "newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(1, 1, \"OPEN\");\n"
+        "run_command(\"ToggleGrid\"); run_command(\"ToggleGrid\");\n"
+        "var_push(0.5); run_command(\"Grid\"); run_command(\"ToggleGrid\");\n";
+    put(dir.path / "off.mac", macro(grid_off_again));
+    // The grid snap switches the grid on, as in the window.
+    put(dir.path / "snap.mac", macro(grid_off_again + "var_push(\"GRID\"); run_command(\"SnapMode\");"));
+    struct Case {
+        const char* file;
+        const char* grid;
+    };
+    for (Case c : {Case{"off.mac", "grid(\"OFF\");"}, Case{"snap.mac", "grid(\"ON\");"}}) {
+        Outcome r = batch(dir, {"--timeout", "60", "--run", c.file, "--save", "out.kes"});
+        ASSERT_EQ(r.exit_code, 0) << c.file << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find("append:  Grid On:\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("append:  Grid Off:\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("prompt: Grid set to  0.5 inches\n"), std::string::npos) << r.out;
+        EXPECT_NE(slurp(dir.path / "out.kes").find(c.grid), std::string::npos) << c.file << "\n" << slurp(dir.path / "out.kes");
+        EXPECT_EQ(r.out.find("append:  *Snap to grid* \n") != std::string::npos, c.file == std::string("snap.mac"))
+            << r.out;
+    }
+}
+
+TEST(BatchTool, AViewCommandThatNeedsAScreenFailsTheRunWithItsReason) {
+    TestDir dir;
+    put(dir.path / "zoom.mac", macro("run_command(\"ZoomAll\"); prompt(\"after\");"));
+    Outcome r = batch(dir, {"--timeout", "60", "--run", "zoom.mac", "--save", "z.kes"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("error: Not available without a window: ZoomAll\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("prompt: after"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir.path / "z.kes"));
+}
+
 TEST(BatchTool, AFifoIsRefusedAtOnce) {
     TestDir dir;
     ASSERT_EQ(::mkfifo((dir.path / "x.kes").c_str(), 0600), 0);

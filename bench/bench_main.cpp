@@ -1,8 +1,8 @@
-// kes_bench [data folder] [--language-only] [--benchmark_...]: the marker table, the
-// macro interpreter against Lua and Python, then the Google Benchmark cases. Strip-packing
-// instances are read only from a folder named on the command line. --language-only prints
-// the language table alone; --help and --benchmark_list_tests answer without running the
-// tables.
+// kes_bench [data folder] [--language-only | --cases-only] [--benchmark_...]: the marker
+// table, the macro interpreter against Lua and Python, then the Google Benchmark cases.
+// Strip-packing instances are read only from a folder named on the command line.
+// --language-only prints the language table alone, --cases-only runs the Google Benchmark
+// cases alone; --help and --benchmark_list_tests answer without running the tables.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,10 +15,11 @@
 int main(int argc, char** argv) {
     std::filesystem::path folder;
     std::vector<char*> rest{argv[0]};
-    bool language_only = false, tables = true;
+    bool language_only = false, cases_only = false, tables = true;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         if (a == "--language-only") language_only = true;
+        else if (a == "--cases-only") cases_only = true;
         else if (a.starts_with("--")) rest.push_back(argv[i]);
         else folder = a;
         if (a == "--help") std::printf("usage: kes_bench [data folder] [--language-only] [--benchmark_...]\n");
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
         kes::bench::run_language_table(5);
         return 0;
     }
-    if (tables) {
+    if (tables && !cases_only) {
         kes::bench::run_marker_table(folder);
         kes::bench::run_language_table(5);
     }

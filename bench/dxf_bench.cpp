@@ -158,4 +158,26 @@ void BM_DxfBlockBombRefused(benchmark::State& st) {
 }
 BENCHMARK(BM_DxfBlockBombRefused)->Unit(benchmark::kMicrosecond);
 
+// One long digitized outline with a notch on every tenth point.
+void BM_SaveAsDxfNotchedOutline(benchmark::State& st) {
+    const int n = static_cast<int>(st.range(0));
+    kes::RecordingReporter r;
+    kes::DrawRoot root(r);
+    kes::object* o = kes::append_new_object(root.drawing, 'P');
+    kes::point* after = nullptr;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2.0 * M_PI * k / n;
+        after = kes::add_point(o, 100.0 * std::cos(a), 80.0 * std::sin(a) + std::sin(40 * a), 'L', after);
+        if (k % 10 == 0) after->data->set_notch(kes::kNotchSingle);
+    }
+    const fs::path file = temp(".dxf");
+    for (auto _ : st) {
+        if (!kes::write_dxf_file(root.drawing, root.view, file)) st.SkipWithError("not written");
+    }
+    st.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+    std::error_code ec;
+    fs::remove(file, ec);
+}
+BENCHMARK(BM_SaveAsDxfNotchedOutline)->Arg(250000)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }  // namespace

@@ -82,6 +82,7 @@ void BM_SaveNativeDrawing(benchmark::State& st) {
     std::filesystem::remove(file, ec);
 }
 BENCHMARK(BM_SaveNativeDrawing)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveNativeDrawing)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Opening runs the saved file's main into an empty drawing.
 void BM_OpenNativeDrawing(benchmark::State& st) {

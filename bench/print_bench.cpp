@@ -54,6 +54,32 @@ void BM_PreviewOpenAndPaint(benchmark::State& st) {
 }
 BENCHMARK(BM_PreviewOpenAndPaint)->Unit(benchmark::kMillisecond);
 
+// Opening the preview of drawings of growing size, painted once.
+void BM_PreviewOutlines(benchmark::State& st) {
+    ensure_gui_application();
+    RecordingReporter reporter;
+    DrawRoot root(reporter);
+    FixedPrinterMetrics printer(600, 600, 4800, 6300);
+    NoHost host;
+    PrintServices services{{root, printer}, &host, nullptr, nullptr};
+    build_plot_drawing(root, static_cast<int>(st.range(0)));
+    int tiles = 0;
+    for (auto _ : st) {
+        TPrintForm form(services);
+        form.print_extents_of_drawing();
+        form.tiled = true;
+        form.FormShow();
+        const PixelPoint size = form.size_print_preview(96, 96);
+        ImageCanvas canvas(size.x, size.y, 96);
+        MyFormGraphics device(root.view, &canvas, &root.fonts, true);
+        form.PaintBox1Paint(device);
+        tiles = form.rows * form.columns;
+        form.FormHide();
+    }
+    st.counters["tiles"] = tiles;
+}
+BENCHMARK(BM_PreviewOutlines)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
 void BM_PrintPdfPage(benchmark::State& st) {
     ensure_gui_application();
     RecordingReporter reporter;

@@ -46,6 +46,7 @@ void code_line(std::string& out, int code) {
 }  // namespace
 
 void DXFOut::dxf_write_group_double(int code, double value) {
+    spill();  // a refused piece shows at spill_rest
     code_line(out_, code);
     if (std::isfinite(value)) {
         // "%g": six significant digits, the shorter of fixed and exponent form.
@@ -59,6 +60,7 @@ void DXFOut::dxf_write_group_double(int code, double value) {
 }
 
 void DXFOut::dxf_write_group_string(int code, std::string_view text) {
+    spill();
     code_line(out_, code);
     // A line end inside a value would shift every later code and value out of step.
     for (char c : dxf_encode_text(text)) out_ += (c == '\r' || c == '\n') ? ' ' : c;
@@ -79,6 +81,19 @@ bool same_when_written(const XY& a, const XY& b) {
 }
 
 }  // namespace
+
+bool DXFOut::spill() {
+    // Pieces of about a quarter megabyte: few writes, and the text stays in the cache.
+    constexpr std::size_t kPiece = std::size_t{1} << 18;
+    return !sink_ || out_.size() < kPiece || spill_rest();
+}
+
+bool DXFOut::spill_rest() {
+    if (!sink_) return true;
+    const bool ok = sink_(out_);
+    out_.clear();
+    return ok;
+}
 
 void DXFOut::polygon(std::span<const XY> points) {
     // No vertex repeats the one before it; the first comes again only to close.
@@ -204,7 +219,17 @@ bool write_dxf_file(Drawing& d, const DrawView& view, const std::filesystem::pat
                     const std::filesystem::path& backup, StrokeFontTable* fonts) {
     Reporter& r = d.reporter;
     r.cursor_busy();
-    const bool ok = write_output_file(r, file, dxf_drawing_text(d, view, fonts), backup);
+    const bool ok = write_output_file_in_pieces(
+        r, file,
+        [&](const PieceSink& sink) {
+            DXFOut dev(view, fonts);
+            dev.spill_to(sink);
+            dxf_write_tables(dev, d);
+            dxf_write_entities(dev, d);
+            dev.dxf_write_group_string(0, "EOF");
+            return dev.spill_rest();
+        },
+        backup);
     r.cursor_normal();
     return ok;
 }

@@ -2,8 +2,9 @@
 // The DXF writer: an output device that turns what the renderer draws into DXF entities
 // (polygons as closed POLYLINEs, lines as LINEs, texts as TEXTs, vertex marks as
 // POINTs), and the file around them: HEADER with the texts' code page, TABLES with the
-// line type and the 24 layers, ENTITIES, EOF. The whole text is built in memory and written once.
+// line type and the 24 layers, ENTITIES, EOF. A file gets the text in pieces as it is made.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -46,11 +47,18 @@ public:
     void dxf_write_group_double(int code, double value);
     void dxf_write_group_string(int code, std::string_view text);
     const std::string& text_out() const { return out_; }
+    // With a sink, the text made so far goes to it whenever it has grown past a quarter
+    // megabyte, and text_out() holds only the rest; spill_rest() hands over what is left.
+    // False when the sink refused a piece.
+    void spill_to(std::function<bool(std::string_view)> sink) { sink_ = std::move(sink); }
+    bool spill();
+    bool spill_rest();
 
 private:
     std::string_view layer_name() const;
 
     std::string out_;
+    std::function<bool(std::string_view)> sink_;
     std::string layer_names_[24];
     int current_layer_ = 0;
 };

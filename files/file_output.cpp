@@ -9,10 +9,10 @@
 
 namespace kes {
 
-bool write_output_file(Reporter& r, const std::filesystem::path& path, std::string_view bytes,
-                       const std::filesystem::path& backup) {
-    const std::string shown = path.string();
-    const std::filesystem::path real = resolve_write_target(path);
+namespace {
+
+// Whether the target may be replaced; the prompt line says why not.
+bool may_replace(Reporter& r, const std::filesystem::path& real, const std::string& shown) {
     struct ::stat st {};
     const bool exists = ::stat(real.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
@@ -23,11 +23,37 @@ bool write_output_file(Reporter& r, const std::filesystem::path& path, std::stri
         print_prompt(r, "Error: can't open file %s: read-only file", shown.c_str());
         return false;
     }
-    WriteFailure why;
-    if (write_file_atomic(real, bytes, &why, backup)) return true;
+    return true;
+}
+
+void report(Reporter& r, const WriteFailure& why, const std::string& shown) {
     const bool opening = why.step == WriteStep::open || why.step == WriteStep::check;
     r.show_prompt(strprintf(opening ? "Error: can't open file %s: %s" : "Error: can't write file %s: %s", shown.c_str(),
                             why.reason.c_str()));
+}
+
+}  // namespace
+
+bool write_output_file(Reporter& r, const std::filesystem::path& path, std::string_view bytes,
+                       const std::filesystem::path& backup) {
+    const std::string shown = path.string();
+    const std::filesystem::path real = resolve_write_target(path);
+    if (!may_replace(r, real, shown)) return false;
+    WriteFailure why;
+    if (write_file_atomic(real, bytes, &why, backup)) return true;
+    report(r, why, shown);
+    return false;
+}
+
+bool write_output_file_in_pieces(Reporter& r, const std::filesystem::path& path,
+                                 const std::function<bool(const PieceSink&)>& produce,
+                                 const std::filesystem::path& backup) {
+    const std::string shown = path.string();
+    const std::filesystem::path real = resolve_write_target(path);
+    if (!may_replace(r, real, shown)) return false;
+    AtomicFileWriter file(real, backup);
+    if (produce([&file](std::string_view piece) { return file.write(piece); }) && file.commit()) return true;
+    report(r, file.failure(), shown);
     return false;
 }
 

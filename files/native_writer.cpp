@@ -272,7 +272,21 @@ int NativeWriter::write_object(const object* obj) {
         quoted(d->name());
         lit(");\n");
     }
-    return kWriteDone;
+    return spill() ? kWriteDone : kWriteFailed;
+}
+
+bool NativeWriter::spill() {
+    // Pieces of about a megabyte: few writes, and the text is never held whole.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    if (!sink_ || out_.size() < kPiece) return true;
+    return spill_rest();
+}
+
+bool NativeWriter::spill_rest() {
+    if (!sink_) return true;
+    const bool ok = sink_(out_);
+    out_.clear();
+    return ok;
 }
 
 int NativeWriter::write_layer(int n) {
@@ -542,16 +556,26 @@ bool drawing_numbers_finite(const Drawing& drawing, const NativeView& view) {
            finite(ma.plaid_step_x) && finite(ma.plaid_step_y);
 }
 
-std::optional<std::string> native_drawing_text(const Drawing& drawing, const NativeView& view) {
+namespace {
+
+// Whether the drawing can be written at all; the prompt line says why not.
+bool native_text_allowed(const Drawing& drawing, const NativeView& view) {
     if (!drawing.first_object && !drawing.first_symbol) {
         drawing.reporter.show_prompt("Nothing to save. ");
-        return std::nullopt;
+        return false;
     }
     // "%f" would write "nan" or "inf", which reads back as an unknown name.
     if (!drawing_numbers_finite(drawing, view)) {
         drawing.reporter.show_prompt("Error: not saved, the drawing holds a number that is not finite");
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> native_drawing_text(const Drawing& drawing, const NativeView& view) {
+    if (!native_text_allowed(drawing, view)) return std::nullopt;
     NativeWriter w(drawing, view);
     if (w.write_drawing() != kWriteDone) return std::nullopt;
     return w.text();
@@ -574,15 +598,18 @@ int save_native_drawing(const Drawing& drawing, const NativeView& view, const st
         print_prompt(r, "Error: can't open file %s: read-only file", shown.c_str());
         return kWriteFailed;
     }
-    auto commit = [&](std::string_view bytes) {
-        WriteFailure why;
-        if (write_file_atomic(real, bytes, &why, backup)) return true;
+    auto report = [&](const WriteFailure& why) {
         // Nothing could be created beside the file: the folder is missing or not writable.
         bool opening = why.step == WriteStep::open || why.step == WriteStep::check;
         // The prompt line keeps its width; the reason goes in whole.
         std::string line = strprintf(opening ? "Error: can't open file %s: %s" : "Error: can't write file %s: %s",
                                      shown.c_str(), why.reason.c_str());
         r.show_prompt(line);
+    };
+    auto commit = [&](std::string_view bytes) {
+        WriteFailure why;
+        if (write_file_atomic(real, bytes, &why, backup)) return true;
+        report(why);
         return false;
     };
     if (!drawing.first_object && !drawing.first_symbol) {
@@ -591,9 +618,21 @@ int save_native_drawing(const Drawing& drawing, const NativeView& view, const st
         r.show_prompt("Nothing to save. ");
         return kWriteFailed;
     }
-    std::optional<std::string> text = native_drawing_text(drawing, view);
-    if (!text) return kWriteFailed;
-    return commit(*text) ? kWriteDone : kWriteFailed;
+    if (!native_text_allowed(drawing, view)) return kWriteFailed;
+    // The text goes into the temporary in pieces as it is made.
+    AtomicFileWriter file(real, backup);
+    NativeWriter w(drawing, view);
+    w.spill_to([&file](std::string_view piece) { return file.write(piece); });
+    if (w.write_drawing() != kWriteDone) {
+        // A failure of the writer itself has been told already; one of the file is told here.
+        if (file.failure().step != WriteStep::none) report(file.failure());
+        return kWriteFailed;
+    }
+    if (!w.spill_rest() || !file.commit()) {
+        report(file.failure());
+        return kWriteFailed;
+    }
+    return kWriteDone;
 }
 
 }  // namespace kes

@@ -3,6 +3,7 @@
 // main it holds one function per group object, named object, named group and symbol, so
 // that every saved drawing also serves as a library of them.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,11 @@ public:
     int write_group(const object* obj, bool in_function);
 
     const std::string& text() const { return out_; }
+    // With a sink, the text made so far goes to it whenever it has grown past about a
+    // megabyte (after an object), and text() holds only the rest; a sink answering false
+    // stops the writing. spill_rest() hands over what is left.
+    void spill_to(std::function<bool(std::string_view)> sink) { sink_ = std::move(sink); }
+    bool spill_rest();
 
     // The object's position in the drawing's list, its position among the group objects,
     // and the function-name part of a symbol (made unique within the file); -1 or empty
@@ -66,6 +72,7 @@ private:
     void num(double v);
     void integer(long long v);
     void end_line() { out_ += "\r\n"; }
+    bool spill();
     void attributes(const object* obj);
     std::string symbol_name_of(const object* insertion) const;
     std::string symbol_function_of(const object* insertion) const;
@@ -73,6 +80,7 @@ private:
     const Drawing& drawing_;
     NativeView view_;
     std::string out_;
+    std::function<bool(std::string_view)> sink_;
     std::unordered_map<const object*, int> object_index_;
     std::unordered_map<const object*, int> group_index_;
     std::unordered_map<const block*, std::string> symbol_functions_;

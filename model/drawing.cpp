@@ -23,10 +23,15 @@ void Drawing::clear() {
     while (first_symbol) free_symbol_def(*this, first_symbol);
 }
 
-int Drawing::object_count() const {
-    int n = 0;
-    for (const object* o = first_object; o; o = o->next()) ++n;
-    return n;
+int Drawing::object_count() const { return static_cast<int>(listed_nodes_.size()); }
+
+int Drawing::place_of(const object* o) const {
+    if (places_stale_) {
+        int n = 0;
+        for (const object* p = first_object; p; p = p->next()) p->place_ = ++n;
+        places_stale_ = false;
+    }
+    return o->place_;
 }
 
 }  // namespace kes

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "model/state.h"
@@ -87,9 +88,23 @@ public:
     // Destroys every object and symbol definition.
     void clear();
     int object_count() const;
+    // Whether the node is in the object list; never reads through `o`, which may dangle.
+    bool lists(const object* o) const { return listed_nodes_.count(o) != 0; }
+    // 1-based place of a listed node (see object_position).
+    int place_of(const object* o) const;
 
 private:
+    friend object* append_new_object(Drawing&, char);
+    friend void unlink_object(Drawing&, object*);
+    friend void move_object_before(Drawing&, object*, object*);
+    friend void link_object_node(Drawing&, object*, object*);
+
     FixedAdvanceMetrics fallback_metrics_;
+    // Kept by the list primitives, so that membership and places are found without a
+    // walk of the list. Places are renumbered on demand once the list changed in its
+    // middle; appending at the tail keeps them.
+    std::unordered_set<const object*> listed_nodes_;
+    mutable bool places_stale_ = false;
 };
 
 }  // namespace kes

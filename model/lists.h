@@ -21,12 +21,13 @@ public:
     TIDoubleListImp() = default;
     TIDoubleListImp(const TIDoubleListImp&) = delete;
     TIDoubleListImp& operator=(const TIDoubleListImp&) = delete;
-    TIDoubleListImp(TIDoubleListImp&& o) noexcept : head_(o.head_) { o.head_ = nullptr; }
+    TIDoubleListImp(TIDoubleListImp&& o) noexcept : head_(o.head_), tail_(o.tail_) { o.head_ = o.tail_ = nullptr; }
     TIDoubleListImp& operator=(TIDoubleListImp&& o) noexcept {
         if (this != &o) {
             clear();
             head_ = o.head_;
-            o.head_ = nullptr;
+            tail_ = o.tail_;
+            o.head_ = o.tail_ = nullptr;
         }
         return *this;
     }
@@ -35,6 +36,7 @@ public:
     // Puts a new node holding the item in front of the head.
     virtual void add(T* item) {
         head_ = new Node{item, head_};
+        if (!tail_) tail_ = head_;
     }
 
     Node* head() const { return head_; }
@@ -51,11 +53,7 @@ public:
     // head that holds it; the head itself is never found.
     Node* find_before(const T* item) const {
         if (!head_) return nullptr;
-        if (item == nullptr) {
-            Node* n = head_;
-            while (n->next) n = n->next;
-            return n;
-        }
+        if (item == nullptr) return tail_;
         for (Node* n = head_; n->next; n = n->next)
             if (n->next->item == item) return n;
         return nullptr;
@@ -63,8 +61,7 @@ public:
 
     // Links a new node behind the last one; an empty list gets it through add().
     void append(T* item) {
-        Node* last = find_before(nullptr);
-        if (last) last->next = new Node{item, nullptr};
+        if (tail_) tail_ = tail_->next = new Node{item, nullptr};
         else add(item);
     }
 
@@ -79,14 +76,16 @@ public:
 
     // Unlinks this very node (not the first holding the same item) and releases it.
     void unlink(Node* n) {
+        Node* prev = nullptr;
         if (n == head_) {
             head_ = n->next;
         } else {
-            Node* prev = head_;
+            prev = head_;
             while (prev && prev->next != n) prev = prev->next;
             if (!prev) return;
             prev->next = n->next;
         }
+        if (n == tail_) tail_ = prev;
         delete n;
     }
 
@@ -97,6 +96,7 @@ public:
             head_ = n->next;
             delete n;
         }
+        tail_ = nullptr;
     }
 
     // Releases every node and destroys every item.
@@ -108,6 +108,7 @@ public:
             delete n;
             delete item;
         }
+        tail_ = nullptr;
     }
 
     std::size_t count() const {
@@ -136,6 +137,7 @@ public:
 
 protected:
     Node* head_ = nullptr;
+    Node* tail_ = nullptr;  // the last node, so that appending never walks the list
 };
 
 // add() appends: entries stay in the order of the calls.
@@ -144,9 +146,10 @@ class TISDoubleListImp : public TIDoubleListImp<T> {
 public:
     void add(T* item) override {
         using Node = typename TIDoubleListImp<T>::Node;
-        Node* last = this->find_before(nullptr);
-        if (last) last->next = new Node{item, nullptr};
-        else this->head_ = new Node{item, nullptr};
+        Node* n = new Node{item, nullptr};
+        if (this->tail_) this->tail_->next = n;
+        else this->head_ = n;
+        this->tail_ = n;
     }
     // Appends every item of the range in its order, finding the end once.
     template <class Range>
@@ -159,6 +162,7 @@ public:
             else this->head_ = n;
             last = n;
         }
+        this->tail_ = last;
     }
 };
 

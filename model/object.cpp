@@ -228,14 +228,25 @@ object* alloc_object(Drawing& drawing, char letter) {
     }
 }
 
+// Links a node that is in no list in front of `before` (a listed node), or at the tail.
+void link_object_node(Drawing& drawing, object* obj, object* before) {
+    object* after = before ? before->prev_ : drawing.last_object;
+    obj->prev_ = after;
+    obj->next_ = before;
+    if (after) after->next_ = obj;
+    else drawing.first_object = obj;
+    if (before) before->prev_ = obj;
+    else drawing.last_object = obj;
+    obj->listed_ = true;
+    drawing.listed_nodes_.insert(obj);
+    if (before) drawing.places_stale_ = true;
+    else obj->place_ = after ? after->place_ + 1 : 1;
+}
+
 object* append_new_object(Drawing& drawing, char letter) {
     object* o = alloc_object(drawing, letter);
     if (!o) return nullptr;
-    o->next_ = nullptr;
-    if (drawing.last_object) drawing.last_object->next_ = o;
-    else drawing.first_object = o;
-    drawing.last_object = o;
-    o->listed_ = true;
+    link_object_node(drawing, o, nullptr);
     return o;
 }
 
@@ -250,19 +261,17 @@ int destroy_object(Drawing& drawing, object* obj) {
 
 void unlink_object(Drawing& drawing, object* obj) {
     if (!obj || !obj->listed_) return;
-    if (drawing.first_object == obj) {
-        drawing.first_object = obj->next_;
-        if (drawing.last_object == obj) drawing.last_object = nullptr;
-        obj->listed_ = false;
-        return;
-    }
-    for (object* p = drawing.first_object; p; p = p->next_)
-        if (p->next_ == obj) {
-            p->next_ = obj->next_;
-            if (drawing.last_object == obj) drawing.last_object = p;
-            obj->listed_ = false;
-            return;
-        }
+    object* before = obj->prev_;
+    object* after = obj->next_;
+    if (before) before->next_ = after;
+    else drawing.first_object = after;
+    if (after) after->prev_ = before;
+    else drawing.last_object = before;
+    // The node's own next link stays as it was.
+    obj->prev_ = nullptr;
+    obj->listed_ = false;
+    drawing.listed_nodes_.erase(obj);
+    if (after) drawing.places_stale_ = true;
 }
 
 void move_object_before(Drawing& drawing, object* obj, object* before) {
@@ -271,26 +280,8 @@ void move_object_before(Drawing& drawing, object* obj, object* before) {
         if (drawing.first_object == obj && drawing.last_object == obj) return;
         unlink_object(drawing, obj);
     }
-    if (before && before != obj && before->listed_) {
-        if (drawing.first_object == before) {
-            obj->next_ = before;
-            drawing.first_object = obj;
-            obj->listed_ = true;
-            return;
-        }
-        for (object* p = drawing.first_object; p; p = p->next_)
-            if (p->next_ == before) {
-                p->next_ = obj;
-                obj->next_ = before;
-                obj->listed_ = true;
-                return;
-            }
-    }
-    obj->next_ = nullptr;
-    if (drawing.last_object) drawing.last_object->next_ = obj;
-    else drawing.first_object = obj;
-    drawing.last_object = obj;
-    obj->listed_ = true;
+    if (!before || before == obj || !before->listed_) before = nullptr;
+    link_object_node(drawing, obj, before);
 }
 
 bool in_object_list(const Drawing&, const object* obj) { return obj && obj->listed(); }

@@ -246,9 +246,14 @@ private:
     friend object* append_new_object(Drawing&, char);
     friend void unlink_object(Drawing&, object*);
     friend void move_object_before(Drawing&, object*, object*);
+    friend void link_object_node(Drawing&, object*, object*);
 
     std::unique_ptr<generic_object> data_;
     object* next_ = nullptr;
+    // In the drawing's list only: the node in front (null at the head) and the 1-based
+    // place as last numbered.
+    object* prev_ = nullptr;
+    mutable int place_ = 0;
     bool listed_ = false;
 };
 

@@ -80,52 +80,63 @@ std::filesystem::path resolve_write_target(const std::filesystem::path& target) 
     return p.lexically_normal();
 }
 
-bool write_file_atomic(const std::filesystem::path& target_in, std::string_view bytes, WriteFailure* failure,
-                       const std::filesystem::path& backup) {
-    auto fail = [&](WriteStep step, int err, std::string reason = {}) {
-        if (failure) {
-            failure->step = step;
-            failure->err = err;
-            failure->reason = reason.empty() ? std::string(std::strerror(err)) : std::move(reason);
-        }
-        return false;
-    };
-    const std::filesystem::path target = resolve_write_target(target_in);
+AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target, const std::filesystem::path& backup)
+    : target_(resolve_write_target(target)), backup_(backup) {}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ >= 0) abandon(WriteStep::none, 0);
+}
+
+bool AtomicFileWriter::fail(WriteStep step, int err, std::string reason) {
+    failure_.step = step;
+    failure_.err = err;
+    failure_.reason = reason.empty() ? std::string(std::strerror(err)) : std::move(reason);
+    failed_ = true;
+    return false;
+}
+
+bool AtomicFileWriter::abandon(WriteStep step, int err) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ::unlink(tmp_.c_str());
+    return step == WriteStep::none ? false : fail(step, err);
+}
+
+bool AtomicFileWriter::open() {
+    if (failed_) return false;
+    if (fd_ >= 0) return true;
     struct ::stat st {};
-    bool exists = ::lstat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return fail(WriteStep::check, 0, "not a regular file");
-    bool keep_backup = exists && !backup.empty();
-    bool old_backup = false;
-    if (keep_backup) {
+    exists_ = ::lstat(target_.c_str(), &st) == 0;
+    if (exists_ && !S_ISREG(st.st_mode)) return fail(WriteStep::check, 0, "not a regular file");
+    mode_ = st.st_mode;
+    keep_backup_ = exists_ && !backup_.empty();
+    if (keep_backup_) {
         struct ::stat bst {};
-        if (::lstat(backup.c_str(), &bst) == 0) {
+        if (::lstat(backup_.c_str(), &bst) == 0) {
             if (!S_ISREG(bst.st_mode) && !S_ISLNK(bst.st_mode))
                 return fail(WriteStep::check, 0, "the backup is not a regular file");
-            old_backup = true;
+            old_backup_ = true;
         }
     }
-    std::filesystem::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    std::filesystem::path tmp = temp_name(dir, target, ".tmp");
-    int fd = -1;
+    dir_ = target_.parent_path();
+    if (dir_.empty()) dir_ = ".";
+    tmp_ = temp_name(dir_, target_, ".tmp");
     if (!step_ok(WriteStep::open, [&] {
-            fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            return fd >= 0;
+            fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            return fd_ >= 0;
         }))
         return fail(WriteStep::open, errno);
-    // From here every failure closes the handle (once) and removes the temporary.
-    auto abandon = [&](WriteStep step, int err) {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-        ::unlink(tmp.c_str());
-        return fail(step, err);
-    };
+    return true;
+}
+
+bool AtomicFileWriter::write(std::string_view bytes) {
+    if (!open()) return false;
     const char* p = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
         ssize_t n = -1;
         if (!step_ok(WriteStep::write, [&] {
-                n = ::write(fd, p, left);
+                n = ::write(fd_, p, left);
                 return n >= 0;
             })) {
             if (errno == EINTR) continue;
@@ -134,40 +145,53 @@ bool write_file_atomic(const std::filesystem::path& target_in, std::string_view 
         p += n;
         left -= static_cast<size_t>(n);
     }
-    if (!step_ok(WriteStep::flush, [&] { return ::fsync(fd) == 0; })) return abandon(WriteStep::flush, errno);
+    return true;
+}
+
+bool AtomicFileWriter::commit() {
+    if (!open()) return false;
+    if (!step_ok(WriteStep::flush, [&] { return ::fsync(fd_) == 0; })) return abandon(WriteStep::flush, errno);
     // close releases the descriptor even when it fails, so it is never called twice.
-    int closing = fd;
-    fd = -1;
+    int closing = fd_;
+    fd_ = -1;
     int close_err = 0;
     if (fault_at(WriteStep::close, close_err)) ::close(closing);
     else if (::close(closing) != 0) close_err = errno;
     if (close_err != 0) return abandon(WriteStep::close, close_err);
     // Keep the permissions of a file being replaced.
-    if (exists) ::chmod(tmp.c_str(), st.st_mode & 07777);
-    if (!keep_backup) {
-        if (!do_rename(tmp, target)) return abandon(WriteStep::rename, errno);
+    if (exists_) ::chmod(tmp_.c_str(), mode_ & 07777);
+    if (!keep_backup_) {
+        if (!do_rename(tmp_, target_)) return abandon(WriteStep::rename, errno);
         return true;
     }
     // The old backup steps aside until the new file is in place, so any failure can put
     // both back as they were.
-    std::filesystem::path hold = temp_name(dir, backup, ".old");
-    if (old_backup && !do_rename(backup, hold)) return abandon(WriteStep::rename, errno);
+    std::filesystem::path hold = temp_name(dir_, backup_, ".old");
+    if (old_backup_ && !do_rename(backup_, hold)) return abandon(WriteStep::rename, errno);
     auto restore_backup = [&] {
-        if (old_backup) ::rename(hold.c_str(), backup.c_str());
+        if (old_backup_) ::rename(hold.c_str(), backup_.c_str());
     };
-    if (!do_rename(target, backup)) {
+    if (!do_rename(target_, backup_)) {
         int err = errno;
         restore_backup();
         return abandon(WriteStep::rename, err);
     }
-    if (!do_rename(tmp, target)) {
+    if (!do_rename(tmp_, target_)) {
         int err = errno;
-        ::rename(backup.c_str(), target.c_str());
+        ::rename(backup_.c_str(), target_.c_str());
         restore_backup();
         return abandon(WriteStep::rename, err);
     }
-    if (old_backup) ::unlink(hold.c_str());
+    if (old_backup_) ::unlink(hold.c_str());
     return true;
+}
+
+bool write_file_atomic(const std::filesystem::path& target, std::string_view bytes, WriteFailure* failure,
+                       const std::filesystem::path& backup) {
+    AtomicFileWriter file(target, backup);
+    if (file.write(bytes) && file.commit()) return true;
+    if (failure) *failure = file.failure();
+    return false;
 }
 
 bool write_file_atomic(const std::filesystem::path& target, std::string_view bytes, std::string* error) {

@@ -63,6 +63,38 @@ std::filesystem::path resolve_write_target(const std::filesystem::path& target);
 // temporary is left.
 bool write_file_atomic(const std::filesystem::path& target, std::string_view bytes, WriteFailure* failure,
                        const std::filesystem::path& backup = {});
+// The same in pieces, for a text too big to build whole first: the temporary is made at
+// the first write (or at commit), every write goes straight into it, and commit() flushes,
+// closes and renames it (with the backup as above). A writer destroyed without a commit
+// removes its temporary. After a failure every call answers false.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::filesystem::path& target, const std::filesystem::path& backup = {});
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+    ~AtomicFileWriter();
+
+    bool write(std::string_view bytes);
+    bool commit();
+    const WriteFailure& failure() const { return failure_; }
+
+private:
+    bool open();
+    bool fail(WriteStep step, int err, std::string reason = {});
+    bool abandon(WriteStep step, int err);
+
+    std::filesystem::path target_;
+    std::filesystem::path backup_;
+    std::filesystem::path dir_;
+    std::filesystem::path tmp_;
+    int fd_ = -1;
+    bool failed_ = false;
+    bool exists_ = false;
+    bool keep_backup_ = false;
+    bool old_backup_ = false;
+    unsigned mode_ = 0;
+    WriteFailure failure_;
+};
 // The same with the failure as one line ("cannot write <file>: <reason>").
 bool write_file_atomic(const std::filesystem::path& target, std::string_view bytes, std::string* error = nullptr);
 

@@ -34,10 +34,14 @@ struct NotchFrame {
     double bisector = 0.0;
 };
 
-bool notch_frame(const object* obj, const point* p, double ns, NotchFrame& f) {
+// `prev` is p's cyclic predecessor when the caller walks the outline and knows it; null
+// has it looked up, which walks the outline.
+bool has_notch_shape(int type) { return type >= kNotchSingle && type <= kNotchButtonhole; }
+
+bool notch_frame(const object* obj, const point* p, const point* prev, double ns, NotchFrame& f) {
     f.type = p->data->get_notch();
-    if (f.type < kNotchSingle || f.type > kNotchButtonhole) return false;
-    const point* prev = cyclic_prev_point(obj, p);
+    if (!has_notch_shape(f.type)) return false;
+    if (!prev) prev = cyclic_prev_point(obj, p);
     const point* next = cyclic_next_point(obj, p);
     if (!prev || !next) return false;
     f.v = p->xy();
@@ -181,9 +185,11 @@ int vertex_entry_count(char kind, int notch) {
     return part + 1;
 }
 
-std::vector<XY> notch_shape(const object* obj, const point* p, double ns) {
+namespace {
+
+std::vector<XY> notch_shape_after(const object* obj, const point* p, const point* prev, double ns) {
     NotchFrame f;
-    if (!obj || !p || !notch_frame(obj, p, ns, f)) return {};
+    if (!obj || !p || !notch_frame(obj, p, prev, ns, f)) return {};
     const double u = 0.25 * ns;
     const double b = f.bisector;
     switch (f.type) {
@@ -203,11 +209,11 @@ std::vector<XY> notch_shape(const object* obj, const point* p, double ns) {
     }
 }
 
-VertexEntries vertex_entries(const object* obj, const point* p, double ns) {
+VertexEntries vertex_entries_after(const object* obj, const point* p, const point* prev, double ns) {
     VertexEntries out;
     const char k = p->kind();
     if (k == kPointCorner) return out;
-    out.points = notch_shape(obj, p, ns);
+    out.points = notch_shape_after(obj, p, prev, ns);
     if (!out.points.empty()) out.first_kind = static_cast<int>(out.points.size()) - 1;
     const point* c = k == kPointArcStart ? cyclic_next_point(obj, p) : nullptr;
     const point* e = c ? cyclic_next_point(obj, c) : nullptr;
@@ -223,11 +229,11 @@ VertexEntries vertex_entries(const object* obj, const point* p, double ns) {
     NotchFrame f;
     XY centre, cut;
     bool cutting = false;
-    if (cuts_arc(p->data->get_notch()) && notch_frame(obj, p, ns, f)) {
+    if (cuts_arc(p->data->get_notch()) && notch_frame(obj, p, prev, ns, f)) {
         centre = f.v;
         cut = f.exit;
         cutting = true;
-    } else if (cuts_arc(e->data->get_notch()) && notch_frame(obj, e, ns, f)) {
+    } else if (cuts_arc(e->data->get_notch()) && notch_frame(obj, e, c, ns, f)) {
         centre = f.v;
         cut = f.entry;
         cutting = true;
@@ -241,6 +247,16 @@ VertexEntries vertex_entries(const object* obj, const point* p, double ns) {
     return out;
 }
 
+}  // namespace
+
+std::vector<XY> notch_shape(const object* obj, const point* p, double ns) {
+    return notch_shape_after(obj, p, nullptr, ns);
+}
+
+VertexEntries vertex_entries(const object* obj, const point* p, double ns) {
+    return vertex_entries_after(obj, p, nullptr, ns);
+}
+
 void draw_polygon_object(MyFormGraphics& dev, object* obj, point* from, int colour, bool xor_flag) {
     if (!obj || !obj->first_point()) return;
     const double ns = dev.view().notch_scale;
@@ -248,10 +264,16 @@ void draw_polygon_object(MyFormGraphics& dev, object* obj, point* from, int colo
     if (!from) {
         std::vector<XY> pts;
         std::vector<size_t> open_ends;  // no segment leads on from these entries
-        for (const point* p = obj->first_point(); p; p = p->next) {
+        // One walk, each point's predecessor carried along for its notch.
+        const point* prev = obj->last_point();
+        for (const point* p = obj->first_point(); p; prev = p, p = p->next) {
             if (p->kind() == kPointCorner) continue;
-            VertexEntries v = vertex_entries(obj, p, ns);
-            pts.insert(pts.end(), v.points.begin(), v.points.end());
+            if (p->kind() != kPointArcStart && !has_notch_shape(p->data->get_notch())) {
+                pts.push_back(p->xy());  // a plain vertex is its own single entry
+            } else {
+                VertexEntries v = vertex_entries_after(obj, p, prev, ns);
+                pts.insert(pts.end(), v.points.begin(), v.points.end());
+            }
             if (p->kind() == kPointOpen) open_ends.push_back(pts.size() - 1);
         }
         if (pts.empty()) return;

@@ -1,6 +1,8 @@
 #include "shell/backup.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -73,10 +75,8 @@ void sort_by_position(std::vector<Backup*>& v) {
 }  // namespace
 
 int object_position(const Drawing& drawing, const object* o) {
-    int i = 1;
-    for (const object* p = drawing.first_object; p; p = p->next(), ++i)
-        if (p == o) return i;
-    return i;
+    if (!drawing.lists(o)) return drawing.object_count() + 1;
+    return drawing.place_of(o);
 }
 
 object* object_at(const Drawing& drawing, int position) {
@@ -171,19 +171,40 @@ void BackupObj::undo() {
         if (live_exists(*b)) destroy_tracked(serials_, drawing_, b->live_object);
     // An object saved twice (records of several picks) returns once, as first saved.
     std::vector<Backup*> restore;
+    std::set<std::pair<const object*, std::uint64_t>> seen;
     for (auto& b : taken) {
         if (created(*b) || !b->saved_object) continue;
-        bool seen = false;
-        for (Backup* r : restore)
-            if (r->live_object == b->live_object && r->live_serial == b->live_serial) seen = true;
-        if (!seen) restore.push_back(b.get());
+        if (seen.emplace(b->live_object, b->live_serial).second) restore.push_back(b.get());
     }
     sort_by_position(restore);
+    // Each copy goes in front of the object then at its saved position (at the tail past
+    // the end), one after the other; the final order is worked out in one pass over the
+    // list and the copies linked into it at the end.
+    std::vector<object*> rest;
+    for (object* o = drawing_.first_object; o; o = o->next()) rest.push_back(o);
+    std::vector<object*> placed;
+    placed.reserve(rest.size() + restore.size());
+    std::size_t next_rest = 0;
     for (Backup* b : restore) {
         object* c = b->saved_object;
         b->saved_object = nullptr;
         c->clear_state();
-        move_object_before(drawing_, c, object_at(drawing_, b->position));
+        const std::size_t length = placed.size() + (rest.size() - next_rest);
+        if (b->position < 1 || static_cast<std::size_t>(b->position) > length) {
+            placed.insert(placed.end(), rest.begin() + static_cast<std::ptrdiff_t>(next_rest), rest.end());
+            next_rest = rest.size();
+            placed.push_back(c);
+            continue;
+        }
+        const auto at = static_cast<std::size_t>(b->position - 1);
+        while (placed.size() < at) placed.push_back(rest[next_rest++]);
+        placed.insert(placed.begin() + static_cast<std::ptrdiff_t>(at), c);
+    }
+    placed.insert(placed.end(), rest.begin() + static_cast<std::ptrdiff_t>(next_rest), rest.end());
+    object* before = nullptr;
+    for (auto i = placed.size(); i-- > 0;) {
+        if (!placed[i]->listed()) move_object_before(drawing_, placed[i], before);
+        before = placed[i];
     }
     // The unused copies go with the items.
 }

@@ -19,10 +19,7 @@ bool ObjectSerials::same(const object* o, std::uint64_t serial) const {
 }
 
 bool ObjectSerials::alive(const Drawing& d, const object* o, std::uint64_t serial) const {
-    if (!same(o, serial)) return false;
-    for (const object* p = d.first_object; p; p = p->next())
-        if (p == o) return true;
-    return false;
+    return same(o, serial) && d.lists(o);
 }
 
 void destroy_tracked(ObjectSerials& serials, Drawing& d, object* o) {

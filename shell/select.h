@@ -315,6 +315,8 @@ private:
     // The items of each point, oldest first, kept by push_item and free_item, so that a
     // point's item is found without walking the set.
     std::unordered_map<const point*, std::vector<Select*>> point_items_;
+    // The same for every item of each object, whole-object items and point items alike.
+    std::unordered_map<const object*, std::vector<Select*>> object_items_;
     InternalList<Select>* cursor_ = nullptr;
     bool walking_ = false;
     std::unique_ptr<RubberRect> rubber_;

@@ -37,9 +37,10 @@ int highlight_colour(int mark) { return mark == -3 ? 4 : -2; }
 
 }  // namespace
 
-bool object_matches_options(const object* o, FuncOptions opts, Reporter* reporter) {
+ObjectAnswer object_answer(const object* o, FuncOptions opts) {
+    ObjectAnswer a{o, false, false};
     const bool dot = point_count(o) == 1;
-    if (opts.has(fSelNoDot) && dot) return false;
+    if (opts.has(fSelNoDot) && dot) return a;
     const char k = o->kind();
     const bool grouped = group_count(o) > 0;
     bool kind_filter = false;
@@ -48,19 +49,30 @@ bool object_matches_options(const object* o, FuncOptions opts, Reporter* reporte
         kind_filter = true;
         return match;
     };
-    if (matches(fHideNoMarker, o->class_letter() == kClassMarker)) return true;
-    if (matches(fHideNoPolyOrSymbol, k == kKindOutline || k == kKindInsert)) return true;
-    if (matches(fHideNoSymbol, k == kKindInsert)) return true;
-    if (matches(fHideNoGroup, grouped)) return true;
-    if (matches(fHideNoAutoArrow, has_auto_arrow(o))) return true;
-    if (matches(fHideNoText, k == kKindText)) return true;
+    a.matches = true;
+    if (matches(fHideNoMarker, o->class_letter() == kClassMarker)) return a;
+    if (matches(fHideNoPolyOrSymbol, k == kKindOutline || k == kKindInsert)) return a;
+    if (matches(fHideNoSymbol, k == kKindInsert)) return a;
+    if (matches(fHideNoGroup, grouped)) return a;
+    if (matches(fHideNoAutoArrow, has_auto_arrow(o))) return a;
+    if (matches(fHideNoText, k == kKindText)) return a;
     if (opts.has(fHideNoTwoPoly) && grouped) {
-        if (reporter) reporter->show_message(kGroupRefusal);
-        return false;
+        a.matches = false;
+        a.refused = true;
+        return a;
     }
-    if (matches(fHideNoPoly, k == kKindOutline)) return true;
-    if (opts.has(fHideNoDot)) return dot;
-    return !kind_filter;
+    if (matches(fHideNoPoly, k == kKindOutline)) return a;
+    a.matches = opts.has(fHideNoDot) ? dot : !kind_filter;
+    return a;
+}
+
+bool answer_matches(const ObjectAnswer& answer, Reporter* reporter) {
+    if (answer.refused && reporter) reporter->show_message(kGroupRefusal);
+    return answer.matches;
+}
+
+bool object_matches_options(const object* o, FuncOptions opts, Reporter* reporter) {
+    return answer_matches(object_answer(o, opts), reporter);
 }
 
 Pick find_nearest_object(Drawing& drawing, Reporter& reporter, XY at) {

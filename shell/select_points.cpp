@@ -203,6 +203,7 @@ bool SelectPoint::accepts(object* o, point* p) {
     if (options.has(fHideArrow) && p->arrow()) return false;
     // Counted in full: point_count answers 0 for long outlines (999 points and more).
     if (needs_two_points && !(o->first_point() && o->first_point()->next)) return false;
+    if (held_answer_ && held_answer_->obj == o) return answer_matches(*held_answer_, &context().reporter);
     return object_matches_options(o, options, &context().reporter);
 }
 
@@ -386,6 +387,8 @@ Pick SelectOneSegment::find_nearest(XY at) {
 int SelectOneSegment::highlight_bits() const { return SelectOnePoint::highlight_bits() + 0x20; }
 
 std::unique_ptr<BackupType> SelectOneSegment::make_backup(bool with_attached) {
+    // The walk below leaves the outlines as they are: their positions serve every item.
+    PositionsScope scope(*this);
     std::unique_ptr<BackupType> rec = SelectPoint::make_backup(with_attached);
     SelectPoint corners(context(), drawing(), FuncOptions{});
     for (Select* s : items) {

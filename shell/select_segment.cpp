@@ -78,6 +78,13 @@ void SelectSegment::take_run(point* e) {
     // The points of one run are distinct: into an empty set each is added without the
     // search a toggle makes, which would make a long run quadratic.
     const bool fresh = items.empty();
+    // The outline's own answers are the same for every point of the run.
+    const ObjectAnswer answer = object_answer(segment_object, options);
+    held_answer_ = &answer;
+    struct Release {
+        SelectSegment& set;
+        ~Release() { set.held_answer_ = nullptr; }
+    } release{*this};
     auto take = [&](point* q) {
         if (!fresh) toggle(segment_object, q, true, 0, extra, true);
         else if (accepts(segment_object, q)) add(segment_object, q, true, 0, extra);

@@ -56,23 +56,33 @@ Select* SelectType::push_item(object* o, point* p, int mark, SelectExtra extra) 
     s->serial = ctx_ ? ctx_->object_serials.serial_of(o) : 0;
     items.add(s);
     if (p) point_items_[p].push_back(s);
+    object_items_[o].push_back(s);
     return s;
 }
 
+namespace {
+
+// Drops the item from its entry of an item index; the newest items go first as a rule,
+// so the entry is searched from its end.
+template <class Key>
+void drop_indexed(std::unordered_map<const Key*, std::vector<Select*>>& index, const Key* key, const Select* s) {
+    auto it = index.find(key);
+    if (it == index.end()) return;
+    std::vector<Select*>& v = it->second;
+    for (auto i = v.size(); i-- > 0;)
+        if (v[i] == s) {
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    if (v.empty()) index.erase(it);
+}
+
+}  // namespace
+
 void SelectType::free_item(Select* s) {
     if (cursor_ && cursor_->item == s) cursor_ = cursor_->next;
-    if (s->item_point) {
-        auto it = point_items_.find(s->item_point);
-        if (it != point_items_.end()) {
-            std::vector<Select*>& v = it->second;
-            for (auto i = v.size(); i-- > 0;)
-                if (v[i] == s) {
-                    v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
-                    break;
-                }
-            if (v.empty()) point_items_.erase(it);
-        }
-    }
+    if (s->item_point) drop_indexed(point_items_, s->item_point, s);
+    drop_indexed(object_items_, s->item_object, s);
     items.remove(s, false);
     delete_chain_node(s);
 }
@@ -110,6 +120,10 @@ Select* SelectType::find_item(const object* o, const point* p) const {
         for (auto i = it->second.size(); i-- > 0;)
             if (it->second[i]->item_object == o) return it->second[i];
         return nullptr;
+    }
+    if (!p && ctx_) {
+        auto it = object_items_.find(o);
+        return it == object_items_.end() ? nullptr : it->second.back();
     }
     for (Select* s : items)
         if (s->item_object == o && (!p || s->item_point == p)) return s;

@@ -16,6 +16,16 @@ class Reporter;
 // The kind filters of a command's options, in their fixed order. A grouped object that
 // fHideNoTwoPoly refuses is reported through `reporter` when one is given.
 bool object_matches_options(const object* o, FuncOptions options, Reporter* reporter);
+// The same in two halves, so that many points of one object share one answer: what the
+// filters answer (and whether they refuse a grouped object), then that answer with the
+// refusal reported.
+struct ObjectAnswer {
+    const object* obj = nullptr;
+    bool matches = false;
+    bool refused = false;
+};
+ObjectAnswer object_answer(const object* o, FuncOptions options);
+bool answer_matches(const ObjectAnswer& answer, Reporter* reporter);
 
 // The visible object nearest to the cursor within 100 pixels, a later one winning a tie,
 // with the start of its nearest segment. "No objects defined" for an empty drawing.
@@ -123,6 +133,8 @@ protected:
     Positions* positions_ = nullptr;
     // As cyclic_prev_point, through the positions when there are any.
     point* prev_point(const object* o, const point* p) const;
+    // While many points of one object are offered in a row: the object's filter answer.
+    const ObjectAnswer* held_answer_ = nullptr;
 
 private:
     void draw_pick(object* o, point* p);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <tuple>
@@ -160,6 +161,34 @@ TEST_F(DxfWriterTest, WriteFailureIsReportedAndTheOldFileStays) {
     const auto file = dir.path / "x.dxf";
     ASSERT_TRUE(write_dxf_file(d, root.view, file));
     EXPECT_EQ(*read_file(file), text());
+}
+
+TEST_F(DxfWriterTest, ABigDrawingGoesToTheFileInPiecesExactlyAsItsText) {
+    // Over a megabyte: the file gets the text in several pieces.
+    for (int i = 0; i < 300; ++i) {
+        object* o = append_new_object(d, kClassOutline);
+        for (int k = 0; k < 100; ++k) {
+            point* p = add_point(o, i + 0.001 * k, k * 0.5, 'L');
+            if (k % 10 == 0) p->data->set_notch(kNotchSingle);
+        }
+    }
+    TestDir dir;
+    const auto file = dir.path / "big.dxf";
+    ASSERT_TRUE(write_file_atomic(file, "old"));
+    // The second piece cannot be written: the old file stays and no temporary is left.
+    inject_write_fault({WriteStep::write, EIO, 1});
+    EXPECT_FALSE(write_dxf_file(d, root.view, file));
+    clear_write_fault();
+    EXPECT_EQ(r.texts("prompt").back(), "Error: can't write file " + file.string() + ": Input/output error");
+    EXPECT_EQ(*read_file(file), "old");
+    int entries = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path)) ++entries;
+    EXPECT_EQ(entries, 1);
+
+    ASSERT_TRUE(write_dxf_file(d, root.view, file));
+    const std::string whole = text();
+    ASSERT_GT(whole.size(), std::size_t{1} << 20);
+    EXPECT_TRUE(*read_file(file) == whole);
 }
 
 // What ezdxf lists of our file, strictly read and after recovery with its audit.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <clocale>
 #include <cmath>
 #include <functional>
@@ -696,6 +698,34 @@ TEST_F(NativeWriterTest, SavingReplacesTheFileWholeAndLeavesNoTemporary) {
     int entries = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path)) ++entries;
     EXPECT_EQ(entries, 1);
+}
+
+TEST_F(NativeWriterTest, ABigDrawingIsSavedInPiecesExactlyAsItsText) {
+    // Over a megabyte: the file gets the text in several pieces.
+    for (int i = 0; i < 300; ++i) {
+        object* o = append_new_object(drawing, 'P');
+        for (int k = 0; k < 100; ++k) add_point(o, i + 0.001 * k, k * 0.5, 'L');
+    }
+    TestDir dir;
+    const auto file = dir.path / "big.kes";
+    const auto backup = dir.path / "big.bak";
+    ASSERT_TRUE(write_file_atomic(file, "old"));
+    // The second piece cannot be written: the old file and its backup stay as they were.
+    inject_write_fault({WriteStep::write, EIO, 1});
+    EXPECT_EQ(save_native_drawing(drawing, view, file, backup), kWriteFailed);
+    clear_write_fault();
+    EXPECT_EQ(reporter.texts("prompt").back(), "Error: can't write file " + file.string() + ": Input/output error");
+    EXPECT_EQ(read_file(file).value_or(""), "old");
+    EXPECT_FALSE(std::filesystem::exists(backup));
+    int entries = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path)) ++entries;
+    EXPECT_EQ(entries, 1);
+
+    EXPECT_EQ(save_native_drawing(drawing, view, file, backup), kWriteDone);
+    const std::string whole = text();
+    ASSERT_GT(whole.size(), std::size_t{1} << 20);
+    EXPECT_TRUE(read_file(file).value_or("") == whole);
+    EXPECT_EQ(read_file(backup).value_or(""), "old");
 }
 
 TEST_F(NativeWriterTest, AnEmptyDrawingIsNotSavedAndNeverEmptiesAFile) {

@@ -85,6 +85,60 @@ TEST(Lists, RemoveCases) {
     }
 }
 
+TEST(Lists, AppendingLandsAtTheEndAfterEveryKindOfRemoval) {
+    Counted a(1), b(2), c(3), x(9);
+    struct Case {
+        const char* what;
+        void (*change)(TISDoubleListImp<Counted>&, Counted&, Counted&, Counted&);
+        std::vector<int> want;  // after appending 9
+    };
+    const Case cases[] = {
+        {"nothing", [](auto&, Counted&, Counted&, Counted&) {}, {1, 2, 3, 9}},
+        {"the head", [](auto& l, Counted& h, Counted&, Counted&) { l.remove(&h, false); }, {2, 3, 9}},
+        {"the middle", [](auto& l, Counted&, Counted& m, Counted&) { l.remove(&m, false); }, {1, 3, 9}},
+        {"the last", [](auto& l, Counted&, Counted&, Counted& t) { l.remove(&t, false); }, {1, 2, 9}},
+        {"all one by one",
+         [](auto& l, Counted& h, Counted& m, Counted& t) {
+             for (Counted* e : {&t, &h, &m}) l.remove(e, false);
+         },
+         {9}},
+        {"everything at once", [](auto& l, Counted&, Counted&, Counted&) { l.clear(); }, {9}},
+        {"moved away",
+         [](auto& l, Counted&, Counted&, Counted&) {
+             TISDoubleListImp<Counted> other(std::move(l));
+             l = std::move(other);
+         },
+         {1, 2, 3, 9}},
+        {"moved out", [](auto& l, Counted&, Counted&, Counted&) { TISDoubleListImp<Counted> other(std::move(l)); }, {9}},
+    };
+    for (const Case& c_ : cases) {
+        TISDoubleListImp<Counted> list;
+        list.add_all(std::vector<Counted*>{&a, &b, &c});
+        c_.change(list, a, b, c);
+        list.add(&x);
+        EXPECT_EQ(values(list), c_.want) << c_.what;
+        list.append(&x);
+        EXPECT_EQ(list.find_before(nullptr)->item, &x) << c_.what;
+    }
+    // The queue and the stack take from either end.
+    TIQueueAsDoubleList<Counted> queue;
+    queue.push(&a);
+    queue.pop();
+    queue.push(&b);
+    queue.push(&c);
+    EXPECT_EQ(values(queue), (std::vector<int>{2, 3}));
+    TIStackAsList<Counted> stack;
+    stack.push(&a);
+    stack.push(&b);
+    stack.pop();
+    stack.push(&c);
+    EXPECT_EQ(stack.top(), &c);
+    stack.pop();
+    stack.pop();
+    stack.push(&x);
+    EXPECT_EQ(values(stack), (std::vector<int>{9}));
+}
+
 TEST(Lists, IdentityNotValue) {
     Counted a(7), twin(7);
     TIDoubleListImp<Counted> list;

@@ -1,5 +1,7 @@
 #include "model/object.h"
 
+#include <algorithm>
+
 #include "model/groups.h"
 #include "model/symbols.h"
 #include "model_fixture.h"
@@ -89,6 +91,71 @@ TEST_F(ObjectTest, ListOperations) {
     EXPECT_EQ(listed(), (std::vector<object*>{only}));
     EXPECT_EQ(destroy_object(drawing, nullptr), 0);
     EXPECT_EQ(errors(), (std::vector<std::string>{"System error: file=allocate line=120"}));
+}
+
+TEST_F(ObjectTest, MembershipCountAndPlacesFollowEveryRelink) {
+    std::vector<object*> want;
+    for (int i = 0; i < 6; ++i) want.push_back(outline({}));
+    object* loose = loose_outline({});
+    auto check = [&](const std::string& step) {
+        ASSERT_EQ(listed(), want) << step;
+        EXPECT_EQ(drawing.object_count(), static_cast<int>(want.size())) << step;
+        EXPECT_EQ(drawing.last_object, want.empty() ? nullptr : want.back()) << step;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_TRUE(drawing.lists(want[i])) << step;
+            EXPECT_EQ(drawing.place_of(want[i]), static_cast<int>(i) + 1) << step << " at " << i;
+        }
+        EXPECT_FALSE(drawing.lists(loose)) << step;
+    };
+    auto take = [&](object* o) { want.erase(std::find(want.begin(), want.end(), o)); };
+    auto put = [&](object* o, object* before) {
+        take(o);
+        want.insert(before ? std::find(want.begin(), want.end(), before) : want.end(), o);
+        move_object_before(drawing, o, before);
+    };
+    check("built");
+    object* a = want[0];
+    object* c = want[2];
+    object* f = want[5];
+    put(f, a);
+    check("the tail to the head");
+    put(a, c);
+    check("into the middle");
+    put(c, nullptr);
+    check("the middle to the tail");
+    object* head = want[0];
+    take(head);
+    unlink_object(drawing, head);
+    check("the head out");
+    destroy_object(drawing, head);
+    object* tail = want.back();
+    take(tail);
+    unlink_object(drawing, tail);
+    check("the tail out");
+    object* fresh = outline({});
+    want.push_back(fresh);
+    check("appended after a tail went");
+    object* middle = want[2];
+    take(middle);
+    unlink_object(drawing, middle);
+    check("the middle out");
+    want.insert(want.begin() + 1, middle);
+    move_object_before(drawing, middle, want[2]);
+    check("back into the middle");
+    move_object_before(drawing, tail, loose);
+    want.push_back(tail);
+    check("in front of an unlisted node");
+    destroy_object(drawing, loose);
+    while (!want.empty()) {
+        object* o = want[want.size() / 2];
+        take(o);
+        destroy_object(drawing, o);
+        ASSERT_EQ(listed(), want);
+        EXPECT_EQ(drawing.object_count(), static_cast<int>(want.size()));
+        for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(drawing.place_of(want[i]), static_cast<int>(i) + 1);
+    }
+    EXPECT_EQ(drawing.first_object, nullptr);
+    EXPECT_EQ(drawing.last_object, nullptr);
 }
 
 TEST_F(ObjectTest, StateBitsAndVisibility) {

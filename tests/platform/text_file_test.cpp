@@ -1,6 +1,7 @@
 #include "platform/text_file.h"
 
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <unistd.h>
 
 #include "test_dir.h"
@@ -64,6 +65,46 @@ TEST(TextFile, FailedWriteKeepsThePreviousFile) {
         ++entries;
     }
     EXPECT_EQ(entries, 1);
+}
+
+TEST(TextFile, APieceByPieceWriteLandsWholeOrNotAtAll) {
+    TestDir dir;
+    auto file = dir.path / "pieces.kes";
+    ASSERT_TRUE(write_file_atomic(file, "old"));
+    auto entries = [&] {
+        int n = 0;
+        for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path)) ++n;
+        return n;
+    };
+    {
+        AtomicFileWriter w(file);
+        ASSERT_TRUE(w.write("new "));
+        EXPECT_EQ(read_file(file), "old");  // nothing shows before the commit
+        // Dropped without a commit: the temporary goes.
+    }
+    EXPECT_EQ(read_file(file), "old");
+    EXPECT_EQ(entries(), 1);
+    {
+        AtomicFileWriter w(file);
+        EXPECT_TRUE(w.write("new ") && w.write("") && w.write("text"));
+        ASSERT_TRUE(w.commit());
+    }
+    EXPECT_EQ(read_file(file), "new text");
+    EXPECT_EQ(entries(), 1);
+    // A failed piece ends the write: later ones and the commit answer false with the reason.
+    inject_write_fault({WriteStep::write, ENOSPC, 1});
+    {
+        AtomicFileWriter w(file);
+        EXPECT_TRUE(w.write("a"));
+        EXPECT_FALSE(w.write("b"));
+        EXPECT_FALSE(w.write("c"));
+        EXPECT_FALSE(w.commit());
+        EXPECT_EQ(w.failure().step, WriteStep::write);
+        EXPECT_EQ(w.failure().err, ENOSPC);
+    }
+    clear_write_fault();
+    EXPECT_EQ(read_file(file), "new text");
+    EXPECT_EQ(entries(), 1);
 }
 
 TEST(TextFile, ReplacesAnExistingFile) {

@@ -175,6 +175,25 @@ TEST_F(RendererTest, ClosedOutlinesAreOnePolygonOpenOnesSeparateLines) {
     ASSERT_EQ(world.dots.size(), 1u);
 }
 
+TEST_F(RendererTest, AWholeOutlineDrawsEveryNotchAsItsVertexAlone) {
+    // Notches on the first point (whose predecessor is the last), on both sides of an arc
+    // and on the point after its corner: the walk's predecessors must be the outline's own.
+    object* o = rr.outline({{0, 0}, {4, 0}, {5, 2}, {4, 4}, {2, 5}, {0, 4}});
+    nth(o, 1)->data->set_kind(kPointArcStart);
+    nth(o, 2)->data->set_kind(kPointCorner);
+    const int types[] = {2, 3, 0, 4, 1, 5};
+    for (int i = 0; i < 6; ++i)
+        if (types[i] != 0) set_notch(o, nth(o, i), types[i]);
+    std::vector<XY> want;
+    for (const point* p = o->first_point(); p; p = p->next) {
+        VertexEntries v = vertex_entries(o, p, 1.0);
+        want.insert(want.end(), v.points.begin(), v.points.end());
+    }
+    draw_object(world, o, -2, false);
+    ASSERT_EQ(world.polygons.size(), 1u);
+    expect_points(world.polygons[0], want, "notched outline");
+}
+
 TEST_F(RendererTest, ColoursResolveByTheRules) {
     ProgramState& s = rr.root.state;
     s.global.layers[3].colour = 9;

@@ -50,6 +50,18 @@ TEST(BackupObj, UndoPutsSeveralObjectsBackInTheirOrder) {
     }
 }
 
+TEST(BackupObj, UndoPlacesEachCopyAtItsPositionOneAfterAnother) {
+    // Equal positions (records of several picks) and positions past the end: each copy goes
+    // in front of whatever holds its position by then, the lowest first.
+    DrawingDriver d;
+    for (const char* n : {"L1", "L2", "L3"}) d.square(n, 0, 0);
+    auto r = backup_obj_new(d.drawing, d.ctx.object_serials);
+    const std::pair<const char*, int> saved[] = {{"A", 5}, {"B", 2}, {"C", 2}, {"D", 1}, {"E", 9}, {"F", 8}, {"G", 8}};
+    for (auto [name, position] : saved) ASSERT_TRUE(r->add_saved(d.square(name, 0, 0), position, 0));
+    r->undo();  // the live ones go first, then the copies return
+    EXPECT_EQ(d.order(), "D C B L1 A L2 L3 G E F");
+}
+
 TEST(BackupObj, UndoRemovesCreatedAndRestoresChangedAtTheirPlace) {
     DrawingDriver d;
     d.square("A", 0, 0);

@@ -722,6 +722,44 @@ TEST(SetWalks, NextItemPreloadAndObjectsOf) {
     EXPECT_EQ(points->items.count(), 12u) << "whole objects bring every point";
 }
 
+TEST(SetWalks, AnObjectsNewestItemIsFoundAfterEveryRemoval) {
+    DrawingDriver d;
+    object* a = d.square("A", 0, 0);
+    object* b = d.square("B", 5, 0);
+    point* a1 = a->first_point();
+    point* a2 = a1->next;
+    SelectPoint points(d.ctx, d.drawing, FuncOptions{});
+    const std::vector<std::pair<object*, point*>> picks = {{a, a1}, {a, a2}, {b, b->first_point()}};
+    for (auto [o, p] : picks) points.toggle(o, p, false, 0, {}, false);
+    auto newest = [&](const object* o) {
+        const Select* s = points.find_item(o);
+        return s ? s->item_point : nullptr;
+    };
+    EXPECT_EQ(newest(a), a2);
+    points.remove(a, a2, false, 0);
+    EXPECT_EQ(newest(a), a1);
+    EXPECT_EQ(points.find_item(a, a2), nullptr);
+    points.toggle(a, a2, false, 0, {}, false);
+    EXPECT_EQ(newest(a), a2);
+    points.remove(a, a1, false, 0);
+    points.remove(a, a2, false, 0);
+    EXPECT_EQ(newest(a), nullptr);
+    EXPECT_EQ(newest(b), b->first_point());
+    points.clear(false);
+    EXPECT_EQ(newest(b), nullptr);
+
+    SelectObj objects(d.ctx, d.drawing, FuncOptions{});
+    objects.toggle(a, nullptr, false, 0, {}, false);
+    objects.toggle(b, nullptr, false, 0, {}, false);
+    objects.toggle(a, nullptr, false, 0, {}, false);  // off again
+    EXPECT_EQ(objects.find_item(a), nullptr);
+    ASSERT_NE(objects.find_item(b), nullptr);
+    EXPECT_EQ(objects.find_item(b)->item_object, b);
+    objects.toggle(a, nullptr, false, 0, {}, false);
+    EXPECT_EQ(objects.find_item(a), objects.items.head()->item);
+    objects.clear(false);
+}
+
 TEST(SetLifetime, ClearAndMarks) {
     DrawingDriver d;
     object* a = d.square("A", 0, 0);

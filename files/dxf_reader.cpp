@@ -1,8 +1,10 @@
 #include "files/dxf_reader.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "model/drawing.h"
@@ -12,6 +14,7 @@
 #include "model/point.h"
 #include "model/state.h"
 #include "model/symbols.h"
+#include "platform/memory_budget.h"
 #include "platform/paths.h"
 #include "platform/reporting.h"
 #include "platform/text_file.h"
@@ -500,6 +503,7 @@ int dxf_read_group(DXF& x, Drawing& d) {
         return 0;
     }
     x.line += 2;
+    if ((x.line & 4095) == 0) check_stop();
     trim_value(v);
     x.value = v;
     const int c = x.code;
@@ -563,10 +567,13 @@ int dxf_read_group(DXF& x, Drawing& d) {
 }
 
 int dxf_read_file(DXF& x, Drawing& d, const std::filesystem::path& path) {
-    std::optional<std::string> text = read_file(path);
+    int err = 0;
+    std::optional<std::string> text = read_file(path, memory_budget().headroom(), &err);
     x.open = false;
+    if (!text && err == EFBIG) throw std::bad_alloc();
     std::error_code ec;
     if (!text || !std::filesystem::is_regular_file(path, ec)) return 0;
+    MemoryCharge held(text->size());
     return dxf_read_text(x, d, std::move(*text));
 }
 
@@ -601,7 +608,7 @@ void read_dxf_data(Drawing& d, const std::string& text) {
     }
 }
 
-bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path) {
+static bool read_dxf_passes(Drawing& d, const std::filesystem::path& path) {
     Reporter& r = d.reporter;
     object* before = d.last_object;
     auto x = std::make_unique<DXF>();
@@ -620,6 +627,26 @@ bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path) {
         dxf_close(*x);
     }
     return true;
+}
+
+bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path) {
+    // Past the memory budget, or told to stop, the drawing goes back to what it was.
+    object* before = d.last_object;
+    block* before_symbol = d.last_symbol;
+    auto drop_read = [&] {
+        while (object* o = before ? before->next() : d.first_object) destroy_object(d, o);
+        while (block* b = before_symbol ? before_symbol->next : d.first_symbol) free_symbol_def(d, b);
+    };
+    try {
+        return read_dxf_passes(d, path);
+    } catch (const std::bad_alloc&) {
+        drop_read();
+        out_of_memory(d.reporter);
+        return false;
+    } catch (const RunStopped&) {
+        drop_read();
+        throw;
+    }
 }
 
 }  // namespace kes

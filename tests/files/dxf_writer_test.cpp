@@ -143,7 +143,7 @@ TEST_F(DxfWriterTest, WriteFailureIsReportedAndTheOldFileStays) {
     EXPECT_TRUE(told);
     const auto file = dir.path / "x.dxf";
     ASSERT_TRUE(write_dxf_file(d, root.view, file));
-    EXPECT_EQ(*read_file(file), text());
+    EXPECT_EQ(*read_file(file, kSettingsFileBytes), text());
 }
 
 // What ezdxf lists of our file, strictly read and after recovery with its audit.

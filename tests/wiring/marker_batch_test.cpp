@@ -62,7 +62,7 @@ open(sys.argv[2], "w").write("\n".join(lines) + "\n")
     std::ofstream(py) << script;
     const std::string cmd = "/usr/bin/python3 " + py.string() + " " + json.string() + " " + out.string();
     if (std::system(cmd.c_str()) != 0) return {};
-    return *read_file(out);
+    return *read_file(out, kSettingsFileBytes);
 }
 
 TEST(MarkerBatch, ShirtsArrangeSaveReopenWithoutOverlaps) {
@@ -93,7 +93,7 @@ TEST(MarkerBatch, ShirtsArrangeSaveReopenWithoutOverlaps) {
     BatchSession again(r2);
     BatchCommands again_commands(again);
     ASSERT_EQ(again.open_native(saved), 1);
-    EXPECT_EQ(native_drawing_text(again.drawing, NativeView{}), read_file(saved));
+    EXPECT_EQ(native_drawing_text(again.drawing, NativeView{}), read_file(saved, kSettingsFileBytes));
 }
 
 }  // namespace

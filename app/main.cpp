@@ -21,6 +21,7 @@
 #include "output/print_preview_form_qt.h"
 #include "platform/qt/qt_printer_metrics.h"
 #include "platform/qt/serial_plot_line.h"
+#include "platform/memory_budget.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/qt/evdev_tablet.h"
@@ -54,6 +55,8 @@ int run(int argc, char** argv) {
     KestruneApplication app(argc, argv);
     // Qt adopts the user's locale; numbers in our files must not.
     std::setlocale(LC_NUMERIC, "C");
+    // A hostile file runs out of this, not out of the machine.
+    kes::memory_budget().set_limit(kes::half_physical_memory());
     QApplication::setApplicationName("Kestrune");
     kes::install_qt_main_dispatcher();
 

@@ -1,10 +1,11 @@
-// DXF: reading a file of 100,000 LINE and POLYLINE entities, beside strict ezdxf on the
-// same file, and Save As DXF of the 10,000-outline drawing. Peak memory is reported as
-// the process's maximum resident size.
+// DXF: reading a file of 100,000 LINE and POLYLINE entities (in this process and by a
+// fresh kes-batch), beside strict ezdxf on the same file, and Save As DXF of the
+// 10,000-outline drawing. Peak memory is reported as the process's maximum resident size.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "files/dxf_reader.h"
 #include "files/dxf_writer.h"
@@ -101,6 +103,35 @@ void BM_EzdxfReadfile100kEntities(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_EzdxfReadfile100kEntities)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A fresh kes-batch --open of the same file, as a user runs it, beside strict ezdxf in
+// alternate rounds so that both meet the same machine; the figures are the medians.
+void BM_KesBatchOpenBesideEzdxf100kEntities(benchmark::State& st) {
+    const fs::path& file = entity_file();
+    const std::string kes = std::string(KES_BATCH) + " --open " + file.string() + " > /dev/null";
+    const std::string ezdxf = "/usr/bin/python3 -c 'import sys, ezdxf; ezdxf.readfile(sys.argv[1])' " + file.string();
+    auto seconds = [&](const std::string& cmd) {
+        auto t0 = std::chrono::steady_clock::now();
+        if (std::system(cmd.c_str()) != 0) st.SkipWithError(cmd.c_str());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::vector<double> kes_s, ezdxf_s;
+    for (auto _ : st) {
+        for (int round = 0; round < 3; ++round) {
+            kes_s.push_back(seconds(kes));
+            ezdxf_s.push_back(seconds(ezdxf));
+        }
+        st.SetIterationTime(median(kes_s));
+    }
+    st.counters["kes_batch_ms"] = median(kes_s) * 1e3;
+    st.counters["ezdxf_ms"] = median(ezdxf_s) * 1e3;
+    st.counters["ezdxf_over_kes"] = median(ezdxf_s) / median(kes_s);
+}
+BENCHMARK(BM_KesBatchOpenBesideEzdxf100kEntities)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The drawing of the native benchmarks: 10,000 outlines of 50 points, notches and arrows.
 void BM_SaveAsDxf10kOutlines(benchmark::State& st) {

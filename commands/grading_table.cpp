@@ -12,6 +12,7 @@
 #include "model/point.h"
 #include "platform/numbers.h"
 #include "platform/reporting.h"
+#include "platform/text_file.h"
 
 namespace kes {
 
@@ -183,25 +184,14 @@ int parse_grade_table(GradeTable& table, std::string_view text, Reporter& report
 }
 
 int load_grade_table(GradeTable& table, const std::filesystem::path& file, Reporter& reporter) {
-    std::error_code ec;
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f || std::filesystem::is_directory(file, ec)) {
-        if (f) std::fclose(f);
+    // Only a regular file of a table's size: a FIFO or a device is refused at once.
+    std::optional<std::string> text = read_file(file, kSettingsFileBytes);
+    if (!text) {
         reporter.show_message(strprintf("Error -- can't open file %s", file.string().c_str()));
         return 0;
     }
-    std::string text;
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    bool read_failed = std::ferror(f) != 0;
     print_prompt(reporter, "Loading grading table %s", file.string().c_str());
-    int result = read_failed ? load_error(reporter, std::string()) : parse_grade_table(table, text, reporter);
-    if (std::fclose(f) != 0) {
-        reporter.show_error("Error--can't close file");
-        result = 0;
-    }
-    return result;
+    return parse_grade_table(table, *text, reporter);
 }
 
 void append_grade_arrow(std::string& out, const arrow_point& arrow) {

@@ -1,10 +1,12 @@
 #include "files/dxf_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "model/quarter_arc.h"
 #include "model/state.h"
 #include "model/symbols.h"
+#include "platform/memory_budget.h"
 #include "platform/paths.h"
 #include "platform/reporting.h"
 #include "platform/text_file.h"
@@ -578,6 +581,7 @@ int read_group(DXF& x, Reporter& r) {
         return 0;
     }
     x.line += 2;
+    if ((x.line & 4095) == 0) check_stop();
     trim_value(v);
     x.value = v;
     const int c = x.code;
@@ -644,10 +648,13 @@ int read_group(DXF& x, Reporter& r) {
 }  // namespace
 
 int dxf_read_file(DXF& x, Drawing& d, const std::filesystem::path& path) {
-    std::optional<std::string> text = read_file(path);
+    int err = 0;
+    std::optional<std::string> text = read_file(path, memory_budget().headroom(), &err);
     x.open = false;
+    if (!text && err == EFBIG) throw std::bad_alloc();
     std::error_code ec;
     if (!text || !std::filesystem::is_regular_file(path, ec)) return 0;
+    MemoryCharge held(text->size());
     return dxf_read_text(x, d, std::move(*text));
 }
 
@@ -841,20 +848,46 @@ bool read_dxf_passes(Drawing& d, const std::string& text, const std::string& fil
     return true;
 }
 
+// Past the memory budget, or told to stop, the drawing goes back to what it was.
+template <typename Read>
+bool read_within_budget(Drawing& d, Read read) {
+    object* before = d.last_object;
+    block* before_symbol = d.last_symbol;
+    auto drop_read = [&] {
+        while (object* o = before ? before->next() : d.first_object) destroy_object(d, o);
+        while (block* b = before_symbol ? before_symbol->next : d.first_symbol) free_symbol_def(d, b);
+    };
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        drop_read();
+        out_of_memory(d.reporter);
+        return false;
+    } catch (const RunStopped&) {
+        drop_read();
+        throw;
+    }
+}
+
 }  // namespace
 
 bool read_dxf_data(Drawing& d, const std::string& text, double max_points) {
-    return read_dxf_passes(d, text, "", max_points);
+    return read_within_budget(d, [&] { return read_dxf_passes(d, text, "", max_points); });
 }
 
 bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path, double max_points) {
-    std::error_code ec;
-    std::optional<std::string> text = read_file(path);
-    if (!text || !std::filesystem::is_regular_file(path, ec)) {
-        print_prompt(d.reporter, "Error -- can't open file %s", path.string().c_str());
-        return false;
-    }
-    return read_dxf_passes(d, *text, path.string(), max_points);
+    return read_within_budget(d, [&] {
+        int err = 0;
+        std::optional<std::string> text = read_file(path, memory_budget().headroom(), &err);
+        if (!text && err == EFBIG) throw std::bad_alloc();
+        std::error_code ec;
+        if (!text || !std::filesystem::is_regular_file(path, ec)) {
+            print_prompt(d.reporter, "Error -- can't open file %s", path.string().c_str());
+            return false;
+        }
+        MemoryCharge held(text->size());
+        return read_dxf_passes(d, *text, path.string(), max_points);
+    });
 }
 
 }  // namespace kes

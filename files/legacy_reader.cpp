@@ -1,10 +1,12 @@
 #include "files/legacy_reader.h"
 
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "model/point.h"
 #include "model/state.h"
 #include "model/symbols.h"
+#include "platform/memory_budget.h"
 #include "platform/paths.h"
 #include "platform/reporting.h"
 #include "platform/text_file.h"
@@ -162,6 +165,7 @@ public:
 private:
     bool next(std::string& line, std::size_t max) {
         if (!lines_.next(line)) return false;
+        if ((lines_.line_number() & 4095) == 0) check_stop();
         // The rest of an overlong line is dropped, never read as a record of its own.
         if (line.size() > max) line.resize(max);
         return true;
@@ -573,13 +577,20 @@ int read_legacy_drawing(Drawing& d, LegacyView& view, const std::filesystem::pat
     r.cursor_busy();
     std::error_code ec;
     std::optional<std::string> text;
-    if (std::filesystem::is_regular_file(file, ec)) text = read_file(file);
+    int err = 0;
+    if (std::filesystem::is_regular_file(file, ec)) text = read_file(file, memory_budget().headroom(), &err);
+    if (!text && err == EFBIG) {
+        out_of_memory(r);
+        r.cursor_normal();
+        return 0;
+    }
     if (!text) {
         print_prompt(r, "Error -- can't open file %s", name.c_str());
         r.cursor_normal();
         return 0;
     }
     print_prompt(r, "Reading file %s", name.c_str());
+    MemoryCharge held(text->size());
     const int result = read_legacy_text(d, view, std::move(*text));
     return result;
 }
@@ -590,19 +601,33 @@ int read_legacy_text(Drawing& d, LegacyView& view, std::string text) {
     block* last_symbol = d.last_symbol;
     if (!view.drawing) view.drawing = &d;
     LegacyReader reader(d, view, std::move(text));
-    const bool ok = reader.run();
+    // Everything this read added goes again; a refilled old definition could refer to
+    // one of the new ones, so it is emptied as well.
+    auto drop_read = [&] {
+        for (block* b : reader.overwritten) clear_symbol_def(b);
+        while (object* o = last_object ? last_object->next() : d.first_object) destroy_object(d, o);
+        while (block* b = last_symbol ? last_symbol->next : d.first_symbol) free_symbol_def(d, b);
+    };
+    bool ok = false, short_of_memory = false;
+    try {
+        ok = reader.run();
+    } catch (const std::bad_alloc&) {
+        short_of_memory = true;
+    } catch (const RunStopped&) {
+        drop_read();
+        r.cursor_normal();
+        throw;
+    }
     fix_symbol_refs(d);
     r.cursor_normal();
     if (ok) return 1;
-    if (r.ask_yes_no("File error.  Display anyway?")) {
+    if (short_of_memory) {
+        out_of_memory(r);
+    } else if (r.ask_yes_no("File error.  Display anyway?")) {
         r.show_prompt("Warning: file only partially loaded.");
         return 0;
     }
-    // Everything this read added goes again; a refilled old definition could refer to
-    // one of the new ones, so it is emptied as well.
-    for (block* b : reader.overwritten) clear_symbol_def(b);
-    while (object* o = last_object ? last_object->next() : d.first_object) destroy_object(d, o);
-    while (block* b = last_symbol ? last_symbol->next : d.first_symbol) free_symbol_def(d, b);
+    drop_read();
     return 0;
 }
 

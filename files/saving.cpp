@@ -52,15 +52,21 @@ bool backup_for_save(Reporter& r, const std::string& name, fs::path& backup, boo
         r.show_prompt("Unable to create backup file");
         return false;
     }
-    print_prompt(r, "Creating backup %s", backup.string().c_str());
     return true;
+}
+
+// Said only once the backup is really there, after the save.
+bool backup_made(Reporter& r, const fs::path& backup, bool saved) {
+    if (saved && !backup.empty()) print_prompt(r, "Creating backup %s", backup.string().c_str());
+    return saved;
 }
 
 // False when not saved (the reason has been shown).
 bool save_native_with_backup(DrawingDocument& doc, const std::string& name) {
     fs::path backup;
     if (!backup_for_save(doc.reporter(), name, backup)) return false;
-    return save_native_drawing(doc.drawing(), doc.native_view(), name, backup) == kWriteDone;
+    return backup_made(doc.reporter(), backup,
+                       save_native_drawing(doc.drawing(), doc.native_view(), name, backup) == kWriteDone);
 }
 
 }  // namespace
@@ -95,12 +101,13 @@ bool make_backup_file(Reporter& r, const fs::path& path) {
     }
     fs::path backup = backup_name_for(path);
     if (iequals(backup.string(), path.string())) return false;
-    print_prompt(r, "Creating backup %s", backup.string().c_str());
     fs::remove(backup, ec);
     ec.clear();
     fs::rename(path, backup, ec);
     // The file is still where it was: writing now would replace it without a backup.
-    return !ec;
+    if (ec) return false;
+    print_prompt(r, "Creating backup %s", backup.string().c_str());
+    return true;
 }
 
 bool save_drawing_file(DrawingDocument& doc) {
@@ -122,9 +129,9 @@ bool save_drawing_file(DrawingDocument& doc) {
     fs::path backup;
     if (!backup_for_save(r, name, backup, true)) return false;
     Drawing& d = doc.drawing();
-    if (dlp) return write_dlp_file(d, name, backup);
+    if (dlp) return backup_made(r, backup, write_dlp_file(d, name, backup));
     // A view of its own: the DXF device is never the screen, so no vertex mark is drawn there.
-    if (!write_dxf_file(d, DrawView(d), name, backup)) return false;
+    if (!backup_made(r, backup, write_dxf_file(d, DrawView(d), name, backup))) return false;
     // The file holds what is drawn, not the drawing (arrows, groups, symbols are not in
     // it): the drawing stays as modified as it was.
     doc.set_window_title();

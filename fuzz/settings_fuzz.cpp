@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kes::load_settings(b, first);
     std::filesystem::copy_file(first, second);
     if (!kes::save_settings(b, second)) return 0;
-    if (kes::read_file(first) != kes::read_file(second)) {
+    if (kes::read_file(first, kes::kSettingsFileBytes) != kes::read_file(second, kes::kSettingsFileBytes)) {
         std::fprintf(stderr, "settings differ after a second save\n");
         std::abort();
     }

@@ -5,6 +5,8 @@
 
 #include "macro/query_builtins.h"
 #include "platform/numbers.h"
+#include "platform/memory_budget.h"
+#include "platform/reporting.h"
 #include "platform/text_file.h"
 #include "shell/engine.h"
 #include "shell/typed_coordinates.h"
@@ -108,7 +110,7 @@ std::optional<XY> BatchSession::parse_point(std::string_view text) {
 }
 
 bool BatchSession::add_points_file(const std::filesystem::path& file) {
-    std::optional<std::string> bytes = read_file(file);
+    std::optional<std::string> bytes = read_file(file, memory_budget().headroom());
     if (!bytes) {
         reporter.show_error("Can't read the points file " + file.string());
         return false;
@@ -200,20 +202,24 @@ int BatchSession::run_macro_call(const std::string& call, long long max_slices) 
 
 int BatchSession::run_file(const std::filesystem::path& file, std::string_view entry) {
     int err = 0;
-    std::optional<std::string> bytes = read_file(file, &err);
+    std::optional<std::string> bytes = read_file(file, memory_budget().headroom(), &err);
     if (!bytes) {
         if (err == ENOENT) reporter.show_prompt("Error - File not found");
+        else if (err == EFBIG) out_of_memory(reporter);
         else reporter.show_message("Error:  Can't load file: " + read_failure_reason(err));
         return 0;
     }
+    // The text stays in memory for the whole run.
+    MemoryCharge text(bytes->size());
     return run_text(std::move(*bytes), entry);
 }
 
 int BatchSession::open_native(const std::filesystem::path& file) {
     int err = 0;
-    std::optional<std::string> bytes = read_file(file, &err);
+    std::optional<std::string> bytes = read_file(file, memory_budget().headroom(), &err);
     if (!bytes) {
         if (err == ENOENT) reporter.show_prompt("Error - File not found");
+        else if (err == EFBIG) out_of_memory(reporter);
         else reporter.show_message("Error:  Can't load file: " + read_failure_reason(err));
         return 0;
     }
@@ -221,6 +227,7 @@ int BatchSession::open_native(const std::filesystem::path& file) {
     world.clear_drawing();
     state.global.file_name = file.string();
     opening_ = true;
+    MemoryCharge text(bytes->size());
     int r = run_text(std::move(*bytes), "main");
     opening_ = false;
     drawing.modified = false;

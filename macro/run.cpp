@@ -8,6 +8,7 @@
 #include "macro/builtins.h"
 #include "macro/compiled.h"
 #include "macro/nodes.h"
+#include "platform/memory_budget.h"
 #include "platform/text_file.h"
 
 namespace kes {
@@ -117,9 +118,10 @@ void MacroClass::clear_stack() {
 int MacroClass::begin(const std::filesystem::path& file, std::string_view entry) {
     file_name_ = file.string();
     int err = 0;
-    std::optional<std::string> bytes = read_file(file, &err);
+    std::optional<std::string> bytes = read_file(file, memory_budget().headroom(), &err);
     if (!bytes) {
         if (err == ENOENT) reporter_.show_prompt("Error - File not found");
+        else if (err == EFBIG) out_of_memory(reporter_);
         else reporter_.show_message("Error:  Can't load file: " + read_failure_reason(err));
         return 0;
     }
@@ -612,7 +614,7 @@ std::optional<std::vector<std::string>> macro_list_functions(Reporter& reporter,
                                                              std::string_view key, const BuiltinTable* table) {
     reporter.cursor_busy();
     std::optional<std::vector<std::string>> result;
-    std::optional<std::string> bytes = read_file(file);
+    std::optional<std::string> bytes = read_file(file, memory_budget().headroom());
     if (!bytes) {
         reporter.show_prompt("Error - File not found");
     } else {

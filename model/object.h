@@ -7,6 +7,7 @@
 
 #include "model/lists.h"
 #include "model/names.h"
+#include "model/node_pool.h"
 
 namespace kes {
 
@@ -56,7 +57,7 @@ struct IntBox {
 // Inches to box units, truncated toward zero (clamped to the int range).
 int to_box_units(double inches);
 
-class generic_object : public NameType, public DrawFlags {
+class generic_object : public NameType, public DrawFlags, public PooledNode {
 public:
     // Takes colour, fill pattern, line type and layer from the drawing's current defaults.
     explicit generic_object(Drawing& drawing);
@@ -188,7 +189,7 @@ private:
 };
 
 // A node of the drawing's object list or of a symbol definition's list.
-class object {
+class object : public PooledNode {
 public:
     explicit object(std::unique_ptr<generic_object> data) : data_(std::move(data)) {}
     object(const object&) = delete;

@@ -8,6 +8,7 @@
 #include "model/geometry.h"
 #include "model/lists.h"
 #include "model/names.h"
+#include "model/node_pool.h"
 
 namespace kes {
 
@@ -76,7 +77,7 @@ private:
     TISDoubleListImp<ArrowDataType> entries_;
 };
 
-class static_point : public NameType, public DrawFlags {
+class static_point : public NameType, public DrawFlags, public PooledNode {
 public:
     double get_x() const { return x_; }
     double get_y() const { return y_; }
@@ -117,7 +118,7 @@ private:
 };
 
 // A node of an object's point chain; the chain owns its nodes.
-struct point {
+struct point : PooledNode {
     std::unique_ptr<static_point> data = std::make_unique<static_point>();
     point* next = nullptr;
 

@@ -41,7 +41,7 @@ bool split_entry(std::string_view raw, std::string_view& key, std::string_view& 
 
 bool ProfileFile::load(const std::filesystem::path& path) {
     lines_.clear();
-    auto data = read_file(path);
+    auto data = read_file(path, kSettingsFileBytes);
     if (!data) return false;
     load_text(*data);
     return true;

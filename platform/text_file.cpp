@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -59,9 +62,17 @@ bool do_rename(const std::filesystem::path& from, const std::filesystem::path& t
     return step_ok(WriteStep::rename, [&] { return ::rename(from.c_str(), to.c_str()) == 0; });
 }
 
-std::filesystem::path temp_name(const std::filesystem::path& dir, const std::filesystem::path& file, const char* tag) {
+// A hidden name beside the target that fits the file system's name limit whatever the
+// target's length: a short fixed prefix, the tag and a random part.
+std::filesystem::path temp_name(const std::filesystem::path& dir, const char* tag) {
     static std::random_device rd;
-    return dir / ("." + file.filename().string() + tag + std::to_string(rd() % 1000000));
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string name = std::string(".kes") + tag;
+    for (int i = 0; i < 3; ++i) {
+        unsigned r = rd();
+        for (int k = 0; k < 4; ++k, r >>= 4) name += kDigits[r & 15u];
+    }
+    return dir / name;
 }
 
 }  // namespace
@@ -120,7 +131,7 @@ bool AtomicFileWriter::open() {
     }
     dir_ = target_.parent_path();
     if (dir_.empty()) dir_ = ".";
-    tmp_ = temp_name(dir_, target_, ".tmp");
+    tmp_ = temp_name(dir_, ".tmp");
     if (!step_ok(WriteStep::open, [&] {
             fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             return fd_ >= 0;
@@ -166,7 +177,7 @@ bool AtomicFileWriter::commit() {
     }
     // The old backup steps aside until the new file is in place, so any failure can put
     // both back as they were.
-    std::filesystem::path hold = temp_name(dir_, backup_, ".old");
+    std::filesystem::path hold = temp_name(dir_, ".old");
     if (old_backup_ && !do_rename(backup_, hold)) return abandon(WriteStep::rename, errno);
     auto restore_backup = [&] {
         if (old_backup_) ::rename(hold.c_str(), backup_.c_str());
@@ -204,7 +215,7 @@ bool write_file_atomic(const std::filesystem::path& target, std::string_view byt
     return false;
 }
 
-std::optional<std::string> read_file(const std::filesystem::path& path, int* err) {
+std::optional<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes, int* err) {
     auto fail = [&](int e) -> std::optional<std::string> {
         if (err) *err = e;
         return std::nullopt;
@@ -212,27 +223,33 @@ std::optional<std::string> read_file(const std::filesystem::path& path, int* err
     // Non-blocking, so that opening a FIFO returns at once; the type check follows.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return fail(errno);
+    // Closed on every way out, a failed allocation included.
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     struct ::stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        return fail(e);
+        return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     }
+    if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > max_bytes) return fail(EFBIG);
+    // Through a buffer of its own (never the stack: reads may nest deep), which stays in
+    // the cache while the string fills. The file may grow while it is read, but the text
+    // never passes the bound.
     std::string data;
-    if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
-    std::vector<char> buf(65536);  // on the heap: a nested run reads files deep in the stack
+    data.reserve(static_cast<std::size_t>(st.st_size));
+    const std::size_t chunk = std::clamp<std::size_t>(static_cast<std::size_t>(st.st_size) + 1, 4096, std::size_t{256} << 10);
+    auto buf = std::make_unique_for_overwrite<char[]>(chunk);
     for (;;) {
-        ssize_t n = ::read(fd, buf.data(), buf.size());
+        ssize_t n = ::read(fd, buf.get(), chunk);
         if (n < 0) {
             if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            return fail(e);
+            return fail(errno);
         }
         if (n == 0) break;
-        data.append(buf.data(), static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) > max_bytes - data.size()) return fail(EFBIG);
+        data.append(buf.get(), static_cast<std::size_t>(n));
     }
-    ::close(fd);
     return data;
 }
 
@@ -249,8 +266,8 @@ std::vector<std::string> split_lines(std::string_view text) {
     return out;
 }
 
-LineReader::LineReader(const std::filesystem::path& path) {
-    auto d = read_file(path);
+LineReader::LineReader(const std::filesystem::path& path, std::size_t max_bytes) {
+    auto d = read_file(path, max_bytes);
     if (d) {
         data_ = std::move(*d);
         ok_ = true;

@@ -99,9 +99,12 @@ private:
 bool write_file_atomic(const std::filesystem::path& target, std::string_view bytes, std::string* error = nullptr);
 
 // Whole file as bytes; nullopt when it cannot be read. Only a regular file is read (a
-// FIFO or a device would block or never end): anything else fails at once. `err` gets
-// the errno of the failure, EINVAL for a file that is not a regular one.
-std::optional<std::string> read_file(const std::filesystem::path& path, int* err = nullptr);
+// FIFO or a device would block or never end): anything else fails at once, and so does a
+// file of more than `max_bytes`. `err` gets the errno of the failure, EINVAL for a file
+// that is not a regular one, EFBIG for one over the bound.
+std::optional<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes, int* err = nullptr);
+// The bound of a settings file, a grading table or a font: far more than any real one holds.
+inline constexpr std::size_t kSettingsFileBytes = std::size_t{4} << 20;
 // The reason of a read_file failure as the user reads it.
 std::string read_failure_reason(int err);
 
@@ -111,7 +114,7 @@ std::vector<std::string> split_lines(std::string_view text);
 // Reads a text file line by line.
 class LineReader {
 public:
-    explicit LineReader(const std::filesystem::path& path);
+    LineReader(const std::filesystem::path& path, std::size_t max_bytes);
     explicit LineReader(std::string text);  // from memory
     bool ok() const { return ok_; }
     // The next line without its line end; false at the end of the file.

@@ -148,7 +148,7 @@ std::unique_ptr<StrokeFont> read_stroke_font(const std::filesystem::path& file, 
         return nullptr;
     }
     try {
-        std::optional<std::string> bytes = read_file(file);
+        std::optional<std::string> bytes = read_file(file, kSettingsFileBytes);
         if (!bytes) {
             if (why) *why = "the file cannot be read";
             return nullptr;

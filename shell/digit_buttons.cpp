@@ -52,7 +52,7 @@ bool parse_digit_config(std::string_view bytes, std::array<DigitButtonStruct, kD
 }
 
 bool DigitButtons::load_file(const std::filesystem::path& file) {
-    std::optional<std::string> bytes = read_file(file);
+    std::optional<std::string> bytes = read_file(file, kSettingsFileBytes);
     if (!bytes) return false;
     if (!parse_digit_config(*bytes, entries)) return false;
     in_use_ = true;

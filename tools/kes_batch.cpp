@@ -10,8 +10,10 @@
 // that prompt_point takes, in order, as if clicked; --points reads one "x,y" a line.
 // --open reads a native drawing, or a DXF file by its extension. --save saves as the
 // program's Save As does (by extension, with a backup). --timeout
-// bounds the whole session's runs, --memory-limit each run's memory; SIGINT and SIGTERM
-// stop a run as the time limit does. The exit status is 0 when every step succeeded.
+// bounds the whole session's runs and reads, --memory-limit the memory of everything the
+// session makes (macro values, the drawing, what a reader holds; half the machine's memory
+// unless given); SIGINT and SIGTERM stop a run or a read as the time limit does. The exit
+// status is 0 when every step succeeded.
 #include <csignal>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "files/saving.h"
 #include "macro/batch.h"
 #include "wiring/batch_commands.h"
+#include "platform/memory_budget.h"
 #include "platform/numbers.h"
 #include "platform/reporting.h"
 
@@ -86,6 +89,8 @@ int run(int argc, char** argv, PrintingReporter& reporter) {
     session.should_stop = [&] {
         return g_signal != 0 || (deadline && std::chrono::steady_clock::now() >= *deadline);
     };
+    kes::set_stop_check(session.should_stop);
+    kes::memory_budget().set_limit(kes::half_physical_memory());
     // A stopped run ends the session with a message and its own exit status.
     auto stopped = [&]() {
         std::fflush(stdout);
@@ -106,45 +111,51 @@ int run(int argc, char** argv, PrintingReporter& reporter) {
         if (i + 1 >= argc) return usage();
         std::string value = argv[++i];
         int r = 1;
-        if (arg == "--click") {
-            std::optional<kes::XY> p = kes::BatchSession::parse_point(value);
-            if (!p) {
-                std::fprintf(stderr, "kes-batch: --click wants X,Y, not \"%s\"\n", value.c_str());
-                return 2;
+        // A read or a run told to stop ends the session as a stopped run does.
+        try {
+            if (arg == "--click") {
+                std::optional<kes::XY> p = kes::BatchSession::parse_point(value);
+                if (!p) {
+                    std::fprintf(stderr, "kes-batch: --click wants X,Y, not \"%s\"\n", value.c_str());
+                    return 2;
+                }
+                session.scripted_points.push_back(*p);
+            } else if (arg == "--points") {
+                if (!session.add_points_file(value)) return 1;
+            } else if (arg == "--timeout") {
+                std::optional<double> s = kes::parse_double(value);
+                if (!s || !(*s > 0) || *s > 1e9) {
+                    std::fprintf(stderr, "kes-batch: --timeout wants a number of seconds, not \"%s\"\n", value.c_str());
+                    return 2;
+                }
+                timeout_seconds = *s;
+                deadline = std::chrono::steady_clock::now() +
+                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(*s));
+            } else if (arg == "--memory-limit") {
+                std::optional<std::size_t> bytes = parse_bytes(value);
+                if (!bytes) {
+                    std::fprintf(stderr, "kes-batch: --memory-limit wants a size in bytes, not \"%s\"\n", value.c_str());
+                    return 2;
+                }
+                session.limits.memory_budget = *bytes;
+                kes::memory_budget().set_limit(*bytes);
+            } else if (arg == "--open") {
+                r = kes::extension_is(value, ".dxf") ? open_dxf(session, value) : session.open_native(value);
+            } else if (arg == "--run") {
+                std::string entry = "main";
+                if (auto colon = value.rfind(':'); colon != std::string::npos && colon > 1) {
+                    entry = value.substr(colon + 1);
+                    value.resize(colon);
+                }
+                r = session.run_file(value, entry);
+            } else if (arg == "--save") {
+                kes::drawing_file_name(document) = value;
+                if (!kes::save_drawing_file(document)) return 1;
+            } else {
+                return usage();
             }
-            session.scripted_points.push_back(*p);
-        } else if (arg == "--points") {
-            if (!session.add_points_file(value)) return 1;
-        } else if (arg == "--timeout") {
-            std::optional<double> s = kes::parse_double(value);
-            if (!s || !(*s > 0) || *s > 1e9) {
-                std::fprintf(stderr, "kes-batch: --timeout wants a number of seconds, not \"%s\"\n", value.c_str());
-                return 2;
-            }
-            timeout_seconds = *s;
-            deadline = std::chrono::steady_clock::now() +
-                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(*s));
-        } else if (arg == "--memory-limit") {
-            std::optional<std::size_t> bytes = parse_bytes(value);
-            if (!bytes) {
-                std::fprintf(stderr, "kes-batch: --memory-limit wants a size in bytes, not \"%s\"\n", value.c_str());
-                return 2;
-            }
-            session.limits.memory_budget = *bytes;
-        } else if (arg == "--open") {
-            r = kes::extension_is(value, ".dxf") ? open_dxf(session, value) : session.open_native(value);
-        } else if (arg == "--run") {
-            std::string entry = "main";
-            if (auto colon = value.rfind(':'); colon != std::string::npos && colon > 1) {
-                entry = value.substr(colon + 1);
-                value.resize(colon);
-            }
-            r = session.run_file(value, entry);
-        } else if (arg == "--save") {
-            kes::drawing_file_name(document) = value;
-            if (!kes::save_drawing_file(document)) return 1;
-        } else {
-            return usage();
+        } catch (const kes::RunStopped&) {
+            r = -3;
         }
         if (r == -3) return stopped();
         if (r != 1) return 1;

@@ -53,7 +53,7 @@ TEST_F(Tables, SavedArrowsReadBackOntoAnotherPiece) {
     save_table(file, "Shirt");
     EXPECT_EQ(drv.reporter.last_file_request.filter, "Grading File (*.grd)|*.GRD");
     EXPECT_EQ(drv.reporter.last_form.caption, "Description of Grading Table");
-    EXPECT_EQ(*read_file(file),
+    EXPECT_EQ(*read_file(file, kSettingsFileBytes),
               "Kestrune Grading Table\r\nShirt\r\nWaist\r\n0.125 0 0\r\n0.25 -0.0625 5\r\n1.06 0 10\r\n"
               "Hip\r\n-1 2 0\r\n0.5 0.5 3\r\nARROW\r\n0 0 0\r\n");
     EXPECT_TRUE(said("Data saved in file " + file.string() + " "));
@@ -139,7 +139,7 @@ TEST_F(Tables, SavingCancelledOrFailingKeepsTheOldTable) {
     nth(piece, 0)->data->new_arrow(1, 0, "Waist", drv.reporter);
     const auto file = dir.path / "keep.grd";
     write("keep.grd", "Kestrune Grading Table\r\nOld\r\n");
-    const std::string old = *read_file(file);
+    const std::string old = *read_file(file, kSettingsFileBytes);
 
     drv.reporter.file_answers = {std::nullopt};
     start("SaveGradeTable");
@@ -150,7 +150,7 @@ TEST_F(Tables, SavingCancelledOrFailingKeepsTheOldTable) {
     drv.reporter.field_answers = {std::nullopt};
     start("SaveGradeTable");
     pick({{0, 0}});
-    EXPECT_EQ(*read_file(file), old);
+    EXPECT_EQ(*read_file(file, kSettingsFileBytes), old);
     EXPECT_EQ(drv.depth(), 0u);
 
     advanced.grade_tables.writer = [](const std::filesystem::path&, std::string_view) {
@@ -159,7 +159,7 @@ TEST_F(Tables, SavingCancelledOrFailingKeepsTheOldTable) {
     drv.reporter.yes_no_answers = {false};
     save_table(file, "New");
     EXPECT_TRUE(drv.reporter.has("ask", "Error on save--disk possibly full.  Keep file anyway? "));
-    EXPECT_EQ(*read_file(file), old);
+    EXPECT_EQ(*read_file(file, kSettingsFileBytes), old);
     EXPECT_EQ(drv.depth(), 0u);
 }
 

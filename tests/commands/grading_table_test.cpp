@@ -1,6 +1,7 @@
 #include "commands/grading_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <string>
@@ -150,6 +151,22 @@ TEST(GradingTable, LoadReportsAMissingFile) {
     EXPECT_TRUE(r.has("message", "Error -- can't open file " + (dir.path / "none.grd").string()));
 }
 
+// A FIFO would block and /dev/zero never ends: both are refused before a byte is read.
+TEST(GradingTable, LoadRefusesAnythingButARegularFileAtOnce) {
+    TestDir dir;
+    const auto fifo = dir.path / "pipe.grd", zero = dir.path / "zero.grd", folder = dir.path / "folder.grd";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", zero);
+    std::filesystem::create_directory(folder);
+    for (const auto& file : {fifo, zero, folder}) {
+        RecordingReporter r;
+        GradeTable t;
+        EXPECT_EQ(load_grade_table(t, file, r), 0) << file;
+        EXPECT_TRUE(r.has("message", "Error -- can't open file " + file.string())) << file;
+        EXPECT_TRUE(t.records.empty()) << file;
+    }
+}
+
 TEST(GradingTable, SavingReplacesOnlyWithACompleteFile) {
     TestDir dir;
     const auto target = dir.path / "t.grd";
@@ -157,7 +174,7 @@ TEST(GradingTable, SavingReplacesOnlyWithACompleteFile) {
     {
         RecordingReporter r;
         EXPECT_EQ(save_grade_text(r, target, text), 1);
-        EXPECT_EQ(*read_file(target), "Kestrune Grading Table\r\nD\r\nA\r\n1 2 0\r\n");
+        EXPECT_EQ(*read_file(target, kSettingsFileBytes), "Kestrune Grading Table\r\nD\r\nA\r\n1 2 0\r\n");
         EXPECT_TRUE(r.has("prompt", "Data saved in file " + target.string() + " "));
         RecordingReporter rr;
         GradeTable t;
@@ -174,21 +191,21 @@ TEST(GradingTable, SavingReplacesOnlyWithACompleteFile) {
         for (auto& e : std::filesystem::directory_iterator(dir.path)) (void)e, ++n;
         return n;
     };
-    const std::string good = *read_file(target);
+    const std::string good = *read_file(target, kSettingsFileBytes);
     {
         RecordingReporter r;
         r.yes_no_answers = {false};
         EXPECT_EQ(save_grade_text(r, target, text + "B\n3 4 0\n", half), 2);
         EXPECT_TRUE(r.has("ask", "Error on save--disk possibly full.  Keep file anyway? "));
-        EXPECT_EQ(*read_file(target), good);
+        EXPECT_EQ(*read_file(target, kSettingsFileBytes), good);
         EXPECT_EQ(files_in(), 1);
     }
     {
         RecordingReporter r;
         r.yes_no_answers = {true};
         EXPECT_EQ(save_grade_text(r, target, text + "B\n3 4 0\n", half), 2);
-        EXPECT_EQ(*read_file(dir.path / "t.bak"), good);
-        EXPECT_LT(read_file(target)->size(), good.size() + 10);
+        EXPECT_EQ(*read_file(dir.path / "t.bak", kSettingsFileBytes), good);
+        EXPECT_LT(read_file(target, kSettingsFileBytes)->size(), good.size() + 10);
         EXPECT_EQ(files_in(), 2);
     }
     {

@@ -44,10 +44,10 @@ protected:
     void expect_golden(const char* name) {
         const fs::path out = dir.path / "out.dlp";
         ASSERT_TRUE(write_dlp_file(d, out));
-        const std::string got = *read_file(out);
+        const std::string got = *read_file(out, kSettingsFileBytes);
         const fs::path golden = fs::path(KES_TEST_DATA) / "dlp" / name;
         if (std::getenv("KES_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << got;
-        std::optional<std::string> want = read_file(golden);
+        std::optional<std::string> want = read_file(golden, kSettingsFileBytes);
         ASSERT_TRUE(want) << golden;
         EXPECT_EQ(got, *want) << name;
     }

@@ -160,7 +160,7 @@ TEST_F(DxfWriterTest, WriteFailureIsReportedAndTheOldFileStays) {
     EXPECT_TRUE(told);
     const auto file = dir.path / "x.dxf";
     ASSERT_TRUE(write_dxf_file(d, root.view, file));
-    EXPECT_EQ(*read_file(file), text());
+    EXPECT_EQ(*read_file(file, kSettingsFileBytes), text());
 }
 
 TEST_F(DxfWriterTest, ABigDrawingGoesToTheFileInPiecesExactlyAsItsText) {

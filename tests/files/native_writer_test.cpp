@@ -163,7 +163,7 @@ TEST_F(NativeWriterTest, OneOpenOutlineGivesTheGoldenFile) {
     TestDir dir;
     auto file = dir.path / "one.kes";
     EXPECT_EQ(save_native_drawing(drawing, view, file), kWriteDone);
-    EXPECT_EQ(read_file(file).value_or(""), crlf(expected));
+    EXPECT_EQ(read_file(file, kSettingsFileBytes).value_or(""), crlf(expected));
     EXPECT_TRUE(reporter.texts("prompt").empty());
 }
 
@@ -694,7 +694,7 @@ TEST_F(NativeWriterTest, SavingReplacesTheFileWholeAndLeavesNoTemporary) {
     ASSERT_TRUE(write_file_atomic(file, "old contents, much longer than the new file will be ... ... ..."));
     outline({{0, 0}, {1, 0, 'O'}});
     EXPECT_EQ(save_native_drawing(drawing, view, file), kWriteDone);
-    EXPECT_EQ(read_file(file).value_or(""), text());
+    EXPECT_EQ(read_file(file, kSettingsFileBytes).value_or(""), text());
     int entries = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path)) ++entries;
     EXPECT_EQ(entries, 1);
@@ -732,13 +732,13 @@ TEST_F(NativeWriterTest, AnEmptyDrawingIsNotSavedAndNeverEmptiesAFile) {
     TestDir dir;
     auto fresh = dir.path / "new.kes";
     EXPECT_EQ(save_native_drawing(drawing, view, fresh), kWriteFailed);
-    EXPECT_EQ(read_file(fresh).value_or("<missing>"), "\r\n");
+    EXPECT_EQ(read_file(fresh, kSettingsFileBytes).value_or("<missing>"), "\r\n");
     EXPECT_EQ(reporter.texts("prompt"), std::vector<std::string>{"Nothing to save. "});
 
     auto existing = dir.path / "old.kes";
     ASSERT_TRUE(write_file_atomic(existing, "\r\nmain()\r\n{\r\n}\r\n"));
     EXPECT_EQ(save_native_drawing(drawing, view, existing), kWriteFailed);
-    EXPECT_EQ(read_file(existing).value_or(""), "\r\nmain()\r\n{\r\n}\r\n");
+    EXPECT_EQ(read_file(existing, kSettingsFileBytes).value_or(""), "\r\nmain()\r\n{\r\n}\r\n");
 }
 
 TEST_F(NativeWriterTest, AFolderThatCannotHoldTheFileIsReported) {
@@ -787,7 +787,7 @@ TEST_F(NativeWriterTest, NonFiniteNumbersAreRefusedAndTheOldFileStays) {
         ASSERT_TRUE(write_file_atomic(file, "previous"));
         r.spoil(*this, o, t, def);
         EXPECT_EQ(save_native_drawing(drawing, view, file), kWriteFailed);
-        EXPECT_EQ(read_file(file).value_or(""), "previous");
+        EXPECT_EQ(read_file(file, kSettingsFileBytes).value_or(""), "previous");
         EXPECT_EQ(reporter.texts("prompt"),
                   std::vector<std::string>{"Error: not saved, the drawing holds a number that is not finite"});
     }
@@ -808,7 +808,7 @@ TEST_F(NativeWriterTest, HelpersRefuseWhatTheyCannotWrite) {
     auto file = dir.path / "keep.kes";
     ASSERT_TRUE(write_file_atomic(file, "previous"));
     EXPECT_EQ(save_native_drawing(drawing, view, file), kWriteFailed);
-    EXPECT_EQ(read_file(file).value_or(""), "previous");
+    EXPECT_EQ(read_file(file, kSettingsFileBytes).value_or(""), "previous");
     ASSERT_EQ(reporter.texts("error").size(), 1u);
     EXPECT_EQ(reporter.texts("error")[0].rfind("System error: file=load", 0), 0u);
 }

@@ -174,8 +174,8 @@ TEST_P(RoundTripTest, SaveOpenSaveIsIdentical) {
     std::filesystem::path again = dir.path / "again.kes";
     ASSERT_EQ(save_native_drawing(second.drawing, view_of(second.world), again), kWriteDone);
 
-    std::string bytes = *read_file(file);
-    EXPECT_EQ(*read_file(again), bytes);
+    std::string bytes = *read_file(file, kSettingsFileBytes);
+    EXPECT_EQ(*read_file(again, kSettingsFileBytes), bytes);
     // what a drawing may not call while it is opened
     for (const char* refused : {"run_command", "run_macro", "open_drawing"})
         EXPECT_EQ(bytes.find(refused), std::string::npos) << refused;
@@ -225,7 +225,7 @@ TEST(RoundTripTest, SymbolDefinitionHoldingAnInsertion) {
     ASSERT_EQ(second.open_native(file), 1);
     std::filesystem::path again = dir.path / "again.kes";
     ASSERT_EQ(save_native_drawing(second.drawing, view_of(second.world), again), kWriteDone);
-    EXPECT_EQ(*read_file(again), *read_file(file));
+    EXPECT_EQ(*read_file(again, kSettingsFileBytes), *read_file(file, kSettingsFileBytes));
     EXPECT_EQ(ModelDump(second).str(), ModelDump(first).str());
     const block* outer2 = find_symbol_def(second.drawing, "Outer");
     ASSERT_NE(outer2, nullptr);

@@ -99,6 +99,7 @@ TEST(MakeBackup, AFailedMoveStopsTheCaller) {
     fs::create_directories(dir.path / "shirt.bak" / "full");  // a folder that cannot be replaced
     EXPECT_FALSE(make_backup_file(r, f));
     EXPECT_EQ(read(f), "data");
+    EXPECT_TRUE(r.texts("prompt").empty());
 }
 
 TEST(SaveDrawingFile, ChoosesTheWriterByExtension) {
@@ -131,6 +132,9 @@ TEST(SaveDrawingFile, ChoosesTheWriterByExtension) {
         if (c.existed && c.ok) {
             EXPECT_EQ(read(dir.path / c.backup), "old") << c.file;
         }
+        const std::vector<std::string> prompts = doc.rec.texts("prompt");
+        const bool told = std::count(prompts.begin(), prompts.end(), "Creating backup " + backup_name_for(p).string()) == 1;
+        EXPECT_EQ(told, c.existed && c.ok) << c.file;
     }
 }
 
@@ -146,6 +150,31 @@ TEST(SaveDrawingFile, AnExportNeverTakesTheDrawingsBackup) {
     EXPECT_EQ(read(dir.path / "shirt.dxf.bak"), read(dir.path / "shirt.dxf"));
 }
 
+// The folder's entries by name, to see that a failed save leaves nothing behind.
+std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The longest name a folder holds: the temporaries beside it must not be longer.
+TEST(SaveDrawingFile, ANameOfTheLongestLengthSaves) {
+    TestDir dir;
+    const std::string stem(251, 'n');
+    const fs::path p = dir.path / (stem + ".kes"), b = dir.path / (stem + ".bak");
+    ASSERT_EQ(p.filename().string().size(), 255u);
+    for (const char* round : {"new", "over it", "over it and its backup"}) {
+        TestDocument doc;
+        doc.add_square();
+        doc.name() = p.string();
+        EXPECT_TRUE(save_drawing_file(doc)) << round << ": " << doc.rec.texts("prompt").back();
+        EXPECT_NE(read(p).find("main()"), std::string::npos) << round;
+    }
+    EXPECT_NE(read(b).find("main()"), std::string::npos);
+    EXPECT_EQ(entries(dir.path), (std::vector<std::string>{b.filename().string(), p.filename().string()}));
+}
+
 TEST(SaveDrawingFile, BackupRefusedMeansNothingWritten) {
     TestDir dir;
     TestDocument doc;
@@ -156,14 +185,6 @@ TEST(SaveDrawingFile, BackupRefusedMeansNothingWritten) {
     // ".bak" is not a Save As format, and it is its own backup name either way.
     EXPECT_FALSE(save_drawing_file(doc));
     EXPECT_EQ(read(p), "old");
-}
-
-// The folder's entries by name, to see that a failed save leaves nothing behind.
-std::vector<std::string> entries(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(SaveOrder, AnyFailingStepLeavesDrawingAndBackupAsTheyWere) {
@@ -198,6 +219,8 @@ TEST(SaveOrder, AnyFailingStepLeavesDrawingAndBackupAsTheyWere) {
                 EXPECT_EQ(read(b), "the backup");
             }
             EXPECT_EQ(entries(dir.path), before);
+            for (const std::string& line : doc.rec.texts("prompt"))
+                EXPECT_EQ(line.find("Creating backup"), std::string::npos) << "no backup was made: " << line;
             std::string verb = c.step == WriteStep::open ? "open" : "write";
             EXPECT_EQ(doc.rec.texts("prompt").back(),
                       "Error: can't " + verb + " file " + p.string() + ": " + std::strerror(err));

@@ -35,7 +35,7 @@ TEST_F(HpglTest, HeaderFrameAndTrailerFollowTheMode) {
         h.next_plot_page();
         ASSERT_TRUE(h.finish());
         const std::string one = hpgl2 ? "1016" : "1000";
-        EXPECT_EQ(read_file(file).value_or(""),
+        EXPECT_EQ(read_file(file, kSettingsFileBytes).value_or(""),
                   "IN;SP1" + frame + ";PU0,0;PD0,0," + one + ",0;FR;" + frame + "PU" + (hpgl2 ? "46736" : "46000") +
                       ",0;\r\n");
     }
@@ -148,7 +148,7 @@ struct TwoTileJob : HpglTest {
             h.next_plot_page();
         }
         EXPECT_TRUE(h.finish());
-        return read_file(file).value_or("");
+        return read_file(file, kSettingsFileBytes).value_or("");
     }
 };
 
@@ -157,13 +157,13 @@ TEST_F(TwoTileJob, MatchesTheGoldenFile) {
     const std::string got = plot();
     const std::filesystem::path golden = std::filesystem::path(KES_TEST_DATA) / "plot_two_tiles.plt";
     if (std::getenv("KES_UPDATE_GOLDEN")) write_file_atomic(golden, got);
-    EXPECT_EQ(got, read_file(golden).value_or("(missing golden)"));
+    EXPECT_EQ(got, read_file(golden, kSettingsFileBytes).value_or("(missing golden)"));
 }
 
 // hp2xx reads each frame and reports the range of its pen-down coordinates.
 TEST_F(TwoTileJob, EveryFrameRendersWithTheExtentsOfItsSegments) {
     build();
-    const std::string text = read_file(std::filesystem::path(KES_TEST_DATA) / "plot_two_tiles.plt").value_or("");
+    const std::string text = read_file(std::filesystem::path(KES_TEST_DATA) / "plot_two_tiles.plt", kSettingsFileBytes).value_or("");
     ASSERT_FALSE(text.empty());
     std::vector<std::string> frames;
     for (size_t from = 0;;) {
@@ -214,7 +214,7 @@ TEST_F(TwoTileJob, EveryFrameRendersWithTheExtentsOfItsSegments) {
         const std::string cmd = "hp2xx -m png -f " + (d.path / "page.png").string() + " " + in.string() + " > " +
                                 log.string() + " 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        const std::string out = read_file(log).value_or("");
+        const std::string out = read_file(log, kSettingsFileBytes).value_or("");
         std::smatch m;
         ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(Coordinate range: \((-?\d+), (-?\d+)\) \.\.\. \((-?\d+), (-?\d+)\))")))
             << out;

@@ -105,7 +105,7 @@ TEST_F(PlotQueueTest, AnUnreadableFileIsDroppedButKept) {
     auto missing = dir.path / "gone.plt";
     auto locked = plot_file("locked.plt", "secret");
     std::filesystem::permissions(locked, std::filesystem::perms::none);
-    const bool can_lock = !read_file(locked);  // root reads anything
+    const bool can_lock = !read_file(locked, kSettingsFileBytes);  // root reads anything
     auto good = plot_file("good.plt", "good");
     form.EnqueuePlotFile(missing);
     if (can_lock) form.EnqueuePlotFile(locked);

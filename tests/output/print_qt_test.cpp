@@ -59,7 +59,7 @@ struct PrintQtTest : ::testing::Test, OutputRoot {
     int pdf_pages() {
         const std::string cmd = "pdfinfo " + (dir.path / "out.pdf").string() + " > " + (dir.path / "info").string();
         if (std::system(cmd.c_str()) != 0) return -1;
-        std::string info = read_file(dir.path / "info").value_or("");
+        std::string info = read_file(dir.path / "info", kSettingsFileBytes).value_or("");
         size_t at = info.find("Pages:");
         return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
     }

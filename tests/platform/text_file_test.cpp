@@ -1,8 +1,10 @@
 #include "platform/text_file.h"
 
 #include <gtest/gtest.h>
-#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "test_dir.h"
 
@@ -16,7 +18,7 @@ TEST(TextFile, WritesCrLf) {
     w.write("main()\n{\n");
     w.line("}");
     ASSERT_TRUE(w.commit());
-    EXPECT_EQ(read_file(file), "main()\r\n{\r\n}\r\n");
+    EXPECT_EQ(read_file(file, kSettingsFileBytes), "main()\r\n{\r\n}\r\n");
 }
 
 TEST(TextFile, ReadsAnyLineEnd) {
@@ -57,7 +59,7 @@ TEST(TextFile, FailedWriteKeepsThePreviousFile) {
         EXPECT_FALSE(err.empty());
         std::filesystem::permissions(dir.path, std::filesystem::perms::owner_all);
     }
-    EXPECT_EQ(read_file(file), "good");
+    EXPECT_EQ(read_file(file, kSettingsFileBytes), "good");
     // no temporary left behind
     int entries = 0;
     for (auto& e : std::filesystem::directory_iterator(dir.path)) {
@@ -112,7 +114,33 @@ TEST(TextFile, ReplacesAnExistingFile) {
     auto file = dir.path / "r.ini";
     ASSERT_TRUE(write_file_atomic(file, "one"));
     ASSERT_TRUE(write_file_atomic(file, "two"));
-    EXPECT_EQ(read_file(file), "two");
+    EXPECT_EQ(read_file(file, kSettingsFileBytes), "two");
+}
+
+TEST(TextFile, ReadsOnlyARegularFileWithinTheBound) {
+    TestDir dir;
+    const auto small = dir.path / "small.txt", fifo = dir.path / "pipe", zero = dir.path / "zero";
+    ASSERT_TRUE(write_file_atomic(small, "12345"));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", zero);
+    struct Case {
+        std::filesystem::path file;
+        std::size_t bound;
+        int err;  // 0: read
+    } cases[] = {
+        {small, 5, 0}, {small, 4, EFBIG}, {small, 0, EFBIG}, {fifo, 1 << 20, EINVAL},
+        {zero, 1 << 20, EINVAL}, {dir.path, 1 << 20, EISDIR}, {dir.path / "none", 1 << 20, ENOENT},
+    };
+    for (const Case& c : cases) {
+        int err = 0;
+        std::optional<std::string> got = read_file(c.file, c.bound, &err);
+        EXPECT_EQ(got.has_value(), c.err == 0) << c.file << " " << c.bound;
+        if (got) {
+            EXPECT_EQ(*got, "12345");
+        } else {
+            EXPECT_EQ(err, c.err) << c.file << " " << c.bound;
+        }
+    }
 }
 
 }  // namespace

@@ -459,7 +459,7 @@ TEST(InstalledStrokeFontsTest, EveryShippedFontReadsBackAndLittleIsTheDefault) {
         if (e.path().extension() != ".CHR") continue;
         ++count;
         std::string why;
-        auto bytes = read_file(e.path());
+        auto bytes = read_file(e.path(), kSettingsFileBytes);
         ASSERT_TRUE(bytes);
         auto f = parse_stroke_font(*bytes, &why);
         ASSERT_TRUE(f) << e.path() << ": " << why;
@@ -473,7 +473,7 @@ TEST(InstalledStrokeFontsTest, EveryShippedFontReadsBackAndLittleIsTheDefault) {
         EXPECT_EQ((*bytes)[128], '+') << e.path();
     }
     EXPECT_GE(count, 4);
-    auto notice = read_file(data / "HERSHEY-NOTICE.txt");
+    auto notice = read_file(data / "HERSHEY-NOTICE.txt", kSettingsFileBytes);
     ASSERT_TRUE(notice);
     EXPECT_NE(notice->find("The Hershey Fonts were originally created by Dr."), std::string::npos);
     EXPECT_NE(notice->find("James Hurt"), std::string::npos);

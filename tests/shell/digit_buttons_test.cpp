@@ -95,7 +95,7 @@ TEST(DigitButtons, SavedOnlyWhenReadOrEdited) {
     t.entries[15] = {"Snap EndPoint", kDigitShortCut};
     t.mark_edited();
     ASSERT_TRUE(t.save(config.path, r));
-    auto bytes = read_file(config.path / "Digit.cfg");
+    auto bytes = read_file(config.path / "Digit.cfg", kSettingsFileBytes);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->find('\r'), std::string::npos) << "line feeds only";
     EXPECT_EQ(bytes->substr(0, 14), "None\n2\nNone\n2\n");

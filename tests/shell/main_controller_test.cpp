@@ -68,7 +68,7 @@ TEST_F(StartUp, WithoutATabletTheButtonTableIsLeftAlone) {
     show();
     EXPECT_EQ(c->digit_buttons().entries[0].name, "None");
     ASSERT_TRUE(c->close());
-    EXPECT_EQ(read_file(paths().config_folder / "Digit.cfg"), "old") << "never replaced by the defaults";
+    EXPECT_EQ(read_file(paths().config_folder / "Digit.cfg", kSettingsFileBytes), "old") << "never replaced by the defaults";
 }
 
 using Registry = MainFixture;
@@ -616,7 +616,7 @@ TEST_F(Closing, TheButtonTableIsWrittenWhenInUse) {
     c->digit_buttons().entries[2] = {"Line", kDigitFunction};
     c->digit_buttons().mark_edited();
     ASSERT_TRUE(c->close());
-    auto text = read_file(paths().config_folder / "Digit.cfg");
+    auto text = read_file(paths().config_folder / "Digit.cfg", kSettingsFileBytes);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->substr(0, 21), "None\n2\nNone\n2\nLine\n1\n");
 }

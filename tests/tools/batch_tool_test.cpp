@@ -131,6 +131,58 @@ TEST(BatchTool, TheMemoryLimitStopsARunThatKeepsAllocating) {
     EXPECT_EQ(batch(dir, {"--memory-limit", "lots", "--run", "grow.mac"}).exit_code, 2);
 }
 
+// A DXF of one polyline of n vertices, written as it goes: the test's own memory must stay
+// small, since the child starts as a copy of it.
+void put_vertices_dxf(const fs::path& p, int n) {
+    std::ofstream out(p, std::ios::binary);
+    out << "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n8\n0\n66\n1\n70\n0\n";
+    for (int i = 0; i < n; ++i) out << "0\nVERTEX\n8\n0\n10\n" << i % 1000 << "\n20\n" << i / 1000 << "\n";
+    out << "0\nSEQEND\n0\nENDSEC\n0\nEOF\n";
+}
+
+// The limit holds for what the drawing itself takes, from a macro or from a reader.
+TEST(BatchTool, TheMemoryLimitHoldsForTheDrawingAndTheFilesRead) {
+    TestDir dir;
+    put(dir.path / "objects.mac", macro("while (1) { newobject(\"POLY\"); }"));
+    put(dir.path / "points.mac", macro("newobject(\"POLY\");\n while (1) { addpoint(1, 2, \"LINE\"); }"));
+    put_vertices_dxf(dir.path / "million.dxf", 1000000);
+    {
+        // 100 MB of drawing: its text alone is past the limit.
+        put(dir.path / "huge.kes", macro(""));
+        fs::resize_file(dir.path / "huge.kes", 100u << 20);
+    }
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--run", "objects.mac"}, "not enough memory to run this macro"},
+        {{"--run", "points.mac"}, "not enough memory to run this macro"},
+        {{"--open", "million.dxf"}, "error: Out of memory"},
+        {{"--open", "huge.kes"}, "error: Out of memory"},
+    };
+    for (Case& c : cases) {
+        c.args.insert(c.args.begin(), {"--timeout", "300", "--memory-limit", "32M"});
+        Outcome r = batch(dir, c.args);
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out.substr(0, 2000);
+        EXPECT_LT(r.peak_kib, (32 + 100) * 1024);
+    }
+    // With room, the same DXF reads.
+    Outcome ok = batch(dir, {"--memory-limit", "1G", "--open", "million.dxf"});
+    EXPECT_EQ(ok.exit_code, 0) << ok.out.substr(0, 2000) << ok.err;
+}
+
+// A long read is stopped as a run is: by the time limit or a signal, as it goes.
+TEST(BatchTool, ALongReadStopsAtTheTimeLimit) {
+    TestDir dir;
+    put_vertices_dxf(dir.path / "long.dxf", 1000000);
+    Outcome r = batch(dir, {"--timeout", "0.3", "--open", "long.dxf"});
+    EXPECT_EQ(r.exit_code, 124) << r.out.substr(0, 2000) << r.err;
+    EXPECT_NE(r.err.find("time limit of 0.3 s"), std::string::npos) << r.err;
+    EXPECT_LT(r.seconds, 10);
+}
+
 TEST(BatchTool, SaveGoesThroughTheProgramsSaving) {
     TestDir dir;
     put(dir.path / "draw.mac", macro("o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(1, 1, \"OPEN\");",

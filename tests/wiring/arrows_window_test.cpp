@@ -68,7 +68,7 @@ TEST_F(ArrowWindow, ArrowsAddedEditedSavedAndReadOntoAnotherPiece) {
     type_line("SaveGradeTable");
     pick(c);
     EXPECT_EQ(current_command(ctx()), nullptr);
-    std::string text = read_file(file).value_or("");
+    std::string text = read_file(file, kSettingsFileBytes).value_or("");
     EXPECT_EQ(text.rfind("Kestrune Grading Table\r\nBody\r\nArrow\r\n", 0), 0u) << text;
 
     // ... and read onto the other piece.

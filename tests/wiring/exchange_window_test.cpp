@@ -69,7 +69,7 @@ TEST_F(ExchangeWindow, SaveAsDxfOpenItAgainAndMergeADxf) {
     dialogs.file_answers = {file};
     run("SAVEAS");
     ASSERT_TRUE(std::filesystem::exists(file));
-    EXPECT_NE(read_file(file)->find("POLYLINE"), std::string::npos);
+    EXPECT_NE(read_file(file, kSettingsFileBytes)->find("POLYLINE"), std::string::npos);
     // An export saves no drawing: it stays modified, and opening asks.
     EXPECT_TRUE(program->draw_window.modified());
     EXPECT_EQ(window->windowTitle().toStdString(), "Kestrune:[" + file.string() + "]");

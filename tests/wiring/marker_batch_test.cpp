@@ -119,7 +119,7 @@ TEST(MarkerBatch, CutStripArrangeSaveReopenWithoutOverlaps) {
     BatchSession again(r2);
     BatchCommands again_commands(again);
     ASSERT_EQ(again.open_native(saved), 1);
-    EXPECT_EQ(native_drawing_text(again.drawing, NativeView{}), read_file(saved));
+    EXPECT_EQ(native_drawing_text(again.drawing, NativeView{}), read_file(saved, kSettingsFileBytes));
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// What one run of the program may take: the memory of everything it makes (the drawing's
+// objects and points, what a reader holds, the text of the file read) and when a long
+// read must give up. Both belong to the process, as its memory and its signals do: the
+// program's start sets them (the window half of the machine's memory, the batch tool
+// its --memory-limit), and nothing is bounded until it does.
+#include <atomic>
+#include <cstddef>
+#include <functional>
+
+namespace kes {
+
+class MemoryBudget {
+public:
+    std::size_t limit() const { return limit_.load(std::memory_order_relaxed); }
+    void set_limit(std::size_t bytes) { limit_.store(bytes, std::memory_order_relaxed); }
+    std::size_t used() const { return used_.load(std::memory_order_relaxed); }
+    // What may still be charged.
+    std::size_t headroom() const {
+        const std::size_t l = limit(), u = used();
+        return u < l ? l - u : 0;
+    }
+    // Counts the bytes, or throws std::bad_alloc (counting nothing) when they do not fit.
+    void charge(std::size_t bytes);
+    void release(std::size_t bytes) noexcept { used_.fetch_sub(bytes, std::memory_order_relaxed); }
+
+private:
+    std::atomic<std::size_t> limit_{static_cast<std::size_t>(-1)};
+    std::atomic<std::size_t> used_{0};
+};
+
+MemoryBudget& memory_budget();
+
+// Bytes held for as long as the charge lives (a file's text while it is read).
+class MemoryCharge {
+public:
+    explicit MemoryCharge(std::size_t bytes) : bytes_(bytes) { memory_budget().charge(bytes); }
+    ~MemoryCharge() { memory_budget().release(bytes_); }
+    MemoryCharge(const MemoryCharge&) = delete;
+    MemoryCharge& operator=(const MemoryCharge&) = delete;
+
+private:
+    std::size_t bytes_;
+};
+
+// Half of the machine's physical memory: the window's budget.
+std::size_t half_physical_memory();
+
+// Thrown out of a long read when the run has been told to stop (a time limit, a signal);
+// whoever set the check catches it.
+struct RunStopped {};
+
+// The question a long read asks as it goes; none set, nothing stops.
+void set_stop_check(std::function<bool()> check);
+// Throws RunStopped when the check says stop.
+void check_stop();
+
+}  // namespace kes

@@ -1,0 +1,121 @@
+// Long reads within the run's memory budget and its stop flag: past either the read
+// gives up and the drawing is as it was.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "files/dxf_reader.h"
+#include "files/legacy_reader.h"
+#include "model/drawing.h"
+#include "model/object.h"
+#include "model/point.h"
+#include "model/state.h"
+#include "platform/memory_budget.h"
+#include "platform/reporting.h"
+#include "test_dir.h"
+
+namespace kes {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The budget and the stop check as the test sets them, put back afterwards.
+struct Limits {
+    std::size_t old_limit = memory_budget().limit();
+    ~Limits() {
+        memory_budget().set_limit(old_limit);
+        set_stop_check({});
+    }
+};
+
+std::string many_vertices_dxf(int n) {
+    std::string s = "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n8\n0\n66\n1\n70\n0\n";
+    for (int i = 0; i < n; ++i) s += "0\nVERTEX\n8\n0\n10\n" + std::to_string(i % 997) + "\n20\n" + std::to_string(i / 997) + "\n";
+    return s + "0\nSEQEND\n0\nENDSEC\n0\nEOF\n";
+}
+
+std::string many_points_legacy(int n) {
+    std::string s = "Kestrune\nVIEW 0 0 14.3\nOBJECT 80 3 5 0 2 1 Front\n";
+    for (int i = 0; i < n; ++i) s += "P " + std::to_string(i % 997) + " " + std::to_string(i / 997) + " 76\n";
+    return s;
+}
+
+class LegacyOnly : public LegacyView {};
+
+TEST(ReadLimits, AReadPastTheBudgetOrToldToStopLeavesTheDrawingAsItWas) {
+    TestDir dir;
+    const fs::path dxf = dir.path / "many.dxf", legacy = dir.path / "many.txt";
+    std::ofstream(dxf, std::ios::binary) << many_vertices_dxf(200000);
+    std::ofstream(legacy, std::ios::binary) << many_points_legacy(200000);
+    enum class Bound { memory, text, stop };
+    struct Case {
+        const char* what;
+        fs::path file;
+        Bound bound;
+    } cases[] = {
+        {"DXF points past the budget", dxf, Bound::memory},  {"DXF text past the budget", dxf, Bound::text},
+        {"DXF told to stop", dxf, Bound::stop},              {"legacy points past the budget", legacy, Bound::memory},
+        {"legacy text past the budget", legacy, Bound::text}, {"legacy told to stop", legacy, Bound::stop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Limits limits;
+        RecordingReporter r;
+        ProgramState state(r);
+        Drawing d(state);
+        object* kept = append_new_object(d, kClassOutline);
+        add_point(kept, 1, 2, kPointVertex);
+        const std::size_t text_size = fs::file_size(c.file);
+        if (c.bound == Bound::memory) memory_budget().set_limit(memory_budget().used() + text_size + (1 << 20));
+        if (c.bound == Bound::text) memory_budget().set_limit(memory_budget().used() + text_size / 2);
+        int checks = 0;
+        if (c.bound == Bound::stop) set_stop_check([&] { return ++checks > 3; });
+        const bool is_dxf = c.file.extension() == ".dxf";
+        bool stopped = false, read = false;
+        try {
+            LegacyOnly view;
+            read = is_dxf ? read_dxf_drawing(d, c.file) : read_legacy_drawing(d, view, c.file) == 1;
+        } catch (const RunStopped&) {
+            stopped = true;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_EQ(stopped, c.bound == Bound::stop);
+        if (c.bound == Bound::stop) {
+            EXPECT_EQ(checks, 4) << "stopped at the first check that said so";
+        } else {
+            EXPECT_TRUE(r.has("error", "Out of memory")) << "told why";
+        }
+        EXPECT_EQ(d.first_object, kept);
+        EXPECT_EQ(d.last_object, kept);
+        EXPECT_EQ(point_count(kept), 1);
+    }
+}
+
+// The same files read whole with room to spare: the bounds above are what stopped them.
+TEST(ReadLimits, TheSameFilesReadWithinTheBudget) {
+    TestDir dir;
+    const fs::path dxf = dir.path / "some.dxf", legacy = dir.path / "some.txt";
+    std::ofstream(dxf, std::ios::binary) << many_vertices_dxf(5000);
+    std::ofstream(legacy, std::ios::binary) << many_points_legacy(5000);
+    Limits limits;
+    memory_budget().set_limit(memory_budget().used() + (64 << 20));
+    set_stop_check([] { return false; });
+    RecordingReporter r;
+    ProgramState state(r);
+    Drawing d(state);
+    EXPECT_TRUE(read_dxf_drawing(d, dxf));
+    LegacyOnly view;
+    EXPECT_EQ(read_legacy_drawing(d, view, legacy), 1);
+    ASSERT_EQ(d.object_count(), 2);
+    EXPECT_EQ(d.first_object->next(), d.last_object);
+    int points = 0;
+    for (const point* p = d.first_object->first_point(); p; p = p->next) ++points;
+    EXPECT_EQ(points, 5000);
+    points = 0;
+    for (const point* p = d.last_object->first_point(); p; p = p->next) ++points;
+    EXPECT_EQ(points, 5000);
+}
+
+}  // namespace
+}  // namespace kes

@@ -1,0 +1,85 @@
+#include "model/node_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <set>
+#include <vector>
+
+#include "model/drawing.h"
+#include "model/object.h"
+#include "model/point.h"
+#include "model/state.h"
+#include "platform/memory_budget.h"
+#include "platform/reporting.h"
+
+namespace kes {
+namespace {
+
+struct BudgetGuard {
+    std::size_t old = memory_budget().limit();
+    ~BudgetGuard() { memory_budget().set_limit(old); }
+};
+
+TEST(SlotPool, HandsOutDistinctAlignedSlotsAndReusesFreedOnes) {
+    SlotPool pool(40, 4096);
+    const std::size_t before = memory_budget().used();
+    std::vector<void*> slots;
+    std::set<std::uintptr_t> seen;
+    for (int i = 0; i < 300; ++i) {  // several blocks' worth
+        void* s = pool.take();
+        std::memset(s, 0xAB, 40);
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(s) % 16, 0u);
+        EXPECT_TRUE(seen.insert(reinterpret_cast<std::uintptr_t>(s)).second);
+        slots.push_back(s);
+    }
+    EXPECT_GT(pool.blocks(), 1u);
+    EXPECT_EQ(memory_budget().used() - before, pool.blocks() * pool.block_bytes());
+    const std::size_t blocks = pool.blocks();
+    for (void* s : slots) pool.give(s);
+    for (int i = 0; i < 300; ++i) EXPECT_TRUE(seen.count(reinterpret_cast<std::uintptr_t>(pool.take())));
+    EXPECT_EQ(pool.blocks(), blocks) << "freed slots are used first";
+}
+
+TEST(SlotPool, ABlockPastTheBudgetIsRefusedAndAPoolGivesItsBlocksBack) {
+    BudgetGuard guard;
+    const std::size_t before = memory_budget().used();
+    {
+        SlotPool pool(64, 8192);
+        memory_budget().set_limit(before + 8192);
+        for (int i = 0; i < 8192 / 64; ++i) pool.take();
+        EXPECT_THROW(pool.take(), std::bad_alloc);
+        EXPECT_EQ(memory_budget().used(), before + 8192);
+    }
+    EXPECT_EQ(memory_budget().used(), before);
+}
+
+// What the drawing's nodes take comes out of the budget and goes back with them.
+TEST(NodePool, TheDrawingsObjectsAndPointsCountAgainstTheBudget) {
+    BudgetGuard guard;
+    RecordingReporter r;
+    ProgramState state(r);
+    Drawing d(state);
+    object* o = append_new_object(d, kClassOutline);
+    ASSERT_TRUE(o);
+    memory_budget().set_limit(memory_budget().used() + (8 << 20));
+    int points = 0;
+    auto fill = [&] {
+        for (;; ++points) add_point(o, points, 0, kPointVertex);
+    };
+    EXPECT_THROW(fill(), std::bad_alloc);
+    EXPECT_GT(points, 1000);
+    EXPECT_EQ(point_count(o), 0) << "999 or more";
+    object* none = nullptr;
+    for (int i = 0; i < 100000 && (none = append_new_object(d, kClassText)); ++i) {}
+    EXPECT_EQ(none, nullptr);
+    EXPECT_TRUE(r.has("error", "Out of memory"));
+    d.clear();
+    memory_budget().set_limit(guard.old);
+    EXPECT_TRUE(append_new_object(d, kClassOutline));
+}
+
+}  // namespace
+}  // namespace kes

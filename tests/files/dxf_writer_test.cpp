@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -180,7 +182,7 @@ TEST_F(DxfWriterTest, ABigDrawingGoesToTheFileInPiecesExactlyAsItsText) {
     EXPECT_FALSE(write_dxf_file(d, root.view, file));
     clear_write_fault();
     EXPECT_EQ(r.texts("prompt").back(), "Error: can't write file " + file.string() + ": Input/output error");
-    EXPECT_EQ(*read_file(file), "old");
+    EXPECT_EQ(*read_file(file, SIZE_MAX), "old");
     int entries = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path)) ++entries;
     EXPECT_EQ(entries, 1);
@@ -188,7 +190,7 @@ TEST_F(DxfWriterTest, ABigDrawingGoesToTheFileInPiecesExactlyAsItsText) {
     ASSERT_TRUE(write_dxf_file(d, root.view, file));
     const std::string whole = text();
     ASSERT_GT(whole.size(), std::size_t{1} << 20);
-    EXPECT_TRUE(*read_file(file) == whole);
+    EXPECT_TRUE(*read_file(file, SIZE_MAX) == whole);
 }
 
 // What ezdxf lists of our file, strictly read and after recovery with its audit.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cerrno>
 
 #include <clocale>
@@ -715,7 +717,7 @@ TEST_F(NativeWriterTest, ABigDrawingIsSavedInPiecesExactlyAsItsText) {
     EXPECT_EQ(save_native_drawing(drawing, view, file, backup), kWriteFailed);
     clear_write_fault();
     EXPECT_EQ(reporter.texts("prompt").back(), "Error: can't write file " + file.string() + ": Input/output error");
-    EXPECT_EQ(read_file(file).value_or(""), "old");
+    EXPECT_EQ(read_file(file, SIZE_MAX).value_or(""), "old");
     EXPECT_FALSE(std::filesystem::exists(backup));
     int entries = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path)) ++entries;
@@ -724,8 +726,8 @@ TEST_F(NativeWriterTest, ABigDrawingIsSavedInPiecesExactlyAsItsText) {
     EXPECT_EQ(save_native_drawing(drawing, view, file, backup), kWriteDone);
     const std::string whole = text();
     ASSERT_GT(whole.size(), std::size_t{1} << 20);
-    EXPECT_TRUE(read_file(file).value_or("") == whole);
-    EXPECT_EQ(read_file(backup).value_or(""), "old");
+    EXPECT_TRUE(read_file(file, SIZE_MAX).value_or("") == whole);
+    EXPECT_EQ(read_file(backup, SIZE_MAX).value_or(""), "old");
 }
 
 TEST_F(NativeWriterTest, AnEmptyDrawingIsNotSavedAndNeverEmptiesAFile) {

@@ -81,17 +81,17 @@ TEST(TextFile, APieceByPieceWriteLandsWholeOrNotAtAll) {
     {
         AtomicFileWriter w(file);
         ASSERT_TRUE(w.write("new "));
-        EXPECT_EQ(read_file(file), "old");  // nothing shows before the commit
+        EXPECT_EQ(read_file(file, kSettingsFileBytes), "old");  // nothing shows before the commit
         // Dropped without a commit: the temporary goes.
     }
-    EXPECT_EQ(read_file(file), "old");
+    EXPECT_EQ(read_file(file, kSettingsFileBytes), "old");
     EXPECT_EQ(entries(), 1);
     {
         AtomicFileWriter w(file);
         EXPECT_TRUE(w.write("new ") && w.write("") && w.write("text"));
         ASSERT_TRUE(w.commit());
     }
-    EXPECT_EQ(read_file(file), "new text");
+    EXPECT_EQ(read_file(file, kSettingsFileBytes), "new text");
     EXPECT_EQ(entries(), 1);
     // A failed piece ends the write: later ones and the commit answer false with the reason.
     inject_write_fault({WriteStep::write, ENOSPC, 1});
@@ -105,7 +105,7 @@ TEST(TextFile, APieceByPieceWriteLandsWholeOrNotAtAll) {
         EXPECT_EQ(w.failure().err, ENOSPC);
     }
     clear_write_fault();
-    EXPECT_EQ(read_file(file), "new text");
+    EXPECT_EQ(read_file(file, kSettingsFileBytes), "new text");
     EXPECT_EQ(entries(), 1);
 }
 

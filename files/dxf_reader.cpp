@@ -655,13 +655,14 @@ int dxf_read_file(DXF& x, Drawing& d, const std::filesystem::path& path) {
     std::error_code ec;
     if (!text || !std::filesystem::is_regular_file(path, ec)) return 0;
     MemoryCharge held(text->size());
-    return dxf_read_text(x, d, std::move(*text));
+    x.owned = std::move(*text);
+    return dxf_read_text(x, d, x.owned);
 }
 
-int dxf_read_text(DXF& x, Drawing& d, std::string text) {
+int dxf_read_text(DXF& x, Drawing& d, std::string_view text) {
     x.passed_over.clear();
     x.encoding = DxfEncoding::guess;
-    x.data = std::move(text);
+    x.data = text;
     x.pos = 0;
     x.open = true;
     x.carry.clear();
@@ -672,8 +673,9 @@ int dxf_read_text(DXF& x, Drawing& d, std::string text) {
 }
 
 void dxf_close(DXF& x) {
-    x.data.clear();
-    x.data.shrink_to_fit();
+    x.data = {};
+    x.owned.clear();
+    x.owned.shrink_to_fit();
     x.pos = 0;
     x.open = false;
 }

@@ -28,8 +28,10 @@ struct DxfSlot {
 struct DXF {
     int reread = 0;  // blocks that held an INSERT, counted at each ENDBLK
 
-    // The input: the whole file, read once per pass.
-    std::string data;
+    // The input: the whole file, read once per pass. A view, so that the passes share one
+    // copy of the text; `owned` holds it when the record read the file itself.
+    std::string_view data;
+    std::string owned;
     std::size_t pos = 0;
     bool open = false;
     std::string carry;  // the rest of a code line after a comma
@@ -81,8 +83,9 @@ void dxf_close(DXF& dxf);
 // One group into the record: 1 read, -1 the end of the file, 0 an error.
 int dxf_read_group(DXF& dxf, Drawing& d);
 
-// Reads DXF text held in memory: -1 at the EOF group, 0 on an error.
-int dxf_read_text(DXF& dxf, Drawing& d, std::string text);
+// Reads DXF text held in memory, which must outlive the read: -1 at the EOF group, 0 on
+// an error.
+int dxf_read_text(DXF& dxf, Drawing& d, std::string_view text);
 
 // Open or Merge of a DXF file with every re-read pass; the objects that were in the
 // drawing before stay. True when the file could be opened and read; false, with nothing

@@ -206,12 +206,21 @@ void dxf_write_entities(DXFOut& dev, Drawing& d) {
     dev.dxf_write_group_string(0, "ENDSEC");
 }
 
-std::string dxf_drawing_text(Drawing& d, const DrawView& view, StrokeFontTable* fonts) {
-    DXFOut dev(view, fonts);
+namespace {
+
+// The whole file, the same for the text and for the file written in pieces.
+void dxf_write_all(DXFOut& dev, Drawing& d) {
     dxf_write_header(dev);
     dxf_write_tables(dev, d);
     dxf_write_entities(dev, d);
     dev.dxf_write_group_string(0, "EOF");
+}
+
+}  // namespace
+
+std::string dxf_drawing_text(Drawing& d, const DrawView& view, StrokeFontTable* fonts) {
+    DXFOut dev(view, fonts);
+    dxf_write_all(dev, d);
     return dev.text_out();
 }
 
@@ -224,9 +233,7 @@ bool write_dxf_file(Drawing& d, const DrawView& view, const std::filesystem::pat
         [&](const PieceSink& sink) {
             DXFOut dev(view, fonts);
             dev.spill_to(sink);
-            dxf_write_tables(dev, d);
-            dxf_write_entities(dev, d);
-            dev.dxf_write_group_string(0, "EOF");
+            dxf_write_all(dev, d);
             return dev.spill_rest();
         },
         backup);

@@ -133,7 +133,7 @@ TEST(SaveDrawingFile, ChoosesTheWriterByExtension) {
             EXPECT_EQ(read(dir.path / c.backup), "old") << c.file;
         }
         const std::vector<std::string> prompts = doc.rec.texts("prompt");
-        const bool told = std::count(prompts.begin(), prompts.end(), "Creating backup " + backup_name_for(p).string()) == 1;
+        const bool told = std::count(prompts.begin(), prompts.end(), "Creating backup " + (dir.path / c.backup).string()) == 1;
         EXPECT_EQ(told, c.existed && c.ok) << c.file;
     }
 }

@@ -160,13 +160,17 @@ TEST(BatchTool, TheMemoryLimitHoldsForTheDrawingAndTheFilesRead) {
         {{"--open", "million.dxf"}, "error: Out of memory"},
         {{"--open", "huge.kes"}, "error: Out of memory"},
     };
+    // What the tool takes to start (in a sanitizer build, most of its peak) is not the run's.
+    put(dir.path / "once.mac", macro("prompt(\"p\");"));
+    const Outcome once = batch(dir, {"--run", "once.mac"});
+    ASSERT_EQ(once.exit_code, 0) << once.err;
     for (Case& c : cases) {
         c.args.insert(c.args.begin(), {"--timeout", "300", "--memory-limit", "32M"});
         Outcome r = batch(dir, c.args);
         SCOPED_TRACE(c.args.back());
         EXPECT_EQ(r.exit_code, 1) << r.err;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out.substr(0, 2000);
-        EXPECT_LT(r.peak_kib, (32 + 100) * 1024);
+        EXPECT_LT(r.peak_kib, once.peak_kib + (32 + 100) * 1024);
     }
     // With room, the same DXF reads.
     Outcome ok = batch(dir, {"--memory-limit", "1G", "--open", "million.dxf"});

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "bench/command_program.h"
 #include "commands/command_env.h"
 #include "commands/draft_functions.h"
 #include "model/drawing.h"
@@ -21,68 +22,7 @@ namespace {
 
 using namespace kes;
 
-// Answers every value dialog from a fixed list of texts.
-class FieldReporter : public Reporter {
-public:
-    std::vector<std::string> answers;
-    void show_prompt(std::string_view) override {}
-    void append_prompt(std::string_view) override {}
-    void show_error(std::string_view) override {}
-    void show_message(std::string_view) override {}
-    bool ask_yes_no(std::string_view) override { return true; }
-    YesNoCancel ask_yes_no_cancel(std::string_view) override { return YesNoCancel::yes; }
-    bool edit_fields(FieldForm& form) override {
-        for (std::size_t i = 0; i < form.fields.size() && i < answers.size(); ++i) form.fields[i].text = answers[i];
-        return true;
-    }
-};
-
-class NullScreen : public CommandScreen {
-public:
-    void xor_object(object&) override {}
-    void xor_object_from(object&, point&) override {}
-    void xor_arrow_line(XY, XY, double, int, int) override {}
-};
-
-struct Program {
-    FieldReporter reporter;
-    ProgramState state{reporter};
-    Drawing drawing{state};
-    ShellContext ctx{reporter};
-    SelectionHooks hooks{ctx, drawing};
-    NullScreen screen;
-    CommandEnv env{ctx, drawing, state, screen, nullptr, nullptr, nullptr};
-    CommandModules modules;
-    TDraftFunctions draft{env};
-    Program() {
-        ctx.set_hooks(hooks);
-        draft.install(modules);
-        modules.register_all(ctx.registry);
-    }
-    // A closed ring of n points, with an arrow on every (n / arrows)-th point.
-    object* ring(int n, int arrows) {
-        object* o = append_new_object(drawing, kClassOutline);
-        point* after = nullptr;
-        for (int i = 0; i < n; ++i) {
-            double a = 2 * kPi * i / n;
-            after = add_point(o, 20 * std::cos(a), 20 * std::sin(a) + std::sin(7 * a), kPointVertex, after);
-            if (i % (n / arrows) == 0) {
-                after->data->new_arrow(0.1 * std::cos(a), 0.1 * std::sin(a), "G", reporter);
-                after->arrow()->set(5, 0.2 * std::cos(a), 0.2 * std::sin(a));
-            }
-        }
-        return o;
-    }
-    // Runs the command on a queued selection of the object.
-    void run(const char* name, object* o) {
-        SelectObj sel(ctx, drawing, FuncOptions{});
-        sel.toggle(o, nullptr, false, 0, {}, false);
-        ctx.input_queue.push_selection(ctx.selection_handles.add(&sel));
-        start_command(ctx, *ctx.registry.find(name));
-        ctx.selection_handles.remove(&sel);
-        sel.clear(false);
-    }
-};
+using Program = kes::bench::CommandProgram;
 
 void BM_Grade10kPointsInto24Sizes(benchmark::State& st) {
     for (auto _ : st) {
@@ -91,7 +31,7 @@ void BM_Grade10kPointsInto24Sizes(benchmark::State& st) {
         object* o = p->ring(10000, 4);
         p->reporter.answers = {"24", "1"};
         st.ResumeTiming();
-        p->run("GRADE", o);
+        p->run("GRADE", {o});
         benchmark::DoNotOptimize(p->drawing.first_object);
         st.PauseTiming();
         if (p->drawing.object_count() != 25) st.SkipWithError("Grade did not make 24 copies");

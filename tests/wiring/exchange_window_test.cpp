@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "commands/marker_commands.h"
@@ -154,6 +155,31 @@ TEST_F(ExchangeWindow, MarkerPiecesCutRatioArrangeByTypedNames) {
     ASSERT_EQ(host.placed.size(), 1u);
     EXPECT_EQ(host.placed[0].substr(host.placed[0].size() - 4), " / 2");
     program->commands.env().marker_report = nullptr;
+}
+
+// A drawing nested deeper than the language allows stops with the memory error at its
+// line, in the window's Open as in the batch tool, and the window goes on.
+TEST_F(ExchangeWindow, OpenOfADeeplyNestedDrawingStopsWithTheErrorAndItsLine) {
+    const int n = 10000;
+    std::string deep = "\ndouble x;\nmain()\n{\n  x = ";
+    for (int i = 0; i < n; ++i) deep += "sqrt(";
+    deep += "1";
+    for (int i = 0; i < n; ++i) deep += ")";
+    deep += ";\n}\n";
+    const auto file = dir.path / "deep.kes";
+    ASSERT_TRUE(write_file_atomic(file, deep));
+    dialogs.file_answers = {file};
+    run("OPEN");
+    std::vector<std::string> said = dialogs.texts("message");
+    for (const std::string& p : prompt_log) said.push_back(p);
+    const bool told = std::any_of(said.begin(), said.end(), [](const std::string& t) {
+        return t.find("not enough memory to run this macro in line 5") != std::string::npos;
+    });
+    EXPECT_TRUE(told) << ::testing::PrintToString(said);
+    EXPECT_EQ(program->ctx.command_stack.top(), nullptr);
+    // The window still takes commands.
+    outline({{0, 0}, {4, 0}, {4, 3}});
+    EXPECT_EQ(drawing().object_count(), 1);
 }
 
 }  // namespace

@@ -24,10 +24,10 @@ int explode_insert(Drawing& drawing, object* insertion, BackupType& record) {
         while (object* o = made_after()) destroy_object(drawing, o);
         return 0;
     };
-    for (int n = 0;; ++n) {
+    for (const object* member = insert_first_member(insertion);; member = member->next()) {
         object* o = append_new_object(drawing, kClassOutline);
         if (!o) return fail();
-        int r = instantiate_insert_member(insertion, o, n);
+        int r = instantiate_insert_member(insertion, o, member);
         if (r == 0) {
             destroy_object(drawing, o);
             break;

@@ -85,12 +85,11 @@ bool insert_extents_impl(const object* obj, Extents& e, int depth) {
         // Through the same member transform that draws the insertion, so a mirrored or
         // unevenly scaled symbol is bounded where it is drawn.
         Drawing& d = obj->drawing();
-        int n = 0;
-        for (const object* m = def->first_object; m; m = m->next(), ++n) {
+        for (const object* m = def->first_object; m; m = m->next()) {
             object* tmp = alloc_object(d, m->class_letter() == kClassText ? kClassText : kClassOutline);
             if (!tmp) break;
             Extents me;
-            if (instantiate_insert_member(obj, tmp, n) == 1 && extents_impl(tmp, me, depth + 1)) a.add(me);
+            if (instantiate_insert_member(obj, tmp, m) == 1 && extents_impl(tmp, me, depth + 1)) a.add(me);
             destroy_object(d, tmp);
         }
     }

@@ -200,14 +200,22 @@ int make_symbol_def(Drawing& d, const std::vector<object*>& selection, std::stri
     return 1;
 }
 
-int instantiate_insert_member(const object* insertion, object* target, int n) {
-    if (!insertion || !target) return 0;
+const object* insert_first_member(const object* insertion) {
+    if (!insertion) return nullptr;
     const instance_data* rec = insertion->data()->insertion();
-    if (!rec || !rec->definition || !insertion->first_point()) return 0;
-    const object* m = rec->definition->first_object;
+    if (!rec || !rec->definition || !insertion->first_point()) return nullptr;
+    return rec->definition->first_object;
+}
+
+int instantiate_insert_member(const object* insertion, object* target, const object* member) {
+    if (!member || !target) return 0;
+    return instantiate_member(insertion, *insertion->data()->insertion(), member, target);
+}
+
+int instantiate_insert_member(const object* insertion, object* target, int n) {
+    const object* m = insert_first_member(insertion);
     for (int i = 0; m && i < n; ++i) m = m->next();
-    if (!m) return 0;
-    return instantiate_member(insertion, *rec, m, target);
+    return instantiate_insert_member(insertion, target, m);
 }
 
 namespace {

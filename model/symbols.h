@@ -53,6 +53,11 @@ int make_symbol_def(Drawing& d, const std::vector<object*>& selection, std::stri
 // transformed by the insertion. 1 done, 0 when there is no such member, -1 when it
 // cannot be made.
 int instantiate_insert_member(const object* insertion, object* target, int n);
+// The first member of the insertion's definition (the rest follow by next()), or null;
+// with the overload below, a walk over the members that does not count them again.
+const object* insert_first_member(const object* insertion);
+// Makes the target a copy of `member`, a member of the insertion's definition.
+int instantiate_insert_member(const object* insertion, object* target, const object* member);
 // Resolves insertions inside definitions that name a definition read later.
 void fix_symbol_refs(Drawing& d);
 

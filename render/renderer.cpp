@@ -77,10 +77,10 @@ void draw_insertion_members_at(MyFormGraphics& dev, object* insertion, int colou
     if (depth > kMaxInsertDepth) return;
     Drawing& d = insertion->drawing();
     const std::uint16_t marks = insertion->data()->test(kSelectedFlags);
-    for (int n = 0;; ++n) {
+    for (const object* member = insert_first_member(insertion); member; member = member->next()) {
         object* m = alloc_object(d, kClassOutline);
         if (!m) return;
-        if (instantiate_insert_member(insertion, m, n) != 1) {
+        if (instantiate_insert_member(insertion, m, member) != 1) {
             destroy_object(d, m);
             return;
         }

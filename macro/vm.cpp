@@ -280,7 +280,7 @@ private:
 
     // A local of a function with its own locals, counted against the budget as any. The
     // records in use are the first `owned_` of the pool; the rest wait for the next calls.
-    Variable* own_local(MacroClass& m, int type, std::size_t count) {
+    [[gnu::always_inline]] Variable* own_local(MacroClass& m, int type, std::size_t count) {
         std::size_t cost = variable_cost(count, type);
         m.charge(cost);
         if (owned_ == pool_.size()) pool_.push_back(std::make_unique<Variable>());
@@ -299,7 +299,8 @@ private:
             v.elems.drop_if_large(kKeepElements);  // a huge array is not kept
         }
     }
-    Variable* declare(MacroClass& m, const CompiledFunction& fn, int slot, int type, std::size_t count) {
+    [[gnu::always_inline]] Variable* declare(MacroClass& m, const CompiledFunction& fn, int slot, int type,
+                                             std::size_t count) {
         if (fn.own_locals) return own_local(m, type, count);
         const LocalName& n = fn.locals[static_cast<std::size_t>(slot)];
         return m.declare_local(n.name, n.key, n.sym, type, count);
@@ -644,6 +645,11 @@ bool CompiledRun::step(MacroClass& m) {
                 break;
             case Ins::ret_tree: {
                 const Expr& e = *in.tree;
+                if (e.q == &h_local)
+                    if (Variable* v = slots_[base_ + static_cast<std::size_t>(e.var.slot)]) {
+                        m.return_value = v->elems[0];
+                        break;
+                    }
                 if (e.numeric()) m.return_value = Value::number(q(*this, m, e).num);
                 else if (e.op == ExprOp::read) m.return_value = read_ref(m, e);
                 else m.return_value = eval(m, e);

@@ -95,13 +95,14 @@ public:
     static Quick q(CompiledRun& r, MacroClass& m, const Expr& e) {
         if (e.op == ExprOp::konst) return {e.k, nullptr};
         if (e.q == &h_global) return quick_at(e.var.global->elems, 0);
-        if (e.q == &h_local)
-            if (Variable* v = r.slots_[r.base_ + static_cast<std::size_t>(e.var.slot)]) [[likely]]
-                return quick_at(v->elems, 0);
         return e.q(r, m, e);
     }
     // A local without an index (the global of that name until its declaration has run).
-    static Quick h_local(CompiledRun& r, MacroClass& m, const Expr& e) { return h_read(r, m, e); }
+    static Quick h_local(CompiledRun& r, MacroClass& m, const Expr& e) {
+        if (Variable* v = r.slots_[r.base_ + static_cast<std::size_t>(e.var.slot)]) [[likely]]
+            return quick_at(v->elems, 0);
+        return h_read(r, m, e);
+    }
     static Quick h_read_global(CompiledRun& r, MacroClass& m, const Expr& e) {
         Quick i = q(r, m, *e.ca);
         long long index = index_of(m, i.num, i.ref, e.index_pos);

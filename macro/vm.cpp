@@ -125,9 +125,10 @@ public:
     static Quick h_not(CompiledRun& r, MacroClass& m, const Expr& e) {
         return {q(r, m, *e.ca).truth() ? 0.0 : 1.0, nullptr};
     }
-    template <char Op, bool RightKonst>
+    // (LeftLocal: the left operand is a plain local, read in place)
+    template <char Op, bool RightKonst, bool LeftLocal = false>
     static Quick h_arith(CompiledRun& r, MacroClass& m, const Expr& e) {
-        Quick a = q(r, m, *e.ca);
+        Quick a = LeftLocal ? h_local(r, m, *e.ca) : q(r, m, *e.ca);
         Quick b = RightKonst ? Quick{e.cb->k, nullptr} : q(r, m, *e.cb);
         // arithmetic on a reference: checked once both sides have run
         if (a.ref || b.ref) fail(m, kErrParameter, e.pos);
@@ -150,9 +151,10 @@ public:
             }
         }
     }
-    template <char Op, bool RightKonst>
+    // (LeftLocal: the left operand is a plain local, read in place)
+    template <char Op, bool RightKonst, bool LeftLocal = false>
     static Quick h_rel(CompiledRun& r, MacroClass& m, const Expr& e) {
-        Quick a = q(r, m, *e.ca);
+        Quick a = LeftLocal ? h_local(r, m, *e.ca) : q(r, m, *e.ca);
         Quick b = RightKonst ? Quick{e.cb->k, nullptr} : q(r, m, *e.cb);
         bool t;
         switch (Op) {
@@ -686,31 +688,38 @@ bool CompiledRun::step(MacroClass& m) {
 
 namespace {
 
-QuickFn arith_handler(char op, bool konst) {
+template <char Op>
+QuickFn arith_of(bool konst, bool local) {
+    if (konst && local) return &CompiledRun::h_arith<Op, true, true>;
+    return konst ? &CompiledRun::h_arith<Op, true> : &CompiledRun::h_arith<Op, false>;
+}
+
+QuickFn arith_handler(char op, bool konst, bool local) {
     switch (op) {
-        case '+': return konst ? &CompiledRun::h_arith<'+', true> : &CompiledRun::h_arith<'+', false>;
-        case '-': return konst ? &CompiledRun::h_arith<'-', true> : &CompiledRun::h_arith<'-', false>;
-        case '*': return konst ? &CompiledRun::h_arith<'*', true> : &CompiledRun::h_arith<'*', false>;
-        case '/': return konst ? &CompiledRun::h_arith<'/', true> : &CompiledRun::h_arith<'/', false>;
-        default: return konst ? &CompiledRun::h_arith<'%', true> : &CompiledRun::h_arith<'%', false>;
+        case '+': return arith_of<'+'>(konst, local);
+        case '-': return arith_of<'-'>(konst, local);
+        case '*': return arith_of<'*'>(konst, local);
+        case '/': return arith_of<'/'>(konst, local);
+        default: return arith_of<'%'>(konst, local);
     }
 }
 
 template <char Op>
-QuickFn rel_of(bool konst) {
+QuickFn rel_of(bool konst, bool local) {
+    if (konst && local) return &CompiledRun::h_rel<Op, true, true>;
     return konst ? &CompiledRun::h_rel<Op, true> : &CompiledRun::h_rel<Op, false>;
 }
 
-QuickFn rel_handler(char op, bool konst) {
+QuickFn rel_handler(char op, bool konst, bool local) {
     switch (op) {
-        case kOpLess: return rel_of<kOpLess>(konst);
-        case kOpLessEq: return rel_of<kOpLessEq>(konst);
-        case kOpGreater: return rel_of<kOpGreater>(konst);
-        case kOpGreaterEq: return rel_of<kOpGreaterEq>(konst);
-        case kOpEq: return rel_of<kOpEq>(konst);
-        case kOpNotEq: return rel_of<kOpNotEq>(konst);
-        case kOpAnd: return rel_of<kOpAnd>(konst);
-        default: return rel_of<kOpOr>(konst);
+        case kOpLess: return rel_of<kOpLess>(konst, local);
+        case kOpLessEq: return rel_of<kOpLessEq>(konst, local);
+        case kOpGreater: return rel_of<kOpGreater>(konst, local);
+        case kOpGreaterEq: return rel_of<kOpGreaterEq>(konst, local);
+        case kOpEq: return rel_of<kOpEq>(konst, local);
+        case kOpNotEq: return rel_of<kOpNotEq>(konst, local);
+        case kOpAnd: return rel_of<kOpAnd>(konst, local);
+        default: return rel_of<kOpOr>(konst, local);
     }
 }
 
@@ -736,6 +745,7 @@ void link_compiled(CompiledFunction& fn) {
         e.cb = at(e.b);
         e.argv = e.op == ExprOp::builtin ? fn.args.data() + e.first : nullptr;
         bool konst_right = e.cb && e.cb->op == ExprOp::konst;
+        bool local_left = e.ca && e.ca->op == ExprOp::read && e.ca->a < 0 && e.ca->var.slot >= 0;
         bool global = e.var.slot < 0 && e.var.global;
         switch (e.op) {
             case ExprOp::konst: e.q = &CompiledRun::h_konst; break;
@@ -745,9 +755,9 @@ void link_compiled(CompiledFunction& fn) {
                 break;
             case ExprOp::unary: e.q = e.sub == '-' ? &CompiledRun::h_neg : &CompiledRun::h_not; break;
             case ExprOp::arith:
-                e.q = e.mod_magic ? &CompiledRun::h_mod_konst : arith_handler(e.sub, konst_right);
+                e.q = e.mod_magic ? &CompiledRun::h_mod_konst : arith_handler(e.sub, konst_right, local_left);
                 break;
-            case ExprOp::rel: e.q = rel_handler(e.sub, konst_right); break;
+            case ExprOp::rel: e.q = rel_handler(e.sub, konst_right, local_left); break;
             case ExprOp::assign:
                 e.q = !global                         ? &CompiledRun::h_assign
                       : e.cb->op == ExprOp::read        ? &CompiledRun::h_assign_global_read

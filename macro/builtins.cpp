@@ -65,6 +65,7 @@ void BuiltinTable::bind(std::string_view name, BuiltinHandler handler) {
     r.handler = handler;
     r.flags.clear();
     r.finish = nullptr;
+    r.number = nullptr;
 }
 
 void BuiltinTable::bind(std::string_view name, std::vector<std::uint16_t> flags, BuiltinHandler finish) {
@@ -73,6 +74,7 @@ void BuiltinTable::bind(std::string_view name, std::vector<std::uint16_t> flags,
     r.handler = nullptr;
     r.flags = std::move(flags);
     r.finish = finish;
+    r.number = nullptr;
 }
 
 void BuiltinTable::add(std::string_view name, BuiltinHandler handler) { bind(name, handler); }
@@ -81,6 +83,9 @@ void BuiltinTable::add(std::string_view name, std::vector<std::uint16_t> flags, 
 }
 
 void BuiltinTable::set_form(std::string_view name, BuiltinForm form) { first_row(name).form = form; }
+void BuiltinTable::set_number(std::string_view name, double (*number)(MacroClass&, double)) {
+    first_row(name).number = number;
+}
 
 const BuiltinTable& core_builtin_table() {
     static const BuiltinTable table = [] {

@@ -47,6 +47,9 @@ struct BuiltinRow {
     BuiltinHandler handler = nullptr;    // own protocol
     std::vector<std::uint16_t> flags;    // or a fixed list of arguments, then `finish`
     BuiltinHandler finish = nullptr;
+    // A fixed one-number row may also give its result straight from that number (the
+    // same result and errors as `finish`), for compiled code.
+    double (*number)(MacroClass&, double) = nullptr;
     bool bound() const { return handler || finish; }
 };
 
@@ -66,6 +69,7 @@ public:
     void add(std::string_view name, std::vector<std::uint16_t> flags, BuiltinHandler finish);
     // Marks a bound row as one compiled code may run in place (the core rows).
     void set_form(std::string_view name, BuiltinForm form);
+    void set_number(std::string_view name, double (*number)(MacroClass&, double));
 
     // The names of the language, in table order.
     static const std::vector<std::string_view>& language_names();

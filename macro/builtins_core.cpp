@@ -77,13 +77,15 @@ Value b_get_string(MacroClass& m, InternFunc& f) {
 
 // ---- numbers ----
 
-Value b_sqrt(MacroClass& m, InternFunc& f) {
-    double x = f.number(m, 0);
+double n_sqrt(MacroClass& m, double x) {
     if (x < 0) m.error(kErrRange);
-    return Value::number(std::sqrt(x));
+    return std::sqrt(x);
 }
-Value b_sin(MacroClass& m, InternFunc& f) { return Value::number(std::sin(f.number(m, 0))); }
-Value b_cos(MacroClass& m, InternFunc& f) { return Value::number(std::cos(f.number(m, 0))); }
+double n_sin(MacroClass&, double x) { return std::sin(x); }
+double n_cos(MacroClass&, double x) { return std::cos(x); }
+Value b_sqrt(MacroClass& m, InternFunc& f) { return Value::number(n_sqrt(m, f.number(m, 0))); }
+Value b_sin(MacroClass& m, InternFunc& f) { return Value::number(n_sin(m, f.number(m, 0))); }
+Value b_cos(MacroClass& m, InternFunc& f) { return Value::number(n_cos(m, f.number(m, 0))); }
 
 Value b_atan(MacroClass& m, InternFunc& f) {
     double y = f.number(m, 0), x = f.number(m, 1);
@@ -198,6 +200,9 @@ void add_core_builtins(BuiltinTable& t) {
                              "arc_arc_intersect", "interceptline", "circlesintersect", "polar", "getresultx",
                              "getresulty", "distance", "angle"})
         t.set_form(name, BuiltinForm::fixed);
+    t.set_number("sqrt", n_sqrt);
+    t.set_number("sin", n_sin);
+    t.set_number("cos", n_cos);
     t.set_form("strcmp", BuiltinForm::strcmp_);
     t.set_form("strcmpi", BuiltinForm::strcmp_);
     t.set_form("strcpy", BuiltinForm::strcpy_);

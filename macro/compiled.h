@@ -66,9 +66,12 @@ struct Expr {
     const struct BuiltinArg* argv = nullptr;
     // Always a plain number (no reference): computed without its kind.
     bool numeric() const {
-        return op == ExprOp::konst || op == ExprOp::unary || op == ExprOp::arith || op == ExprOp::rel || compares;
+        return op == ExprOp::konst || op == ExprOp::unary || op == ExprOp::arith || op == ExprOp::rel || compares ||
+               one_number;
     }
     bool compares = false;  // strcmp, strcmpi: a number from two texts
+    bool one_number = false;  // a built-in of one number run from that number (linked)
+    std::uint64_t mod_magic = 0;  // remainder by a whole constant: its reciprocal (linked)
     int a = -1, b = -1;
     int first = 0, count = 0;  // into CompiledFunction::args
     int fn = -1;               // user function: index in the run's function list

@@ -133,6 +133,12 @@ public:
 
     // `count` null elements, held as `type` allows.
     void assign(std::size_t count, int type) {
+        if (count == 1 && form_ == kValues && values_.size() == 1) {
+            // a record reused for one value, as locals are call after call
+            values_[0] = Value{};
+            size_ = 1;
+            return;
+        }
         Form f = count > 1 && type == kTypeDouble ? kDoubles : count > 1 && type == kTypeChar ? kBytes : kValues;
         block_.reset();
         if (f == kValues) {

@@ -97,6 +97,12 @@ public:
         if (e.q == &h_global) return quick_at(e.var.global->elems, 0);
         return e.q(r, m, e);
     }
+    // A local without an index (the global of that name until its declaration has run).
+    static Quick h_local(CompiledRun& r, MacroClass& m, const Expr& e) {
+        if (Variable* v = r.slots_[r.base_ + static_cast<std::size_t>(e.var.slot)]) [[likely]]
+            return quick_at(v->elems, 0);
+        return h_read(r, m, e);
+    }
     static Quick h_read_global(CompiledRun& r, MacroClass& m, const Expr& e) {
         Quick i = q(r, m, *e.ca);
         long long index = index_of(m, i.num, i.ref, e.index_pos);
@@ -119,9 +125,10 @@ public:
     static Quick h_not(CompiledRun& r, MacroClass& m, const Expr& e) {
         return {q(r, m, *e.ca).truth() ? 0.0 : 1.0, nullptr};
     }
-    template <char Op, bool RightKonst>
+    // (LeftLocal: the left operand is a plain local, read in place)
+    template <char Op, bool RightKonst, bool LeftLocal = false>
     static Quick h_arith(CompiledRun& r, MacroClass& m, const Expr& e) {
-        Quick a = q(r, m, *e.ca);
+        Quick a = LeftLocal ? h_local(r, m, *e.ca) : q(r, m, *e.ca);
         Quick b = RightKonst ? Quick{e.cb->k, nullptr} : q(r, m, *e.cb);
         // arithmetic on a reference: checked once both sides have run
         if (a.ref || b.ref) fail(m, kErrParameter, e.pos);
@@ -144,9 +151,10 @@ public:
             }
         }
     }
-    template <char Op, bool RightKonst>
+    // (LeftLocal: the left operand is a plain local, read in place)
+    template <char Op, bool RightKonst, bool LeftLocal = false>
     static Quick h_rel(CompiledRun& r, MacroClass& m, const Expr& e) {
-        Quick a = q(r, m, *e.ca);
+        Quick a = LeftLocal ? h_local(r, m, *e.ca) : q(r, m, *e.ca);
         Quick b = RightKonst ? Quick{e.cb->k, nullptr} : q(r, m, *e.cb);
         bool t;
         switch (Op) {
@@ -179,6 +187,50 @@ public:
         if (index < 0 || index >= static_cast<long long>(v->elems.size())) fail(m, kErrRange, e.pos);
         m.store_number(v, static_cast<std::size_t>(index), x);
         return {x, nullptr};
+    }
+    // An element or variable copied into a global: the value moves as it is held.
+    static Quick h_assign_global_read(CompiledRun& r, MacroClass& m, const Expr& e) {
+        Variable* v = e.var.global;
+        long long index = 0;
+        if (e.ca) {
+            Quick i = q(r, m, *e.ca);
+            index = index_of(m, i.num, i.ref, e.index_pos);
+        }
+        std::size_t at = 0;
+        Variable* src = r.locate(m, *e.cb, at);
+        if (index < 0 || index >= static_cast<long long>(v->elems.size())) fail(m, kErrRange, e.pos);
+        if (src->elems.form() != Elements::kValues) {
+            double x = src->elems.num(at);
+            m.store_number(v, static_cast<std::size_t>(index), x);
+            return {x, nullptr};
+        }
+        Value x = src->elems.values()[at];
+        m.store(v, static_cast<std::size_t>(index), x);
+        return {x.num, x.ref};
+    }
+    // The remainder by a whole constant below 2^31: a whole dividend below 2^32 takes it
+    // by multiplying with the divisor's reciprocal, exactly.
+    static Quick h_mod_konst(CompiledRun& r, MacroClass& m, const Expr& e) {
+        Quick a = q(r, m, *e.ca);
+        if (a.ref) fail(m, kErrParameter, e.pos);
+        double b = e.cb->k;
+        if (a.num >= 0.0 && a.num < 4294967296.0) {
+            auto ia = static_cast<std::uint32_t>(a.num);
+            if (static_cast<double>(ia) == a.num) {
+                __extension__ using Wide = unsigned __int128;
+                std::uint64_t low = e.mod_magic * ia;
+                auto rem = static_cast<std::uint32_t>((static_cast<Wide>(low) * static_cast<std::uint32_t>(b)) >> 64);
+                return {static_cast<double>(rem), nullptr};
+            }
+        }
+        return {a.num - b * std::trunc(a.num / b), nullptr};
+    }
+    // sqrt, sin, cos: straight from the number.
+    static Quick h_one_number(CompiledRun& r, MacroClass& m, const Expr& e) {
+        Quick x = q(r, m, *e.argv[0].arg);
+        m.set_pos(e.pos);
+        if (x.ref) m.error(kErrParameter);
+        return {e.row->number(m, x.num), nullptr};
     }
     static Quick h_assign(CompiledRun& r, MacroClass& m, const Expr& e) {
         Value x = r.assign(m, e);
@@ -231,7 +283,7 @@ private:
 
     // A local of a function with its own locals, counted against the budget as any. The
     // records in use are the first `owned_` of the pool; the rest wait for the next calls.
-    Variable* own_local(MacroClass& m, int type, std::size_t count) {
+    [[gnu::always_inline]] Variable* own_local(MacroClass& m, int type, std::size_t count) {
         std::size_t cost = variable_cost(count, type);
         m.charge(cost);
         if (owned_ == pool_.size()) pool_.push_back(std::make_unique<Variable>());
@@ -250,7 +302,8 @@ private:
             v.elems.drop_if_large(kKeepElements);  // a huge array is not kept
         }
     }
-    Variable* declare(MacroClass& m, const CompiledFunction& fn, int slot, int type, std::size_t count) {
+    [[gnu::always_inline]] Variable* declare(MacroClass& m, const CompiledFunction& fn, int slot, int type,
+                                             std::size_t count) {
         if (fn.own_locals) return own_local(m, type, count);
         const LocalName& n = fn.locals[static_cast<std::size_t>(slot)];
         return m.declare_local(n.name, n.key, n.sym, type, count);
@@ -305,7 +358,7 @@ Value CompiledRun::eval(MacroClass& m, const Expr& e) {
         case ExprOp::assign:
             return assign(m, e);
         case ExprOp::builtin:
-            if (e.compares) return Value::number(q(*this, m, e).num);
+            if (e.compares || e.one_number) return Value::number(q(*this, m, e).num);
             return builtin(m, e, nullptr);
         case ExprOp::strcpy_:
         case ExprOp::get_string:
@@ -595,6 +648,11 @@ bool CompiledRun::step(MacroClass& m) {
                 break;
             case Ins::ret_tree: {
                 const Expr& e = *in.tree;
+                if (e.q == &h_local)
+                    if (Variable* v = slots_[base_ + static_cast<std::size_t>(e.var.slot)]) {
+                        m.return_value = v->elems[0];
+                        break;
+                    }
                 if (e.numeric()) m.return_value = Value::number(q(*this, m, e).num);
                 else if (e.op == ExprOp::read) m.return_value = read_ref(m, e);
                 else m.return_value = eval(m, e);
@@ -630,31 +688,38 @@ bool CompiledRun::step(MacroClass& m) {
 
 namespace {
 
-QuickFn arith_handler(char op, bool konst) {
+template <char Op>
+QuickFn arith_of(bool konst, bool local) {
+    if (konst && local) return &CompiledRun::h_arith<Op, true, true>;
+    return konst ? &CompiledRun::h_arith<Op, true> : &CompiledRun::h_arith<Op, false>;
+}
+
+QuickFn arith_handler(char op, bool konst, bool local) {
     switch (op) {
-        case '+': return konst ? &CompiledRun::h_arith<'+', true> : &CompiledRun::h_arith<'+', false>;
-        case '-': return konst ? &CompiledRun::h_arith<'-', true> : &CompiledRun::h_arith<'-', false>;
-        case '*': return konst ? &CompiledRun::h_arith<'*', true> : &CompiledRun::h_arith<'*', false>;
-        case '/': return konst ? &CompiledRun::h_arith<'/', true> : &CompiledRun::h_arith<'/', false>;
-        default: return konst ? &CompiledRun::h_arith<'%', true> : &CompiledRun::h_arith<'%', false>;
+        case '+': return arith_of<'+'>(konst, local);
+        case '-': return arith_of<'-'>(konst, local);
+        case '*': return arith_of<'*'>(konst, local);
+        case '/': return arith_of<'/'>(konst, local);
+        default: return arith_of<'%'>(konst, local);
     }
 }
 
 template <char Op>
-QuickFn rel_of(bool konst) {
+QuickFn rel_of(bool konst, bool local) {
+    if (konst && local) return &CompiledRun::h_rel<Op, true, true>;
     return konst ? &CompiledRun::h_rel<Op, true> : &CompiledRun::h_rel<Op, false>;
 }
 
-QuickFn rel_handler(char op, bool konst) {
+QuickFn rel_handler(char op, bool konst, bool local) {
     switch (op) {
-        case kOpLess: return rel_of<kOpLess>(konst);
-        case kOpLessEq: return rel_of<kOpLessEq>(konst);
-        case kOpGreater: return rel_of<kOpGreater>(konst);
-        case kOpGreaterEq: return rel_of<kOpGreaterEq>(konst);
-        case kOpEq: return rel_of<kOpEq>(konst);
-        case kOpNotEq: return rel_of<kOpNotEq>(konst);
-        case kOpAnd: return rel_of<kOpAnd>(konst);
-        default: return rel_of<kOpOr>(konst);
+        case kOpLess: return rel_of<kOpLess>(konst, local);
+        case kOpLessEq: return rel_of<kOpLessEq>(konst, local);
+        case kOpGreater: return rel_of<kOpGreater>(konst, local);
+        case kOpGreaterEq: return rel_of<kOpGreaterEq>(konst, local);
+        case kOpEq: return rel_of<kOpEq>(konst, local);
+        case kOpNotEq: return rel_of<kOpNotEq>(konst, local);
+        case kOpAnd: return rel_of<kOpAnd>(konst, local);
+        default: return rel_of<kOpOr>(konst, local);
     }
 }
 
@@ -662,25 +727,47 @@ QuickFn rel_handler(char op, bool konst) {
 
 void link_compiled(CompiledFunction& fn) {
     auto at = [&](int i) -> const Expr* { return i < 0 ? nullptr : &fn.exprs[static_cast<std::size_t>(i)]; };
+    // (first the shapes that decide which handlers the others take)
+    for (Expr& e : fn.exprs) {
+        if (e.op == ExprOp::builtin && e.pure && e.row->number && e.count == 1) {
+            const BuiltinArg& a = fn.args[static_cast<std::size_t>(e.first)];
+            e.one_number = a.expr >= 0 && !a.text;
+        }
+        if (e.op == ExprOp::arith && e.sub == '%' && e.b >= 0) {
+            double k = fn.exprs[static_cast<std::size_t>(e.b)].k;
+            if (fn.exprs[static_cast<std::size_t>(e.b)].op == ExprOp::konst && k >= 1.0 && k < 2147483648.0 &&
+                k == std::trunc(k))
+                e.mod_magic = ~std::uint64_t{0} / static_cast<std::uint32_t>(k) + 1;
+        }
+    }
     for (Expr& e : fn.exprs) {
         e.ca = at(e.a);
         e.cb = at(e.b);
         e.argv = e.op == ExprOp::builtin ? fn.args.data() + e.first : nullptr;
         bool konst_right = e.cb && e.cb->op == ExprOp::konst;
+        bool local_left = e.ca && e.ca->op == ExprOp::read && e.ca->a < 0 && e.ca->var.slot >= 0;
         bool global = e.var.slot < 0 && e.var.global;
         switch (e.op) {
             case ExprOp::konst: e.q = &CompiledRun::h_konst; break;
             case ExprOp::read:
-                e.q = !global ? &CompiledRun::h_read : e.ca ? &CompiledRun::h_read_global : &CompiledRun::h_global;
+                e.q = !global ? (e.var.slot >= 0 && !e.ca ? &CompiledRun::h_local : &CompiledRun::h_read)
+                      : e.ca ? &CompiledRun::h_read_global : &CompiledRun::h_global;
                 break;
             case ExprOp::unary: e.q = e.sub == '-' ? &CompiledRun::h_neg : &CompiledRun::h_not; break;
-            case ExprOp::arith: e.q = arith_handler(e.sub, konst_right); break;
-            case ExprOp::rel: e.q = rel_handler(e.sub, konst_right); break;
+            case ExprOp::arith:
+                e.q = e.mod_magic ? &CompiledRun::h_mod_konst : arith_handler(e.sub, konst_right, local_left);
+                break;
+            case ExprOp::rel: e.q = rel_handler(e.sub, konst_right, local_left); break;
             case ExprOp::assign:
-                e.q = (global && e.cb->numeric()) ? &CompiledRun::h_assign_global : &CompiledRun::h_assign;
+                e.q = !global                         ? &CompiledRun::h_assign
+                      : e.cb->op == ExprOp::read        ? &CompiledRun::h_assign_global_read
+                      : e.cb->numeric()                 ? &CompiledRun::h_assign_global
+                                                        : &CompiledRun::h_assign;
                 break;
             case ExprOp::builtin:
-                if (e.compares)
+                if (e.one_number)
+                    e.q = &CompiledRun::h_one_number;
+                else if (e.compares)
                     e.q = e.row->name == "strcmpi" ? &CompiledRun::h_strcmp<true> : &CompiledRun::h_strcmp<false>;
                 else
                     e.q = &CompiledRun::h_other;

@@ -124,6 +124,36 @@ TEST(CompiledTest, SameAsFromTheText) {
     for (const char* body : irregular) EXPECT_FALSE(expect_same(std::string(kHead) + body, kNames)) << body;
 }
 
+// The shapes digits are built from: remainders by constants, elements copied from array to
+// array, and the one-number built-ins.
+TEST(CompiledTest, DigitBuildingShapesAgree) {
+    const char* bodies[] = {
+        "main()\n{\n r = 4294967295 % 10 + 4294967296 % 7 * 100;\n n = 2147483647 % 2147483647 + 1e15 % 1000;\n"
+        " i = 4294967295.5 % 10;\n j = 0.5 % 10 + 17 % 1 * 10;\n a[0] = -7 % 3;\n a[1] = -0 % 5;\n a[2] = 17 % 2.5;\n"
+        " a[3] = 2147483648 % 2147483647;\n}\n",
+        "main()\n{\n for (i = 0; i < 3000; i = i + 7) { r = r + i % 10 + i % 100 * 3 + i % 3; n = n + (i - i % 10) / 10; }\n}\n",
+        "main()\n{\n r = o % 10;\n}\n",
+        "main()\n{\n r = 5 % 0;\n}\n",
+        // element copies between char, double and reference arrays
+        "main()\n{\n s[0] = 'a';\n s[1] = 'b';\n a[1] = s[0];\n t[2] = a[1];\n t[3] = s[1];\n r = s[0];\n"
+        " n = t[3];\n i = r;\n}\n",
+        "main()\n{\n double k[3];\n k[1] = 2.5;\n a[0] = k[1];\n s[0] = k[1];\n r = s[0];\n t[0] = 300;\n"
+        " s[1] = t[0];\n n = s[1];\n}\n",
+        "main()\n{\n a[2] = o;\n a[3] = a[2];\n n = a[3] == 0;\n s[2] = a[3];\n}\n",
+        "main()\n{\n a[9] = s[0];\n}\n",
+        "main()\n{\n a[0] = s[9];\n}\n",
+        "main()\n{\n r = zz;\n}\n",
+        "f(double x)\n{\n double k[2];\n k[1] = x;\n a[1] = k[1];\n s[1] = k[1];\n}\nmain()\n{\n f('q');\n"
+        " r = s[1] + a[1];\n}\n",
+        // one-number built-ins, their errors at their line
+        "main()\n{\n r = sqrt(2) + sin(1) + cos(2);\n n = cos(a[1] = 3) + sqrt(a[1] * a[1]);\n}\n",
+        "main()\n{\n r = 1;\n n = sin(o);\n}\n",
+        "main()\n{\n r = 1;\n n = sqrt(o);\n}\n",
+        "main()\n{\n r = 1;\n n = 2 + sqrt(0 - 4);\n}\n",
+    };
+    for (const char* body : bodies) EXPECT_TRUE(expect_same(std::string(kHead) + body, kNames)) << body;
+}
+
 TEST(CompiledTest, RandomMutationsAgree) {
     const std::string base = std::string(kHead) +
                              "f(double x)\n{\n double y;\n y = x * 2;\n if (y > 4) { return y - 1; }\n return y;\n}\n"

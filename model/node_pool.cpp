@@ -108,10 +108,10 @@ void SlotPool::give(void* slot) noexcept {
     KES_POISON(f, slot_);
 }
 
-#ifdef KES_NODE_ASAN
+namespace {
 
-// Each node its own allocation, counted with what the allocator adds to it.
-void* allocate_node(std::size_t size) {
+// A node of its own allocation, counted with what the allocator adds to it.
+void* charged_new(std::size_t size) {
     memory_budget().charge(size + kMallocOverhead);
     try {
         return ::operator new(size);
@@ -121,10 +121,20 @@ void* allocate_node(std::size_t size) {
     }
 }
 
-void free_node(void* p, std::size_t size) noexcept {
-    if (!p) return;
+void charged_delete(void* p, std::size_t size) noexcept {
     ::operator delete(p);
     memory_budget().release(size + kMallocOverhead);
+}
+
+}  // namespace
+
+#ifdef KES_NODE_ASAN
+
+// Each node its own allocation.
+void* allocate_node(std::size_t size) { return charged_new(size); }
+
+void free_node(void* p, std::size_t size) noexcept {
+    if (p) charged_delete(p, size);
 }
 
 #else
@@ -146,15 +156,7 @@ SlotPool* pools() {
 
 void* allocate_node(std::size_t size) {
     const std::size_t c = (size + kGrain - 1) / kGrain;
-    if (c == 0 || c > kClasses) {
-        memory_budget().charge(size + kMallocOverhead);
-        try {
-            return ::operator new(size);
-        } catch (...) {
-            memory_budget().release(size + kMallocOverhead);
-            throw;
-        }
-    }
+    if (c == 0 || c > kClasses) return charged_new(size);
     return pools()[c - 1].take();
 }
 
@@ -162,8 +164,7 @@ void free_node(void* p, std::size_t size) noexcept {
     if (!p) return;
     const std::size_t c = (size + kGrain - 1) / kGrain;
     if (c == 0 || c > kClasses) {
-        ::operator delete(p);
-        memory_budget().release(size + kMallocOverhead);
+        charged_delete(p, size);
         return;
     }
     pools()[c - 1].give(p);

@@ -107,6 +107,7 @@ enum class Ins : std::uint8_t {
     // the shapes of loop counters, run without trees (linked from the ones above)
     step_global,      // tree_pop of: global = global +/- k
     loop_global,      // jump_true_tree of: global < <= > >= k
+    trees,            // b statements from CompiledFunction::runs[a]; then on at next (linked)
     pop,
     unary, arith, rel,  // sub, on the stack
     check_var,   // var must be visible (174)
@@ -133,6 +134,7 @@ struct Instr {
     VarRef var;
     std::size_t pos = 0;
     std::size_t pos2 = 0;
+    int next = -1;
     const Expr* tree = nullptr;  // (linked)
 };
 
@@ -146,6 +148,7 @@ struct CompiledFunction {
     std::vector<Expr> exprs;
     std::vector<BuiltinArg> args;
     std::vector<int> call_args;       // expression indices of user-call arguments
+    std::vector<struct Instr> runs;   // runs of statements joined into one instruction (linked)
     std::vector<LocalName> locals;    // by slot
     struct Param {
         int slot;

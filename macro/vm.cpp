@@ -200,6 +200,12 @@ public:
         Variable* src = r.locate(m, *e.cb, at);
         if (index < 0 || index >= static_cast<long long>(v->elems.size())) fail(m, kErrRange, e.pos);
         if (src->elems.form() != Elements::kValues) {
+            // a character between char arrays moves as the byte it is
+            if (src->elems.form() == Elements::kBytes && v->elems.form() == Elements::kBytes) {
+                unsigned char c = src->elems.bytes()[at];
+                v->elems.bytes()[index] = c;
+                return {static_cast<double>(c), nullptr};
+            }
             double x = src->elems.num(at);
             m.store_number(v, static_cast<std::size_t>(index), x);
             return {x, nullptr};
@@ -224,6 +230,21 @@ public:
             }
         }
         return {a.num - b * std::trunc(a.num / b), nullptr};
+    }
+    // (x - x % k) / k, the way a macro divides whole numbers: for a whole x below 2^32 it
+    // is x's quotient, exactly, taken from the reciprocal the remainder uses.
+    static Quick h_quotient(CompiledRun& r, MacroClass& m, const Expr& e) {
+        const Expr& rem = *e.ca->cb;
+        Quick a = q(r, m, *rem.ca);
+        if (!a.ref && a.num >= 0.0 && a.num < 4294967296.0) {
+            auto ia = static_cast<std::uint32_t>(a.num);
+            if (static_cast<double>(ia) == a.num) {
+                __extension__ using Wide = unsigned __int128;
+                auto quotient = static_cast<std::uint64_t>((static_cast<Wide>(rem.mod_magic) * ia) >> 64);
+                return {static_cast<double>(quotient), nullptr};
+            }
+        }
+        return h_arith<'/', true>(r, m, e);
     }
     // sqrt, sin, cos: straight from the number.
     static Quick h_one_number(CompiledRun& r, MacroClass& m, const Expr& e) {
@@ -265,6 +286,16 @@ private:
         std::string& t = scratch_[side];
         m.read_string(v, t);
         return t;
+    }
+    // A loop counter's step: global = global +/- k.
+    static void step_global(MacroClass& m, const Instr& in) {
+        const Expr& add = *in.tree->cb;
+        Variable* g = in.tree->var.global;
+        Quick x = quick_at(g->elems, 0);
+        if (x.ref) fail(m, kErrParameter, add.pos);
+        double to = add.sub == '+' ? x.num + add.cb->k : x.num - add.cb->k;
+        if (g->elems.form() == Elements::kValues) g->elems.values()[0] = Value::number(to);
+        else m.store_number(g, 0, to);
     }
     Value eval(MacroClass& m, const Expr& e);
     // The variable an element read names and the element's index (in range).
@@ -542,16 +573,9 @@ bool CompiledRun::step(MacroClass& m) {
             case Ins::jump_true_tree:
                 if (q(*this, m, *in.tree).truth()) pc = static_cast<std::size_t>(in.a);
                 break;
-            case Ins::step_global: {
-                const Expr& add = *in.tree->cb;
-                Variable* g = in.tree->var.global;
-                Quick x = quick_at(g->elems, 0);
-                if (x.ref) fail(m, kErrParameter, add.pos);
-                double to = add.sub == '+' ? x.num + add.cb->k : x.num - add.cb->k;
-                if (g->elems.form() == Elements::kValues) g->elems.values()[0] = Value::number(to);
-                else m.store_number(g, 0, to);
+            case Ins::step_global:
+                step_global(m, in);
                 break;
-            }
             case Ins::loop_global: {
                 const Expr& c = *in.tree;
                 Quick x = quick_at(c.var.global->elems, 0);
@@ -559,6 +583,15 @@ bool CompiledRun::step(MacroClass& m) {
                 double k = c.cb->k;
                 bool t = c.sub == kOpLess ? x.num < k : c.sub == kOpLessEq ? x.num <= k : c.sub == kOpGreater ? x.num > k : x.num >= k;
                 if (t) pc = static_cast<std::size_t>(in.a);
+                break;
+            }
+            case Ins::trees: {
+                const Instr* t = fn->runs.data() + in.a;
+                for (const Instr* end = t + in.b; t != end; ++t) {
+                    if (t->op == Ins::step_global) step_global(m, *t);
+                    else q(*this, m, *t->tree);
+                }
+                pc = static_cast<std::size_t>(in.next);
                 break;
             }
             case Ins::jump_false:
@@ -725,6 +758,45 @@ QuickFn rel_handler(char op, bool konst, bool local) {
 
 }  // namespace
 
+namespace {
+
+// Statements that only work a tree out, one after another with no jump into their midst,
+// run as one instruction of their summed weight: one dispatch for the lot.
+void join_runs(CompiledFunction& fn) {
+    constexpr int kMostWeight = 255;  // slices stay about as fine as before
+    std::vector<bool> target(fn.code.size() + 1, false);
+    for (const Instr& in : fn.code) {
+        switch (in.op) {
+            case Ins::jump: case Ins::jump_false: case Ins::jump_true: case Ins::jump_false_tree:
+            case Ins::jump_true_tree: case Ins::loop_global:
+                if (in.a >= 0 && static_cast<std::size_t>(in.a) < target.size()) target[static_cast<std::size_t>(in.a)] = true;
+                break;
+            default:
+                break;
+        }
+    }
+    auto joins = [](const Instr& in) { return in.op == Ins::tree_pop || in.op == Ins::step_global; };
+    for (std::size_t i = 0; i < fn.code.size(); ++i) {
+        if (!joins(fn.code[i])) continue;
+        std::size_t j = i + 1;
+        int weight = fn.code[i].weight;
+        while (j < fn.code.size() && joins(fn.code[j]) && !target[j] && weight + fn.code[j].weight <= kMostWeight)
+            weight += fn.code[j++].weight;
+        if (j - i < 2) continue;
+        Instr& head = fn.code[i];
+        std::size_t first = fn.runs.size();
+        for (std::size_t k = i; k < j; ++k) fn.runs.push_back(fn.code[k]);
+        head.op = Ins::trees;
+        head.weight = static_cast<std::uint16_t>(weight);
+        head.a = static_cast<int>(first);
+        head.b = static_cast<int>(j - i);
+        head.next = static_cast<int>(j);
+        i = j - 1;
+    }
+}
+
+}  // namespace
+
 void link_compiled(CompiledFunction& fn) {
     auto at = [&](int i) -> const Expr* { return i < 0 ? nullptr : &fn.exprs[static_cast<std::size_t>(i)]; };
     // (first the shapes that decide which handlers the others take)
@@ -741,6 +813,16 @@ void link_compiled(CompiledFunction& fn) {
         }
     }
     for (Expr& e : fn.exprs) {
+        // a constant on the left of a sum, a product or a comparison for equality goes to
+        // the right, where the handlers take it in place (a constant reads nothing, so the
+        // order is the same)
+        bool commutes = (e.op == ExprOp::arith && (e.sub == '+' || e.sub == '*')) ||
+                        (e.op == ExprOp::rel && (e.sub == kOpEq || e.sub == kOpNotEq));
+        if (commutes && e.a >= 0 && e.b >= 0) {
+            const Expr& x = fn.exprs[static_cast<std::size_t>(e.a)];
+            const Expr& y = fn.exprs[static_cast<std::size_t>(e.b)];
+            if (x.op == ExprOp::konst && !x.empty && y.op != ExprOp::konst) std::swap(e.a, e.b);
+        }
         e.ca = at(e.a);
         e.cb = at(e.b);
         e.argv = e.op == ExprOp::builtin ? fn.args.data() + e.first : nullptr;
@@ -775,6 +857,18 @@ void link_compiled(CompiledFunction& fn) {
             default: e.q = &CompiledRun::h_other; break;
         }
     }
+    for (Expr& e : fn.exprs) {
+        // (x - x % k) / k with x a plain variable, read twice in the tree
+        if (e.op != ExprOp::arith || e.sub != '/' || !e.cb || e.cb->op != ExprOp::konst) continue;
+        const Expr* diff = e.ca;
+        if (!diff || diff->op != ExprOp::arith || diff->sub != '-') continue;
+        const Expr* x = diff->ca;
+        const Expr* rem = diff->cb;
+        auto plain = [](const Expr* v) { return v && v->op == ExprOp::read && !v->ca; };
+        if (!plain(x) || !rem || !rem->mod_magic || rem->cb->k != e.cb->k || !plain(rem->ca)) continue;
+        if (rem->ca->var.slot != x->var.slot || rem->ca->var.global != x->var.global) continue;
+        e.q = &CompiledRun::h_quotient;
+    }
     for (BuiltinArg& a : fn.args) a.arg = at(a.expr);
     for (Instr& in : fn.code) {
         switch (in.op) {
@@ -807,6 +901,7 @@ void link_compiled(CompiledFunction& fn) {
             t->var = t->ca->var;
         }
     }
+    join_runs(fn);
 }
 
 std::unique_ptr<Node> make_compiled_call(MacroClass& m, const CompiledFunction& fn, std::size_t first_local) {

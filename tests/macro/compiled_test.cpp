@@ -150,6 +150,20 @@ TEST(CompiledTest, DigitBuildingShapesAgree) {
         "main()\n{\n r = 1;\n n = sin(o);\n}\n",
         "main()\n{\n r = 1;\n n = sqrt(o);\n}\n",
         "main()\n{\n r = 1;\n n = 2 + sqrt(0 - 4);\n}\n",
+        // whole division written out: whole, fractional, negative, huge, local and mixed
+        "main()\n{\n r = 12345;\n r = (r - r % 10) / 10;\n n = 12.5;\n n = (n - n % 10) / 10;\n i = -17;\n"
+        " i = (i - i % 10) / 10;\n j = 4294967296 * 3 + 7;\n j = (j - j % 100) / 100;\n a[0] = (r - n % 10) / 10;\n"
+        " a[1] = (r - r % 10) / 7;\n}\n",
+        "f(double x)\n{\n double q;\n q = (x - x % 3) / 3;\n return q;\n}\nmain()\n{\n r = f(100) + f(2.5) * 10;\n}\n",
+        "main()\n{\n r = (o - o % 10) / 10;\n}\n",
+        // a constant on either side of a sum, a product and a comparison
+        "main()\n{\n r = 2 + a[1];\n n = 3 * r + 1;\n i = 0 == n;\n j = 5 != r;\n a[2] = 1 + 2;\n}\n",
+        "main()\n{\n r = 0 == o;\n n = 1 + o;\n}\n",
+        // runs of statements, with loops ending and starting inside them
+        "main()\n{\n for (i = 0; i < 4; i = i + 1) { r = r + i; n = n + 1; }\n j = r; r = r * 2; n = n - 1;\n"
+        " do { j = j - 1; i = i + 1; } while (j > 0);\n a[0] = j; a[1] = i;\n}\n",
+        "main()\n{\n s[0] = 'x'; t[0] = s[0]; t[1] = 0; r = t[0]; s[1] = t[0] + 1; s[2] = 0; n = strcmp(s, \"xy\");\n"
+        " r = r / 0; n = 5;\n}\n",
     };
     for (const char* body : bodies) EXPECT_TRUE(expect_same(std::string(kHead) + body, kNames)) << body;
 }

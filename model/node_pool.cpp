@@ -29,7 +29,6 @@ namespace kes {
 namespace {
 
 constexpr std::size_t kGrain = 16;
-constexpr std::size_t kClasses = 16;  // slots of 16 to 256 bytes
 #ifdef KES_NODE_ASAN
 // The checker's allocator puts red zones and a header around each node and keeps a shadow.
 constexpr std::size_t kMallocOverhead = 64;
@@ -140,6 +139,8 @@ void free_node(void* p, std::size_t size) noexcept {
 #else
 
 namespace {
+
+constexpr std::size_t kClasses = 16;  // slots of 16 to 256 bytes
 
 // One set of pools a thread, never destroyed: a node may outlive its thread's pools in
 // a drawing that another thread still holds.

@@ -175,29 +175,45 @@ public:
         }
         return {t ? 1.0 : 0.0, nullptr};
     }
+    // The index of an element: none, a plain global read in place, or any tree.
+    enum IndexForm { kNoIndex, kGlobalIndex, kTreeIndex };
+    template <int Form>
+    static long long index_in(CompiledRun& r, MacroClass& m, const Expr& e) {
+        if (Form == kNoIndex) return 0;
+        Quick i = Form == kGlobalIndex ? quick_at(e.ca->var.global->elems, 0) : q(r, m, *e.ca);
+        return index_of(m, i.num, i.ref, e.index_pos);
+    }
+    static int index_form(const Expr& e) {
+        if (!e.ca) return kNoIndex;
+        const Expr& i = *e.ca;
+        return i.op == ExprOp::read && !i.ca && i.var.slot < 0 && i.var.global ? kGlobalIndex : kTreeIndex;
+    }
     // A number into a global, with or without an index.
+    template <int Form, bool Konst>
     static Quick h_assign_global(CompiledRun& r, MacroClass& m, const Expr& e) {
         Variable* v = e.var.global;
-        long long index = 0;
-        if (e.ca) {
-            Quick i = q(r, m, *e.ca);
-            index = index_of(m, i.num, i.ref, e.index_pos);
-        }
-        double x = q(r, m, *e.cb).num;
+        long long index = index_in<Form>(r, m, e);
+        double x = Konst ? e.cb->k : q(r, m, *e.cb).num;
         if (index < 0 || index >= static_cast<long long>(v->elems.size())) fail(m, kErrRange, e.pos);
         m.store_number(v, static_cast<std::size_t>(index), x);
         return {x, nullptr};
     }
     // An element or variable copied into a global: the value moves as it is held.
+    // (SourceForm: the source's own index, when the source is a global)
+    template <int Form, int SourceForm = -1>
     static Quick h_assign_global_read(CompiledRun& r, MacroClass& m, const Expr& e) {
         Variable* v = e.var.global;
-        long long index = 0;
-        if (e.ca) {
-            Quick i = q(r, m, *e.ca);
-            index = index_of(m, i.num, i.ref, e.index_pos);
-        }
+        long long index = index_in<Form>(r, m, e);
         std::size_t at = 0;
-        Variable* src = r.locate(m, *e.cb, at);
+        Variable* src;
+        if constexpr (SourceForm < 0) {
+            src = r.locate(m, *e.cb, at);
+        } else {
+            src = e.cb->var.global;
+            long long j = index_in<SourceForm>(r, m, *e.cb);
+            if (j < 0 || j >= static_cast<long long>(src->elems.size())) fail(m, kErrRange, e.cb->pos);
+            at = static_cast<std::size_t>(j);
+        }
         if (index < 0 || index >= static_cast<long long>(v->elems.size())) fail(m, kErrRange, e.pos);
         if (src->elems.form() != Elements::kValues) {
             // a character between char arrays moves as the byte it is
@@ -216,8 +232,10 @@ public:
     }
     // The remainder by a whole constant below 2^31: a whole dividend below 2^32 takes it
     // by multiplying with the divisor's reciprocal, exactly.
+    // (Global: the dividend is a plain global, read in place)
+    template <bool Global>
     static Quick h_mod_konst(CompiledRun& r, MacroClass& m, const Expr& e) {
-        Quick a = q(r, m, *e.ca);
+        Quick a = Global ? quick_at(e.ca->var.global->elems, 0) : q(r, m, *e.ca);
         if (a.ref) fail(m, kErrParameter, e.pos);
         double b = e.cb->k;
         if (a.num >= 0.0 && a.num < 4294967296.0) {
@@ -233,9 +251,10 @@ public:
     }
     // (x - x % k) / k, the way a macro divides whole numbers: for a whole x below 2^32 it
     // is x's quotient, exactly, taken from the reciprocal the remainder uses.
+    template <bool Global>
     static Quick h_quotient(CompiledRun& r, MacroClass& m, const Expr& e) {
         const Expr& rem = *e.ca->cb;
-        Quick a = q(r, m, *rem.ca);
+        Quick a = Global ? quick_at(rem.ca->var.global->elems, 0) : q(r, m, *rem.ca);
         if (!a.ref && a.num >= 0.0 && a.num < 4294967296.0) {
             auto ia = static_cast<std::uint32_t>(a.num);
             if (static_cast<double>(ia) == a.num) {
@@ -588,8 +607,9 @@ bool CompiledRun::step(MacroClass& m) {
             case Ins::trees: {
                 const Instr* t = fn->runs.data() + in.a;
                 for (const Instr* end = t + in.b; t != end; ++t) {
+                    // (a statement's tree is never a bare constant or global: its own handler)
                     if (t->op == Ins::step_global) step_global(m, *t);
-                    else q(*this, m, *t->tree);
+                    else t->tree->q(*this, m, *t->tree);
                 }
                 pc = static_cast<std::size_t>(in.next);
                 break;
@@ -756,6 +776,41 @@ QuickFn rel_handler(char op, bool konst, bool local) {
     }
 }
 
+QuickFn assign_number_handler(const Expr& e) {
+    bool konst = e.cb->op == ExprOp::konst;
+    switch (CompiledRun::index_form(e)) {
+        case CompiledRun::kNoIndex:
+            return konst ? &CompiledRun::h_assign_global<CompiledRun::kNoIndex, true>
+                         : &CompiledRun::h_assign_global<CompiledRun::kNoIndex, false>;
+        case CompiledRun::kGlobalIndex:
+            return konst ? &CompiledRun::h_assign_global<CompiledRun::kGlobalIndex, true>
+                         : &CompiledRun::h_assign_global<CompiledRun::kGlobalIndex, false>;
+        default:
+            return konst ? &CompiledRun::h_assign_global<CompiledRun::kTreeIndex, true>
+                         : &CompiledRun::h_assign_global<CompiledRun::kTreeIndex, false>;
+    }
+}
+
+template <int Form>
+QuickFn assign_read_of(const Expr& e) {
+    const Expr& src = *e.cb;
+    // a global source is found in place (its lookup cannot fail)
+    if (src.var.slot >= 0 || !src.var.global) return &CompiledRun::h_assign_global_read<Form>;
+    switch (CompiledRun::index_form(src)) {
+        case CompiledRun::kNoIndex: return &CompiledRun::h_assign_global_read<Form, CompiledRun::kNoIndex>;
+        case CompiledRun::kGlobalIndex: return &CompiledRun::h_assign_global_read<Form, CompiledRun::kGlobalIndex>;
+        default: return &CompiledRun::h_assign_global_read<Form, CompiledRun::kTreeIndex>;
+    }
+}
+
+QuickFn assign_read_handler(const Expr& e) {
+    switch (CompiledRun::index_form(e)) {
+        case CompiledRun::kNoIndex: return assign_read_of<CompiledRun::kNoIndex>(e);
+        case CompiledRun::kGlobalIndex: return assign_read_of<CompiledRun::kGlobalIndex>(e);
+        default: return assign_read_of<CompiledRun::kTreeIndex>(e);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -837,13 +892,17 @@ void link_compiled(CompiledFunction& fn) {
                 break;
             case ExprOp::unary: e.q = e.sub == '-' ? &CompiledRun::h_neg : &CompiledRun::h_not; break;
             case ExprOp::arith:
-                e.q = e.mod_magic ? &CompiledRun::h_mod_konst : arith_handler(e.sub, konst_right, local_left);
+                e.q = !e.mod_magic ? arith_handler(e.sub, konst_right, local_left)
+                      : CompiledRun::index_form(*e.ca) == CompiledRun::kNoIndex && e.ca->op == ExprOp::read &&
+                                e.ca->var.slot < 0 && e.ca->var.global
+                          ? &CompiledRun::h_mod_konst<true>
+                          : &CompiledRun::h_mod_konst<false>;
                 break;
             case ExprOp::rel: e.q = rel_handler(e.sub, konst_right, local_left); break;
             case ExprOp::assign:
                 e.q = !global                         ? &CompiledRun::h_assign
-                      : e.cb->op == ExprOp::read        ? &CompiledRun::h_assign_global_read
-                      : e.cb->numeric()                 ? &CompiledRun::h_assign_global
+                      : e.cb->op == ExprOp::read        ? assign_read_handler(e)
+                      : e.cb->numeric()                 ? assign_number_handler(e)
                                                         : &CompiledRun::h_assign;
                 break;
             case ExprOp::builtin:
@@ -867,7 +926,7 @@ void link_compiled(CompiledFunction& fn) {
         auto plain = [](const Expr* v) { return v && v->op == ExprOp::read && !v->ca; };
         if (!plain(x) || !rem || !rem->mod_magic || rem->cb->k != e.cb->k || !plain(rem->ca)) continue;
         if (rem->ca->var.slot != x->var.slot || rem->ca->var.global != x->var.global) continue;
-        e.q = &CompiledRun::h_quotient;
+        e.q = x->var.slot < 0 && x->var.global ? &CompiledRun::h_quotient<true> : &CompiledRun::h_quotient<false>;
     }
     for (BuiltinArg& a : fn.args) a.arg = at(a.expr);
     for (Instr& in : fn.code) {

@@ -156,6 +156,13 @@ TEST(CompiledTest, DigitBuildingShapesAgree) {
         " a[1] = (r - r % 10) / 7;\n}\n",
         "f(double x)\n{\n double q;\n q = (x - x % 3) / 3;\n return q;\n}\nmain()\n{\n r = f(100) + f(2.5) * 10;\n}\n",
         "main()\n{\n r = (o - o % 10) / 10;\n}\n",
+        // elements by a plain global index, each way, and their errors
+        "main()\n{\n i = 2.5;\n j = 1;\n a[i] = 7;\n s[j] = 'k';\n t[i] = s[j];\n a[j] = t[i];\n a[0] = a[i];\n"
+        " r = a[j] + t[2];\n}\n",
+        "main()\n{\n i = 9;\n s[0] = t[i];\n}\n",
+        "main()\n{\n i = 9;\n a[i] = 1;\n}\n",
+        "main()\n{\n i = o;\n a[i] = 1;\n}\n",
+        "main()\n{\n i = -1;\n t[0] = s[i];\n}\n",
         // a constant on either side of a sum, a product and a comparison
         "main()\n{\n r = 2 + a[1];\n n = 3 * r + 1;\n i = 0 == n;\n j = 5 != r;\n a[2] = 1 + 2;\n}\n",
         "main()\n{\n r = 0 == o;\n n = 1 + o;\n}\n",

@@ -272,6 +272,13 @@ public:
         if (x.ref) m.error(kErrParameter);
         return {e.row->number(m, x.num), nullptr};
     }
+    // A number into a local without an index (found before the value runs).
+    static Quick h_assign_local(CompiledRun& r, MacroClass& m, const Expr& e) {
+        Variable* v = r.visible(m, e.var, e.pos);
+        double x = q(r, m, *e.cb).num;
+        m.store_number(v, 0, x);
+        return {x, nullptr};
+    }
     static Quick h_assign(CompiledRun& r, MacroClass& m, const Expr& e) {
         Value x = r.assign(m, e);
         return {x.num, x.ref};
@@ -900,7 +907,8 @@ void link_compiled(CompiledFunction& fn) {
                 break;
             case ExprOp::rel: e.q = rel_handler(e.sub, konst_right, local_left); break;
             case ExprOp::assign:
-                e.q = !global                         ? &CompiledRun::h_assign
+                e.q = !global && e.var.slot >= 0 && !e.ca && e.cb->numeric() ? &CompiledRun::h_assign_local
+                      : !global                         ? &CompiledRun::h_assign
                       : e.cb->op == ExprOp::read        ? assign_read_handler(e)
                       : e.cb->numeric()                 ? assign_number_handler(e)
                                                         : &CompiledRun::h_assign;

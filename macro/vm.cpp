@@ -313,6 +313,19 @@ private:
         m.read_string(v, t);
         return t;
     }
+    // A loop's test of a global against a constant.
+    static bool loop_test(MacroClass& m, const Instr& in) {
+        const Expr& c = *in.tree;
+        Quick x = quick_at(c.var.global->elems, 0);
+        if (x.ref) fail(m, kErrParameter, c.pos);
+        double k = c.cb->k;
+        switch (c.sub) {
+            case kOpLess: return x.num < k;
+            case kOpLessEq: return x.num <= k;
+            case kOpGreater: return x.num > k;
+            default: return x.num >= k;
+        }
+    }
     // A loop counter's step: global = global +/- k.
     static void step_global(MacroClass& m, const Instr& in) {
         const Expr& add = *in.tree->cb;
@@ -602,23 +615,27 @@ bool CompiledRun::step(MacroClass& m) {
             case Ins::step_global:
                 step_global(m, in);
                 break;
-            case Ins::loop_global: {
-                const Expr& c = *in.tree;
-                Quick x = quick_at(c.var.global->elems, 0);
-                if (x.ref) fail(m, kErrParameter, c.pos);
-                double k = c.cb->k;
-                bool t = c.sub == kOpLess ? x.num < k : c.sub == kOpLessEq ? x.num <= k : c.sub == kOpGreater ? x.num > k : x.num >= k;
-                if (t) pc = static_cast<std::size_t>(in.a);
+            case Ins::loop_global:
+                if (loop_test(m, in)) pc = static_cast<std::size_t>(in.a);
                 break;
-            }
             case Ins::trees: {
                 const Instr* t = fn->runs.data() + in.a;
-                for (const Instr* end = t + in.b; t != end; ++t) {
+                const Instr* end = t + in.b;
+                for (; t != end; ++t) {
                     // (a statement's tree is never a bare constant or global: its own handler)
                     if (t->op == Ins::step_global) step_global(m, *t);
                     else t->tree->q(*this, m, *t->tree);
                 }
                 pc = static_cast<std::size_t>(in.next);
+                if (in.sub) {
+                    // the jump that ends the run
+                    const Instr& j = *end;
+                    bool to;
+                    if (j.op == Ins::loop_global) to = loop_test(m, j);
+                    else if (j.op == Ins::jump) to = true;
+                    else to = j.tree->q(*this, m, *j.tree).truth() == (j.op == Ins::jump_true_tree);
+                    if (to) pc = static_cast<std::size_t>(j.a);
+                }
                 break;
             }
             case Ins::jump_false:
@@ -838,12 +855,19 @@ void join_runs(CompiledFunction& fn) {
         }
     }
     auto joins = [](const Instr& in) { return in.op == Ins::tree_pop || in.op == Ins::step_global; };
+    // A jump may end the run: it stays in its place too, for the jumps to it.
+    auto ends = [](const Instr& in) {
+        return in.op == Ins::jump || in.op == Ins::loop_global || in.op == Ins::jump_false_tree ||
+               in.op == Ins::jump_true_tree;
+    };
     for (std::size_t i = 0; i < fn.code.size(); ++i) {
         if (!joins(fn.code[i])) continue;
         std::size_t j = i + 1;
         int weight = fn.code[i].weight;
         while (j < fn.code.size() && joins(fn.code[j]) && !target[j] && weight + fn.code[j].weight <= kMostWeight)
             weight += fn.code[j++].weight;
+        bool jumps = j < fn.code.size() && ends(fn.code[j]) && weight + fn.code[j].weight <= kMostWeight;
+        if (jumps) weight += fn.code[j++].weight;
         if (j - i < 2) continue;
         Instr& head = fn.code[i];
         std::size_t first = fn.runs.size();
@@ -851,7 +875,8 @@ void join_runs(CompiledFunction& fn) {
         head.op = Ins::trees;
         head.weight = static_cast<std::uint16_t>(weight);
         head.a = static_cast<int>(first);
-        head.b = static_cast<int>(j - i);
+        head.b = static_cast<int>(j - i) - (jumps ? 1 : 0);  // the jump comes after the statements
+        head.sub = jumps ? 1 : 0;
         head.next = static_cast<int>(j);
         i = j - 1;
     }

@@ -20,10 +20,14 @@ constexpr std::size_t kNodesPerFrame = 4;
 class CompiledRun : public Node {
 public:
     CompiledRun(MacroClass& m, const CompiledFunction& fn, std::size_t first_local) {
+        // room for the usual depths of calls: growing is rare after the first calls
+        frames_.reserve(16);
+        stack_.reserve(32);
         Frame f;
         f.fn = &fn;
         frames_.push_back(f);
-        slots_.assign(fn.locals.size(), nullptr);
+        slots_.assign(fn.locals.size() + 64, nullptr);
+        slot_top_ = fn.locals.size();
         for (std::size_t i = 0; i < fn.params.size(); ++i)
             slots_[static_cast<std::size_t>(fn.params[i].slot)] = m.local_at(first_local + i);
         m.add_frames(kNodesPerFrame);
@@ -40,7 +44,7 @@ private:
         std::size_t pc = 0;
         std::size_t slot_base = 0;
         std::size_t saved_frame = 0, saved_locals = 0;
-        std::size_t owned_base = 0;
+        std::size_t owned_base = 0, scalar_base = 0;
     };
     enum Pending : std::uint8_t { kNone, kEscape, kTextCall };
 
@@ -278,12 +282,24 @@ private:
     Value builtin(MacroClass& m, const Expr& e, const Value* stacked);
     Value strcpy_(MacroClass& m, const Expr& e);
     void call(MacroClass& m, const Instr& in);
+    [[gnu::always_inline]] bool enter(MacroClass& m, const Instr& in);
     void escape(MacroClass& m, const Expr& e);
-    bool end_frame(MacroClass& m);
+    [[gnu::always_inline]] bool end_frame(MacroClass& m);
 
-    // A local of a function with its own locals, counted against the budget as any. The
-    // records in use are the first `owned_` of the pool; the rest wait for the next calls.
+    // A local of a function with its own locals, counted against the budget as any. One
+    // element lives in a record of `scalars_`, which stays one element for good (so it is
+    // neither shaped nor looked over again); an array in one of `pool_`. The records in
+    // use are the first `scalars_used_` and `owned_`; the rest wait for the next calls.
+    static std::size_t scalar_cost() { return variable_cost(1, kTypeDouble); }  // any type
     [[gnu::always_inline]] Variable* own_local(MacroClass& m, int type, std::size_t count) {
+        if (count == 1) {
+            m.charge(scalar_cost());
+            if (scalars_used_ == scalars_.size()) [[unlikely]] grow_scalars(scalars_used_ + 1);
+            Variable* v = scalars_[scalars_used_++].get();
+            v->type = type;
+            v->elems.values()[0] = Value{};
+            return v;
+        }
         std::size_t cost = variable_cost(count, type);
         m.charge(cost);
         if (owned_ == pool_.size()) pool_.push_back(std::make_unique<Variable>());
@@ -293,14 +309,53 @@ private:
         v->elems.assign(count, type);
         return v;
     }
-    void release_owned(MacroClass& m, std::size_t to) {
+    // Parameters of one element take their records and their arguments.
+    void bind_scalars(const CompiledFunction::Param* params, std::size_t count, const Value* args, Variable** slots) {
+        const std::unique_ptr<Variable>* records = scalars_.data() + scalars_used_;
+        scalars_used_ += count;
+        for (std::size_t i = 0; i < count; ++i) {
+            Variable* v = records[i].get();
+            v->type = params[i].type;
+            v->elems.values()[0] = args[i];
+            slots[params[i].slot] = v;
+        }
+    }
+    void grow_scalars(std::size_t records) {
+        while (scalars_.size() < records) {
+            auto v = std::make_unique<Variable>();
+            v->elems.assign(1, kTypeDouble);
+            v->charged = scalar_cost();
+            scalars_.push_back(std::move(v));
+        }
+    }
+    // Gives back the records a frame took.
+    void release_owned(MacroClass& m, const Frame& f) {
+        // (giving back the sum at once leaves the same count as one record at a time)
+        std::size_t freed = (scalars_used_ - f.scalar_base) * scalar_cost();
+        scalars_used_ = f.scalar_base;
+        if (owned_ > f.owned_base) [[unlikely]] freed += release_arrays(f.owned_base);
+        m.release(freed);
+    }
+    std::size_t release_arrays(std::size_t to) {
         constexpr std::size_t kKeepElements = 64;
+        std::size_t freed = 0;
         while (owned_ > to) {
             Variable& v = *pool_[--owned_];
-            m.release(v.charged);
+            freed += v.charged;
             v.charged = 0;
             v.elems.drop_if_large(kKeepElements);  // a huge array is not kept
         }
+        return freed;
+    }
+    // Nulls the slots of a new frame. Most frames have a few: those are written at once,
+    // past the frame's end too (the room above the last frame holds nothing of value).
+    static constexpr std::size_t kSlotRoom = 4;
+    static void clear_slots(Variable** s, std::size_t n) {
+        if (n > kSlotRoom) [[unlikely]] {
+            std::fill_n(s, n, nullptr);
+            return;
+        }
+        for (std::size_t i = 0; i < kSlotRoom; ++i) s[i] = nullptr;
     }
     [[gnu::always_inline]] Variable* declare(MacroClass& m, const CompiledFunction& fn, int slot, int type,
                                              std::size_t count) {
@@ -310,12 +365,23 @@ private:
     }
 
     MacroClass* m_ = nullptr;
+    std::vector<std::unique_ptr<Variable>> scalars_;
+    std::size_t scalars_used_ = 0;
+    // What a call needs of a compiled function with its own locals, by the function's
+    // index (filled in at its first call).
+    struct Callee {
+        const CompiledFunction* fn = nullptr;
+        const CompiledFunction::Param* params = nullptr;
+        std::uint32_t count = 0, locals = 0;
+    };
+    std::vector<Callee> callees_;
     std::vector<std::unique_ptr<Variable>> pool_;
     std::size_t owned_ = 0;
     std::vector<Frame> frames_;
-    std::vector<Variable*> slots_;
+    std::vector<Variable*> slots_;  // the frames' slots below slot_top_; above it, room
     std::vector<Value> stack_;
     std::size_t base_ = 0;  // the running frame's first slot
+    std::size_t slot_top_ = 0;
     Value result_;          // what a node run from the text gives back
     Pending pending_ = kNone;
     std::size_t close_ = 0;
@@ -453,39 +519,81 @@ void CompiledRun::call(MacroClass& m, const Instr& in) {
         m.push(make_call_with_args(m, static_cast<std::size_t>(in.a), std::move(args), &result_));
         return;
     }
+    if (callee->own_locals) {
+        // the next calls of it go in place
+        auto index = static_cast<std::size_t>(in.a);
+        if (callees_.size() <= index) callees_.resize(index + 1);
+        callees_[index] = Callee{callee, callee->params.data(), static_cast<std::uint32_t>(callee->params.size()),
+                                 static_cast<std::uint32_t>(callee->locals.size())};
+    }
     if (count != callee->params.size()) fail(m, kErrArgCount, in.pos);
     if (m.node_count() + m.frame_nodes() + kNodesPerFrame >= m.limits().max_nodes) m.error(kErrMemory);
-    Frame f;
-    f.fn = callee;
-    f.saved_frame = m.frame();
-    f.saved_locals = m.local_count();
-    f.slot_base = slots_.size();
-    m.set_frame(f.saved_locals);
-    slots_.resize(f.slot_base + callee->locals.size(), nullptr);
-    m.set_pos(in.pos);
-    f.owned_base = owned_;
-    for (std::size_t i = 0; i < count; ++i) {
-        const CompiledFunction::Param& p = callee->params[i];
-        Variable* v = declare(m, *callee, p.slot, p.type, 1);
-        m.store(v, 0, stack_[first + i]);
-        slots_[f.slot_base + static_cast<std::size_t>(p.slot)] = v;
-    }
-    stack_.resize(first);
-    frames_.push_back(f);
+    std::size_t base = slot_top_, n = callee->locals.size();
+    if (base + n + kSlotRoom > slots_.size()) slots_.resize(2 * (base + n + kSlotRoom), nullptr);
+    Variable** slots = slots_.data() + base;
+    clear_slots(slots, n);
+    std::size_t saved_locals = m.local_count();
+    frames_.push_back(Frame{callee, 0, base, m.frame(), saved_locals, owned_, scalars_used_});
     m.add_frames(kNodesPerFrame);
-    base_ = f.slot_base;
+    m.set_frame(saved_locals);
+    m.set_pos(in.pos);
+    const Value* args = std::to_address(stack_.end()) - count;
+    const CompiledFunction::Param* params = callee->params.data();
+    if (callee->own_locals) {
+        // one element of any type costs the same: the parameters are charged at once
+        m.charge(scalar_cost() * count);
+        grow_scalars(scalars_used_ + count);
+        bind_scalars(params, count, args, slots);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            Variable* v = declare(m, *callee, params[i].slot, params[i].type, 1);
+            m.store(v, 0, args[i]);
+            slots[params[i].slot] = v;
+        }
+    }
+    stack_.erase(stack_.end() - static_cast<std::ptrdiff_t>(count), stack_.end());
+    base_ = base;
+    slot_top_ = base + n;
+}
+
+// The usual call, of a function with its own locals whose arguments fit, without asking
+// again what call() worked out the first time. False (nothing done) where it does not
+// apply or something fails: call() takes those.
+inline bool CompiledRun::enter(MacroClass& m, const Instr& in) {
+    auto index = static_cast<std::size_t>(in.a);
+    auto count = static_cast<std::size_t>(in.b);
+    if (index >= callees_.size()) return false;
+    const Callee c = callees_[index];
+    std::size_t base = slot_top_;
+    if (!c.fn || c.count != count || base + c.locals + kSlotRoom > slots_.size() ||
+        scalars_used_ + count > scalars_.size() ||
+        m.node_count() + m.frame_nodes() + kNodesPerFrame >= m.limits().max_nodes) [[unlikely]]
+        return false;
+    Variable** slots = slots_.data() + base;
+    clear_slots(slots, c.locals);
+    std::size_t saved_locals = m.local_count();
+    frames_.push_back(Frame{c.fn, 0, base, m.frame(), saved_locals, owned_, scalars_used_});
+    m.add_frames(kNodesPerFrame);
+    m.set_frame(saved_locals);
+    m.set_pos(in.pos);
+    m.charge(scalar_cost() * count);
+    bind_scalars(c.params, count, std::to_address(stack_.end()) - count, slots);
+    stack_.erase(stack_.end() - static_cast<std::ptrdiff_t>(count), stack_.end());
+    base_ = base;
+    slot_top_ = base + c.locals;
+    return true;
 }
 
 // The running function has reached its end; true when it was the first.
-bool CompiledRun::end_frame(MacroClass& m) {
-    release_owned(m, frames_.back().owned_base);
-    if (frames_.size() == 1) return true;
-    Frame f = frames_.back();
-    frames_.pop_back();
+inline bool CompiledRun::end_frame(MacroClass& m) {
+    const Frame& f = frames_.back();
+    release_owned(m, f);
+    if (&f == frames_.data()) return true;
     m.add_frames(-static_cast<long long>(kNodesPerFrame));
     m.pop_locals(f.saved_locals);
     m.set_frame(f.saved_frame);
-    slots_.resize(f.slot_base);
+    slot_top_ = f.slot_base;
+    frames_.pop_back();
     base_ = frames_.back().slot_base;
     stack_.push_back(m.return_value);
     return false;
@@ -499,6 +607,7 @@ bool CompiledRun::step(MacroClass& m) {
         stack_.push_back(result_);
     }
     const CompiledFunction* fn = frames_.back().fn;
+    const Instr* code = fn->code.data();
     std::size_t pc = frames_.back().pc;
     // The budget is kept here while instructions run and handed back at every way out but
     // an error (which ends the slice anyway).
@@ -508,10 +617,10 @@ bool CompiledRun::step(MacroClass& m) {
         ~Budget() { m.set_budget(left); }
     } budget{m, m.budget()};
     for (;;) {
-        long long w = fn->code[pc].weight;
-        if (budget.left >= w) {
-            budget.left -= w;
-        } else {
+        long long w = code[pc].weight;
+        budget.left -= w;
+        if (budget.left < 0) [[unlikely]] {
+            budget.left += w;
             m.set_budget(budget.left);
             bool go = m.take_step(w);
             budget.left = m.budget();
@@ -520,7 +629,7 @@ bool CompiledRun::step(MacroClass& m) {
                 return false;
             }
         }
-        const Instr& in = fn->code[pc++];
+        const Instr& in = code[pc++];
         switch (in.op) {
             case Ins::tree: {
                 // numbers and elements go straight onto the stack, not through a copy
@@ -581,8 +690,17 @@ bool CompiledRun::step(MacroClass& m) {
                 const Value& b = stack_[n - 1];
                 Value& a = stack_[n - 2];
                 m.set_pos(in.pos);
-                if (in.op == Ins::arith) combine_arith(m, in.sub, &a, b);
-                else combine_rel(m, in.sub, &a, b);
+                if (in.op == Ins::arith) {
+                    // two numbers added, taken or multiplied in place: nothing can fail
+                    if (!a.ref && !b.ref && (in.sub == '+' || in.sub == '-' || in.sub == '*')) {
+                        a.num = in.sub == '+' ? a.num + b.num : in.sub == '-' ? a.num - b.num : a.num * b.num;
+                        a.kind = RefKind::none;
+                    } else {
+                        combine_arith(m, in.sub, &a, b);
+                    }
+                } else {
+                    combine_rel(m, in.sub, &a, b);
+                }
                 stack_.pop_back();
                 break;
             }
@@ -618,9 +736,12 @@ bool CompiledRun::step(MacroClass& m) {
             }
             case Ins::call:
                 frames_.back().pc = pc;
-                call(m, in);
-                if (pending_ != kNone) return false;
+                if (!enter(m, in)) {
+                    call(m, in);
+                    if (pending_ != kNone) return false;
+                }
                 fn = frames_.back().fn;
+                code = fn->code.data();
                 pc = 0;
                 break;
             case Ins::enter_builtin:
@@ -659,6 +780,13 @@ bool CompiledRun::step(MacroClass& m) {
                 break;
             }
             case Ins::declare: {
+                if (in.a < 0 && in.b != 1 && fn->own_locals) [[likely]] {
+                    // one element of a function's own: no size to work out, no name to enter
+                    m.set_pos(in.pos);
+                    slots_[base_ + static_cast<std::size_t>(in.var.slot)] =
+                        own_local(m, static_cast<unsigned char>(in.sub), 1);
+                    break;
+                }
                 std::size_t count = 1;
                 if (in.a >= 0 || in.b == 1) {
                     Value size;
@@ -680,8 +808,11 @@ bool CompiledRun::step(MacroClass& m) {
             case Ins::end:
                 if (end_frame(m)) return true;
                 fn = frames_.back().fn;
+                code = fn->code.data();
                 pc = frames_.back().pc;
                 break;
+            default:
+                __builtin_unreachable();  // every instruction is one of the above
         }
     }
 }

@@ -20,13 +20,11 @@ constexpr std::size_t kNodesPerFrame = 4;
 class CompiledRun : public Node {
 public:
     CompiledRun(MacroClass& m, const CompiledFunction& fn, std::size_t first_local) {
-        // room for the usual depths of calls: growing is rare after the first calls
-        frames_.reserve(16);
-        stack_.reserve(32);
         Frame f;
         f.fn = &fn;
         frames_.push_back(f);
-        slots_.assign(fn.locals.size() + 64, nullptr);
+        slots_.assign(fn.locals.size() + kSlotRoom, nullptr);
+        scalars_.resize(fn.locals.size());
         slot_top_ = fn.locals.size();
         for (std::size_t i = 0; i < fn.params.size(); ++i)
             slots_[static_cast<std::size_t>(fn.params[i].slot)] = m.local_at(first_local + i);
@@ -45,6 +43,7 @@ private:
         std::size_t slot_base = 0;
         std::size_t saved_frame = 0, saved_locals = 0;
         std::size_t owned_base = 0, scalar_base = 0;
+        const Instr* resume = nullptr;  // what follows its running call
     };
     enum Pending : std::uint8_t { kNone, kEscape, kTextCall };
 
@@ -287,18 +286,20 @@ private:
     [[gnu::always_inline]] bool end_frame(MacroClass& m);
 
     // A local of a function with its own locals, counted against the budget as any. One
-    // element lives in a record of `scalars_`, which stays one element for good (so it is
-    // neither shaped nor looked over again); an array in one of `pool_`. The records in
-    // use are the first `scalars_used_` and `owned_`; the rest wait for the next calls.
+    // element lives in the record of its slot's position in `scalars_`, which stays one
+    // element for good (so it is neither shaped nor looked over again); an array in one of
+    // `pool_`, the first `owned_` of which are in use. `scalars_used_` counts the one-element
+    // locals charged so far (a declaration run again in a loop takes its record again).
     static std::size_t scalar_cost() { return variable_cost(1, kTypeDouble); }  // any type
-    [[gnu::always_inline]] Variable* own_local(MacroClass& m, int type, std::size_t count) {
+    [[gnu::always_inline]] Variable* own_local(MacroClass& m, int slot, int type, std::size_t count) {
         if (count == 1) {
             m.charge(scalar_cost());
-            if (scalars_used_ == scalars_.size()) [[unlikely]] grow_scalars(scalars_used_ + 1);
-            Variable* v = scalars_[scalars_used_++].get();
-            v->type = type;
-            v->elems.values()[0] = Value{};
-            return v;
+            ++scalars_used_;
+            std::unique_ptr<Variable>& r = scalars_[base_ + static_cast<std::size_t>(slot)];
+            if (!r) [[unlikely]] r = make_scalar();  // (the first frame's are made as needed)
+            r->type = type;
+            r->elems.values()[0] = Value{};
+            return r.get();
         }
         std::size_t cost = variable_cost(count, type);
         m.charge(cost);
@@ -310,23 +311,30 @@ private:
         return v;
     }
     // Parameters of one element take their records and their arguments.
-    void bind_scalars(const CompiledFunction::Param* params, std::size_t count, const Value* args, Variable** slots) {
-        const std::unique_ptr<Variable>* records = scalars_.data() + scalars_used_;
+    void bind_scalars(const CompiledFunction::Param* params, std::size_t count, const Value* args, std::size_t base) {
         scalars_used_ += count;
+        Variable** slots = slots_.data() + base;
+        const std::unique_ptr<Variable>* records = scalars_.data() + base;
         for (std::size_t i = 0; i < count; ++i) {
-            Variable* v = records[i].get();
+            auto slot = static_cast<std::size_t>(params[i].slot);
+            Variable* v = records[slot].get();
             v->type = params[i].type;
             v->elems.values()[0] = args[i];
-            slots[params[i].slot] = v;
+            slots[slot] = v;
         }
     }
-    void grow_scalars(std::size_t records) {
-        while (scalars_.size() < records) {
-            auto v = std::make_unique<Variable>();
-            v->elems.assign(1, kTypeDouble);
-            v->charged = scalar_cost();
-            scalars_.push_back(std::move(v));
-        }
+    static std::unique_ptr<Variable> make_scalar() {
+        auto v = std::make_unique<Variable>();
+        v->elems.assign(1, kTypeDouble);
+        v->charged = scalar_cost();
+        return v;
+    }
+    // Records for the slot positions below `top`, and slots for them and the room above.
+    void grow_scalars(std::size_t top) {
+        if (top <= scalars_.size()) return;
+        top = std::max(top, 2 * scalars_.size());
+        if (slots_.size() < top + kSlotRoom) slots_.resize(top + kSlotRoom, nullptr);
+        while (scalars_.size() < top) scalars_.push_back(make_scalar());
     }
     // Gives back the records a frame took.
     void release_owned(MacroClass& m, const Frame& f) {
@@ -359,7 +367,7 @@ private:
     }
     [[gnu::always_inline]] Variable* declare(MacroClass& m, const CompiledFunction& fn, int slot, int type,
                                              std::size_t count) {
-        if (fn.own_locals) return own_local(m, type, count);
+        if (fn.own_locals) return own_local(m, slot, type, count);
         const LocalName& n = fn.locals[static_cast<std::size_t>(slot)];
         return m.declare_local(n.name, n.key, n.sym, type, count);
     }
@@ -372,7 +380,8 @@ private:
     struct Callee {
         const CompiledFunction* fn = nullptr;
         const CompiledFunction::Param* params = nullptr;
-        std::uint32_t count = 0, locals = 0;
+        std::size_t cost = 0;  // of its parameters
+        std::uint32_t count = ~0u, locals = 0;  // (a count no call has: not filled in yet)
     };
     std::vector<Callee> callees_;
     std::vector<std::unique_ptr<Variable>> pool_;
@@ -523,13 +532,14 @@ void CompiledRun::call(MacroClass& m, const Instr& in) {
         // the next calls of it go in place
         auto index = static_cast<std::size_t>(in.a);
         if (callees_.size() <= index) callees_.resize(index + 1);
-        callees_[index] = Callee{callee, callee->params.data(), static_cast<std::uint32_t>(callee->params.size()),
+        callees_[index] = Callee{callee, callee->params.data(), scalar_cost() * callee->params.size(),
+                                 static_cast<std::uint32_t>(callee->params.size()),
                                  static_cast<std::uint32_t>(callee->locals.size())};
     }
     if (count != callee->params.size()) fail(m, kErrArgCount, in.pos);
     if (m.node_count() + m.frame_nodes() + kNodesPerFrame >= m.limits().max_nodes) m.error(kErrMemory);
     std::size_t base = slot_top_, n = callee->locals.size();
-    if (base + n + kSlotRoom > slots_.size()) slots_.resize(2 * (base + n + kSlotRoom), nullptr);
+    grow_scalars(base + n);
     Variable** slots = slots_.data() + base;
     clear_slots(slots, n);
     std::size_t saved_locals = m.local_count();
@@ -542,8 +552,7 @@ void CompiledRun::call(MacroClass& m, const Instr& in) {
     if (callee->own_locals) {
         // one element of any type costs the same: the parameters are charged at once
         m.charge(scalar_cost() * count);
-        grow_scalars(scalars_used_ + count);
-        bind_scalars(params, count, args, slots);
+        bind_scalars(params, count, args, base);
     } else {
         for (std::size_t i = 0; i < count; ++i) {
             Variable* v = declare(m, *callee, params[i].slot, params[i].type, 1);
@@ -563,21 +572,20 @@ inline bool CompiledRun::enter(MacroClass& m, const Instr& in) {
     auto index = static_cast<std::size_t>(in.a);
     auto count = static_cast<std::size_t>(in.b);
     if (index >= callees_.size()) return false;
-    const Callee c = callees_[index];
+    const Callee& c = callees_[index];
     std::size_t base = slot_top_;
-    if (!c.fn || c.count != count || base + c.locals + kSlotRoom > slots_.size() ||
-        scalars_used_ + count > scalars_.size() ||
+    // (the slots reach past the records by the room clear_slots writes)
+    if (c.count != count || base + c.locals > scalars_.size() ||
         m.node_count() + m.frame_nodes() + kNodesPerFrame >= m.limits().max_nodes) [[unlikely]]
         return false;
-    Variable** slots = slots_.data() + base;
-    clear_slots(slots, c.locals);
+    clear_slots(slots_.data() + base, c.locals);
     std::size_t saved_locals = m.local_count();
     frames_.push_back(Frame{c.fn, 0, base, m.frame(), saved_locals, owned_, scalars_used_});
     m.add_frames(kNodesPerFrame);
     m.set_frame(saved_locals);
     m.set_pos(in.pos);
-    m.charge(scalar_cost() * count);
-    bind_scalars(c.params, count, std::to_address(stack_.end()) - count, slots);
+    m.charge(c.cost);
+    bind_scalars(c.params, count, std::to_address(stack_.end()) - count, base);
     stack_.erase(stack_.end() - static_cast<std::ptrdiff_t>(count), stack_.end());
     base_ = base;
     slot_top_ = base + c.locals;
@@ -607,8 +615,21 @@ bool CompiledRun::step(MacroClass& m) {
         stack_.push_back(result_);
     }
     const CompiledFunction* fn = frames_.back().fn;
-    const Instr* code = fn->code.data();
-    std::size_t pc = frames_.back().pc;
+    // The running instruction's index, kept as its address: the next one is read straight.
+    struct Pc {
+        const Instr* code;
+        const Instr* at;
+        void enter(const CompiledFunction& f, std::size_t i) {
+            code = f.code.data();
+            at = code + i;
+        }
+        Pc& operator=(std::size_t i) {
+            at = code + i;
+            return *this;
+        }
+        operator std::size_t() const { return static_cast<std::size_t>(at - code); }
+    } pc{};
+    pc.enter(*fn, frames_.back().pc);
     // The budget is kept here while instructions run and handed back at every way out but
     // an error (which ends the slice anyway).
     struct Budget {
@@ -617,10 +638,10 @@ bool CompiledRun::step(MacroClass& m) {
         ~Budget() { m.set_budget(left); }
     } budget{m, m.budget()};
     for (;;) {
-        long long w = code[pc].weight;
-        budget.left -= w;
-        if (budget.left < 0) [[unlikely]] {
-            budget.left += w;
+        long long w = pc.at->weight;
+        if (budget.left >= w) [[likely]] {
+            budget.left -= w;
+        } else {
             m.set_budget(budget.left);
             bool go = m.take_step(w);
             budget.left = m.budget();
@@ -629,7 +650,7 @@ bool CompiledRun::step(MacroClass& m) {
                 return false;
             }
         }
-        const Instr& in = code[pc++];
+        const Instr& in = *pc.at++;
         switch (in.op) {
             case Ins::tree: {
                 // numbers and elements go straight onto the stack, not through a copy
@@ -670,11 +691,16 @@ bool CompiledRun::step(MacroClass& m) {
                 if (t) pc = static_cast<std::size_t>(in.a);
                 break;
             }
-            case Ins::jump_false:
+            case Ins::jump_false: {
+                bool t = stack_.back().truth();
+                stack_.pop_back();
+                if (!t) pc = static_cast<std::size_t>(in.a);
+                break;
+            }
             case Ins::jump_true: {
                 bool t = stack_.back().truth();
                 stack_.pop_back();
-                if (t == (in.op == Ins::jump_true)) pc = static_cast<std::size_t>(in.a);
+                if (t) pc = static_cast<std::size_t>(in.a);
                 break;
             }
             case Ins::pop:
@@ -684,23 +710,25 @@ bool CompiledRun::step(MacroClass& m) {
                 m.set_pos(in.pos);
                 apply_unary(m, in.sub, &stack_.back());
                 break;
-            case Ins::arith:
-            case Ins::rel: {
-                std::size_t n = stack_.size();
-                const Value& b = stack_[n - 1];
-                Value& a = stack_[n - 2];
+            case Ins::arith: {
+                Value* top = std::to_address(stack_.end());
+                const Value& b = top[-1];
+                Value& a = top[-2];
                 m.set_pos(in.pos);
-                if (in.op == Ins::arith) {
-                    // two numbers added, taken or multiplied in place: nothing can fail
-                    if (!a.ref && !b.ref && (in.sub == '+' || in.sub == '-' || in.sub == '*')) {
-                        a.num = in.sub == '+' ? a.num + b.num : in.sub == '-' ? a.num - b.num : a.num * b.num;
-                        a.kind = RefKind::none;
-                    } else {
-                        combine_arith(m, in.sub, &a, b);
-                    }
+                // two numbers added, taken or multiplied in place: nothing can fail
+                if (!a.ref && !b.ref && (in.sub == '+' || in.sub == '-' || in.sub == '*')) {
+                    a.num = in.sub == '+' ? a.num + b.num : in.sub == '-' ? a.num - b.num : a.num * b.num;
+                    a.kind = RefKind::none;
                 } else {
-                    combine_rel(m, in.sub, &a, b);
+                    combine_arith(m, in.sub, &a, b);
                 }
+                stack_.pop_back();
+                break;
+            }
+            case Ins::rel: {
+                Value* top = std::to_address(stack_.end());
+                m.set_pos(in.pos);
+                combine_rel(m, in.sub, &top[-2], top[-1]);
                 stack_.pop_back();
                 break;
             }
@@ -735,14 +763,14 @@ bool CompiledRun::step(MacroClass& m) {
                 break;
             }
             case Ins::call:
-                frames_.back().pc = pc;
+                frames_.back().resume = pc.at;
                 if (!enter(m, in)) {
+                    frames_.back().pc = pc;
                     call(m, in);
                     if (pending_ != kNone) return false;
                 }
                 fn = frames_.back().fn;
-                code = fn->code.data();
-                pc = 0;
+                pc.enter(*fn, 0);
                 break;
             case Ins::enter_builtin:
                 m.builtin_enter();
@@ -784,7 +812,7 @@ bool CompiledRun::step(MacroClass& m) {
                     // one element of a function's own: no size to work out, no name to enter
                     m.set_pos(in.pos);
                     slots_[base_ + static_cast<std::size_t>(in.var.slot)] =
-                        own_local(m, static_cast<unsigned char>(in.sub), 1);
+                        own_local(m, in.var.slot, static_cast<unsigned char>(in.sub), 1);
                     break;
                 }
                 std::size_t count = 1;
@@ -808,8 +836,8 @@ bool CompiledRun::step(MacroClass& m) {
             case Ins::end:
                 if (end_frame(m)) return true;
                 fn = frames_.back().fn;
-                code = fn->code.data();
-                pc = frames_.back().pc;
+                pc.code = fn->code.data();
+                pc.at = frames_.back().resume;
                 break;
             default:
                 __builtin_unreachable();  // every instruction is one of the above

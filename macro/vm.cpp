@@ -539,7 +539,8 @@ void CompiledRun::call(MacroClass& m, const Instr& in) {
     if (count != callee->params.size()) fail(m, kErrArgCount, in.pos);
     if (m.node_count() + m.frame_nodes() + kNodesPerFrame >= m.limits().max_nodes) m.error(kErrMemory);
     std::size_t base = slot_top_, n = callee->locals.size();
-    grow_scalars(base + n);
+    if (callee->own_locals) grow_scalars(base + n);
+    else if (slots_.size() < base + n + kSlotRoom) slots_.resize(2 * (base + n + kSlotRoom), nullptr);
     Variable** slots = slots_.data() + base;
     clear_slots(slots, n);
     std::size_t saved_locals = m.local_count();
@@ -619,7 +620,7 @@ bool CompiledRun::step(MacroClass& m) {
     struct Pc {
         const Instr* code;
         const Instr* at;
-        void enter(const CompiledFunction& f, std::size_t i) {
+        void start(const CompiledFunction& f, std::size_t i) {
             code = f.code.data();
             at = code + i;
         }
@@ -629,7 +630,7 @@ bool CompiledRun::step(MacroClass& m) {
         }
         operator std::size_t() const { return static_cast<std::size_t>(at - code); }
     } pc{};
-    pc.enter(*fn, frames_.back().pc);
+    pc.start(*fn, frames_.back().pc);
     // The budget is kept here while instructions run and handed back at every way out but
     // an error (which ends the slice anyway).
     struct Budget {
@@ -770,7 +771,7 @@ bool CompiledRun::step(MacroClass& m) {
                     if (pending_ != kNone) return false;
                 }
                 fn = frames_.back().fn;
-                pc.enter(*fn, 0);
+                pc.start(*fn, 0);
                 break;
             case Ins::enter_builtin:
                 m.builtin_enter();

@@ -652,6 +652,7 @@ bool CompiledRun::step(MacroClass& m) {
             }
         }
         const Instr& in = *pc.at++;
+        static_assert(static_cast<int>(Ins::end) == 26, "a new instruction needs its case here");
         switch (in.op) {
             case Ins::tree: {
                 // numbers and elements go straight onto the stack, not through a copy
@@ -841,7 +842,8 @@ bool CompiledRun::step(MacroClass& m) {
                 pc.at = frames_.back().resume;
                 break;
             default:
-                __builtin_unreachable();  // every instruction is one of the above
+                // every instruction is one of the above (a new one fails the assertion below)
+                __builtin_unreachable();
         }
     }
 }

@@ -23,7 +23,9 @@ public:
         Frame f;
         f.fn = &fn;
         frames_.push_back(f);
-        slots_.assign(fn.locals.size(), nullptr);
+        slots_.assign(fn.locals.size() + kSlotRoom, nullptr);
+        scalars_.resize(fn.locals.size());
+        slot_top_ = fn.locals.size();
         for (std::size_t i = 0; i < fn.params.size(); ++i)
             slots_[static_cast<std::size_t>(fn.params[i].slot)] = m.local_at(first_local + i);
         m.add_frames(kNodesPerFrame);
@@ -40,7 +42,8 @@ private:
         std::size_t pc = 0;
         std::size_t slot_base = 0;
         std::size_t saved_frame = 0, saved_locals = 0;
-        std::size_t owned_base = 0;
+        std::size_t owned_base = 0, scalar_base = 0;
+        const Instr* resume = nullptr;  // what follows its running call
     };
     enum Pending : std::uint8_t { kNone, kEscape, kTextCall };
 
@@ -348,12 +351,26 @@ private:
     Value builtin(MacroClass& m, const Expr& e, const Value* stacked);
     Value strcpy_(MacroClass& m, const Expr& e);
     void call(MacroClass& m, const Instr& in);
+    [[gnu::always_inline]] bool enter(MacroClass& m, const Instr& in);
     void escape(MacroClass& m, const Expr& e);
-    bool end_frame(MacroClass& m);
+    [[gnu::always_inline]] bool end_frame(MacroClass& m);
 
-    // A local of a function with its own locals, counted against the budget as any. The
-    // records in use are the first `owned_` of the pool; the rest wait for the next calls.
-    [[gnu::always_inline]] Variable* own_local(MacroClass& m, int type, std::size_t count) {
+    // A local of a function with its own locals, counted against the budget as any. One
+    // element lives in the record of its slot's position in `scalars_`, which stays one
+    // element for good (so it is neither shaped nor looked over again); an array in one of
+    // `pool_`, the first `owned_` of which are in use. `scalars_used_` counts the one-element
+    // locals charged so far (a declaration run again in a loop takes its record again).
+    static std::size_t scalar_cost() { return variable_cost(1, kTypeDouble); }  // any type
+    [[gnu::always_inline]] Variable* own_local(MacroClass& m, int slot, int type, std::size_t count) {
+        if (count == 1) {
+            m.charge(scalar_cost());
+            ++scalars_used_;
+            std::unique_ptr<Variable>& r = scalars_[base_ + static_cast<std::size_t>(slot)];
+            if (!r) [[unlikely]] r = make_scalar();  // (the first frame's are made as needed)
+            r->type = type;
+            r->elems.values()[0] = Value{};
+            return r.get();
+        }
         std::size_t cost = variable_cost(count, type);
         m.charge(cost);
         if (owned_ == pool_.size()) pool_.push_back(std::make_unique<Variable>());
@@ -363,29 +380,87 @@ private:
         v->elems.assign(count, type);
         return v;
     }
-    void release_owned(MacroClass& m, std::size_t to) {
+    // Parameters of one element take their records and their arguments.
+    void bind_scalars(const CompiledFunction::Param* params, std::size_t count, const Value* args, std::size_t base) {
+        scalars_used_ += count;
+        Variable** slots = slots_.data() + base;
+        const std::unique_ptr<Variable>* records = scalars_.data() + base;
+        for (std::size_t i = 0; i < count; ++i) {
+            auto slot = static_cast<std::size_t>(params[i].slot);
+            Variable* v = records[slot].get();
+            v->type = params[i].type;
+            v->elems.values()[0] = args[i];
+            slots[slot] = v;
+        }
+    }
+    static std::unique_ptr<Variable> make_scalar() {
+        auto v = std::make_unique<Variable>();
+        v->elems.assign(1, kTypeDouble);
+        v->charged = scalar_cost();
+        return v;
+    }
+    // Records for the slot positions below `top`, and slots for them and the room above.
+    void grow_scalars(std::size_t top) {
+        if (top <= scalars_.size()) return;
+        top = std::max(top, 2 * scalars_.size());
+        if (slots_.size() < top + kSlotRoom) slots_.resize(top + kSlotRoom, nullptr);
+        while (scalars_.size() < top) scalars_.push_back(make_scalar());
+    }
+    // Gives back the records a frame took.
+    void release_owned(MacroClass& m, const Frame& f) {
+        // (giving back the sum at once leaves the same count as one record at a time)
+        std::size_t freed = (scalars_used_ - f.scalar_base) * scalar_cost();
+        scalars_used_ = f.scalar_base;
+        if (owned_ > f.owned_base) [[unlikely]] freed += release_arrays(f.owned_base);
+        m.release(freed);
+    }
+    std::size_t release_arrays(std::size_t to) {
         constexpr std::size_t kKeepElements = 64;
+        std::size_t freed = 0;
         while (owned_ > to) {
             Variable& v = *pool_[--owned_];
-            m.release(v.charged);
+            freed += v.charged;
             v.charged = 0;
             v.elems.drop_if_large(kKeepElements);  // a huge array is not kept
         }
+        return freed;
+    }
+    // Nulls the slots of a new frame. Most frames have a few: those are written at once,
+    // past the frame's end too (the room above the last frame holds nothing of value).
+    static constexpr std::size_t kSlotRoom = 4;
+    static void clear_slots(Variable** s, std::size_t n) {
+        if (n > kSlotRoom) [[unlikely]] {
+            std::fill_n(s, n, nullptr);
+            return;
+        }
+        for (std::size_t i = 0; i < kSlotRoom; ++i) s[i] = nullptr;
     }
     [[gnu::always_inline]] Variable* declare(MacroClass& m, const CompiledFunction& fn, int slot, int type,
                                              std::size_t count) {
-        if (fn.own_locals) return own_local(m, type, count);
+        if (fn.own_locals) return own_local(m, slot, type, count);
         const LocalName& n = fn.locals[static_cast<std::size_t>(slot)];
         return m.declare_local(n.name, n.key, n.sym, type, count);
     }
 
     MacroClass* m_ = nullptr;
+    std::vector<std::unique_ptr<Variable>> scalars_;
+    std::size_t scalars_used_ = 0;
+    // What a call needs of a compiled function with its own locals, by the function's
+    // index (filled in at its first call).
+    struct Callee {
+        const CompiledFunction* fn = nullptr;
+        const CompiledFunction::Param* params = nullptr;
+        std::size_t cost = 0;  // of its parameters
+        std::uint32_t count = ~0u, locals = 0;  // (a count no call has: not filled in yet)
+    };
+    std::vector<Callee> callees_;
     std::vector<std::unique_ptr<Variable>> pool_;
     std::size_t owned_ = 0;
     std::vector<Frame> frames_;
-    std::vector<Variable*> slots_;
+    std::vector<Variable*> slots_;  // the frames' slots below slot_top_; above it, room
     std::vector<Value> stack_;
     std::size_t base_ = 0;  // the running frame's first slot
+    std::size_t slot_top_ = 0;
     Value result_;          // what a node run from the text gives back
     Pending pending_ = kNone;
     std::size_t close_ = 0;
@@ -523,39 +598,81 @@ void CompiledRun::call(MacroClass& m, const Instr& in) {
         m.push(make_call_with_args(m, static_cast<std::size_t>(in.a), std::move(args), &result_));
         return;
     }
+    if (callee->own_locals) {
+        // the next calls of it go in place
+        auto index = static_cast<std::size_t>(in.a);
+        if (callees_.size() <= index) callees_.resize(index + 1);
+        callees_[index] = Callee{callee, callee->params.data(), scalar_cost() * callee->params.size(),
+                                 static_cast<std::uint32_t>(callee->params.size()),
+                                 static_cast<std::uint32_t>(callee->locals.size())};
+    }
     if (count != callee->params.size()) fail(m, kErrArgCount, in.pos);
     if (m.node_count() + m.frame_nodes() + kNodesPerFrame >= m.limits().max_nodes) m.error(kErrMemory);
-    Frame f;
-    f.fn = callee;
-    f.saved_frame = m.frame();
-    f.saved_locals = m.local_count();
-    f.slot_base = slots_.size();
-    m.set_frame(f.saved_locals);
-    slots_.resize(f.slot_base + callee->locals.size(), nullptr);
-    m.set_pos(in.pos);
-    f.owned_base = owned_;
-    for (std::size_t i = 0; i < count; ++i) {
-        const CompiledFunction::Param& p = callee->params[i];
-        Variable* v = declare(m, *callee, p.slot, p.type, 1);
-        m.store(v, 0, stack_[first + i]);
-        slots_[f.slot_base + static_cast<std::size_t>(p.slot)] = v;
-    }
-    stack_.resize(first);
-    frames_.push_back(f);
+    std::size_t base = slot_top_, n = callee->locals.size();
+    if (callee->own_locals) grow_scalars(base + n);
+    else if (slots_.size() < base + n + kSlotRoom) slots_.resize(2 * (base + n + kSlotRoom), nullptr);
+    Variable** slots = slots_.data() + base;
+    clear_slots(slots, n);
+    std::size_t saved_locals = m.local_count();
+    frames_.push_back(Frame{callee, 0, base, m.frame(), saved_locals, owned_, scalars_used_});
     m.add_frames(kNodesPerFrame);
-    base_ = f.slot_base;
+    m.set_frame(saved_locals);
+    m.set_pos(in.pos);
+    const Value* args = std::to_address(stack_.end()) - count;
+    const CompiledFunction::Param* params = callee->params.data();
+    if (callee->own_locals) {
+        // one element of any type costs the same: the parameters are charged at once
+        m.charge(scalar_cost() * count);
+        bind_scalars(params, count, args, base);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            Variable* v = declare(m, *callee, params[i].slot, params[i].type, 1);
+            m.store(v, 0, args[i]);
+            slots[params[i].slot] = v;
+        }
+    }
+    stack_.erase(stack_.end() - static_cast<std::ptrdiff_t>(count), stack_.end());
+    base_ = base;
+    slot_top_ = base + n;
+}
+
+// The usual call, of a function with its own locals whose arguments fit, without asking
+// again what call() worked out the first time. False (nothing done) where it does not
+// apply or something fails: call() takes those.
+inline bool CompiledRun::enter(MacroClass& m, const Instr& in) {
+    auto index = static_cast<std::size_t>(in.a);
+    auto count = static_cast<std::size_t>(in.b);
+    if (index >= callees_.size()) return false;
+    const Callee& c = callees_[index];
+    std::size_t base = slot_top_;
+    // (the slots reach past the records by the room clear_slots writes)
+    if (c.count != count || base + c.locals > scalars_.size() ||
+        m.node_count() + m.frame_nodes() + kNodesPerFrame >= m.limits().max_nodes) [[unlikely]]
+        return false;
+    clear_slots(slots_.data() + base, c.locals);
+    std::size_t saved_locals = m.local_count();
+    frames_.push_back(Frame{c.fn, 0, base, m.frame(), saved_locals, owned_, scalars_used_});
+    m.add_frames(kNodesPerFrame);
+    m.set_frame(saved_locals);
+    m.set_pos(in.pos);
+    m.charge(c.cost);
+    bind_scalars(c.params, count, std::to_address(stack_.end()) - count, base);
+    stack_.erase(stack_.end() - static_cast<std::ptrdiff_t>(count), stack_.end());
+    base_ = base;
+    slot_top_ = base + c.locals;
+    return true;
 }
 
 // The running function has reached its end; true when it was the first.
-bool CompiledRun::end_frame(MacroClass& m) {
-    release_owned(m, frames_.back().owned_base);
-    if (frames_.size() == 1) return true;
-    Frame f = frames_.back();
-    frames_.pop_back();
+inline bool CompiledRun::end_frame(MacroClass& m) {
+    const Frame& f = frames_.back();
+    release_owned(m, f);
+    if (&f == frames_.data()) return true;
     m.add_frames(-static_cast<long long>(kNodesPerFrame));
     m.pop_locals(f.saved_locals);
     m.set_frame(f.saved_frame);
-    slots_.resize(f.slot_base);
+    slot_top_ = f.slot_base;
+    frames_.pop_back();
     base_ = frames_.back().slot_base;
     stack_.push_back(m.return_value);
     return false;
@@ -569,7 +686,21 @@ bool CompiledRun::step(MacroClass& m) {
         stack_.push_back(result_);
     }
     const CompiledFunction* fn = frames_.back().fn;
-    std::size_t pc = frames_.back().pc;
+    // The running instruction's index, kept as its address: the next one is read straight.
+    struct Pc {
+        const Instr* code;
+        const Instr* at;
+        void start(const CompiledFunction& f, std::size_t i) {
+            code = f.code.data();
+            at = code + i;
+        }
+        Pc& operator=(std::size_t i) {
+            at = code + i;
+            return *this;
+        }
+        operator std::size_t() const { return static_cast<std::size_t>(at - code); }
+    } pc{};
+    pc.start(*fn, frames_.back().pc);
     // The budget is kept here while instructions run and handed back at every way out but
     // an error (which ends the slice anyway).
     struct Budget {
@@ -578,8 +709,8 @@ bool CompiledRun::step(MacroClass& m) {
         ~Budget() { m.set_budget(left); }
     } budget{m, m.budget()};
     for (;;) {
-        long long w = fn->code[pc].weight;
-        if (budget.left >= w) {
+        long long w = pc.at->weight;
+        if (budget.left >= w) [[likely]] {
             budget.left -= w;
         } else {
             m.set_budget(budget.left);
@@ -590,7 +721,8 @@ bool CompiledRun::step(MacroClass& m) {
                 return false;
             }
         }
-        const Instr& in = fn->code[pc++];
+        const Instr& in = *pc.at++;
+        static_assert(static_cast<int>(Ins::end) == 26, "a new instruction needs its case here");
         switch (in.op) {
             case Ins::tree: {
                 // numbers and elements go straight onto the stack, not through a copy
@@ -638,11 +770,16 @@ bool CompiledRun::step(MacroClass& m) {
                 }
                 break;
             }
-            case Ins::jump_false:
+            case Ins::jump_false: {
+                bool t = stack_.back().truth();
+                stack_.pop_back();
+                if (!t) pc = static_cast<std::size_t>(in.a);
+                break;
+            }
             case Ins::jump_true: {
                 bool t = stack_.back().truth();
                 stack_.pop_back();
-                if (t == (in.op == Ins::jump_true)) pc = static_cast<std::size_t>(in.a);
+                if (t) pc = static_cast<std::size_t>(in.a);
                 break;
             }
             case Ins::pop:
@@ -652,14 +789,25 @@ bool CompiledRun::step(MacroClass& m) {
                 m.set_pos(in.pos);
                 apply_unary(m, in.sub, &stack_.back());
                 break;
-            case Ins::arith:
-            case Ins::rel: {
-                std::size_t n = stack_.size();
-                const Value& b = stack_[n - 1];
-                Value& a = stack_[n - 2];
+            case Ins::arith: {
+                Value* top = std::to_address(stack_.end());
+                const Value& b = top[-1];
+                Value& a = top[-2];
                 m.set_pos(in.pos);
-                if (in.op == Ins::arith) combine_arith(m, in.sub, &a, b);
-                else combine_rel(m, in.sub, &a, b);
+                // two numbers added, taken or multiplied in place: nothing can fail
+                if (!a.ref && !b.ref && (in.sub == '+' || in.sub == '-' || in.sub == '*')) {
+                    a.num = in.sub == '+' ? a.num + b.num : in.sub == '-' ? a.num - b.num : a.num * b.num;
+                    a.kind = RefKind::none;
+                } else {
+                    combine_arith(m, in.sub, &a, b);
+                }
+                stack_.pop_back();
+                break;
+            }
+            case Ins::rel: {
+                Value* top = std::to_address(stack_.end());
+                m.set_pos(in.pos);
+                combine_rel(m, in.sub, &top[-2], top[-1]);
                 stack_.pop_back();
                 break;
             }
@@ -694,11 +842,14 @@ bool CompiledRun::step(MacroClass& m) {
                 break;
             }
             case Ins::call:
-                frames_.back().pc = pc;
-                call(m, in);
-                if (pending_ != kNone) return false;
+                frames_.back().resume = pc.at;
+                if (!enter(m, in)) {
+                    frames_.back().pc = pc;
+                    call(m, in);
+                    if (pending_ != kNone) return false;
+                }
                 fn = frames_.back().fn;
-                pc = 0;
+                pc.start(*fn, 0);
                 break;
             case Ins::enter_builtin:
                 m.builtin_enter();
@@ -736,6 +887,13 @@ bool CompiledRun::step(MacroClass& m) {
                 break;
             }
             case Ins::declare: {
+                if (in.a < 0 && in.b != 1 && fn->own_locals) [[likely]] {
+                    // one element of a function's own: no size to work out, no name to enter
+                    m.set_pos(in.pos);
+                    slots_[base_ + static_cast<std::size_t>(in.var.slot)] =
+                        own_local(m, in.var.slot, static_cast<unsigned char>(in.sub), 1);
+                    break;
+                }
                 std::size_t count = 1;
                 if (in.a >= 0 || in.b == 1) {
                     Value size;
@@ -757,8 +915,12 @@ bool CompiledRun::step(MacroClass& m) {
             case Ins::end:
                 if (end_frame(m)) return true;
                 fn = frames_.back().fn;
-                pc = frames_.back().pc;
+                pc.code = fn->code.data();
+                pc.at = frames_.back().resume;
                 break;
+            default:
+                // every instruction is one of the above (a new one fails the assertion below)
+                __builtin_unreachable();
         }
     }
 }

@@ -175,6 +175,25 @@ TEST(CompiledTest, DigitBuildingShapesAgree) {
     for (const char* body : bodies) EXPECT_TRUE(expect_same(std::string(kHead) + body, kNames)) << body;
 }
 
+// Calls between compiled functions: locals declared after a call and again in a loop,
+// a parameter shadowed, functions taking turns, one run from its text in between.
+TEST(CompiledTest, CallShapesAgree) {
+    const char* bodies[] = {
+        "f(double k)\n{\n double a;\n a = k;\n if (k > 0) {\n  double b;\n  b = f(k - 1);\n  a = a + b;\n }\n"
+        " j = 0;\n while (j < 3) { double t; a = a + t; t = j * k + 1; a = a + t; j = j + 1; }\n return a;\n}\n"
+        "main()\n{\n r = f(6);\n n = f(2) + f(0);\n}\n",
+        "g(double x)\n{\n double x;\n x = 5;\n return x;\n}\nmain()\n{\n r = g(2) + g(3);\n}\n",
+        "even(double k)\n{\n double v;\n if (k == 0) v = 1;\n else v = odd(k - 1);\n return v;\n}\n"
+        "odd(double k)\n{\n double v;\n if (k == 0) v = 0;\n else v = even(k - 1);\n return v;\n}\n"
+        "main()\n{\n r = even(10) + odd(7) * 10;\n n = even(3, 4);\n}\n",
+        "f(double x)\n{\n double y;\n y = x * 2;\n return y;\n}\nh(double x)\n{\n if (r) if (i) n = 1;\n"
+        " return f(x) + 1;\n}\nmain()\n{\n r = h(3) + f(h(1));\n}\n",
+        "p(char c, object q)\n{\n double k[3];\n k[2] = c;\n if (q == 0) return k[2] + 1;\n return 0;\n}\n"
+        "main()\n{\n r = p('A', o) + p(1, o);\n n = p(2);\n}\n",
+    };
+    for (const char* body : bodies) EXPECT_TRUE(expect_same(std::string(kHead) + body, kNames)) << body;
+}
+
 TEST(CompiledTest, RandomMutationsAgree) {
     const std::string base = std::string(kHead) +
                              "f(double x)\n{\n double y;\n y = x * 2;\n if (y > 4) { return y - 1; }\n return y;\n}\n"

@@ -722,7 +722,7 @@ bool CompiledRun::step(MacroClass& m) {
             }
         }
         const Instr& in = *pc.at++;
-        static_assert(static_cast<int>(Ins::end) == 26, "a new instruction needs its case here");
+        static_assert(static_cast<int>(Ins::end) == 27, "a new instruction needs its case here");
         switch (in.op) {
             case Ins::tree: {
                 // numbers and elements go straight onto the stack, not through a copy

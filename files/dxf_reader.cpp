@@ -99,8 +99,8 @@ void trim_value(std::string& v) {
     while (e > 0 && (v[e - 1] == '\n' || v[e - 1] == '\r' || is_blank(v[e - 1]))) --e;
     std::size_t b = 0;
     while (b < e && is_blank(v[b])) ++b;
-    v = v.substr(b, e - b);
-    if (v.size() > kValueMax) v.resize(kValueMax);
+    v.resize(std::min(e, b + kValueMax));
+    v.erase(0, b);
 }
 
 // "%lf": blanks, an optional sign, then the longest number. Values that are not finite
@@ -128,6 +128,15 @@ bool scan_int(std::string_view s, int& out) {
 }
 
 double code_number(std::string_view s) {
+    // the usual code line: a few digits, maybe blanks around them
+    std::size_t i = 0;
+    while (i < s.size() && is_blank(s[i])) ++i;
+    std::size_t digits = 0;
+    int whole = 0;
+    while (i + digits < s.size() && digits < 9 && s[i + digits] >= '0' && s[i + digits] <= '9')
+        whole = whole * 10 + (s[i + digits++] - '0');
+    const std::size_t after = i + digits;
+    if (digits > 0 && (after == s.size() || is_blank(s[after]) || s[after] == '\r')) return whole;
     double v = 0.0;
     if (!scan_double(s, v)) return 0.0;
     if (v > 1e9 || v < -1e9) return -1.0;  // no such code: read and ignored
@@ -513,6 +522,9 @@ int EntityReader::dxf_read_polyline() {
     return 1;
 }
 
+// Thrown out of a read whose definitions have grown past the bound.
+struct TooManyObjects {};
+
 int EntityReader::dxf_read_block() {
     if (!x_.s10.present || !x_.s20.present || !x_.has_name2) return skip_to("ENDBLK");
     const bool layout = is_layout_block(x_.raw_name2);
@@ -550,6 +562,12 @@ int EntityReader::dxf_read_block() {
     if (g == 1 && !layout) {
         if (x_.block_has_insert) ++x_.reread;
         make_symbol_def(d_, members, x_.block_name, x_.base_x, x_.base_y);
+        if (const block* def = find_symbol_def(d_, x_.block_name))
+            for (const object* o = def->first_object; o; o = o->next()) {
+                x_.defined += 1.0;
+                for (const point* p = o->first_point(); p; p = p->next) x_.defined += 1.0;
+            }
+        if (x_.defined > x_.most_defined) throw TooManyObjects{};
     }
     for (object* o : members) destroy_object(d_, o);
     polyline_ = nullptr;
@@ -709,7 +727,50 @@ DxfCount symbol_def_count(const block* def) {
     return c;
 }
 
+// One group for the count, read in place: the code, and the value trimmed as a group's
+// value is. 1 a group, 0 the end (or a broken pair), -1 the end group, 2 a code line with a
+// comma (the count then reads group by group as the reader does).
+int quick_group(DXF& x, std::string_view& v) {
+    const std::string_view t = x.data;
+    if (x.pos >= t.size()) return 0;
+    const std::size_t nl = t.find('\n', x.pos);
+    if (nl == std::string_view::npos) return 0;
+    const std::string_view code_line = t.substr(x.pos, nl - x.pos);
+    if (code_line.find(',') != std::string_view::npos) return 2;
+    x.pos = nl + 1;
+    x.code = static_cast<int>(code_number(code_line));
+    if (x.pos >= t.size()) return 0;
+    const std::size_t nl2 = t.find('\n', x.pos);
+    const bool had_end = nl2 != std::string_view::npos;
+    const std::size_t end = had_end ? nl2 : t.size();
+    v = t.substr(x.pos, end - x.pos);
+    x.pos = had_end ? nl2 + 1 : end;
+    if (!had_end && v == "EOF") return 0;
+    x.line += 2;
+    if ((x.line & 4095) == 0) check_stop();
+    std::size_t e = v.size();
+    while (e > 0 && (v[e - 1] == '\n' || v[e - 1] == '\r' || is_blank(v[e - 1]))) --e;
+    std::size_t b = 0;
+    while (b < e && is_blank(v[b])) ++b;
+    v = v.substr(b, std::min(e - b, kValueMax));
+    if (x.code == 0 && iequals(v, "EOF")) return -1;
+    return 1;
+}
+
+bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, DxfCount& result);
+
 DxfCount dxf_count(const std::string& text, const Drawing& d) {
+    // First in place, reading only the groups the count needs; a value that would not read
+    // is passed over there, so that count is never below the reader's. A file with a code
+    // line holding a comma is counted again group by group.
+    for (bool quick : {true, false}) {
+        DxfCount c;
+        if (dxf_count_pass(text, d, quick, c)) return c;
+    }
+    return {};
+}
+
+bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, DxfCount& result) {
     auto x = std::make_unique<DXF>();
     x->data = text;
     SilentReporter quiet;
@@ -753,6 +814,25 @@ DxfCount dxf_count(const std::string& text, const Drawing& d) {
         raw_layout = bulge = false;
     };
     for (;;) {
+        if (quick) {
+            std::string_view v;
+            const int g = quick_group(*x, v);
+            if (g == 2) return false;
+            if (g != 1) break;
+            if (x->code == 0) {
+                finish();
+                entity.assign(v);
+            } else if (x->code == 2) {
+                name2 = clean_name(v);
+                if (name2.empty() || !is_ascii_letter(name2[0])) name2 = "a" + name2;
+                x->raw_name2.assign(v);
+                raw_layout = is_layout_block(v);
+            } else if (x->code == 42) {
+                double n = 0.0;
+                if (scan_double(v, n) && n != 0.0) bulge = true;
+            }
+            continue;
+        }
         const int g = read_group(*x, quiet);
         if (g != 1) break;
         if (x->code == 0) {
@@ -809,7 +889,8 @@ DxfCount dxf_count(const std::string& text, const Drawing& d) {
         }
         total.add(flat[root]);
     }
-    return total;
+    result = total;
+    return true;
 }
 
 void report_passed_over(Reporter& r, const DXF& x) {
@@ -832,16 +913,27 @@ bool read_dxf_passes(Drawing& d, const std::string& text, const std::string& fil
         return false;
     }
     object* before = d.last_object;
-    const block* symbols_before = d.last_symbol;
+    block* symbols_before = d.last_symbol;
     auto x = std::make_unique<DXF>();
-    dxf_read_text(*x, d, text);
-    dxf_close(*x);
-    // Later passes may count again; the number of passes is the first pass's.
-    const int passes = x->reread;
-    for (int i = 0; i < passes; ++i) {
-        while (object* o = before ? before->next() : d.first_object) destroy_object(d, o);
+    // Every pass defines the blocks again, each deeper than the last: together they may
+    // take about what the count gives each pass (the count can misjudge a broken file).
+    x->most_defined = 4.0 * max_points;
+    try {
         dxf_read_text(*x, d, text);
         dxf_close(*x);
+        // Later passes may count again; the number of passes is the first pass's.
+        const int passes = x->reread;
+        x->most_defined = std::min(x->most_defined, (passes + 2.0) * std::max(c.points + c.objects, 10000.0));
+        for (int i = 0; i < passes; ++i) {
+            while (object* o = before ? before->next() : d.first_object) destroy_object(d, o);
+            dxf_read_text(*x, d, text);
+            dxf_close(*x);
+        }
+    } catch (const TooManyObjects&) {
+        while (object* o = before ? before->next() : d.first_object) destroy_object(d, o);
+        while (block* b = symbols_before ? symbols_before->next : d.first_symbol) free_symbol_def(d, b);
+        print_prompt(r, "Error -- can't read file %s: too many objects", file.c_str());
+        return false;
     }
     report_passed_over(r, *x);
     const bool made_objects = before ? before->next() != nullptr : d.first_object != nullptr;

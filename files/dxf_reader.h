@@ -27,6 +27,10 @@ struct DxfSlot {
 // The reader record of one file; all zero when made.
 struct DXF {
     int reread = 0;  // blocks that held an INSERT, counted at each ENDBLK
+    // The objects and points the definitions of every pass have taken, and the most they
+    // may: a file the count misjudges still stops there.
+    double defined = 0.0;
+    double most_defined = 1e300;
 
     // The input: the whole file, read once per pass. A view, so that the passes share one
     // copy of the text; `owned` holds it when the record read the file itself.

@@ -327,16 +327,29 @@ std::string block_bomb(int depth) {
 }
 
 TEST_F(DxfReaderTest, AFileThatWouldMakeTooMuchIsRefusedUnread) {
-    object* mine = append_new_object(d, kClassOutline);
-    add_point(mine, 7, 7, kPointVertex);
     struct Case {
         int depth;
         double bound;
         bool read;
-    } cases[] = {{40, kDxfMaxPoints, false}, {10, 1000, false}, {10, 100000, true}};
+        enum Form { plain, commas, broken } form;  // commas: every group on one line, "code,value"
+    } cases[] = {{40, kDxfMaxPoints, false, Case::plain}, {10, 1000, false, Case::plain},
+                 {10, 100000, true, Case::plain},        {40, kDxfMaxPoints, false, Case::commas},
+                 {10, 100000, true, Case::commas},
+                 // a line lost inside the definitions: the count sees nothing, the passes deepen
+                 {40, kDxfMaxPoints, false, Case::broken}};
     for (const Case& c : cases) {
+        d.clear();
+        add_point(append_new_object(d, kClassOutline), 7, 7, kPointVertex);
         r.events.clear();
-        const fs::path p = file(block_bomb(c.depth), "bomb.dxf");
+        std::string text = block_bomb(c.depth);
+        if (c.form == Case::broken) text.replace(text.find("INSERT\n2\nL34\n10\n"), 16, "INSERTxx0\n");
+        if (c.form == Case::commas)
+            for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+                text[at] = ',';
+                at = text.find('\n', at + 1);
+                if (at == std::string::npos) break;
+            }
+        const fs::path p = file(text, "bomb.dxf");
         EXPECT_EQ(read_dxf_drawing(d, p, c.bound), c.read) << c.depth;
         EXPECT_EQ(prompted("Error -- can't read file " + p.string() + ": too many objects"), !c.read) << c.depth;
         if (c.read) {

@@ -94,12 +94,19 @@ bool next_line(DXF& x, std::string& out, bool& had_end) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-void trim_value(std::string& v) {
+// A group's value: without the blanks around it or a line end, and at most kValueMax long.
+std::string_view trimmed_value(std::string_view v) {
     std::size_t e = v.size();
     while (e > 0 && (v[e - 1] == '\n' || v[e - 1] == '\r' || is_blank(v[e - 1]))) --e;
     std::size_t b = 0;
     while (b < e && is_blank(v[b])) ++b;
-    v.resize(std::min(e, b + kValueMax));
+    return v.substr(b, std::min(e - b, kValueMax));
+}
+
+void trim_value(std::string& v) {
+    const std::string_view t = trimmed_value(v);
+    const std::size_t b = static_cast<std::size_t>(t.data() - v.data());
+    v.resize(b + t.size());
     v.erase(0, b);
 }
 
@@ -522,6 +529,28 @@ int EntityReader::dxf_read_polyline() {
     return 1;
 }
 
+// What reading the text would make, without making it: the objects and points of the
+// entities, and of every definition with the insertions it holds flattened into it (as
+// make_symbol_def flattens them), counted for the definitions as they stand once every
+// name is resolved.
+struct DxfCount {
+    double objects = 0.0;
+    double points = 0.0;
+    void add(const DxfCount& o) {
+        objects += o.objects;
+        points += o.points;
+    }
+};
+
+DxfCount symbol_def_count(const block* def) {
+    DxfCount c;
+    for (const object* o = def->first_object; o; o = o->next()) {
+        c.objects += 1.0;
+        for (const point* p = o->first_point(); p; p = p->next) c.points += 1.0;
+    }
+    return c;
+}
+
 // Thrown out of a read whose definitions have grown past the bound.
 struct TooManyObjects {};
 
@@ -562,11 +591,10 @@ int EntityReader::dxf_read_block() {
     if (g == 1 && !layout) {
         if (x_.block_has_insert) ++x_.reread;
         make_symbol_def(d_, members, x_.block_name, x_.base_x, x_.base_y);
-        if (const block* def = find_symbol_def(d_, x_.block_name))
-            for (const object* o = def->first_object; o; o = o->next()) {
-                x_.defined += 1.0;
-                for (const point* p = o->first_point(); p; p = p->next) x_.defined += 1.0;
-            }
+        if (const block* def = find_symbol_def(d_, x_.block_name)) {
+            const DxfCount c = symbol_def_count(def);
+            x_.defined += c.objects + c.points;
+        }
         if (x_.defined > x_.most_defined) throw TooManyObjects{};
     }
     for (object* o : members) destroy_object(d_, o);
@@ -700,32 +728,11 @@ void dxf_close(DXF& x) {
 
 namespace {
 
-// What reading the text would make, without making it: the objects and points of the
-// entities, and of every definition with the insertions it holds flattened into it (as
-// make_symbol_def flattens them), counted for the definitions as they stand once every
-// name is resolved.
-struct DxfCount {
-    double objects = 0.0;
-    double points = 0.0;
-    void add(const DxfCount& o) {
-        objects += o.objects;
-        points += o.points;
-    }
-};
 
 struct CountedBlock {
     DxfCount own;
     std::vector<std::string> inserts;  // names, upper-cased
 };
-
-DxfCount symbol_def_count(const block* def) {
-    DxfCount c;
-    for (const object* o = def->first_object; o; o = o->next()) {
-        c.objects += 1.0;
-        for (const point* p = o->first_point(); p; p = p->next) c.points += 1.0;
-    }
-    return c;
-}
 
 // One group for the count, read in place: the code, and the value trimmed as a group's
 // value is. 1 a group, 0 the end (or a broken pair), -1 the end group, 2 a code line with a
@@ -748,11 +755,7 @@ int quick_group(DXF& x, std::string_view& v) {
     if (!had_end && v == "EOF") return 0;
     x.line += 2;
     if ((x.line & 4095) == 0) check_stop();
-    std::size_t e = v.size();
-    while (e > 0 && (v[e - 1] == '\n' || v[e - 1] == '\r' || is_blank(v[e - 1]))) --e;
-    std::size_t b = 0;
-    while (b < e && is_blank(v[b])) ++b;
-    v = v.substr(b, std::min(e - b, kValueMax));
+    v = trimmed_value(v);
     if (x.code == 0 && iequals(v, "EOF")) return -1;
     return 1;
 }

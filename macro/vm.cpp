@@ -186,10 +186,13 @@ public:
         Quick i = Form == kGlobalIndex ? quick_at(e.ca->var.global->elems, 0) : q(r, m, *e.ca);
         return index_of(m, i.num, i.ref, e.index_pos);
     }
+    // A read of a global's first element, no local of that name in the way.
+    static bool plain_global(const Expr* e) {
+        return e && e->op == ExprOp::read && !e->ca && e->var.slot < 0 && e->var.global;
+    }
     static int index_form(const Expr& e) {
         if (!e.ca) return kNoIndex;
-        const Expr& i = *e.ca;
-        return i.op == ExprOp::read && !i.ca && i.var.slot < 0 && i.var.global ? kGlobalIndex : kTreeIndex;
+        return plain_global(e.ca) ? kGlobalIndex : kTreeIndex;
     }
     // A number into a global, with or without an index.
     template <int Form, bool Konst>
@@ -1087,9 +1090,7 @@ void link_compiled(CompiledFunction& fn) {
             case ExprOp::unary: e.q = e.sub == '-' ? &CompiledRun::h_neg : &CompiledRun::h_not; break;
             case ExprOp::arith:
                 e.q = !e.mod_magic ? arith_handler(e.sub, konst_right, local_left)
-                      : CompiledRun::index_form(*e.ca) == CompiledRun::kNoIndex && e.ca->op == ExprOp::read &&
-                                e.ca->var.slot < 0 && e.ca->var.global
-                          ? &CompiledRun::h_mod_konst<true>
+                      : CompiledRun::plain_global(e.ca) ? &CompiledRun::h_mod_konst<true>
                           : &CompiledRun::h_mod_konst<false>;
                 break;
             case ExprOp::rel: e.q = rel_handler(e.sub, konst_right, local_left); break;
@@ -1121,7 +1122,7 @@ void link_compiled(CompiledFunction& fn) {
         auto plain = [](const Expr* v) { return v && v->op == ExprOp::read && !v->ca; };
         if (!plain(x) || !rem || !rem->mod_magic || rem->cb->k != e.cb->k || !plain(rem->ca)) continue;
         if (rem->ca->var.slot != x->var.slot || rem->ca->var.global != x->var.global) continue;
-        e.q = x->var.slot < 0 && x->var.global ? &CompiledRun::h_quotient<true> : &CompiledRun::h_quotient<false>;
+        e.q = CompiledRun::plain_global(x) ? &CompiledRun::h_quotient<true> : &CompiledRun::h_quotient<false>;
     }
     for (BuiltinArg& a : fn.args) a.arg = at(a.expr);
     for (Instr& in : fn.code) {
@@ -1142,14 +1143,13 @@ void link_compiled(CompiledFunction& fn) {
         Expr* t = in.op == Ins::jump_true_tree ? &fn.exprs[static_cast<std::size_t>(in.b)] : nullptr;
         if (in.op == Ins::tree_pop) t = &fn.exprs[static_cast<std::size_t>(in.a)];
         if (!t) continue;
-        auto global_read = [](const Expr* e) { return e && e->op == ExprOp::read && !e->ca && e->var.slot < 0 && e->var.global; };
         auto konst = [](const Expr* e) { return e && e->op == ExprOp::konst; };
         if (in.op == Ins::tree_pop && t->op == ExprOp::assign && !t->ca && t->var.slot < 0 && t->var.global &&
-            t->cb->op == ExprOp::arith && (t->cb->sub == '+' || t->cb->sub == '-') && global_read(t->cb->ca) &&
+            t->cb->op == ExprOp::arith && (t->cb->sub == '+' || t->cb->sub == '-') && CompiledRun::plain_global(t->cb->ca) &&
             t->cb->ca->var.global == t->var.global && konst(t->cb->cb))
             in.op = Ins::step_global;
         if (in.op == Ins::jump_true_tree && t->op == ExprOp::rel && t->sub >= kOpLess && t->sub <= kOpGreaterEq &&
-            global_read(t->ca) && konst(t->cb)) {
+            CompiledRun::plain_global(t->ca) && konst(t->cb)) {
             // the same test with the operand in place of the tree
             in.op = Ins::loop_global;
             t->var = t->ca->var;

@@ -77,6 +77,9 @@ struct Expr {
     int fn = -1;               // user function: index in the run's function list
     double k = 0.0;
     VarRef var, src;
+    // A global of one value named with no index, no local in the way: that value, which
+    // stays where it is for the variable's life (linked)
+    Value* cell = nullptr;
     const BuiltinRow* row = nullptr;
     std::string text;          // strcpy literal
     std::size_t pos = 0;       // where the text reader stands when this fails

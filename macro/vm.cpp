@@ -94,10 +94,11 @@ public:
     // The handlers of tree nodes, one for each shape (see link_compiled).
     static Quick h_konst(CompiledRun&, MacroClass&, const Expr& e) { return {e.k, nullptr}; }
     static Quick h_global(CompiledRun&, MacroClass&, const Expr& e) { return quick_at(e.var.global->elems, 0); }
-    // Numbers and globals in place; every other shape through its handler.
+    static Quick h_cell(CompiledRun&, MacroClass&, const Expr& e) { return {e.cell->num, e.cell->ref}; }
+    // Numbers and one-value globals in place; every other shape through its handler.
     static Quick q(CompiledRun& r, MacroClass& m, const Expr& e) {
         if (e.op == ExprOp::konst) return {e.k, nullptr};
-        if (e.q == &h_global) return quick_at(e.var.global->elems, 0);
+        if (e.q == &h_cell) return {e.cell->num, e.cell->ref};
         return e.q(r, m, e);
     }
     // A local without an index (the global of that name until its declaration has run).
@@ -183,13 +184,11 @@ public:
     template <int Form>
     static long long index_in(CompiledRun& r, MacroClass& m, const Expr& e) {
         if (Form == kNoIndex) return 0;
-        Quick i = Form == kGlobalIndex ? quick_at(e.ca->var.global->elems, 0) : q(r, m, *e.ca);
+        Quick i = Form == kGlobalIndex ? Quick{e.ca->cell->num, e.ca->cell->ref} : q(r, m, *e.ca);
         return index_of(m, i.num, i.ref, e.index_pos);
     }
-    // A read of a global's first element, no local of that name in the way.
-    static bool plain_global(const Expr* e) {
-        return e && e->op == ExprOp::read && !e->ca && e->var.slot < 0 && e->var.global;
-    }
+    // A read of a one-value global, no local of that name in the way.
+    static bool plain_global(const Expr* e) { return e && e->op == ExprOp::read && e->cell; }
     static int index_form(const Expr& e) {
         if (!e.ca) return kNoIndex;
         return plain_global(e.ca) ? kGlobalIndex : kTreeIndex;
@@ -202,6 +201,13 @@ public:
         double x = Konst ? e.cb->k : q(r, m, *e.cb).num;
         if (index < 0 || index >= static_cast<long long>(v->elems.size())) fail(m, kErrRange, e.pos);
         m.store_number(v, static_cast<std::size_t>(index), x);
+        return {x, nullptr};
+    }
+    // A number into a one-value global.
+    template <bool Konst>
+    static Quick h_assign_cell(CompiledRun& r, MacroClass& m, const Expr& e) {
+        double x = Konst ? e.cb->k : q(r, m, *e.cb).num;
+        *e.cell = Value::number(x);
         return {x, nullptr};
     }
     // An element or variable copied into a global: the value moves as it is held.
@@ -241,7 +247,7 @@ public:
     // (Global: the dividend is a plain global, read in place)
     template <bool Global>
     static Quick h_mod_konst(CompiledRun& r, MacroClass& m, const Expr& e) {
-        Quick a = Global ? quick_at(e.ca->var.global->elems, 0) : q(r, m, *e.ca);
+        Quick a = Global ? Quick{e.ca->cell->num, e.ca->cell->ref} : q(r, m, *e.ca);
         if (a.ref) fail(m, kErrParameter, e.pos);
         double b = e.cb->k;
         if (a.num >= 0.0 && a.num < 4294967296.0) {
@@ -260,7 +266,7 @@ public:
     template <bool Global>
     static Quick h_quotient(CompiledRun& r, MacroClass& m, const Expr& e) {
         const Expr& rem = *e.ca->cb;
-        Quick a = Global ? quick_at(rem.ca->var.global->elems, 0) : q(r, m, *rem.ca);
+        Quick a = Global ? Quick{rem.ca->cell->num, rem.ca->cell->ref} : q(r, m, *rem.ca);
         if (!a.ref && a.num >= 0.0 && a.num < 4294967296.0) {
             auto ia = static_cast<std::uint32_t>(a.num);
             if (static_cast<double>(ia) == a.num) {
@@ -322,7 +328,7 @@ private:
     // A loop's test of a global against a constant.
     static bool loop_test(MacroClass& m, const Instr& in) {
         const Expr& c = *in.tree;
-        Quick x = quick_at(c.var.global->elems, 0);
+        const Value& x = *c.cell;
         if (x.ref) fail(m, kErrParameter, c.pos);
         double k = c.cb->k;
         switch (c.sub) {
@@ -335,12 +341,10 @@ private:
     // A loop counter's step: global = global +/- k.
     static void step_global(MacroClass& m, const Instr& in) {
         const Expr& add = *in.tree->cb;
-        Variable* g = in.tree->var.global;
-        Quick x = quick_at(g->elems, 0);
+        Value& x = *in.tree->cell;
         if (x.ref) fail(m, kErrParameter, add.pos);
         double to = add.sub == '+' ? x.num + add.cb->k : x.num - add.cb->k;
-        if (g->elems.form() == Elements::kValues) g->elems.values()[0] = Value::number(to);
-        else m.store_number(g, 0, to);
+        x = Value::number(to);
     }
     Value eval(MacroClass& m, const Expr& e);
     // The variable an element read names and the element's index (in range).
@@ -967,6 +971,7 @@ QuickFn rel_handler(char op, bool konst, bool local) {
 
 QuickFn assign_number_handler(const Expr& e) {
     bool konst = e.cb->op == ExprOp::konst;
+    if (e.cell) return konst ? &CompiledRun::h_assign_cell<true> : &CompiledRun::h_assign_cell<false>;
     switch (CompiledRun::index_form(e)) {
         case CompiledRun::kNoIndex:
             return konst ? &CompiledRun::h_assign_global<CompiledRun::kNoIndex, true>
@@ -1053,6 +1058,11 @@ void link_compiled(CompiledFunction& fn) {
     auto at = [&](int i) -> const Expr* { return i < 0 ? nullptr : &fn.exprs[static_cast<std::size_t>(i)]; };
     // (first the shapes that decide which handlers the others take)
     for (Expr& e : fn.exprs) {
+        // a global of one value keeps that value in one place: a global is declared
+        // once, and a record of one value never grows into another form
+        if ((e.op == ExprOp::read || e.op == ExprOp::assign) && e.a < 0 && e.var.slot < 0 && e.var.global &&
+            e.var.global->elems.form() == Elements::kValues && e.var.global->elems.size() == 1)
+            e.cell = e.var.global->elems.values();
         if (e.op == ExprOp::builtin && e.pure && e.row->number && e.count == 1) {
             const BuiltinArg& a = fn.args[static_cast<std::size_t>(e.first)];
             e.one_number = a.expr >= 0 && !a.text;
@@ -1085,7 +1095,7 @@ void link_compiled(CompiledFunction& fn) {
             case ExprOp::konst: e.q = &CompiledRun::h_konst; break;
             case ExprOp::read:
                 e.q = !global ? (e.var.slot >= 0 && !e.ca ? &CompiledRun::h_local : &CompiledRun::h_read)
-                      : e.ca ? &CompiledRun::h_read_global : &CompiledRun::h_global;
+                      : e.ca ? &CompiledRun::h_read_global : e.cell ? &CompiledRun::h_cell : &CompiledRun::h_global;
                 break;
             case ExprOp::unary: e.q = e.sub == '-' ? &CompiledRun::h_neg : &CompiledRun::h_not; break;
             case ExprOp::arith:
@@ -1146,13 +1156,14 @@ void link_compiled(CompiledFunction& fn) {
         auto konst = [](const Expr* e) { return e && e->op == ExprOp::konst; };
         if (in.op == Ins::tree_pop && t->op == ExprOp::assign && !t->ca && t->var.slot < 0 && t->var.global &&
             t->cb->op == ExprOp::arith && (t->cb->sub == '+' || t->cb->sub == '-') && CompiledRun::plain_global(t->cb->ca) &&
-            t->cb->ca->var.global == t->var.global && konst(t->cb->cb))
+            t->cb->ca->var.global == t->var.global && t->cell && konst(t->cb->cb))
             in.op = Ins::step_global;
         if (in.op == Ins::jump_true_tree && t->op == ExprOp::rel && t->sub >= kOpLess && t->sub <= kOpGreaterEq &&
             CompiledRun::plain_global(t->ca) && konst(t->cb)) {
             // the same test with the operand in place of the tree
             in.op = Ins::loop_global;
             t->var = t->ca->var;
+            t->cell = t->ca->cell;
         }
     }
     join_runs(fn);

@@ -171,6 +171,12 @@ TEST(CompiledTest, DigitBuildingShapesAgree) {
         " do { j = j - 1; i = i + 1; } while (j > 0);\n a[0] = j; a[1] = i;\n}\n",
         "main()\n{\n s[0] = 'x'; t[0] = s[0]; t[1] = 0; r = t[0]; s[1] = t[0] + 1; s[2] = 0; n = strcmp(s, \"xy\");\n"
         " r = r / 0; n = 5;\n}\n",
+        // one-value globals read and written in place: a reference in them, a counter
+        // holding one, and an array of one element
+        "main()\n{\n r = o;\n n = r == o;\n i = r;\n for (j = 0; j < 3; j = j + 1) i = i + 1;\n}\n",
+        "main()\n{\n i = o;\n while (i < 3) i = i + 1;\n}\n",
+        "main()\n{\n j = o;\n j = j + 1;\n}\n",
+        "double u[1];\nmain()\n{\n u = 4;\n u[0] = u + 1;\n for (u = 0; u < 3; u = u + 1) r = r + u;\n n = u[0];\n}\n",
     };
     for (const char* body : bodies) EXPECT_TRUE(expect_same(std::string(kHead) + body, kNames)) << body;
 }

@@ -8,6 +8,7 @@
 // on all three alike.
 #include "bench/language_bench.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <stdlib.h>
@@ -175,9 +176,34 @@ void ratio(std::optional<double> a, std::optional<double> b) {
     else std::printf(" %8s", "-");
 }
 
+// The three languages share one processor for the whole table: on a shared machine some
+// processors run well slower than others for a while, and a program that lands on one
+// of them would be compared with another that did not.
+class OneProcessor {
+public:
+    OneProcessor() {
+        int cpu = sched_getcpu();
+        if (cpu < 0 || sched_getaffinity(0, sizeof(old_), &old_) != 0) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        pinned_ = sched_setaffinity(0, sizeof(one), &one) == 0;
+    }
+    ~OneProcessor() {
+        if (pinned_) sched_setaffinity(0, sizeof(old_), &old_);
+    }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+
+private:
+    cpu_set_t old_{};
+    bool pinned_ = false;
+};
+
 }  // namespace
 
 void run_language_table(int rounds) {
+    OneProcessor pin;  // (the other languages' processes inherit it)
     const bool lua = have("lua5.4"), python = have("/usr/bin/python3");
     // A fresh folder of this run's own for the programs of the other languages.
     std::string pattern = (std::filesystem::temp_directory_path() / "kes_language_bench.XXXXXX").string();

@@ -94,11 +94,12 @@ public:
     // The handlers of tree nodes, one for each shape (see link_compiled).
     static Quick h_konst(CompiledRun&, MacroClass&, const Expr& e) { return {e.k, nullptr}; }
     static Quick h_global(CompiledRun&, MacroClass&, const Expr& e) { return quick_at(e.var.global->elems, 0); }
-    static Quick h_cell(CompiledRun&, MacroClass&, const Expr& e) { return {e.cell->num, e.cell->ref}; }
+    static Quick cell_of(const Expr& e) { return {e.cell->num, e.cell->ref}; }
+    static Quick h_cell(CompiledRun&, MacroClass&, const Expr& e) { return cell_of(e); }
     // Numbers and one-value globals in place; every other shape through its handler.
     static Quick q(CompiledRun& r, MacroClass& m, const Expr& e) {
         if (e.op == ExprOp::konst) return {e.k, nullptr};
-        if (e.q == &h_cell) return {e.cell->num, e.cell->ref};
+        if (e.q == &h_cell) return cell_of(e);
         return e.q(r, m, e);
     }
     // A local without an index (the global of that name until its declaration has run).
@@ -184,7 +185,7 @@ public:
     template <int Form>
     static long long index_in(CompiledRun& r, MacroClass& m, const Expr& e) {
         if (Form == kNoIndex) return 0;
-        Quick i = Form == kGlobalIndex ? Quick{e.ca->cell->num, e.ca->cell->ref} : q(r, m, *e.ca);
+        Quick i = Form == kGlobalIndex ? cell_of(*e.ca) : q(r, m, *e.ca);
         return index_of(m, i.num, i.ref, e.index_pos);
     }
     // A read of a one-value global, no local of that name in the way.
@@ -247,7 +248,7 @@ public:
     // (Global: the dividend is a plain global, read in place)
     template <bool Global>
     static Quick h_mod_konst(CompiledRun& r, MacroClass& m, const Expr& e) {
-        Quick a = Global ? Quick{e.ca->cell->num, e.ca->cell->ref} : q(r, m, *e.ca);
+        Quick a = Global ? cell_of(*e.ca) : q(r, m, *e.ca);
         if (a.ref) fail(m, kErrParameter, e.pos);
         double b = e.cb->k;
         if (a.num >= 0.0 && a.num < 4294967296.0) {
@@ -266,7 +267,7 @@ public:
     template <bool Global>
     static Quick h_quotient(CompiledRun& r, MacroClass& m, const Expr& e) {
         const Expr& rem = *e.ca->cb;
-        Quick a = Global ? Quick{rem.ca->cell->num, rem.ca->cell->ref} : q(r, m, *rem.ca);
+        Quick a = Global ? cell_of(*rem.ca) : q(r, m, *rem.ca);
         if (!a.ref && a.num >= 0.0 && a.num < 4294967296.0) {
             auto ia = static_cast<std::uint32_t>(a.num);
             if (static_cast<double>(ia) == a.num) {
@@ -1154,15 +1155,14 @@ void link_compiled(CompiledFunction& fn) {
         if (in.op == Ins::tree_pop) t = &fn.exprs[static_cast<std::size_t>(in.a)];
         if (!t) continue;
         auto konst = [](const Expr* e) { return e && e->op == ExprOp::konst; };
-        if (in.op == Ins::tree_pop && t->op == ExprOp::assign && !t->ca && t->var.slot < 0 && t->var.global &&
-            t->cb->op == ExprOp::arith && (t->cb->sub == '+' || t->cb->sub == '-') && CompiledRun::plain_global(t->cb->ca) &&
-            t->cb->ca->var.global == t->var.global && t->cell && konst(t->cb->cb))
+        if (in.op == Ins::tree_pop && t->op == ExprOp::assign && t->cell && t->cb->op == ExprOp::arith &&
+            (t->cb->sub == '+' || t->cb->sub == '-') && CompiledRun::plain_global(t->cb->ca) &&
+            t->cb->ca->cell == t->cell && konst(t->cb->cb))
             in.op = Ins::step_global;
         if (in.op == Ins::jump_true_tree && t->op == ExprOp::rel && t->sub >= kOpLess && t->sub <= kOpGreaterEq &&
             CompiledRun::plain_global(t->ca) && konst(t->cb)) {
             // the same test with the operand in place of the tree
             in.op = Ins::loop_global;
-            t->var = t->ca->var;
             t->cell = t->ca->cell;
         }
     }

@@ -184,6 +184,24 @@ TEST_F(ViewWindow, APickedSegmentOfARedPieceIsHighlightedInYellow) {
     EXPECT_EQ(red, 0);
 }
 
+std::vector<std::string> qt_warnings;
+
+TEST_F(ViewWindow, AnErrorBoxRaisedByTheDrawingsOwnPaintLeavesThePaintAlone) {
+    object* damaged = append_new_object(drawing(), kClassText);  // a text of two points
+    add_point(damaged, middle.x, middle.y, kPointVertex);
+    add_point(damaged, middle.x + 1, middle.y, kPointVertex);
+    damaged->data()->set_text("ab");
+    damaged->data()->set_height(1);
+    window->drawing_area()->mark_dirty();
+    qt_warnings.clear();
+    QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& m) { qt_warnings.push_back(m.toStdString()); });
+    window->drawing_area()->repaint();
+    qInstallMessageHandler(before);
+    EXPECT_EQ(asking.texts("error"), std::vector<std::string>{"System error: file=draw line=223"});
+    EXPECT_EQ(qt_warnings, std::vector<std::string>{}) << "no second paint inside the first";
+}
+
 TEST_F(ViewWindow, ZoomByARefusedFactorLeavesTheViewWithoutAnErrorBox) {
     const DrawView& v = program->draw_window.view();
     const double scale = v.scale(), ox = v.origin_x, oy = v.origin_y;

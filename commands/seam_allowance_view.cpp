@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/qt_dialogs.h"
+
 namespace kes {
 
 namespace {
@@ -131,6 +133,7 @@ SeamAllowanceDialogView::SeamAllowanceDialogView(SeamAllowanceForm& form, QWidge
     buttons->addWidget(cancel);
     top->addLayout(buttons);
     choose(form.option());
+    open_on_first_field(distance_);
 }
 
 void SeamAllowanceDialogView::choose(SeamAllowanceForm::Option o) {

@@ -335,13 +335,27 @@ int marker_colour(const static_point& d) {
     if (d.test(kFlagSecondSel)) return special ? 2 : 10;
     return special ? 3 : 11;
 }
+
+// Yellow shows as itself on the black background and, in XOR, as blue on the white one;
+// no marker colour is of its hue.
+constexpr int kSecondHighlightColour = 14;
+
+// The picked segments in the marker colour, unless the object is drawn in that colour's
+// hue (a red piece under the red highlight), where the highlight could not be seen.
+// Palette entries i and i + 8 are the dark and the light of one hue.
+int highlight_colour(const object* obj, const static_point& d) {
+    const int mc = marker_colour(d);
+    const int own = resolve_object_colour(obj, -2);
+    const bool same_hue = own >= 0 && own < 16 && (own & 7) == (mc & 7);
+    return same_hue ? kSecondHighlightColour : mc;
+}
 }  // namespace
 
 void draw_segment_highlight(MyFormGraphics& dev, object* obj, point* from) {
     if (!obj || !from || !drawable(obj)) return;
     const int style = dev.line_style();
     dev.set_line_style(kSelectedLineStyle);
-    draw_polygon_object(dev, obj, from, marker_colour(*from->data), true);
+    draw_polygon_object(dev, obj, from, highlight_colour(obj, *from->data), true);
     dev.set_line_style(style);
 }
 
@@ -388,7 +402,7 @@ void draw_vertex(point* p, MyFormGraphics& dev, object* obj, int mode, bool xor_
     if (d.test(kFlagOption2) && mode != -1) {
         // Only the segments: the vertex's own marks are already shown.
         dev.set_line_style(kSelectedLineStyle);
-        draw_polygon_object(dev, obj, p, mc, true);
+        draw_polygon_object(dev, obj, p, highlight_colour(obj, d), true);
     }
 }
 

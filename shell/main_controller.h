@@ -90,6 +90,8 @@ public:
     virtual void menus_changed() {}
     virtual void status_changed(bool forced) { (void)forced; }
     virtual void repaint_drawing() {}
+    // The drawing area shows at once what has been drawn into its picture so far.
+    virtual void show_drawing_now() {}
     virtual void cursor_busy() {}
     virtual void cursor_normal() {}
     // Closing was asked for (the Quit command): close through the event loop.
@@ -187,6 +189,7 @@ public:
     // Window effects the engine and the other parts ask for through the reporter.
     void on_update_status(bool forced);
     void on_repaint() { sink_->repaint_drawing(); }
+    void show_drawing_now() { sink_->show_drawing_now(); }
     void on_help_contents();
     void on_help_context(std::uint32_t context);
     void on_menu_check(std::string_view item, bool checked);
@@ -254,16 +257,16 @@ public:
 
     void show_prompt(std::string_view text) override { modal_.show_prompt(text); }
     void append_prompt(std::string_view text) override { modal_.append_prompt(text); }
-    void show_error(std::string_view text) override { modal_.show_error(text); }
-    void show_message(std::string_view text) override { modal_.show_message(text); }
-    bool ask_yes_no(std::string_view text) override { return modal_.ask_yes_no(text); }
-    YesNoCancel ask_yes_no_cancel(std::string_view text) override { return modal_.ask_yes_no_cancel(text); }
+    void show_error(std::string_view text) override { over_drawing().show_error(text); }
+    void show_message(std::string_view text) override { over_drawing().show_message(text); }
+    bool ask_yes_no(std::string_view text) override { return over_drawing().ask_yes_no(text); }
+    YesNoCancel ask_yes_no_cancel(std::string_view text) override { return over_drawing().ask_yes_no_cancel(text); }
     int choose_from_list(std::string_view caption, const std::vector<std::string>& items) override {
-        return modal_.choose_from_list(caption, items);
+        return over_drawing().choose_from_list(caption, items);
     }
-    bool edit_fields(FieldForm& form) override { return modal_.edit_fields(form); }
+    bool edit_fields(FieldForm& form) override { return over_drawing().edit_fields(form); }
     std::optional<std::filesystem::path> choose_file(const FileRequest& request) override {
-        return modal_.choose_file(request);
+        return over_drawing().choose_file(request);
     }
 
     void cursor_busy() override;
@@ -277,6 +280,12 @@ public:
     void set_menu_check(std::string_view item, bool checked) override;
 
 private:
+    // A box asks about what was just drawn (a picked run, a rubber band): the window shows
+    // it before the box opens over it.
+    Reporter& over_drawing() {
+        if (controller_) controller_->show_drawing_now();
+        return modal_;
+    }
     Reporter& modal_;
     MainController* controller_ = nullptr;
 };

@@ -256,6 +256,13 @@ void MainWindowView::status_changed(bool forced) {
 
 void MainWindowView::repaint_drawing() { area_->mark_dirty(); }
 
+// XOR drawing reaches the screen with the next paint, which the area asks for only once
+// the handler that drew has returned; a box opened before that would cover an old picture.
+void MainWindowView::show_drawing_now() {
+    // A box raised by the drawing's own paint (a system error) finds it being shown.
+    if (area_->isVisible() && !area_->testAttribute(Qt::WA_WState_InPaintEvent)) area_->repaint();
+}
+
 // The dialogs' backend keeps the hourglass; the window adds nothing of its own.
 void MainWindowView::cursor_busy() {}
 void MainWindowView::cursor_normal() {}

@@ -73,6 +73,7 @@ public:
     void menus_changed() override;
     void status_changed(bool forced) override;
     void repaint_drawing() override;
+    void show_drawing_now() override;
     void cursor_busy() override;
     void cursor_normal() override;
     void close_requested() override;

@@ -84,11 +84,12 @@ QtFieldsDialog::QtFieldsDialog(const FieldForm& form, QWidget* parent) : QDialog
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(322, form.height);
-    // The dialog opens ready to type over the first proposal.
-    if (!edits_.empty()) {
-        edits_.front()->setFocus(Qt::OtherFocusReason);
-        select_from_start(edits_.front());
-    }
+    if (!edits_.empty()) open_on_first_field(edits_.front());
+}
+
+void open_on_first_field(QLineEdit* e) {
+    e->setFocus(Qt::OtherFocusReason);
+    select_from_start(e);
 }
 
 void QtFieldsDialog::store(FieldForm& form) const {

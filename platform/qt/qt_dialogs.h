@@ -45,6 +45,11 @@ private:
     QPushButton* cancel_;
 };
 
+// A dialog opens on its first field: focused, its whole text selected with the cursor at
+// its start, so typing replaces the proposal and a text wider than the box shows its
+// beginning. Called while the dialog is built.
+void open_on_first_field(QLineEdit* e);
+
 // The filter list for QFileDialog: "Font File (*.chr) (*.CHR *.chr)", the patterns in
 // both cases, since names on Linux keep theirs.
 QStringList qt_file_filters(const std::string& filter);

@@ -236,6 +236,34 @@ TEST_F(RendererTest, SelectedObjectsDrawInXorWithTheSelectedPen) {
     EXPECT_EQ(rr.lines()[0].pen.width, 2);
 }
 
+TEST_F(RendererTest, APickedSegmentShowsInYellowOnAnObjectOfItsOwnHue) {
+    struct Case {
+        int colour;
+        unsigned set;  // 0 pick one (light red), 1 pick two (light green)
+        int highlight;
+    };
+    const Case cases[] = {{15, 0, 12}, {4, 0, 14}, {12, 0, 14}, {2, 1, 14}, {4, 1, 10}};
+    for (const Case& c : cases) {
+        object* o = square();
+        o->data()->set_colour(c.colour);
+        point* p = o->first_point();
+        p->data->select(0x20 + c.set);
+        auto highlight_colours = [&] {
+            std::vector<int> out;
+            for (const WorldLine& l : world.lines)
+                if (l.xor_mode) out.push_back(l.colour);
+            return out;
+        };
+        world.clear();
+        draw_segment_highlight(world, o, p);
+        EXPECT_EQ(highlight_colours(), std::vector<int>{c.highlight}) << c.colour << " as picked";
+        world.clear();
+        draw_object(world, o, -2, false);
+        EXPECT_EQ(highlight_colours(), std::vector<int>{c.highlight}) << c.colour << " repainted";
+        destroy_object(rr.root.drawing, o);
+    }
+}
+
 TEST_F(RendererTest, OneVertexRedrawsAndTheirNotchMarks) {
     object* o = square();
     set_notch(o, nth(o, 1), kNotchDouble);

@@ -1,11 +1,15 @@
 // What the real main window shows and where its keys go, offscreen: the marker frame, a
-// picked segment, Zoom by a factor, and typing after a menu was closed.
+// picked segment and the run a seam allowance takes, Zoom by a factor, and typing after a
+// menu was closed.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+
+#include "commands/seam_allowance.h"
 
 #include "model/object.h"
 #include "model/point.h"
@@ -28,10 +32,11 @@ struct AskingDialogs : RecordingReporter {
 
 struct ViewWindow : ProgramWindow {
     AskingDialogs asking;
+    ScriptedSeamDialog seam;
     XY middle;  // the world point at the middle of the drawing area
 
     ViewWindow() {
-        open({.dialogs = asking});
+        open({.dialogs = asking, .seam_dialog = &seam});
         middle = world(450, 300);
     }
     XY at(double x, double y) const { return {middle.x + x, middle.y + y}; }
@@ -58,6 +63,16 @@ struct ViewWindow : ProgramWindow {
     int near(XY rel, ColorRef c) {
         const QPoint p = pixel(at(rel.x, rel.y));
         return pixels_in(c, p.x() - 2, p.y() - 2, p.x() + 2, p.y() + 2);
+    }
+    // The same on the window as the screen shows it: what was painted and put on screen,
+    // not what the area's picture holds.
+    int near_on_screen(XY rel, ColorRef c) {
+        const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+        const QPoint p = window->drawing_area()->mapTo(window.get(), pixel(at(rel.x, rel.y)));
+        int n = 0;
+        for (int y = p.y() - 2; y <= p.y() + 2; ++y)
+            for (int x = p.x() - 2; x <= p.x() + 2; ++x) n += argb_to_colorref(shown.pixel(x, y)) == c;
+        return n;
     }
 };
 
@@ -114,6 +129,77 @@ TEST_F(ViewWindow, APickedSegmentIsDrawnHighlightedAndPutBackWhenRefused) {
     EXPECT_EQ(seen[1].forward, 0) << "the refused run loses its highlight";
     EXPECT_EQ(seen[1].forward_plain, 10) << "and is drawn as before";
     EXPECT_GE(seen[1].backward, 20);
+}
+
+TEST_F(ViewWindow, ASeamAllowanceShowsEachRunItAsksAboutAndTakesTheOneShown) {
+    // A front: centre-front waist and hem, side hem, side waist.
+    object* front = outline({{0, 10}, {0, -10}, {8, -10}, {7, 10}});
+    QApplication::processEvents();
+    const ColorRef highlight = palette_colour(12);
+    struct Seen {
+        int centre_front = 0, round_the_side = 0;  // highlighted pixels near the runs' middles
+    };
+    std::vector<Seen> seen;  // at each question, on the screen
+    asking.on_ask = [&] {
+        QApplication::processEvents();  // as the box's own loop would, before it shows
+        seen.push_back({near_on_screen({0, 0}, highlight),
+                        near_on_screen({4, -10}, highlight) + near_on_screen({3.5, 10}, highlight)});
+    };
+    asking.yes_no_answers = {false, true};
+    seam.answers.push_back(ScriptedSeamDialog::answer("1", SeamAllowanceForm::kDoneOpen));
+    type_line("SeamAllowance");
+    click(at(0, 10));
+    key(Qt::Key_Escape);
+    click(at(0, -10));
+    key(Qt::Key_Escape);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_GE(seen[0].centre_front, 10) << "the centre front is shown picked";
+    EXPECT_EQ(seen[0].round_the_side, 0);
+    EXPECT_EQ(seen[1].centre_front, 0) << "the refused run is no longer shown";
+    EXPECT_GE(seen[1].round_the_side, 20) << "the reversed run is shown before the question comes back";
+    // Yes: the allowance runs round waist, side and hem, as shown.
+    const std::vector<object*> all = objects();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0], front);
+    int points = 0;
+    for (const point* p = all[1]->first_point(); p; p = p->next) ++points;
+    EXPECT_EQ(points, 4);
+}
+
+TEST_F(ViewWindow, APickedSegmentOfARedPieceIsHighlightedInYellow) {
+    outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}})->data()->set_colour(4);
+    ASSERT_EQ(near({5, 0}, palette_colour(4)), 5) << "the piece is painted red";
+    int red = -1, yellow = -1;
+    asking.on_ask = [&] {
+        red = near({5, 0}, palette_colour(12));
+        yellow = near({5, 0}, palette_colour(14));
+    };
+    asking.yes_no_answers = {true};
+    type_line("Dist");
+    click(at(0, 0));
+    key(Qt::Key_Escape);
+    click(at(10, 0));
+    key(Qt::Key_Escape);
+    EXPECT_GE(yellow, 10) << "two pixels wide over five";
+    EXPECT_EQ(red, 0);
+}
+
+std::vector<std::string> qt_warnings;
+
+TEST_F(ViewWindow, AnErrorBoxRaisedByTheDrawingsOwnPaintLeavesThePaintAlone) {
+    object* damaged = append_new_object(drawing(), kClassText);  // a text of two points
+    add_point(damaged, middle.x, middle.y, kPointVertex);
+    add_point(damaged, middle.x + 1, middle.y, kPointVertex);
+    damaged->data()->set_text("ab");
+    damaged->data()->set_height(1);
+    window->drawing_area()->mark_dirty();
+    qt_warnings.clear();
+    QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& m) { qt_warnings.push_back(m.toStdString()); });
+    window->drawing_area()->repaint();
+    qInstallMessageHandler(before);
+    EXPECT_EQ(asking.texts("error"), std::vector<std::string>{"System error: file=draw line=223"});
+    EXPECT_EQ(qt_warnings, std::vector<std::string>{}) << "no second paint inside the first";
 }
 
 TEST_F(ViewWindow, ZoomByARefusedFactorLeavesTheViewWithoutAnErrorBox) {

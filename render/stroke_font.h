@@ -25,6 +25,8 @@ inline constexpr int kFontSlotCount = 15;
 // Longest text the screen and page devices draw; longer texts are cut.
 inline constexpr size_t kScreenTextLimit = 87;
 inline constexpr const char* kDefaultFontName = "LITTLE.CHR";
+// The part of a text that the devices draw.
+inline std::string_view screen_text(std::string_view text) { return text.substr(0, kScreenTextLimit); }
 
 // A point of a glyph in font units: x from the pen position, y up from the baseline.
 struct FontPoint {

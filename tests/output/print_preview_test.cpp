@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <numbers>
 #include <random>
 #include <regex>
 
@@ -309,6 +311,62 @@ TEST_F(PreviewTest, MarkerLabelsComeFirstWithTheirFrame) {
     form.FormHide();
     EXPECT_EQ(root.drawing.first_object, piece);
     EXPECT_EQ(piece->next(), nullptr);
+}
+
+// A 10-inch square at the origin and a 4-inch square symbol "Sq" centred on its base point.
+struct SymbolDrawing : PreviewTest {
+    block* sq = nullptr;
+    SymbolDrawing() { build(); }
+    void build(int colour = 0) {
+        root.drawing.clear();
+        outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
+        sq = symbol("Sq", {{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}, colour);
+    }
+};
+
+TEST_F(SymbolDrawing, ExtentsTakeWhatThePageDrawsOfInsertionsAndDimensions) {
+    const double r = 4 * std::sqrt(2.0);  // the corner of Sq at 45 degrees and scale 2
+    struct Case {
+        const char* what;
+        std::function<void(SymbolDrawing&)> add;
+        double min_x, min_y, max_x, max_y;
+    };
+    const Case cases[] = {
+        {"far to the right", [](SymbolDrawing& t) { t.insert(t.sq, {70, 5}); }, 0, 0, 72, 10},
+        {"turned and scaled", [](SymbolDrawing& t) { t.insert(t.sq, {30, 5}, std::numbers::pi / 4, 2); },
+         0, 5 - r, 30 + r, 5 + r},
+        {"inside another symbol",
+         [](SymbolDrawing& t) {
+             block* pair = t.symbol("Pair", {{0, 0}, {1, 0}, {1, 1}});
+             t.insert(t.sq, {10, 0}, 0, 1, pair);
+             t.insert(pair, {50, -20});
+         },
+         0, -22, 62, 10},
+        {"of a missing definition", [](SymbolDrawing& t) { t.insert(nullptr, {70, 5}); }, 0, 0, 10, 10},
+    };
+    for (const Case& c : cases) {
+        build();
+        c.add(*this);
+        TPrintForm form(services);
+        form.print_extents_of_drawing();
+        EXPECT_NEAR(form.min_x, c.min_x, 1e-9) << c.what;
+        EXPECT_NEAR(form.min_y, c.min_y, 1e-9) << c.what;
+        EXPECT_NEAR(form.max_x, c.max_x, 1e-9) << c.what;
+        EXPECT_NEAR(form.max_y, c.max_y, 1e-9) << c.what;
+    }
+
+    // A narrow dimension below the square: its arrows come in from outside and its
+    // extension lines run past the dimension line.
+    root.drawing.clear();
+    object* dim = outline({{2, 0}, {2.5, 0}, {2.2, -3}});
+    dim->data()->set_kind(kKindDimension);
+    dim->data()->set_dimension_type('H');
+    TPrintForm form(services);
+    form.print_extents_of_drawing();
+    const Settings& st = root.state.settings;
+    EXPECT_LT(form.min_x, 2 - st.dim_size) << "the left arrow";
+    EXPECT_GT(form.max_x, 2.5 + st.dim_size) << "the right arrow";
+    EXPECT_LT(form.min_y, -3 - 0.5 * st.dim_size * st.dim_overshoot) << "the overshoot";
 }
 
 TEST_F(PreviewTest, PlottingWritesOneFramePerTileAndQueuesTheFile) {

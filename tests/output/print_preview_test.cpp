@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -12,6 +13,7 @@
 #include "model/object.h"
 #include "output/io_line_settings.h"
 #include "output_fixture.h"
+#include "platform/text_file.h"
 
 namespace kes::testing {
 namespace {
@@ -367,6 +369,95 @@ TEST_F(SymbolDrawing, ExtentsTakeWhatThePageDrawsOfInsertionsAndDimensions) {
     EXPECT_LT(form.min_x, 2 - st.dim_size) << "the left arrow";
     EXPECT_GT(form.max_x, 2.5 + st.dim_size) << "the right arrow";
     EXPECT_LT(form.min_y, -3 - 0.5 * st.dim_size * st.dim_overshoot) << "the overshoot";
+}
+
+// The plot of the drawing as sent: the pen positions of each frame in plotter units.
+struct PlottedFrames {
+    std::vector<std::vector<std::pair<long long, long long>>> frames;
+};
+PlottedFrames plotted(const std::string& sent) {
+    PlottedFrames out;
+    out.frames.emplace_back();
+    std::regex command(R"((FR|PU|PD|IW|IN|SP)([-0-9,]*))");
+    for (auto it = std::sregex_iterator(sent.begin(), sent.end(), command); it != std::sregex_iterator(); ++it) {
+        const std::string op = (*it)[1], args = (*it)[2];
+        if (op == "FR") out.frames.emplace_back();
+        if (op != "PU" && op != "PD") continue;
+        std::vector<long long> v;
+        std::regex number(R"(-?\d+)");
+        for (auto n = std::sregex_iterator(args.begin(), args.end(), number); n != std::sregex_iterator(); ++n)
+            v.push_back(std::stoll(n->str()));
+        for (size_t i = 0; i + 1 < v.size(); i += 2) out.frames.back().push_back({v[i], v[i + 1]});
+    }
+    return out;
+}
+
+TEST_F(SymbolDrawing, ThePlotHoldsEverySymbolWithinItsFrames) {
+    TestDir dir;
+    root.state.global.drawing_folder = dir.path;
+    plotter(46, 60, false);
+    const long long W = 46000, H = 60000;
+    struct Case {
+        const char* what;
+        XY at;
+        double rotation, scale;
+        long long from, to;  // the symbol's plotted x range, right of the square's left edge
+    };
+    const long long r = std::llround(4000 * std::sqrt(2.0));
+    const Case cases[] = {
+        {"far to the right", {70, 5}, 0, 1, 68000, 72000},
+        {"turned and scaled", {30, 5}, std::numbers::pi / 4, 2, 30000 - r, 30000 + r},
+    };
+    for (const Case& c : cases) {
+        build();
+        insert(sq, c.at, c.rotation, c.scale);
+        FakePlotPort port;
+        FakePlotLine line(port);
+        TIoLineSettingsForm plotter_form(root.state, root.output, reporter, line);
+        services.plotter = &plotter_form;
+        TPrintForm form(services);
+        form.print_extents_of_drawing();
+        form.tiled = true;
+        form.AlignmentMarks = false;  // they straddle the frames' corners by design
+        host.on_show = [](TPrintForm& f) { f.OnPrint(); };
+        EXPECT_EQ(form.ShowModal(), 1) << c.what;
+        ASSERT_TRUE(pump_until([&] { return plotter_form.QueList.empty(); })) << c.what;
+        const std::string sent = port.sent();
+        const PlottedFrames p = plotted(sent);
+        // Positions along the whole strip of frames, each frame following the last.
+        std::vector<std::pair<long long, long long>> strip;
+        for (size_t f = 0; f < p.frames.size(); ++f)
+            for (auto [x, y] : p.frames[f]) {
+                if (x == W && y == 0 && f + 1 == p.frames.size()) continue;  // the trailer's pen move
+                EXPECT_TRUE(x >= 0 && x <= W && y >= 0 && y <= H) << c.what << ": " << x << "," << y << " in frame " << f;
+                strip.push_back({x + W * static_cast<long long>(f), y});
+            }
+        ASSERT_FALSE(strip.empty()) << c.what;
+        long long left = LLONG_MAX;
+        for (auto [x, y] : strip) left = std::min(left, x);
+        long long lo = LLONG_MAX, hi = LLONG_MIN;
+        for (auto [x, y] : strip)
+            if (x - left > 10000) {
+                lo = std::min(lo, x - left);
+                hi = std::max(hi, x - left);
+            }
+        EXPECT_NEAR(lo, c.from, 2) << c.what;
+        EXPECT_NEAR(hi, c.to, 2) << c.what;
+
+        // hp2xx reads every frame of it (the piece after the last frame is the trailer).
+        size_t from = 0;
+        for (int f = 0;; ++f) {
+            const size_t at = sent.find("FR;", from);
+            if (at == std::string::npos) break;
+            const std::string frame = sent.substr(from, at - from);
+            TestDir d;
+            write_file_atomic(d.path / "page.plt", (f == 0 ? "" : "IN;SP1") + frame + "PU;\r\n");
+            const std::string cmd = "hp2xx -q -m png -f " + (d.path / "page.png").string() + " " +
+                                    (d.path / "page.plt").string() + " > /dev/null 2>&1";
+            EXPECT_EQ(std::system(cmd.c_str()), 0) << c.what << ", frame " << f;
+            from = at + 3;
+        }
+    }
 }
 
 TEST_F(PreviewTest, PlottingWritesOneFramePerTileAndQueuesTheFile) {

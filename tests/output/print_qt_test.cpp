@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPrinter>
@@ -167,6 +168,49 @@ TEST_F(PrintQtTest, NothingIsPrintedInThePageMargins) {
     for (double x = margins.right() + 0.05; x < paper.right() - 0.05; x += 0.02)
         EXPECT_FALSE(dark(page.pixel(static_cast<int>(x * 50), row))) << "right margin at " << x;
     form.FormHide();
+}
+
+TEST_F(PrintQtTest, AFarSymbolIsPrintedOnItsPage) {
+    const double pw = page_width_inches(qctx), ph = page_height_inches(qctx);
+    const QRectF margins = pdf.pageLayout().paintRect(QPageLayout::Inch);
+    square(0, 0, 10);
+    insert(symbol("Sq", {{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}, 1), {70, 5});
+    TPrintForm form(services);
+    form.print_extents_of_drawing();
+    form.tiled = true;
+    form.FormShow();
+    EXPECT_GE(form.tile_corner(0, form.columns - 1).x + pw, 72.0) << "the pages reach the symbol's right edge";
+    int page = 0;
+    XY corner;
+    for (int r = 0; r < form.rows && !page; ++r)
+        for (int c = 0; c < form.columns && !page; ++c) {
+            corner = form.tile_corner(r, c);
+            if (corner.x <= 70 && 70 < corner.x + pw && corner.y <= 5 && 5 < corner.y + ph) page = r * form.columns + c + 1;
+        }
+    ASSERT_GT(page, 0) << "no page holds the symbol";
+    root.output.preview_zoom = 1.0;
+    {
+        QtPrinterDocument doc(pdf, root.view, &root.fonts);
+        PrintThread job(form, doc);
+        ASSERT_TRUE(job.start());
+        while (job.step()) {
+        }
+        EXPECT_EQ(job.finish(), 1);
+    }
+    form.FormHide();
+    EXPECT_EQ(pdf_pages(), form.rows * form.columns);
+    const std::string png = (dir.path / "s").string(), n = std::to_string(page);
+    ASSERT_EQ(std::system(("pdftoppm -r 50 -f " + n + " -l " + n + " -png " + (dir.path / "out.pdf").string() + " " + png).c_str()), 0);
+    QString name = QString::fromStdString(png + "-" + n + ".png");
+    if (!QFile::exists(name)) name = QString::fromStdString(png + "-" + std::string(2 - std::min<size_t>(2, n.size()), '0') + n + ".png");
+    QImage img(name);
+    ASSERT_FALSE(img.isNull()) << name.toStdString();
+    auto pixel = [&](double x, double y) {
+        return img.pixel(static_cast<int>((margins.left() + x - corner.x) * 50),
+                         static_cast<int>((margins.top() + corner.y + ph - y) * 50));
+    };
+    EXPECT_TRUE(dark(pixel(70, 5))) << "inside the symbol";
+    EXPECT_FALSE(dark(pixel(72.5, 5))) << "beside it";
 }
 
 // Yellow grading arrows count as ink.

@@ -267,7 +267,7 @@ void TPrintForm::print_extents_of_selection(const std::vector<object*>& objects)
     max_x = max_y = -kLargestReal;
     for (object* o : objects) {
         Extents e;
-        if (!o || !o->is_visible() || o->data()->layer() == -1 || !object_extents_exact(o, e)) continue;
+        if (!o || !o->is_visible() || o->data()->layer() == -1 || !drawn_extents(o, &ctx_.root.fonts, e)) continue;
         min_x = std::min(min_x, e.min_x);
         min_y = std::min(min_y, e.min_y);
         max_x = std::max(max_x, e.max_x);

@@ -239,7 +239,7 @@ void MyFormGraphics::vertex_dot(const point* p) {
 void MyFormGraphics::text(double x, double y, double angle, double height, double width, int mode, int slot,
                           std::string_view text) {
     if (!canvas_) return;
-    text = text.substr(0, kScreenTextLimit);
+    text = screen_text(text);
     if (text.empty()) return;
     if (!fonts_ || !fonts_->ensure_font(slot)) mode = 1;
     if (mode == 0 || mode == 3) {

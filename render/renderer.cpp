@@ -169,6 +169,88 @@ void draw_object_at(MyFormGraphics& dev, object* obj, int colour, bool xor_flag,
 
 }  // namespace
 
+namespace {
+
+// Draws nothing and keeps the box, in world inches, of every line, polygon and glyph
+// stroke it is given.
+class ExtentsDevice : public MyFormGraphics {
+public:
+    ExtentsDevice(const DrawView& view, StrokeFontTable* fonts) : MyFormGraphics(view, nullptr, fonts) {}
+
+    void line(double x1, double y1, double x2, double y2) override {
+        add(x1, y1);
+        add(x2, y2);
+    }
+    void polygon(std::span<const XY> points) override {
+        for (const XY& p : points) add(p.x, p.y);
+    }
+    void vertex_dot(const point* p) override {
+        if (p) add(p->x(), p->y());
+    }
+    void text(double x, double y, double angle, double height, double width, int, int slot,
+              std::string_view text) override {
+        text = screen_text(text);
+        if (!text.empty() && fonts() && fonts()->ensure_font(slot))
+            fonts()->draw_text(*this, text, x, y, angle, height, width, slot);
+    }
+
+    bool any = false;
+    Extents box;
+
+private:
+    void add(double x, double y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        if (!any) {
+            box = {x, x, y, y};
+            any = true;
+        } else {
+            box.include(x, y);
+        }
+    }
+};
+
+bool drawn_extents_at(const object* obj, StrokeFontTable* fonts, Extents& e, int depth) {
+    if (!obj || !obj->first_point()) return false;
+    const char kind = obj->kind();
+    if (kind == kKindOutline) return object_extents_exact(obj, e);
+    bool any = false;
+    auto add = [&](const Extents& b) {
+        if (!any) {
+            e = b;
+            any = true;
+        } else {
+            e.include(b);
+        }
+    };
+    if (kind == kKindInsert) {
+        // The members as the renderer makes them, each measured as what it is.
+        if (depth > kMaxInsertDepth || !obj->data()->insertion()) return false;
+        Drawing& d = obj->drawing();
+        for (const object* member = insert_first_member(obj); member; member = member->next()) {
+            object* m = alloc_object(d, kClassOutline);
+            if (!m) break;
+            Extents me;
+            if (instantiate_insert_member(obj, m, member) == 1 && drawn_extents_at(m, fonts, me, depth + 1)) add(me);
+            destroy_object(d, m);
+        }
+        return any;
+    }
+    if (kind != kKindText && kind != kKindDimension) return false;
+    Extents box;
+    if (object_extents(obj, box)) add(box);
+    DrawView view(obj->drawing());
+    ExtentsDevice dev(view, fonts);
+    draw_object_at(dev, const_cast<object*>(obj), -2, false, nullptr, false, true, depth);
+    if (dev.any) add(dev.box);
+    return any;
+}
+
+}  // namespace
+
+bool drawn_extents(const object* obj, StrokeFontTable* fonts, Extents& e) {
+    return drawn_extents_at(obj, fonts, e, 0);
+}
+
 int resolve_object_colour(const object* obj, int colour) {
     const generic_object& g = *obj->data();
     const ProgramState& s = obj->drawing().state;

@@ -14,6 +14,8 @@ namespace kes {
 
 class MyFormGraphics;
 class ProgramState;
+class StrokeFontTable;
+struct Extents;
 class object;
 struct point;
 struct MarkerArea;
@@ -35,6 +37,12 @@ void draw_text_object(MyFormGraphics& dev, const object* obj, int mode);
 void draw_insertion_members(MyFormGraphics& dev, object* insertion, int colour, bool xor_flag, bool skip_text,
                             bool force = false);
 void draw_marker_area_frame(const MarkerArea& area, MyFormGraphics& dev);
+
+// The box, in inches, of what a page shows of the object: an outline's exact box (arcs
+// sampled), an insertion's members moved, turned and scaled as they are drawn (nested
+// ones too), a text's box and a dimension's box with every stroke the renderer draws for
+// them (labels, arrows, extension lines). False when nothing is drawn.
+bool drawn_extents(const object* obj, StrokeFontTable* fonts, Extents& e);
 
 // The colour a draw with `colour` resolves to for the object.
 int resolve_object_colour(const object* obj, int colour);

@@ -35,29 +35,82 @@ int to_pixel_offset(double v) {
     return static_cast<int>(std::lround(v));
 }
 
-}  // namespace
+// Windows-1252 0x80..0x9F; 0 where the code page has no character.
+constexpr char32_t kHighCodes[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-const StrokeGlyph* StrokeFont::glyph(char c) const {
-    int code = static_cast<std::int8_t>(c);
-    if (code < first || code >= first + count) return nullptr;
-    size_t i = static_cast<size_t>(code - first);
-    return i < glyphs.size() ? &glyphs[i] : nullptr;
+bool is_cp1252_byte(unsigned char b) { return b < 0x80 || b >= 0xA0 || kHighCodes[b - 0x80] != 0; }
+
+unsigned char cp1252_code(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
+    for (unsigned i = 0; i < 32; ++i)
+        if (kHighCodes[i] == c) return static_cast<unsigned char>(0x80 + i);
+    return '?';
 }
 
-int StrokeFont::advance(char c) const {
-    const StrokeGlyph* g = glyph(c);
+// The length of the valid UTF-8 sequence at `at` with its character, or 0.
+size_t utf8_sequence(std::string_view s, size_t at, char32_t& c) {
+    const auto b = static_cast<unsigned char>(s[at]);
+    const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (n == 0 || at + n > s.size()) return 0;
+    c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    for (size_t k = 1; k < n; ++k) {
+        const auto t = static_cast<unsigned char>(s[at + k]);
+        if ((t >> 6) != 2) return 0;
+        c = (c << 6) | (t & 0x3F);
+    }
+    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return n;
+}
+
+}  // namespace
+
+unsigned char next_glyph_code(std::string_view text, size_t& at) {
+    char32_t c = 0;
+    const size_t n = utf8_sequence(text, at, c);
+    if (n == 0) {
+        const auto b = static_cast<unsigned char>(text[at++]);
+        return is_cp1252_byte(b) ? b : '?';
+    }
+    at += n;
+    return cp1252_code(c);
+}
+
+std::string_view screen_text(std::string_view text) {
+    size_t at = 0;
+    for (size_t n = 0; n < kScreenTextLimit && at < text.size(); ++n) next_glyph_code(text, at);
+    return text.substr(0, at);
+}
+
+const StrokeGlyph* StrokeFont::glyph(unsigned char code) const {
+    // The first code is a byte like the codes, whatever sign the header's byte has.
+    const int i = code - static_cast<std::uint8_t>(first);
+    if (i < 0 || i >= count) return nullptr;
+    return static_cast<size_t>(i) < glyphs.size() ? &glyphs[static_cast<size_t>(i)] : nullptr;
+}
+
+const StrokeGlyph* StrokeFont::shown_glyph(unsigned char code) const {
+    const StrokeGlyph* g = glyph(code);
+    return g ? g : glyph('?');
+}
+
+int StrokeFont::advance(unsigned char code) const {
+    const StrokeGlyph* g = shown_glyph(code);
     return g ? g->advance : 0;
 }
 
 int StrokeFont::text_advance(std::string_view text) const {
     int sum = 0;
-    for (char c : text) sum += advance(c);
+    for (size_t at = 0; at < text.size();) sum += advance(next_glyph_code(text, at));
     return sum;
 }
 
-std::vector<FontPolyline> StrokeFont::polylines(char c) const {
+std::vector<FontPolyline> StrokeFont::polylines(unsigned char code) const {
     std::vector<FontPolyline> out;
-    const StrokeGlyph* g = glyph(c);
+    const StrokeGlyph* g = glyph(code);
     if (!g) return out;
     FontPoint cur{0, 0};
     FontPolyline line;
@@ -161,9 +214,9 @@ std::unique_ptr<StrokeFont> read_stroke_font(const std::filesystem::path& file, 
     }
 }
 
-double draw_glyph(StrokeSink& out, const StrokeFont& font, char c, double x, double y, double angle, double height,
-                  double width, double k) {
-    const StrokeGlyph* g = font.glyph(c);
+double draw_glyph(StrokeSink& out, const StrokeFont& font, unsigned char code, double x, double y, double angle,
+                  double height, double width, double k) {
+    const StrokeGlyph* g = font.shown_glyph(code);
     if (!g) return 0.0;
     const double ca = std::cos(angle);
     const double sa = std::sin(angle);
@@ -336,14 +389,17 @@ bool StrokeFontTable::draw_text(StrokeSink& out, std::string_view text, double x
     const double ca = std::cos(angle);
     const double sa = std::sin(angle);
     double d = 0.0;
-    for (char c : text) d += kes::draw_glyph(out, *f, c, x + d * ca, y + d * sa, angle, height, width, f->inv_cap_x);
+    for (size_t at = 0; at < text.size();) {
+        const unsigned char code = next_glyph_code(text, at);
+        d += kes::draw_glyph(out, *f, code, x + d * ca, y + d * sa, angle, height, width, f->inv_cap_x);
+    }
     return true;
 }
 
-double StrokeFontTable::draw_glyph(StrokeSink& out, char c, double x, double y, double angle, double height,
-                                   double width, int slot) {
+double StrokeFontTable::draw_glyph(StrokeSink& out, unsigned char code, double x, double y, double angle,
+                                   double height, double width, int slot) {
     const StrokeFont* f = ready_font(slot);
-    return f ? kes::draw_glyph(out, *f, c, x, y, angle, height, width, f->inv_cap_x) : 0.0;
+    return f ? kes::draw_glyph(out, *f, code, x, y, angle, height, width, f->inv_cap_x) : 0.0;
 }
 
 TextBoxOffsets StrokeFontTable::text_box_offsets(std::string_view text, double angle, double height, double width,

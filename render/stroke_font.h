@@ -26,6 +26,13 @@ inline constexpr int kFontSlotCount = 15;
 inline constexpr size_t kScreenTextLimit = 87;
 inline constexpr const char* kDefaultFontName = "LITTLE.CHR";
 
+// Texts are UTF-8, or bytes of Windows-1252 in older drawings. The glyph of a character
+// is its Windows-1252 byte: each byte that is no part of valid UTF-8 stands for its own
+// Windows-1252 character, and a character the code page lacks is shown as "?".
+unsigned char next_glyph_code(std::string_view text, size_t& at);
+// The first kScreenTextLimit characters of a text: the part that the devices draw.
+std::string_view screen_text(std::string_view text);
+
 // A point of a glyph in font units: x from the pen position, y up from the baseline.
 struct FontPoint {
     int x = 0;
@@ -51,12 +58,14 @@ struct StrokeFont {
     double inv_cap_y = 0.0;
     std::vector<StrokeGlyph> glyphs;
 
-    // The glyph of a character (its byte taken as signed), null when the font has none.
-    const StrokeGlyph* glyph(char c) const;
-    int advance(char c) const;
+    // The glyph of a Windows-1252 code, null when the font has none.
+    const StrokeGlyph* glyph(unsigned char code) const;
+    // The glyph drawn for the code: its own, else the font's "?".
+    const StrokeGlyph* shown_glyph(unsigned char code) const;
+    int advance(unsigned char code) const;
     int text_advance(std::string_view text) const;
     // The glyph's strokes as polylines in font units (single points left out).
-    std::vector<FontPolyline> polylines(char c) const;
+    std::vector<FontPolyline> polylines(unsigned char code) const;
 };
 
 // Decodes a 7-bit two's-complement stroke coordinate (bit 7, the operation, ignored).
@@ -77,12 +86,12 @@ public:
     virtual void stroke_line(double x1, double y1, double x2, double y2) = 0;
 };
 
-// Draws one character with its baseline-left point at (x, y), turned by `angle`
-// (radians), `height` and `width` the world sizes of the cap height across and along
-// the baseline; k is 1 / cap height. Returns the advance in world units, 0 when the
-// font has no glyph for the character.
-double draw_glyph(StrokeSink& out, const StrokeFont& font, char c, double x, double y, double angle, double height,
-                  double width, double k);
+// Draws one character (a Windows-1252 code) with its baseline-left point at (x, y),
+// turned by `angle` (radians), `height` and `width` the world sizes of the cap height
+// across and along the baseline; k is 1 / cap height. Returns the advance in world
+// units, 0 when the font has neither the character's glyph nor a "?".
+double draw_glyph(StrokeSink& out, const StrokeFont& font, unsigned char code, double x, double y, double angle,
+                  double height, double width, double k);
 
 // The width of a text in the main window's own font, for boxes drawn without a font.
 using UiTextWidth = std::function<int(std::string_view)>;
@@ -136,7 +145,8 @@ public:
     // font can be made ready, and the caller shows the box instead.
     bool draw_text(StrokeSink& out, std::string_view text, double x, double y, double angle, double height,
                    double width, int slot);
-    double draw_glyph(StrokeSink& out, char c, double x, double y, double angle, double height, double width, int slot);
+    double draw_glyph(StrokeSink& out, unsigned char code, double x, double y, double angle, double height,
+                      double width, int slot);
 
     // Corners of a text's box in pixels at view scale s. Without a font the box is as
     // wide as the text in the main window's font, scaled so that a "W" is s * width.

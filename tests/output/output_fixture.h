@@ -13,6 +13,7 @@
 
 #include "model/object.h"
 #include "model/point.h"
+#include "model/symbols.h"
 #include "output/output_pages.h"
 #include "output/plot_port.h"
 #include "platform/main_thread.h"
@@ -32,6 +33,32 @@ struct OutputRoot {
         object* o = append_new_object(root.drawing, kClassOutline);
         for (size_t i = 0; i < pts.size(); ++i)
             add_point(o, pts[i].x, pts[i].y, !closed && i + 1 == pts.size() ? kPointOpen : kPointVertex);
+        return o;
+    }
+    // A definition of one closed outline, filled in `colour` when that is not 0.
+    block* symbol(const char* name, const std::vector<XY>& pts, int colour = 0) {
+        block* def = new_symbol_def(root.drawing);
+        def->set_name(name, reporter);
+        object* m = alloc_object(root.drawing, kClassOutline);
+        def->append(m);
+        for (const XY& p : pts) add_point(m, p.x, p.y, kPointVertex);
+        if (colour != 0) {
+            m->data()->set_colour(colour);
+            m->data()->set_fill_pattern(1);
+        }
+        return def;
+    }
+    // An insertion of `def` at `at`, appended to the drawing, or to `into` when given.
+    object* insert(block* def, XY at, double rotation = 0.0, double scale = 1.0, block* into = nullptr) {
+        object* o = into ? alloc_object(root.drawing, kClassOutline) : append_new_object(root.drawing, kClassOutline);
+        if (into) into->append(o);
+        o->data()->set_kind(kKindInsert);
+        auto rec = std::make_unique<instance_data>();
+        rec->definition = def;
+        rec->rotation = rotation;
+        rec->scale_x = rec->scale_y = scale;
+        o->data()->set_insertion(std::move(rec));
+        add_point(o, at.x, at.y, kPointInsert);
         return o;
     }
     void plotter(double w, double h, bool hpgl2) {

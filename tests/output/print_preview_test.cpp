@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <functional>
+#include <numbers>
 #include <random>
 #include <regex>
 
 #include "model/object.h"
 #include "output/io_line_settings.h"
 #include "output_fixture.h"
+#include "platform/text_file.h"
 
 namespace kes::testing {
 namespace {
@@ -309,6 +313,151 @@ TEST_F(PreviewTest, MarkerLabelsComeFirstWithTheirFrame) {
     form.FormHide();
     EXPECT_EQ(root.drawing.first_object, piece);
     EXPECT_EQ(piece->next(), nullptr);
+}
+
+// A 10-inch square at the origin and a 4-inch square symbol "Sq" centred on its base point.
+struct SymbolDrawing : PreviewTest {
+    block* sq = nullptr;
+    SymbolDrawing() { build(); }
+    void build(int colour = 0) {
+        root.drawing.clear();
+        outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
+        sq = symbol("Sq", {{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}, colour);
+    }
+};
+
+TEST_F(SymbolDrawing, ExtentsTakeWhatThePageDrawsOfInsertionsAndDimensions) {
+    const double r = 4 * std::sqrt(2.0);  // the corner of Sq at 45 degrees and scale 2
+    struct Case {
+        const char* what;
+        std::function<void(SymbolDrawing&)> add;
+        double min_x, min_y, max_x, max_y;
+    };
+    const Case cases[] = {
+        {"far to the right", [](SymbolDrawing& t) { t.insert(t.sq, {70, 5}); }, 0, 0, 72, 10},
+        {"turned and scaled", [](SymbolDrawing& t) { t.insert(t.sq, {30, 5}, std::numbers::pi / 4, 2); },
+         0, 5 - r, 30 + r, 5 + r},
+        {"inside another symbol",
+         [](SymbolDrawing& t) {
+             block* pair = t.symbol("Pair", {{0, 0}, {1, 0}, {1, 1}});
+             t.insert(t.sq, {10, 0}, 0, 1, pair);
+             t.insert(pair, {50, -20});
+         },
+         0, -22, 62, 10},
+        {"of a missing definition", [](SymbolDrawing& t) { t.insert(nullptr, {70, 5}); }, 0, 0, 10, 10},
+    };
+    for (const Case& c : cases) {
+        build();
+        c.add(*this);
+        TPrintForm form(services);
+        form.print_extents_of_drawing();
+        EXPECT_NEAR(form.min_x, c.min_x, 1e-9) << c.what;
+        EXPECT_NEAR(form.min_y, c.min_y, 1e-9) << c.what;
+        EXPECT_NEAR(form.max_x, c.max_x, 1e-9) << c.what;
+        EXPECT_NEAR(form.max_y, c.max_y, 1e-9) << c.what;
+    }
+
+    // A narrow dimension below the square: its arrows come in from outside and its
+    // extension lines run past the dimension line.
+    root.drawing.clear();
+    object* dim = outline({{2, 0}, {2.5, 0}, {2.2, -3}});
+    dim->data()->set_kind(kKindDimension);
+    dim->data()->set_dimension_type('H');
+    TPrintForm form(services);
+    form.print_extents_of_drawing();
+    const Settings& st = root.state.settings;
+    EXPECT_LT(form.min_x, 2 - st.dim_size) << "the left arrow";
+    EXPECT_GT(form.max_x, 2.5 + st.dim_size) << "the right arrow";
+    EXPECT_LT(form.min_y, -3 - 0.5 * st.dim_size * st.dim_overshoot) << "the overshoot";
+}
+
+// The plot of the drawing as sent: the pen positions of each frame in plotter units.
+struct PlottedFrames {
+    std::vector<std::vector<std::pair<long long, long long>>> frames;
+};
+PlottedFrames plotted(const std::string& sent) {
+    PlottedFrames out;
+    out.frames.emplace_back();
+    std::regex command(R"((FR|PU|PD|IW|IN|SP)([-0-9,]*))");
+    for (auto it = std::sregex_iterator(sent.begin(), sent.end(), command); it != std::sregex_iterator(); ++it) {
+        const std::string op = (*it)[1], args = (*it)[2];
+        if (op == "FR") out.frames.emplace_back();
+        if (op != "PU" && op != "PD") continue;
+        std::vector<long long> v;
+        std::regex number(R"(-?\d+)");
+        for (auto n = std::sregex_iterator(args.begin(), args.end(), number); n != std::sregex_iterator(); ++n)
+            v.push_back(std::stoll(n->str()));
+        for (size_t i = 0; i + 1 < v.size(); i += 2) out.frames.back().push_back({v[i], v[i + 1]});
+    }
+    return out;
+}
+
+TEST_F(SymbolDrawing, ThePlotHoldsEverySymbolWithinItsFrames) {
+    TestDir dir;
+    root.state.global.drawing_folder = dir.path;
+    plotter(46, 60, false);
+    const long long W = 46000, H = 60000;
+    struct Case {
+        const char* what;
+        XY at;
+        double rotation, scale;
+        long long from, to;  // the symbol's plotted x range, right of the square's left edge
+    };
+    const long long r = std::llround(4000 * std::sqrt(2.0));
+    const Case cases[] = {
+        {"far to the right", {70, 5}, 0, 1, 68000, 72000},
+        {"turned and scaled", {30, 5}, std::numbers::pi / 4, 2, 30000 - r, 30000 + r},
+    };
+    for (const Case& c : cases) {
+        build();
+        insert(sq, c.at, c.rotation, c.scale);
+        FakePlotPort port;
+        FakePlotLine line(port);
+        TIoLineSettingsForm plotter_form(root.state, root.output, reporter, line);
+        services.plotter = &plotter_form;
+        TPrintForm form(services);
+        form.print_extents_of_drawing();
+        form.tiled = true;
+        form.AlignmentMarks = false;  // they straddle the frames' corners by design
+        host.on_show = [](TPrintForm& f) { f.OnPrint(); };
+        EXPECT_EQ(form.ShowModal(), 1) << c.what;
+        ASSERT_TRUE(pump_until([&] { return plotter_form.QueList.empty(); })) << c.what;
+        const std::string sent = port.sent();
+        const PlottedFrames p = plotted(sent);
+        // Positions along the whole strip of frames, each frame following the last.
+        std::vector<std::pair<long long, long long>> strip;
+        for (size_t f = 0; f < p.frames.size(); ++f)
+            for (auto [x, y] : p.frames[f]) {
+                if (x == W && y == 0 && f + 1 == p.frames.size()) continue;  // the trailer's pen move
+                EXPECT_TRUE(x >= 0 && x <= W && y >= 0 && y <= H) << c.what << ": " << x << "," << y << " in frame " << f;
+                strip.push_back({x + W * static_cast<long long>(f), y});
+            }
+        ASSERT_FALSE(strip.empty()) << c.what;
+        long long left = LLONG_MAX;
+        for (auto [x, y] : strip) left = std::min(left, x);
+        long long lo = LLONG_MAX, hi = LLONG_MIN;
+        for (auto [x, y] : strip)
+            if (x - left > 10000) {
+                lo = std::min(lo, x - left);
+                hi = std::max(hi, x - left);
+            }
+        EXPECT_NEAR(lo, c.from, 2) << c.what;
+        EXPECT_NEAR(hi, c.to, 2) << c.what;
+
+        // hp2xx reads every frame of it (the piece after the last frame is the trailer).
+        size_t from = 0;
+        for (int f = 0;; ++f) {
+            const size_t at = sent.find("FR;", from);
+            if (at == std::string::npos) break;
+            const std::string frame = sent.substr(from, at - from);
+            TestDir d;
+            write_file_atomic(d.path / "page.plt", (f == 0 ? "" : "IN;SP1") + frame + "PU;\r\n");
+            const std::string cmd = "hp2xx -q -m png -f " + (d.path / "page.png").string() + " " +
+                                    (d.path / "page.plt").string() + " > /dev/null 2>&1";
+            EXPECT_EQ(std::system(cmd.c_str()), 0) << c.what << ", frame " << f;
+            from = at + 3;
+        }
+    }
 }
 
 TEST_F(PreviewTest, PlottingWritesOneFramePerTileAndQueuesTheFile) {

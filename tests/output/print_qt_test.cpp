@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPrinter>
@@ -14,6 +15,7 @@
 #include "output/print_preview_form_qt.h"
 #include "output/print_status_form_qt.h"
 #include "platform/qt/qt_printer_metrics.h"
+#include "render/stroke_font.h"
 #include "output_fixture.h"
 #include "platform/text_file.h"
 
@@ -167,6 +169,108 @@ TEST_F(PrintQtTest, NothingIsPrintedInThePageMargins) {
     for (double x = margins.right() + 0.05; x < paper.right() - 0.05; x += 0.02)
         EXPECT_FALSE(dark(page.pixel(static_cast<int>(x * 50), row))) << "right margin at " << x;
     form.FormHide();
+}
+
+TEST_F(PrintQtTest, AFarSymbolIsPrintedOnItsPage) {
+    const double pw = page_width_inches(qctx), ph = page_height_inches(qctx);
+    const QRectF margins = pdf.pageLayout().paintRect(QPageLayout::Inch);
+    square(0, 0, 10);
+    insert(symbol("Sq", {{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}, 1), {70, 5});
+    TPrintForm form(services);
+    form.print_extents_of_drawing();
+    form.tiled = true;
+    form.FormShow();
+    EXPECT_GE(form.tile_corner(0, form.columns - 1).x + pw, 72.0) << "the pages reach the symbol's right edge";
+    int page = 0;
+    XY corner;
+    for (int r = 0; r < form.rows && !page; ++r)
+        for (int c = 0; c < form.columns && !page; ++c) {
+            corner = form.tile_corner(r, c);
+            if (corner.x <= 70 && 70 < corner.x + pw && corner.y <= 5 && 5 < corner.y + ph) page = r * form.columns + c + 1;
+        }
+    ASSERT_GT(page, 0) << "no page holds the symbol";
+    root.output.preview_zoom = 1.0;
+    {
+        QtPrinterDocument doc(pdf, root.view, &root.fonts);
+        PrintThread job(form, doc);
+        ASSERT_TRUE(job.start());
+        while (job.step()) {
+        }
+        EXPECT_EQ(job.finish(), 1);
+    }
+    form.FormHide();
+    EXPECT_EQ(pdf_pages(), form.rows * form.columns);
+    const std::string png = (dir.path / "s").string(), n = std::to_string(page);
+    ASSERT_EQ(std::system(("pdftoppm -r 50 -f " + n + " -l " + n + " -png " + (dir.path / "out.pdf").string() + " " + png).c_str()), 0);
+    QString name = QString::fromStdString(png + "-" + n + ".png");
+    if (!QFile::exists(name)) name = QString::fromStdString(png + "-" + std::string(2 - std::min<size_t>(2, n.size()), '0') + n + ".png");
+    QImage img(name);
+    ASSERT_FALSE(img.isNull()) << name.toStdString();
+    auto pixel = [&](double x, double y) {
+        return img.pixel(static_cast<int>((margins.left() + x - corner.x) * 50),
+                         static_cast<int>((margins.top() + corner.y + ph - y) * 50));
+    };
+    EXPECT_TRUE(dark(pixel(70, 5))) << "inside the symbol";
+    EXPECT_FALSE(dark(pixel(72.5, 5))) << "beside it";
+}
+
+TEST_F(PrintQtTest, EveryLetterOfATextIsOnThePage) {
+    root.fonts.list_stroke_fonts(KES_DATA_DIR);
+    const StrokeFont* font = root.fonts.ready_font(-1);
+    ASSERT_TRUE(font);
+    const double ph = page_height_inches(qctx);
+    const QRectF margins = pdf.pageLayout().paintRect(QPageLayout::Inch);
+    constexpr double kX = 0.5, kY = 5, kHeight = 0.4;
+    const std::string text = "Gr\u00f6\u00dfe 38 \u00b7 \u00c4rmel \u2013 \u00bd \u20ac";
+    object* t = append_new_object(root.drawing, kClassText);
+    add_point(t, kX, kY, kPointVertex);
+    t->data()->set_text(text);
+    t->data()->set_height(kHeight);
+    t->data()->set_colour(15);
+    TPrintForm form(services);
+    form.print_extents_of_region(0, 0, 7, 6);
+    form.valign = VerticalAlign::top;
+    form.halign = HorizontalAlign::left;
+    form.FormShow();
+    ASSERT_EQ(form.rows * form.columns, 1);
+    const XY o = form.tile_corner(0, 0);
+    root.output.preview_zoom = 1.0;
+    {
+        QtPrinterDocument doc(pdf, root.view, &root.fonts);
+        PrintThread job(form, doc);
+        ASSERT_TRUE(job.start());
+        while (job.step()) {
+        }
+        EXPECT_EQ(job.finish(), 1);
+    }
+    form.FormHide();
+    constexpr int kDpi = 150;
+    const std::string png = (dir.path / "t").string();
+    ASSERT_EQ(std::system(("pdftoppm -r 150 -png " + (dir.path / "out.pdf").string() + " " + png).c_str()), 0);
+    QImage img(QString::fromStdString(png + "-1.png"));
+    ASSERT_FALSE(img.isNull());
+    const int top = static_cast<int>((margins.top() + o.y + ph - kY - 1.5 * kHeight) * kDpi);
+    const int bottom = static_cast<int>((margins.top() + o.y + ph - kY + 0.5 * kHeight) * kDpi);
+    auto inked = [&](double from, double to) {
+        for (int x = static_cast<int>((margins.left() + kX + from - o.x) * kDpi) + 1;
+             x < static_cast<int>((margins.left() + kX + to - o.x) * kDpi) - 1; ++x)
+            for (int y = top; y < bottom; ++y)
+                if (dark(img.pixel(x, y))) return true;
+        return false;
+    };
+    const std::string wanted = "\xF6\xDF\xB7\xC4\x96\xBD\x80";
+    double d = 0.0;
+    int seen = 0;
+    for (size_t at = 0; at < text.size();) {
+        const unsigned char code = next_glyph_code(text, at);
+        const double w = kHeight * font->advance(code) / font->cap_height;
+        if (wanted.find(static_cast<char>(code)) != std::string::npos) {
+            EXPECT_TRUE(inked(d, d + w)) << "code " << int(code) << " at " << d;
+            ++seen;
+        }
+        d += w;
+    }
+    EXPECT_EQ(seen, 7);
 }
 
 // Yellow grading arrows count as ink.

@@ -265,6 +265,14 @@ TEST_F(DeviceTextTest, TextIsDrawnAsItStandsAndCutAt87Characters) {
     canvas.clear();
     dev.text(0, 0, 0, 1, 1, 0, -1, std::string(100, 'I'));
     EXPECT_EQ(of(Kind::line).size(), 87u);
+    // Characters, not bytes: a hundred two-byte letters the font lacks give 87 "?".
+    write_file_bytes(dir.path / "LITTLE.CHR", encode_font({{'?', 10, {{0, 0}, {0, 10}}}}));
+    root.fonts.list_stroke_fonts(dir.path);
+    canvas.clear();
+    std::string letters;
+    for (int i = 0; i < 100; ++i) letters += "\u00c4";
+    dev.text(0, 0, 0, 1, 1, 0, -1, letters);
+    EXPECT_EQ(of(Kind::line).size(), 87u);
     canvas.clear();
     dev.text(0, 0, 0, 1, 1, 1, -1, "");
     EXPECT_TRUE(canvas.ops.empty());

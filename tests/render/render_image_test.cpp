@@ -11,6 +11,7 @@
 #include "model/symbols.h"
 #include "render_fixture.h"
 #include "render/renderer.h"
+#include "render/stroke_font.h"
 
 namespace kes {
 namespace {
@@ -208,6 +209,61 @@ TEST(RenderImageTest, DrawingTheSameXorPictureTwiceRestoresEveryByte) {
     scene.draw_all(screen, true);
     EXPECT_EQ(bytes_of(image), before);
     scene.root.view.screen = nullptr;
+}
+
+// A text of the pattern maker's own language on the screen: every character is painted
+// in its own place, and a character outside Windows-1252 shows as "?".
+TEST(RenderImageTest, EveryLetterOfATextIsPainted) {
+    RecordingReporter reporter;
+    DrawRoot root{reporter};
+    root.fonts.list_stroke_fonts(KES_DATA_DIR);
+    const StrokeFont* font = root.fonts.ready_font(-1);
+    ASSERT_TRUE(font);
+    constexpr int kW = 1100, kH = 100;
+    constexpr double kPx = 40.0, kX = 0.25, kY = 0.75;  // pixels an inch; the text's anchor
+    root.view.set_scale(kPx);
+    root.view.right = kW;
+    root.view.bottom = kH;
+    object* t = append_new_object(root.drawing, kClassText);
+    add_point(t, kX, kY, kPointVertex);
+    t->data()->set_height(1.0);
+    t->data()->set_colour(15);
+    ImageCanvas image(kW, kH);
+    MyFormGraphics screen(root.view, &image, &root.fonts);
+    root.view.screen = &screen;
+    auto paint = [&](const std::string& text) {
+        t->data()->set_text(text);
+        image.clear(0x000000);
+        draw_object(screen, t, -2, false);
+        return bytes_of(image);
+    };
+    // Whether any pixel between the two x positions (inches from the anchor) is lit.
+    auto inked = [&](double from, double to) {
+        for (int x = static_cast<int>((kX + from) * kPx) + 1; x < static_cast<int>((kX + to) * kPx) - 1; ++x)
+            for (int y = 0; y < kH; ++y)
+                if (image.pixel(x, y) != 0) return true;
+        return false;
+    };
+
+    const std::string text = "Gr\u00f6\u00dfe 38 \u00b7 \u00c4rmel \u2013 \u00bd \u20ac";
+    paint(text);
+    const std::string wanted = "\xF6\xDF\xB7\xC4\x96\xBD\x80";  // o-umlaut, sharp s, dot, A-umlaut, dash, half, euro
+    double d = 0.0;
+    int seen = 0;
+    for (size_t at = 0; at < text.size();) {
+        const unsigned char code = next_glyph_code(text, at);
+        const double w = font->advance(code) / static_cast<double>(font->cap_height);
+        if (wanted.find(static_cast<char>(code)) != std::string::npos) {
+            EXPECT_TRUE(inked(d, d + w)) << "code " << int(code) << " at " << d;
+            ++seen;
+        }
+        d += w;
+    }
+    EXPECT_EQ(seen, 7);
+    EXPECT_TRUE(paint("\u00f6") != paint("o"));
+    EXPECT_TRUE(paint("\xF6") == paint("\u00f6")) << "a byte of an older drawing is its Windows-1252 letter";
+    EXPECT_TRUE(paint("\u0416") == paint("?")) << "a Cyrillic letter";
+    root.view.screen = nullptr;
 }
 
 }  // namespace

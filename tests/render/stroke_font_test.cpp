@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -118,7 +119,7 @@ TEST(StrokeFontReadTest, ReadsTheTablesAndStrokeListsInSequence) {
     EXPECT_EQ(f->advance('A'), 10);
     EXPECT_EQ(f->advance('@'), 0);  // below the first code
     EXPECT_EQ(f->advance('F'), 0);  // past the last
-    EXPECT_EQ(f->advance(static_cast<char>(0xC1)), 0);  // a high byte is negative
+    EXPECT_EQ(f->advance(0xC1), 0);  // past the last
     EXPECT_EQ(f->text_advance("ABCDZ"), 10 + 6 + 7 + 9);
 
     EXPECT_EQ(f->polylines('A'), (std::vector<FontPolyline>{{{0, 0}, {4, 10}, {8, 0}}, {{2, 5}, {6, 5}}}));
@@ -205,7 +206,7 @@ TEST(StrokeFontDrawTest, GlyphsScaleTurnAndAdvanceExactly) {
         {"starts with a draw: from the anchor", 'B', 5, 5, 0, 1, 1, {{5, 5, 5.5, 5}}, 0.6},
         {"space", 'C', 0, 0, 0, 1, 1, {}, 0.7},
         {"no glyph", 'Z', 0, 0, 0, 1, 1, {}, 0.0},
-        {"high byte", static_cast<char>(0xB0), 0, 0, 0, 1, 1, {}, 0.0},
+        {"past the last", static_cast<char>(0xB0), 0, 0, 0, 1, 1, {}, 0.0},
         {"no-op pairs are skipped", 'E', 0, 0, 0, 10, 10, {{-64, 63, 63, -64}}, 20.0},
     };
     for (const Case& c : cases) {
@@ -221,6 +222,50 @@ TEST(StrokeFontDrawTest, GlyphsScaleTurnAndAdvanceExactly) {
     LineRecorder rec;
     EXPECT_NEAR(draw_glyph(rec, *m, 'A', 0, 0, 0, 1, 1, m->inv_cap_x), -1.0, 1e-12);
     expect_lines(rec.lines, {{0, 0, -0.4, -1}, {-0.4, -1, -0.8, 0}, {-0.2, -0.5, -0.6, -0.5}}, "mirrored");
+}
+
+TEST(StrokeFontDrawTest, TextsAreReadAsCharactersOfWindows1252) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {"UTF-8 letters", "Gr\u00f6\u00dfe", {'G', 'r', 0xF6, 0xDF, 'e'}},
+        {"three-byte characters of the code page", "\u2013\u20ac\u00bd", {0x96, 0x80, 0xBD}},
+        {"outside the code page", "\u0416\u2713\U0001F600\u0081", {'?', '?', '?', '?'}},
+        {"bytes of an older drawing", "Gr\xF6\xDF" "e", {'G', 'r', 0xF6, 0xDF, 'e'}},
+        {"a byte the code page lacks", "\x81\x9D", {'?', '?'}},
+        {"a sequence cut short", "a\xC3", {'a', 0xC3}},
+        {"an overlong form", "\xC0\xAF", {0xC0, 0xAF}},
+        {"an encoded surrogate", "\xED\xA0\x80", {0xED, 0xA0, 0x80}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> got;
+        for (size_t at = 0; at < c.text.size();) got.push_back(next_glyph_code(c.text, at));
+        EXPECT_EQ(got, c.codes) << c.what;
+    }
+    // The devices draw the first 87 characters, not bytes.
+    std::string long_text;
+    for (int i = 0; i < 100; ++i) long_text += "\u00e9";
+    EXPECT_EQ(screen_text(long_text).size(), 2u * kScreenTextLimit);
+}
+
+TEST(StrokeFontDrawTest, ACharacterWithoutAGlyphIsDrawnAsTheQuestionMark) {
+    FixtureFont font;
+    font.first = '?';
+    font.glyphs = {{4, {{M, 0, 0}, {D, 0, 10}}}, {5, {}}, {10, {{M, 0, 0}, {D, 4, 10}}}};  // '?', '@', 'A'
+    auto f = parse_stroke_font(encode(font));
+    ASSERT_TRUE(f);
+    RecordingReporter r;
+    StrokeFontTable fonts(r);
+    LineRecorder rec;
+    const std::string text = "A\u0416A\xC4";  // 'A', a Cyrillic letter, 'A', a letter past the font's last
+    double d = 0.0;
+    for (size_t at = 0; at < text.size();) d += draw_glyph(rec, *f, next_glyph_code(text, at), d, 0, 0, 1, 1, 0.1);
+    expect_lines(rec.lines, {{0, 0, 0.4, 1}, {1, 0, 1, 1}, {1.4, 0, 1.8, 1}, {2.4, 0, 2.4, 1}}, "A ? A ?");
+    EXPECT_NEAR(d, 2.8, 1e-12);
+    EXPECT_EQ(f->text_advance(text), 28);
 }
 
 // --- The slot table ---------------------------------------------------------------------
@@ -464,11 +509,24 @@ TEST(InstalledStrokeFontsTest, EveryShippedFontReadsBackAndLittleIsTheDefault) {
         auto f = parse_stroke_font(*bytes, &why);
         ASSERT_TRUE(f) << e.path() << ": " << why;
         EXPECT_EQ(f->first, 0x20) << e.path();
-        EXPECT_EQ(f->count, 96) << e.path();
+        EXPECT_EQ(f->count, 0x100 - 0x20) << e.path();
         EXPECT_GT(f->cap_height, 0) << e.path();
         EXPECT_GT(f->advance('M'), 0) << e.path();
         EXPECT_FALSE(f->polylines('A').empty()) << e.path();
         EXPECT_TRUE(f->polylines(' ').empty()) << e.path();
+        // Every printable character of Windows-1252 past ASCII has strokes; the code
+        // page's gaps and the no-break space have none.
+        for (int code = 0x80; code <= 0xFF; ++code) {
+            const bool blank = code == 0x81 || code == 0x8D || code == 0x8F || code == 0x90 || code == 0x9D || code == 0xA0;
+            EXPECT_EQ(f->polylines(static_cast<unsigned char>(code)).empty(), blank) << e.path() << " code " << code;
+        }
+        // A letter with a mark is its letter and more.
+        for (auto [marked, base] : {std::pair{0xF6, 'o'}, {0xC4, 'A'}, {0xE9, 'e'}, {0xD1, 'N'}, {0xC7, 'C'}}) {
+            const auto with = f->polylines(static_cast<unsigned char>(marked)), plain = f->polylines(base);
+            EXPECT_GT(with.size(), plain.size()) << e.path() << " code " << marked;
+            EXPECT_TRUE(std::equal(plain.begin(), plain.end(), with.begin())) << e.path() << " code " << marked;
+            EXPECT_EQ(f->advance(static_cast<unsigned char>(marked)), f->advance(base)) << e.path();
+        }
         EXPECT_EQ(bytes->substr(0, 4), "PK\x08\x08") << e.path();
         EXPECT_EQ((*bytes)[128], '+') << e.path();
     }

@@ -16,9 +16,16 @@ struct Arrow {
     double dx, dy;
 };
 
+// Built in place, not copied through a pair: GCC 12 warns of a null memmove when an empty
+// vector is copied in an optimised build.
+struct PiecePoint {
+    XY at;
+    std::vector<Arrow> arrow;
+};
+
 struct GradeBase : CommandFixture {
     // A closed outline; each point may carry an arrow of several breaks.
-    object* piece(std::initializer_list<std::pair<XY, std::vector<Arrow>>> pts, int layer = 0) {
+    object* piece(std::initializer_list<PiecePoint> pts, int layer = 0) {
         object* o = append_new_object(drawing, kClassOutline);
         for (const auto& [at, arrow] : pts) {
             point* p = add_point(o, at.x, at.y, kPointVertex);

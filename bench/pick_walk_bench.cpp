@@ -55,9 +55,10 @@ void typed(ShellContext& ctx, const char* text) {
     ctx.typed_line.clear();
 }
 
+// The first outline starts at the origin.
 bool moved(const bench::CommandProgram& p, double dx) {
-    const object* last = p.drawing.last_object;
-    return last && std::fabs(last->first_point()->x() - dx - 2.0 * ((p.drawing.object_count() - 1) % 256)) < 1e-9;
+    const object* first = p.drawing.first_object;
+    return first && std::fabs(first->first_point()->x() - dx) < 1e-9;
 }
 
 void BM_MovePickedOutlines(benchmark::State& st) {

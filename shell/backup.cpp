@@ -33,20 +33,43 @@ void BackupType::merge(std::unique_ptr<BackupType> other) {
 
 namespace {
 
-// Takes every item out of the record, in order; the caller owns them.
-std::vector<std::unique_ptr<Backup>> take_items(BackupType& r) {
-    std::vector<std::unique_ptr<Backup>> out;
-    for (Backup* b : r.items) out.emplace_back(b);
-    r.items.clear();
-    return out;
-}
-
 bool created(const Backup& b) { return b.position == -1; }
 
 bool passes(const Backup& b, int mode) {
     if (mode == 0) return b.mark != kAttachedMark;
     if (mode == 1) return b.mark == kAttachedMark;
     return true;
+}
+
+}  // namespace
+
+Backup* BackupType::walk_to(int index, int mode) {
+    const BackupItems::Node* n = items.head();
+    int i = 0;
+    if (walk_.node && walk_.changes == items.changes() && walk_.mode == mode && index == walk_.index + 1) {
+        n = walk_.node->next;
+        i = index;
+    }
+    walk_ = {};
+    if (index < i) return nullptr;
+    for (; n; n = n->next) {
+        if (created(*n->item) || !passes(*n->item, mode)) continue;
+        if (i++ == index) {
+            walk_ = {n, index, mode, items.changes()};
+            return n->item;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+// Takes every item out of the record, in order; the caller owns them.
+std::vector<std::unique_ptr<Backup>> take_items(BackupType& r) {
+    std::vector<std::unique_ptr<Backup>> out;
+    for (Backup* b : r.items) out.emplace_back(b);
+    r.items.clear();
+    return out;
 }
 
 object* copy_of(Drawing& d, const object* o) {
@@ -140,17 +163,12 @@ bool BackupObj::live_exists(const Backup& b) const {
 }
 
 bool BackupObj::next_object_item(object*& saved, object*& live, int& index, int mode) {
-    int i = 0;
-    for (Backup* b : items) {
-        if (created(*b) || !passes(*b, mode)) continue;
-        if (i++ == index) {
-            saved = b->saved_object;
-            live = b->live_object;
-            ++index;
-            return true;
-        }
-    }
-    return false;
+    Backup* b = walk_to(index, mode);
+    if (!b) return false;
+    saved = b->saved_object;
+    live = b->live_object;
+    ++index;
+    return true;
 }
 
 bool BackupObj::forget_object(const object* o) {
@@ -307,18 +325,13 @@ bool BackupPoint::object_alive(const Backup& b) const {
 }
 
 bool BackupPoint::next_point_item(point*& saved, point*& live, int& index, object** obj, int mode) {
-    int i = 0;
-    for (Backup* b : items) {
-        if (created(*b) || !passes(*b, mode)) continue;
-        if (i++ == index) {
-            saved = b->saved_point;
-            live = b->live_point;
-            if (obj) *obj = b->live_object;
-            ++index;
-            return true;
-        }
-    }
-    return false;
+    Backup* b = walk_to(index, mode);
+    if (!b) return false;
+    saved = b->saved_point;
+    live = b->live_point;
+    if (obj) *obj = b->live_object;
+    ++index;
+    return true;
 }
 
 bool BackupPoint::forget_point(const point* p) {

@@ -319,6 +319,43 @@ TEST(BackupPoint, CancelAndCreatedPoints) {
     EXPECT_EQ(points_of(o), "1L 2L 3L ");
 }
 
+TEST(BackupPoint, CancelPutsEachSavedPointInFrontOfItsLiveOneOrAtItsPosition) {
+    struct Case {
+        const char* what;
+        std::vector<int> saved;  // 1-based points saved, in record order (a point twice: two records)
+        std::vector<int> moved, deleted;
+        bool created, keep_live;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"moved", {2, 4}, {2, 4}, {}, false, false, "1L 2L 3L 4L 5L "},
+        {"moved, live kept", {2}, {2}, {}, false, true, "1L 2L 12L 3L 4L 5L "},
+        {"one deleted", {2, 4}, {2}, {4}, false, false, "1L 2L 3L 4L 5L "},
+        {"first and last deleted", {5, 1}, {}, {1, 5}, false, false, "1L 2L 3L 4L 5L "},
+        {"a point made", {5}, {5}, {}, true, false, "1L 2L 3L 4L 5L "},
+        {"saved twice", {3, 3}, {3}, {}, false, false, "1L 2L 3L 3L 4L 5L "},
+    };
+    for (const auto& c : cases) {
+        DrawingDriver d;
+        object* o = outline_with(d, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}});
+        std::vector<point*> pts;
+        for (point* p = o->first_point(); p; p = p->next) pts.push_back(p);
+        auto r = backup_point_new(d.drawing, d.ctx.object_serials);
+        for (int i : c.saved) {
+            auto one = backup_point_new(d.drawing, d.ctx.object_serials);
+            one->add_saved_point(o, pts[static_cast<std::size_t>(i - 1)], i, 0);
+            r->merge(std::move(one));
+        }
+        for (int i : c.moved) pts[static_cast<std::size_t>(i - 1)]->data->set_xy(i + 10, 0);
+        for (int i : c.deleted) delete_point(o, pts[static_cast<std::size_t>(i - 1)]);
+        if (c.created) r->add_created_point(o, add_point(o, 6, 0, kPointVertex, o->last_point()));
+        r->undo_filtered(0, c.keep_live);
+        EXPECT_EQ(points_of(o), c.after) << c.what;
+        ASSERT_NE(o->last_point(), nullptr);
+        EXPECT_EQ(o->last_point()->next, nullptr) << c.what;
+    }
+}
+
 TEST(BackupPoint, AWalkGoesOnPastAForgottenPoint) {
     // Forgetting the head, the point just given or the next one part-way through a walk.
     for (int forget : {0, 1, 2}) {

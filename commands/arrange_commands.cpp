@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "files/legacy_reader.h"
@@ -40,8 +41,9 @@ struct Arrange {
     // record saved along with them.
     std::vector<object*> picked_objects(const SelBackup& one) const {
         std::vector<object*> out;
+        std::unordered_set<const object*> seen;
         auto add = [&](object* o) {
-            if (o && std::find(out.begin(), out.end(), o) == out.end()) out.push_back(o);
+            if (o && seen.insert(o).second) out.push_back(o);
         };
         if (one.selection)
             for (const Select* s : one.selection->items) add(s->item_object);
@@ -60,11 +62,12 @@ struct Arrange {
     }
     // Whether any object of the pick overlaps a marker piece outside it (boxes, strictly).
     bool pick_collides(const std::vector<object*>& pick) const {
+        const std::unordered_set<const object*> picked(pick.begin(), pick.end());
         for (object* o : pick) {
             Extents e;
             if (!object_extents(o, e)) continue;
             for (const auto& r : state.rects) {
-                if (std::find(pick.begin(), pick.end(), r->piece) != pick.end()) continue;
+                if (picked.count(r->piece)) continue;
                 if (e.max_x > r->left && r->right > e.min_x && e.max_y > r->bottom && r->top > e.min_y) return true;
             }
         }

@@ -419,8 +419,11 @@ void dist_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
         point *saved = nullptr, *live = nullptr;
         object* obj = nullptr;
         int index = 0;
+        // The run's points are all of the picked outline: one index answers for each.
+        const OutlineIndex outline(seg->segment_object);
         while (one.backup->next_point_item(saved, live, index, &obj, 2)) {
-            if (!saved || live == s || live == e || !chain_has_point(obj, live)) continue;
+            if (!saved || live == s || live == e) continue;
+            if (obj == seg->segment_object ? !outline.has(live) : !chain_has_point(obj, live)) continue;
             moving.push_back({live, saved->xy()});
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <utility>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -33,20 +34,43 @@ void BackupType::merge(std::unique_ptr<BackupType> other) {
 
 namespace {
 
-// Takes every item out of the record, in order; the caller owns them.
-std::vector<std::unique_ptr<Backup>> take_items(BackupType& r) {
-    std::vector<std::unique_ptr<Backup>> out;
-    for (Backup* b : r.items) out.emplace_back(b);
-    r.items.clear();
-    return out;
-}
-
 bool created(const Backup& b) { return b.position == -1; }
 
 bool passes(const Backup& b, int mode) {
     if (mode == 0) return b.mark != kAttachedMark;
     if (mode == 1) return b.mark == kAttachedMark;
     return true;
+}
+
+}  // namespace
+
+Backup* BackupType::walk_to(int index, int mode) {
+    const BackupItems::Node* n = items.head();
+    int i = 0;
+    if (walk_.node && walk_.changes == items.changes() && walk_.mode == mode && index == walk_.index + 1) {
+        n = walk_.node->next;
+        i = index;
+    }
+    walk_ = {};
+    if (index < i) return nullptr;
+    for (; n; n = n->next) {
+        if (created(*n->item) || !passes(*n->item, mode)) continue;
+        if (i++ == index) {
+            walk_ = {n, index, mode, items.changes()};
+            return n->item;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+// Takes every item out of the record, in order; the caller owns them.
+std::vector<std::unique_ptr<Backup>> take_items(BackupType& r) {
+    std::vector<std::unique_ptr<Backup>> out;
+    for (Backup* b : r.items) out.emplace_back(b);
+    r.items.clear();
+    return out;
 }
 
 object* copy_of(Drawing& d, const object* o) {
@@ -71,6 +95,93 @@ point* point_at(const object* obj, int position) {
 void sort_by_position(std::vector<Backup*>& v) {
     std::stable_sort(v.begin(), v.end(), [](const Backup* a, const Backup* b) { return a->position < b->position; });
 }
+
+// The order after each returning node went in front of the node then at its position (at
+// the tail past the end), the lowest position first, one after the other: worked out in
+// one pass over the list. `back` holds (position, node) in ascending position.
+template <class T>
+std::vector<T*> placed_in_order(const std::vector<T*>& rest, const std::vector<std::pair<int, T*>>& back) {
+    std::vector<T*> placed;
+    placed.reserve(rest.size() + back.size());
+    std::size_t next_rest = 0;
+    for (auto [position, node] : back) {
+        const std::size_t length = placed.size() + (rest.size() - next_rest);
+        if (position < 1 || static_cast<std::size_t>(position) > length) {
+            placed.insert(placed.end(), rest.begin() + static_cast<std::ptrdiff_t>(next_rest), rest.end());
+            next_rest = rest.size();
+            placed.push_back(node);
+            continue;
+        }
+        const auto at = static_cast<std::size_t>(position - 1);
+        while (placed.size() < at) placed.push_back(rest[next_rest++]);
+        placed.insert(placed.begin() + static_cast<std::ptrdiff_t>(at), node);
+    }
+    placed.insert(placed.end(), rest.begin() + static_cast<std::ptrdiff_t>(next_rest), rest.end());
+    return placed;
+}
+
+// One object's point chain with every point's predecessor at hand, so that linking a
+// point in front of another, deleting one and asking whether one is there walk nothing.
+// The chain ends the same as insert_point_before and delete_point would leave it.
+class ChainEdit {
+public:
+    explicit ChainEdit(object* obj) : obj_(obj) {
+        point* prev = nullptr;
+        for (point* p = obj->first_point(); p; p = p->next) {
+            before_[p] = prev;
+            prev = p;
+        }
+    }
+    bool has(const point* p) const { return p && before_.count(p) != 0; }
+
+    // In front of `at`; at the end when `at` is null or not in the chain.
+    void insert_before(point* p, point* at) {
+        generic_object* d = obj_->data();
+        point* first = d->first_point();
+        point* last = d->last_point();
+        if (has(at)) {
+            point* prev = before_[at];
+            p->next = at;
+            if (prev) prev->next = p;
+            else first = p;
+            before_[p] = prev;
+            before_[at] = p;
+        } else {
+            p->next = nullptr;
+            if (last) last->next = p;
+            else first = p;
+            before_[p] = last;
+            last = p;
+        }
+        d->set_chain(first, last);
+    }
+
+    // As delete_point, which also reports an object whose points cannot be deleted.
+    void remove(point* p) {
+        const char k = obj_->kind();
+        if (!has(p) || (k != kKindDimension && k != kKindInsert && k != kKindOutline && k != kKindText)) {
+            delete_point(obj_, p);
+            return;
+        }
+        generic_object* d = obj_->data();
+        point* first = d->first_point();
+        point* last = d->last_point();
+        point* prev = before_[p];
+        point* next = p->next;
+        if (prev) prev->next = next;
+        else first = next;
+        if (next) before_[next] = prev;
+        if (p == last) last = prev;
+        before_.erase(p);
+        d->set_chain(first, first ? last : nullptr);
+        p->data->set_kind(0);
+        free_point(p);
+    }
+
+private:
+    object* obj_;
+    std::unordered_map<const point*, point*> before_;
+};
 
 }  // namespace
 
@@ -140,17 +251,12 @@ bool BackupObj::live_exists(const Backup& b) const {
 }
 
 bool BackupObj::next_object_item(object*& saved, object*& live, int& index, int mode) {
-    int i = 0;
-    for (Backup* b : items) {
-        if (created(*b) || !passes(*b, mode)) continue;
-        if (i++ == index) {
-            saved = b->saved_object;
-            live = b->live_object;
-            ++index;
-            return true;
-        }
-    }
-    return false;
+    Backup* b = walk_to(index, mode);
+    if (!b) return false;
+    saved = b->saved_object;
+    live = b->live_object;
+    ++index;
+    return true;
 }
 
 bool BackupObj::forget_object(const object* o) {
@@ -177,30 +283,18 @@ void BackupObj::undo() {
         if (seen.emplace(b->live_object, b->live_serial).second) restore.push_back(b.get());
     }
     sort_by_position(restore);
-    // Each copy goes in front of the object then at its saved position (at the tail past
-    // the end), one after the other; the final order is worked out in one pass over the
-    // list and the copies linked into it at the end.
+    // Each copy goes in front of the object then at its saved position; the copies are
+    // linked into the list once the final order is known.
     std::vector<object*> rest;
     for (object* o = drawing_.first_object; o; o = o->next()) rest.push_back(o);
-    std::vector<object*> placed;
-    placed.reserve(rest.size() + restore.size());
-    std::size_t next_rest = 0;
+    std::vector<std::pair<int, object*>> back;
     for (Backup* b : restore) {
         object* c = b->saved_object;
         b->saved_object = nullptr;
         c->clear_state();
-        const std::size_t length = placed.size() + (rest.size() - next_rest);
-        if (b->position < 1 || static_cast<std::size_t>(b->position) > length) {
-            placed.insert(placed.end(), rest.begin() + static_cast<std::ptrdiff_t>(next_rest), rest.end());
-            next_rest = rest.size();
-            placed.push_back(c);
-            continue;
-        }
-        const auto at = static_cast<std::size_t>(b->position - 1);
-        while (placed.size() < at) placed.push_back(rest[next_rest++]);
-        placed.insert(placed.begin() + static_cast<std::ptrdiff_t>(at), c);
+        back.emplace_back(b->position, c);
     }
-    placed.insert(placed.end(), rest.begin() + static_cast<std::ptrdiff_t>(next_rest), rest.end());
+    const std::vector<object*> placed = placed_in_order(rest, back);
     object* before = nullptr;
     for (auto i = placed.size(); i-- > 0;) {
         if (!placed[i]->listed()) move_object_before(drawing_, placed[i], before);
@@ -307,18 +401,13 @@ bool BackupPoint::object_alive(const Backup& b) const {
 }
 
 bool BackupPoint::next_point_item(point*& saved, point*& live, int& index, object** obj, int mode) {
-    int i = 0;
-    for (Backup* b : items) {
-        if (created(*b) || !passes(*b, mode)) continue;
-        if (i++ == index) {
-            saved = b->saved_point;
-            live = b->live_point;
-            if (obj) *obj = b->live_object;
-            ++index;
-            return true;
-        }
-    }
-    return false;
+    Backup* b = walk_to(index, mode);
+    if (!b) return false;
+    saved = b->saved_point;
+    live = b->live_point;
+    if (obj) *obj = b->live_object;
+    ++index;
+    return true;
 }
 
 bool BackupPoint::forget_point(const point* p) {
@@ -335,43 +424,55 @@ bool BackupPoint::forget_point(const point* p) {
 void BackupPoint::undo() {
     auto taken = take_items(*this);
     std::vector<object*> objects;
-    std::vector<Backup*> usable;
+    std::unordered_map<const object*, std::vector<Backup*>> usable;
     for (auto& b : taken) {
         if (!object_alive(*b)) continue;
-        usable.push_back(b.get());
-        if (std::find(objects.begin(), objects.end(), b->live_object) == objects.end()) objects.push_back(b->live_object);
+        std::vector<Backup*>& of = usable[b->live_object];
+        if (of.empty()) objects.push_back(b->live_object);
+        of.push_back(b.get());
     }
     for (object* obj : objects) {
+        ChainEdit chain(obj);
         std::vector<Backup*> restore;
-        for (Backup* b : usable) {
-            if (b->live_object != obj) continue;
-            if (chain_has_point(obj, b->live_point)) delete_point(obj, b->live_point);
+        for (Backup* b : usable[obj]) {
+            if (chain.has(b->live_point)) chain.remove(b->live_point);
             if (!created(*b) && b->saved_point) restore.push_back(b);
         }
         sort_by_position(restore);
+        // Each saved point goes in front of the point then at its position, one after
+        // the other; the chain is linked once in its final order.
+        std::vector<point*> rest;
+        for (point* p = obj->first_point(); p; p = p->next) rest.push_back(p);
+        std::vector<std::pair<int, point*>> back;
         for (Backup* b : restore) {
-            point* s = b->saved_point;
+            back.emplace_back(b->position, b->saved_point);
             b->saved_point = nullptr;
-            insert_point_before(obj, s, point_at(obj, b->position));
         }
+        const std::vector<point*> placed = placed_in_order(rest, back);
+        for (std::size_t i = 0; i < placed.size(); ++i) placed[i]->next = i + 1 < placed.size() ? placed[i + 1] : nullptr;
+        if (placed.empty()) obj->data()->set_chain(nullptr, nullptr);
+        else obj->data()->set_chain(placed.front(), placed.back());
     }
 }
 
 void BackupPoint::undo_filtered(int, bool keep_live) {
     auto taken = take_items(*this);
+    std::unordered_map<const object*, std::unique_ptr<ChainEdit>> chains;
     for (auto& b : taken) {
         if (!object_alive(*b)) continue;
         object* obj = b->live_object;
-        bool live = chain_has_point(obj, b->live_point);
+        std::unique_ptr<ChainEdit>& chain = chains[obj];
+        if (!chain) chain = std::make_unique<ChainEdit>(obj);
+        bool live = chain->has(b->live_point);
         if (created(*b)) {
-            if (live) delete_point(obj, b->live_point);
+            if (live) chain->remove(b->live_point);
             continue;
         }
         if (!b->saved_point) continue;
         point* s = b->saved_point;
         b->saved_point = nullptr;
-        insert_point_before(obj, s, live ? b->live_point : point_at(obj, b->position));
-        if (live && !keep_live) delete_point(obj, b->live_point);
+        chain->insert_before(s, live ? b->live_point : point_at(obj, b->position));
+        if (live && !keep_live) chain->remove(b->live_point);
     }
 }
 

@@ -99,6 +99,47 @@ struct Backup {
     int plaid_active = 0;          // plaid items: the entry's active flag
 };
 
+// The items of an undo record, in the order they were added. Every change to the list is
+// counted, so that a walk over it can tell whether the place it stopped at still holds.
+class BackupItems : public TISDoubleListImp<Backup> {
+    using Base = TISDoubleListImp<Backup>;
+
+public:
+    void add(Backup* item) override {
+        ++changes_;
+        Base::add(item);
+    }
+    template <class Range>
+    void add_all(const Range& range) {
+        ++changes_;
+        Base::add_all(range);
+    }
+    void append(Backup* item) {
+        ++changes_;
+        Base::append(item);
+    }
+    void remove(Backup* item, bool delete_item) {
+        ++changes_;
+        Base::remove(item, delete_item);
+    }
+    void unlink(Node* n) {
+        ++changes_;
+        Base::unlink(n);
+    }
+    void clear() {
+        ++changes_;
+        Base::clear();
+    }
+    void clear_and_delete() {
+        ++changes_;
+        Base::clear_and_delete();
+    }
+    std::uint64_t changes() const { return changes_; }
+
+private:
+    std::uint64_t changes_ = 0;
+};
+
 // An undo record: saved copies of what a command changes and what it created.
 class BackupType {
 public:
@@ -111,7 +152,7 @@ public:
     // The set that made the record; null once the set is gone or for records made otherwise.
     SelectType* owner = nullptr;
     // In the order the items were added.
-    TISDoubleListImp<Backup> items;
+    BackupItems items;
 
     // Moves every item of `other` to the end of this record; nothing for null.
     virtual void merge(std::unique_ptr<BackupType> other);
@@ -151,6 +192,22 @@ public:
         (void)p;
         return false;
     }
+
+protected:
+    // The index-th item not created by the command that passes the mode, or null. A walk
+    // whose index goes up by one per call goes on from the item found last, so a whole
+    // walk costs one pass; any other index, another mode or a changed list starts from
+    // the head.
+    Backup* walk_to(int index, int mode);
+
+private:
+    struct WalkPlace {
+        const BackupItems::Node* node = nullptr;
+        int index = -1;
+        int mode = -1;
+        std::uint64_t changes = 0;
+    };
+    WalkPlace walk_;
 };
 
 // Data a caller attaches to a selection item.

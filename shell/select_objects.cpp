@@ -1,5 +1,7 @@
 // Sets of whole objects: any number, one object, one group, one marker piece.
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/drawing.h"
@@ -216,20 +218,23 @@ std::unique_ptr<BackupType> SelectObj::make_backup(bool with_attached) {
         if (!rec->add_saved(s->item_object, object_position(d, s->item_object), static_cast<std::uint8_t>(s->mark)))
             return nullptr;
     }
+    // The first copy saved of each live object.
+    std::unordered_map<const object*, object*> copies;
+    for (Backup* b : rec->items) copies.emplace(b->live_object, b->saved_object);
     auto saved_of = [&](const object* live) -> object* {
-        for (Backup* b : rec->items)
-            if (b->live_object == live) return b->saved_object;
-        return nullptr;
+        auto it = copies.find(live);
+        return it == copies.end() ? nullptr : it->second;
     };
     // The copies form the same groups among themselves, under new groups of the same
     // names: one new group for each group of the saved objects, holding the copies of its
     // saved members in the group's order, and each copy in its groups in the live
     // object's order, so that its first group stays its first.
     std::vector<std::pair<GroupListType*, GroupListType*>> made;
+    std::unordered_map<const GroupListType*, GroupListType*> made_of;
     auto made_for = [&](GroupListType* g) -> GroupListType* {
-        for (auto& [live_group, copy_group] : made)
-            if (live_group == g) return copy_group;
-        GroupListType* ng = new_group();
+        GroupListType*& ng = made_of[g];
+        if (ng) return ng;
+        ng = new_group();
         ng->copy_name(*g);
         made.emplace_back(g, ng);
         return ng;
@@ -240,43 +245,46 @@ std::unique_ptr<BackupType> SelectObj::make_backup(bool with_attached) {
             add_to_group(b->saved_object, made_for(group_at(b->live_object, i)), false);
     }
     for (auto& [g, ng] : made) {
+        std::unordered_map<const object*, std::vector<AbstractObject*>> entries;
+        for (AbstractObject* e : ng->members) entries[e->member].push_back(e);
         std::vector<AbstractObject*> ordered;
-        for (AbstractObject* m : g->members)
-            for (AbstractObject* e : ng->members)
-                if (e->member == saved_of(m->member)) ordered.push_back(e);
+        for (AbstractObject* m : g->members) {
+            auto it = entries.find(saved_of(m->member));
+            if (it != entries.end()) ordered.insert(ordered.end(), it->second.begin(), it->second.end());
+        }
         ng->members.clear();
         for (AbstractObject* e : ordered) ng->members.append(e);
     }
     if (!with_attached) return rec;
     // Bias partners: linked among the copies when both are saved, else saved as attached
-    // items. Each round saves one more partner, so the scan ends.
-    std::vector<object*> tried;
-    for (bool again = true; again;) {
-        again = false;
-        for (Backup* b : rec->items) {
-            object* partner = b->live_object->link();
-            if (!partner) continue;
-            if (object* pc = saved_of(partner)) {
-                if (b->saved_object->link() != pc) b->saved_object->set_link(pc);
-                continue;
-            }
-            if (std::find(tried.begin(), tried.end(), partner) != tried.end()) continue;
-            tried.push_back(partner);
-            std::vector<object*> touched = first_group_members(partner);
-            if (touched.empty()) touched.push_back(partner);
-            std::vector<std::uint16_t> flags;
-            for (object* t : touched) flags.push_back(t->data()->flags());
-            SelectObj temp(context(), d, FuncOptions{});
-            temp.toggle(partner, nullptr, false, -3, {}, false);
-            std::unique_ptr<BackupType> sub = temp.make_backup(false);
-            temp.clear(false);
-            for (size_t i = 0; i < touched.size(); ++i) touched[i]->data()->set_flags(flags[i]);
-            if (!sub) return nullptr;
-            for (Backup* x : sub->items) x->mark = kAttachedMark;
-            rec->merge(std::move(sub));
-            again = true;
-            break;
+    // items, which join the end of the record and are looked at in their turn.
+    std::unordered_set<const object*> tried;
+    for (auto* n = rec->items.head(); n; n = n->next) {
+        Backup* b = n->item;
+        object* partner = b->live_object->link();
+        if (!partner) continue;
+        if (object* pc = saved_of(partner)) {
+            if (b->saved_object->link() != pc) b->saved_object->set_link(pc);
+            continue;
         }
+        if (!tried.insert(partner).second) continue;
+        std::vector<object*> touched = first_group_members(partner);
+        if (touched.empty()) touched.push_back(partner);
+        std::vector<std::uint16_t> flags;
+        for (object* t : touched) flags.push_back(t->data()->flags());
+        SelectObj temp(context(), d, FuncOptions{});
+        temp.toggle(partner, nullptr, false, -3, {}, false);
+        std::unique_ptr<BackupType> sub = temp.make_backup(false);
+        temp.clear(false);
+        for (size_t i = 0; i < touched.size(); ++i) touched[i]->data()->set_flags(flags[i]);
+        if (!sub) return nullptr;
+        for (Backup* x : sub->items) {
+            x->mark = kAttachedMark;
+            copies.emplace(x->live_object, x->saved_object);
+        }
+        rec->merge(std::move(sub));
+        // Its partner's copy is there now.
+        if (object* pc = saved_of(partner); pc && b->saved_object->link() != pc) b->saved_object->set_link(pc);
     }
     return rec;
 }

@@ -12,6 +12,7 @@
 #include "shell/backup.h"
 #include "shell/context.h"
 #include "shell/icon_list.h"
+#include "shell/select_positions.h"
 #include "shell/selection.h"
 
 namespace kes {
@@ -60,31 +61,6 @@ void delete_with_repair(object* o, point* p) {
 }  // namespace
 
 SelectPoint::SelectPoint(ShellContext& ctx, Drawing& drawing, FuncOptions opts) : SelectType(ctx, drawing, opts) {}
-
-struct SelectPoint::Positions {
-    std::unordered_map<const object*, std::unique_ptr<OutlineIndex>> outlines;
-    const OutlineIndex& of(const object* o) {
-        std::unique_ptr<OutlineIndex>& i = outlines[o];
-        if (!i) i = std::make_unique<OutlineIndex>(o);
-        return *i;
-    }
-};
-
-// Lends the set positions for the scope (an enclosing scope's stay).
-class SelectPoint::PositionsScope {
-public:
-    explicit PositionsScope(SelectPoint& set) : set_(set), outer_(set.positions_) {
-        if (!outer_) set_.positions_ = &mine_;
-    }
-    ~PositionsScope() { set_.positions_ = outer_; }
-    PositionsScope(const PositionsScope&) = delete;
-    PositionsScope& operator=(const PositionsScope&) = delete;
-
-private:
-    SelectPoint& set_;
-    Positions* outer_;
-    Positions mine_;
-};
 
 point* SelectPoint::prev_point(const object* o, const point* p) const {
     return positions_ ? positions_->of(o).prev(p) : cyclic_prev_point(o, p);

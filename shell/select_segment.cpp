@@ -7,6 +7,7 @@
 #include "model/point.h"
 #include "shell/context.h"
 #include "shell/icon_list.h"
+#include "shell/select_positions.h"
 #include "shell/selection.h"
 
 namespace kes {
@@ -78,6 +79,9 @@ void SelectSegment::take_run(point* e) {
     // The points of one run are distinct: into an empty set each is added without the
     // search a toggle makes, which would make a long run quadratic.
     const bool fresh = items.empty();
+    // The outline does not change while its points are taken; each highlight looks up a
+    // neighbour, which would otherwise walk the outline.
+    PositionsScope positions(*this);
     // The outline's own answers are the same for every point of the run.
     const ObjectAnswer answer = object_answer(segment_object, options);
     held_answer_ = &answer;
@@ -181,9 +185,12 @@ void SelectSegment::end_selection() {
             continue_after = continues();
             break;
         }
-        while (!items.empty()) {
-            Select* s = items.head()->item;
-            if (!remove(s->item_object, s->item_point, true, -2)) free_item(s);
+        {
+            PositionsScope positions(*this);
+            while (!items.empty()) {
+                Select* s = items.head()->item;
+                if (!remove(s->item_object, s->item_point, true, -2)) free_item(s);
+            }
         }
         backward = !backward;
     }

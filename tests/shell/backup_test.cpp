@@ -178,6 +178,76 @@ TEST(BackupObj, MergeAndItemWalks) {
     EXPECT_EQ(r->items.count(), 2u);
 }
 
+// What a walk from the head gives at each index: the live objects not created, by mode.
+std::vector<const object*> walkable(const BackupType& r, int mode) {
+    std::vector<const object*> out;
+    for (const Backup* b : r.items)
+        if (b->position != -1 && (mode == 2 || (mode == 1) == (b->mark == kAttachedMark))) out.push_back(b->live_object);
+    return out;
+}
+
+TEST(BackupObj, AWalkThatGoesOnAfterTheRecordChangedGivesWhatAWalkFromTheHeadGives) {
+    // A record of A..F (D attached, E created); after the given number of calls the
+    // record changes, then the walk goes on with its index.
+    struct Case {
+        const char* change;
+        int mode;
+        int after;  // calls made before the change
+    };
+    const Case cases[] = {
+        {"forget the item just given", 0, 2}, {"forget the next item", 0, 2}, {"forget the head", 2, 3},
+        {"forget an item behind", 2, 4},      {"merge a record", 0, 4},       {"add a created object", 2, 1},
+        {"take every item", 0, 2},            {"forget the item just given", 2, 5},
+    };
+    for (const auto& c : cases) {
+        DrawingDriver d;
+        for (const char* n : {"A", "B", "C", "D", "E", "F", "G"}) d.square(n, 0, 0);
+        auto r = record_of(d, {"A", "B", "C", "D"});
+        r->items.head()->next->next->next->item->mark = kAttachedMark;
+        r->add_created(d.find("E"));
+        r->merge(record_of(d, {"F"}));
+        const std::string what = std::string(c.change) + ", mode " + std::to_string(c.mode);
+
+        std::vector<const object*> got;
+        object *saved = nullptr, *live = nullptr;
+        int index = 0;
+        for (int i = 0; i < c.after && r->next_object_item(saved, live, index, c.mode); ++i) got.push_back(live);
+        const std::string change = c.change;
+        if (change == "forget the item just given") r->forget_object(got.back());
+        else if (change == "forget the next item") r->forget_object(walkable(*r, c.mode)[static_cast<std::size_t>(index)]);
+        else if (change == "forget the head") r->forget_object(r->items.head()->item->live_object);
+        else if (change == "forget an item behind") r->forget_object(got[1]);
+        else if (change == "merge a record") r->merge(record_of(d, {"G"}));
+        else if (change == "add a created object") r->add_created(d.find("G"));
+        else if (change == "take every item") r->items.clear_and_delete();
+        const std::vector<const object*> head = walkable(*r, c.mode);
+        for (; r->next_object_item(saved, live, index, c.mode);) {
+            ASSERT_LT(static_cast<std::size_t>(index - 1), head.size()) << what;
+            EXPECT_EQ(live, head[static_cast<std::size_t>(index - 1)]) << what << ", index " << index - 1;
+        }
+        EXPECT_EQ(static_cast<std::size_t>(index), std::max(head.size(), got.size())) << what;
+    }
+}
+
+TEST(BackupObj, AnIndexOutOfStepOrAnotherModeWalksFromTheHead) {
+    DrawingDriver d;
+    for (const char* n : {"A", "B", "C", "D"}) d.square(n, 0, 0);
+    auto r = record_of(d, {"A", "B", "C", "D"});
+    r->items.head()->next->item->mark = kAttachedMark;  // B
+    // (index, mode) of each call in turn, and the object it gives ("" none).
+    const std::tuple<int, int, const char*> calls[] = {
+        {0, 2, "A"}, {1, 2, "B"}, {1, 2, "B"}, {3, 2, "D"}, {1, 0, "C"}, {2, 0, "D"},
+        {0, 1, "B"}, {1, 1, ""},  {0, 0, "A"}, {4, 2, ""},  {-1, 2, ""}, {0, 2, "A"},
+    };
+    for (auto [at, mode, want] : calls) {
+        object *saved = nullptr, *live = nullptr;
+        int index = at;
+        bool found = r->next_object_item(saved, live, index, mode);
+        EXPECT_EQ(found ? live->data()->get_name() : std::string(), want) << "index " << at << " mode " << mode;
+        EXPECT_EQ(index, found ? at + 1 : at);
+    }
+}
+
 TEST(BackupObj, AddObjectOfAnUnlistedObjectTakesOnePastTheEnd) {
     DrawingDriver d;
     d.square("A", 0, 0);
@@ -247,6 +317,62 @@ TEST(BackupPoint, CancelAndCreatedPoints) {
     EXPECT_FALSE(r->next_point_item(saved, live, index, &owner, 2)) << "created items are not walked";
     r->undo_filtered(0, false);
     EXPECT_EQ(points_of(o), "1L 2L 3L ");
+}
+
+TEST(BackupPoint, CancelPutsEachSavedPointInFrontOfItsLiveOneOrAtItsPosition) {
+    struct Case {
+        const char* what;
+        std::vector<int> saved;  // 1-based points saved, in record order (a point twice: two records)
+        std::vector<int> moved, deleted;
+        bool created, keep_live;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"moved", {2, 4}, {2, 4}, {}, false, false, "1L 2L 3L 4L 5L "},
+        {"moved, live kept", {2}, {2}, {}, false, true, "1L 2L 12L 3L 4L 5L "},
+        {"one deleted", {2, 4}, {2}, {4}, false, false, "1L 2L 3L 4L 5L "},
+        {"first and last deleted", {5, 1}, {}, {1, 5}, false, false, "1L 2L 3L 4L 5L "},
+        {"a point made", {5}, {5}, {}, true, false, "1L 2L 3L 4L 5L "},
+        {"saved twice", {3, 3}, {3}, {}, false, false, "1L 2L 3L 3L 4L 5L "},
+    };
+    for (const auto& c : cases) {
+        DrawingDriver d;
+        object* o = outline_with(d, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}});
+        std::vector<point*> pts;
+        for (point* p = o->first_point(); p; p = p->next) pts.push_back(p);
+        auto r = backup_point_new(d.drawing, d.ctx.object_serials);
+        for (int i : c.saved) {
+            auto one = backup_point_new(d.drawing, d.ctx.object_serials);
+            one->add_saved_point(o, pts[static_cast<std::size_t>(i - 1)], i, 0);
+            r->merge(std::move(one));
+        }
+        for (int i : c.moved) pts[static_cast<std::size_t>(i - 1)]->data->set_xy(i + 10, 0);
+        for (int i : c.deleted) delete_point(o, pts[static_cast<std::size_t>(i - 1)]);
+        if (c.created) r->add_created_point(o, add_point(o, 6, 0, kPointVertex, o->last_point()));
+        r->undo_filtered(0, c.keep_live);
+        EXPECT_EQ(points_of(o), c.after) << c.what;
+        ASSERT_NE(o->last_point(), nullptr);
+        EXPECT_EQ(o->last_point()->next, nullptr) << c.what;
+    }
+}
+
+TEST(BackupPoint, AWalkGoesOnPastAForgottenPoint) {
+    // Forgetting the head, the point just given or the next one part-way through a walk.
+    for (int forget : {0, 1, 2}) {
+        DrawingDriver d;
+        object* o = outline_with(d, {{1, 0}, {2, 0}, {3, 0}, {4, 0}});
+        auto r = backup_point_new(d.drawing, d.ctx.object_serials);
+        std::vector<point*> pts;
+        for (point* p = o->first_point(); p; p = p->next) pts.push_back(p);
+        for (std::size_t i = 0; i < pts.size(); ++i) r->add_saved_point(o, pts[i], static_cast<int>(i) + 1, 0);
+        point *saved = nullptr, *live = nullptr;
+        int index = 0;
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(r->next_point_item(saved, live, index, nullptr, 0));
+        r->forget_point(pts[static_cast<std::size_t>(forget)]);
+        std::vector<point*> rest;
+        while (r->next_point_item(saved, live, index, nullptr, 0)) rest.push_back(live);
+        EXPECT_EQ(rest, (std::vector<point*>{pts[3]})) << "forgot point " << forget + 1;
+    }
 }
 
 TEST(BackupPoint, AMissingObjectIsReportedNotTouched) {

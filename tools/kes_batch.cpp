@@ -90,7 +90,7 @@ int run(int argc, char** argv, PrintingReporter& reporter) {
         return g_signal != 0 || (deadline && std::chrono::steady_clock::now() >= *deadline);
     };
     kes::set_stop_check(session.should_stop);
-    kes::memory_budget().set_limit(kes::half_physical_memory());
+    kes::memory_budget().set_limit(kes::default_memory_budget());
     // A stopped run ends the session with a message and its own exit status.
     auto stopped = [&]() {
         std::fflush(stdout);

@@ -3,12 +3,14 @@
 // keeps its change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "model/object.h"
 #include "model/point.h"
 #include "model/symbols.h"
+#include "platform/memory_budget.h"
 #include "tests/wiring/program_window.h"
 
 namespace kes {
@@ -51,7 +53,7 @@ struct LibraryWindow : ProgramWindow {
         ASSERT_TRUE(set_symbol_library(state(), lib));
         dialogs.list_answers = {1};
         type_line(command);
-        for (int i = 0; i < 50 && current_command(ctx()) && current_command(ctx())->step_state != step::kPointThree;
+        for (int i = 0; i < 1000 && current_command(ctx()) && current_command(ctx())->step_state != step::kPointThree;
              ++i)
             mouse(QEvent::MouseMove, {100 + i % 2, 100}, Qt::NoButton);
     }
@@ -90,6 +92,47 @@ TEST_F(LibraryWindow, FailedFunctionsLeaveTheSavedDrawingAsItWas) {
     ASSERT_EQ(objects().size(), 3u);
     EXPECT_EQ(objects()[0]->first_point()->x(), 200);
     EXPECT_NE(save(), before);
+}
+
+TEST_F(LibraryWindow, ARunOutOfMemoryEndsByItselfAndTheWindowGoesOn) {
+    const std::string before = save();
+    struct Budget {
+        std::size_t old = memory_budget().limit();
+        ~Budget() { memory_budget().set_limit(old); }
+    } budget;
+    memory_budget().set_limit(memory_budget().used() + (std::size_t{8} << 20));
+    run("LoadObject", "loadobjectA()\n{\nset_x(first_point(first_obj()), 200);\n"
+                      "while (1) {\no = newobject(\"POLY\");\naddpoint(0, 0, \"LINE\");\n}\n}\n");
+    EXPECT_EQ(current_command(ctx()), nullptr) << "no Esc needed";
+    EXPECT_TRUE(std::any_of(prompt_log.begin(), prompt_log.end(), [](const std::string& l) {
+        return l.starts_with("not enough memory to run this macro");
+    }));
+    EXPECT_EQ(objects().size(), 2u);
+    memory_budget().set_limit(budget.old);
+    EXPECT_EQ(save(), before);
+
+    type_line("Line");
+    click(world(300, 300));
+    click(world(400, 300));
+    EXPECT_EQ(objects().size(), 3u) << "the window goes on";
+}
+
+TEST_F(LibraryWindow, OutOfMemoryIsShownOncePerCommandAndEscStillEndsIt) {
+    type_line("Line");
+    click(world(300, 300));
+    ASSERT_NE(current_command(ctx()), nullptr);
+    // What a failing allocation says on every mouse move and repaint.
+    for (int i = 0; i < 3; ++i) {
+        out_of_memory(program->reporter);
+        mouse(QEvent::MouseMove, {320 + i, 310}, Qt::NoButton);
+    }
+    program->reporter.show_error("Cannot read the file");
+    EXPECT_EQ(dialogs.texts("error"), (std::vector<std::string>{"Out of memory", "Cannot read the file"}));
+    key(Qt::Key_Escape);
+    EXPECT_EQ(current_command(ctx()), nullptr);
+    type_line("Line");
+    out_of_memory(program->reporter);
+    EXPECT_EQ(dialogs.texts("error").size(), 3u) << "the next command says it again";
 }
 
 }  // namespace

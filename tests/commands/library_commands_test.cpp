@@ -269,6 +269,15 @@ TEST_F(LibraryRollback, AFailedRunGivesBackWhatItChanged) {
          "loadgroupA()\n{\no = next_obj(first_obj());\nname_group(o, \"Other\");\n"
          "s = newselection(\"OBJECT\");\nselect(s, o);\nerase(s);\ncolor(\"RED\");\nscale(3);\nnosuch(1);\n}\n",
          End::error},
+        {"a point moved into another object, a plaid point added", "LoadObject",
+         "loadobjectA()\n{\npoint p;\no = first_obj();\np = first_point(o);\nremove_point(o, p);\n"
+         "insert_point(p, next_obj(o), 0);\nplaid_point(next_obj(o), 1, 2, 1);\nnosuch(1);\n}\n",
+         End::error},
+        {"points erased, an arrow broken, layers set", "LoadObject",
+         "loadobjectA()\n{\no = first_obj();\narrow_break(first_point(o), 3, 1, 1);\n"
+         "s = newselection(\"POINT\");\nselect(s, o, next_point(first_point(o)));\nerase(s);\n"
+         "set_layer(2, \"OFF\", \"Back\", \"RED\");\nset_layer_cutratio(1, 3);\nnosuch(1);\n}\n",
+         End::error},
         {"new members for an old group, ended by Esc", "LoadObject",
          "loadobjectA()\n{\ns = newselection(\"OBJECT\");\nselect(s, first_obj());\nselect(s, last_obj());\n"
          "group(s);\nname_object(first_obj(), \"Cuff\");\nmarker_piece(last_obj(), 2);\nwhile (1) {\n}\n}\n",
@@ -313,6 +322,14 @@ TEST_F(LibraryRollback, AFailedRunGivesBackWhatItChanged) {
 TEST_F(LibraryRollback, ARunThatSucceedsKeepsWhatItChanged) {
     use_library("loadobjectA()\n{\nset_x(first_point(first_obj()), 200);\no = newobject(\"POLY\");\n"
                 "addpoint(0, 0, \"LINE\");\naddpoint(1, 0, \"OPEN\");\n}\n");
+    // Esc while placing cancels the whole command.
+    const std::string before = saved();
+    load("LoadObject", 1);
+    drv.move(5, 5);
+    drv.esc();
+    EXPECT_EQ(drv.top(), nullptr);
+    EXPECT_EQ(saved(), before);
+
     load("LoadObject", 1);
     click(50, 50);
     EXPECT_EQ(drv.top(), nullptr);

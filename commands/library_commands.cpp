@@ -3,6 +3,7 @@
 #include <cctype>
 #include <limits>
 #include <memory>
+
 #include "commands/file_commands.h"
 #include "macro/run.h"
 #include "macro/run_rollback.h"
@@ -181,7 +182,7 @@ private:
         p_.world = nullptr;
     }
 
-    bool made_by_run(object* o) const { return !p_.rollback || !p_.rollback->existed(o); }
+    bool made_by_run(object* o) const { return p_.rollback && !p_.rollback->existed(o); }
 
     // A click that ended the run also starts the placement; point two then places.
     void after_input(TFunction& f, double& x, double& y, bool& error) {

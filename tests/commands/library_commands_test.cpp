@@ -278,6 +278,9 @@ TEST_F(LibraryRollback, AFailedRunGivesBackWhatItChanged) {
          "s = newselection(\"POINT\");\nselect(s, o, next_point(first_point(o)));\nerase(s);\n"
          "set_layer(2, \"OFF\", \"Back\", \"RED\");\nset_layer_cutratio(1, 3);\nnosuch(1);\n}\n",
          End::error},
+        {"marked for undo, then moved", "LoadObject",
+         "loadobjectA()\n{\nmark_for_undo(first_obj());\nset_x(first_point(first_obj()), 200);\nnosuch(1);\n}\n",
+         End::error},
         {"new members for an old group, ended by Esc", "LoadObject",
          "loadobjectA()\n{\ns = newselection(\"OBJECT\");\nselect(s, first_obj());\nselect(s, last_obj());\n"
          "group(s);\nname_object(first_obj(), \"Cuff\");\nmarker_piece(last_obj(), 2);\nwhile (1) {\n}\n}\n",

@@ -163,12 +163,17 @@ void RunRollback::put_objects_back() {
         if (serials_.alive(d, k.live, k.serial)) destroy_tracked(serials_, d, k.live);
     // What is left is in its old order; the copies go between at their old places.
     std::vector<std::pair<int, object*>> order;
-    for (object* o = d.first_object; o; o = o->next()) order.emplace_back(places_.at(serials_.serial_of(o)), o);
+    for (object* o = d.first_object; o; o = o->next()) {
+        auto at = places_.find(serials_.serial_of(o));
+        order.emplace_back(at == places_.end() ? static_cast<int>(places_.size()) : at->second, o);
+    }
     const std::size_t left = order.size();
     for (const KeptObject& k : objects_) order.emplace_back(k.place, k.copy);
-    std::sort(order.begin() + static_cast<std::ptrdiff_t>(left), order.end());
-    std::inplace_merge(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(left), order.end(),
-                       [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto by_place = [](const auto& a, const auto& b) { return a.first < b.first; };
+    const auto middle = order.begin() + static_cast<std::ptrdiff_t>(left);
+    std::sort(middle, order.end(), by_place);
+    if (std::is_sorted(order.begin(), middle, by_place)) std::inplace_merge(order.begin(), middle, order.end(), by_place);
+    else std::stable_sort(order.begin(), order.end(), by_place);
     object* before = nullptr;
     for (auto i = order.size(); i-- > 0;) {
         if (!order[i].second->listed()) move_object_before(d, order[i].second, before);

@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <new>
 
 #include "commands/attribute_dialogs_view.h"
@@ -25,6 +26,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/qt/evdev_tablet.h"
+#include "platform/reporting.h"
 #include "platform/qt/main_thread_qt.h"
 #include "platform/qt/qt_dialogs.h"
 #include "shell/help_browser_view.h"
@@ -37,11 +39,14 @@ namespace {
 class KestruneApplication : public QApplication {
 public:
     using QApplication::QApplication;
+    // Where a failed allocation is told once the program is up: once for each command.
+    std::function<void()> out_of_memory;
     bool notify(QObject* receiver, QEvent* e) override {
         try {
             return QApplication::notify(receiver, e);
         } catch (const std::bad_alloc&) {
-            QMessageBox::critical(nullptr, "Error", "Out of memory");
+            if (out_of_memory) out_of_memory();
+            else QMessageBox::critical(nullptr, "Error", "Out of memory");
         } catch (const std::exception& ex) {
             QMessageBox::critical(nullptr, "Kestrune", QString::fromUtf8(ex.what()));
         } catch (...) {
@@ -56,7 +61,7 @@ int run(int argc, char** argv) {
     // Qt adopts the user's locale; numbers in our files must not.
     std::setlocale(LC_NUMERIC, "C");
     // A hostile file runs out of this, not out of the machine.
-    kes::memory_budget().set_limit(kes::half_physical_memory());
+    kes::memory_budget().set_limit(kes::default_memory_budget());
     QApplication::setApplicationName("Kestrune");
     kes::install_qt_main_dispatcher();
 
@@ -88,6 +93,11 @@ int run(int argc, char** argv) {
     kes::QtMarkerReportHost marker_report(printer, &program.root.fonts);
     program.commands.env().marker_report = &marker_report;
     program.plotter_form->set_view(&plotter_view);
+    app.out_of_memory = [&program] { kes::out_of_memory(program.reporter); };
+    struct Unhook {
+        std::function<void()>& f;
+        ~Unhook() { f = nullptr; }
+    } unhook{app.out_of_memory};
     kes::ProgramState& state = program.root.state;
     kes::MainController& controller = program.controller;
 

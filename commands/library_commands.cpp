@@ -3,10 +3,11 @@
 #include <cctype>
 #include <limits>
 #include <memory>
-#include <unordered_set>
 
 #include "commands/file_commands.h"
 #include "macro/run.h"
+#include "macro/run_rollback.h"
+#include "macro/world.h"
 #include "model/object.h"
 #include "model/outline_tools.h"
 #include "model/point.h"
@@ -52,11 +53,10 @@ bool starts_with_key(std::string_view name, std::string_view key) {
 // What a library placement keeps between its steps.
 struct Placement {
     LibraryKind kind = LibraryKind::object;
-    // The objects there were before the run, by serial: what the run adds is what is
-    // placed, even when the library function deletes objects.
-    std::unordered_set<std::uint64_t> before;
-    // The symbol definitions there were before the run.
-    std::unordered_set<const block*> symbols_before;
+    // What the run changed, to be given back when the command fails; it also knows the
+    // objects there were before the run, so what the run adds is what is placed.
+    std::unique_ptr<RunRollback> rollback;
+    MacroWorld* world = nullptr;
     std::unique_ptr<BackupType> record;
     XY corner{std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
     bool placing = false;
@@ -75,11 +75,12 @@ public:
         p_.record.reset();
         p_.placing = false;
         p_.corner = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
-        p_.before.clear();
-        p_.symbols_before.clear();
-        for (object* o = env_.drawing.first_object; o; o = o->next())
-            p_.before.insert(env_.shell.object_serials.serial_of(o));
-        for (const block* b = env_.drawing.first_symbol; b; b = b->next) p_.symbols_before.insert(b);
+        drop_rollback();
+        p_.world = run.host().world();
+        if (p_.world) {
+            p_.rollback = std::make_unique<RunRollback>(*p_.world, env_.shell.object_serials);
+            p_.world->rollback = p_.rollback.get();
+        }
 
         Reporter& r = env_.reporter();
         const std::string library = get_symbol_library(env_.state);
@@ -142,22 +143,25 @@ public:
 
     void follow(double x, double y) { place(x, y, true); }
 
-    // Esc while placing: what the run built goes; the saved copies go with the record.
-    // A run that stopped before (a macro error, Esc) leaves the drawing as it found it.
-    void error(TFunction& f, SelBackup& one) {
-        if (!p_.placing) {
-            remove_what_the_run_made(f);
-            return;
+    // A run that stopped (a macro error, Esc, the memory budget) or Esc while placing:
+    // the drawing goes back to what it was before the run.
+    void error(TFunction& f, SelBackup& one, SelBackup& two, SelBackup& three) {
+        // The run goes first: its selections must not outlive what they hold.
+        f.macro_runs.clear();
+        for (SelBackup* sb : {&one, &two, &three}) {
+            // What the run put into the command's records is given back below.
+            sb->backup.reset();
+            if (sb->selection) {
+                if (env_.shell.active_selection == sb->selection.get()) env_.shell.active_selection = nullptr;
+                sb->selection->clear(false);
+                sb->selection.reset();
+            }
+            sb->handled = true;
         }
-        if (one.selection) {
-            one.selection->delete_items(true, 2);
-            if (env_.shell.active_selection == one.selection.get()) env_.shell.active_selection = nullptr;
-            one.selection.reset();
-        }
-        one.handled = true;
         p_.record.reset();
         p_.placing = false;
-        (void)f;
+        if (p_.rollback) p_.rollback->restore();
+        drop_rollback();
     }
 
     void clean_up(TFunction& f) {
@@ -168,22 +172,17 @@ public:
         }
         p_.placing = false;
         f.macro_runs.clear();
+        drop_rollback();
     }
 
 private:
-    void remove_what_the_run_made(TFunction& f) {
-        // The run goes first: its selections must not outlive what they hold.
-        f.macro_runs.clear();
-        std::vector<object*> made;
-        for (object* o = env_.drawing.first_object; o; o = o->next())
-            if (!p_.before.count(env_.shell.object_serials.serial_of(o))) made.push_back(o);
-        for (object* o : made) env_.shell.hooks().destroy_object(o);
-        std::vector<block*> defs;
-        for (block* b = env_.drawing.first_symbol; b; b = b->next)
-            if (!p_.symbols_before.count(b)) defs.push_back(b);
-        for (block* b : defs) free_symbol_def(env_.drawing, b);
-        if (!made.empty() || !defs.empty()) env_.reporter().request_repaint();
+    void drop_rollback() {
+        if (p_.world && p_.world->rollback == p_.rollback.get()) p_.world->rollback = nullptr;
+        p_.rollback.reset();
+        p_.world = nullptr;
     }
+
+    bool made_by_run(object* o) const { return p_.rollback && !p_.rollback->existed(o); }
 
     // A click that ended the run also starts the placement; point two then places.
     void after_input(TFunction& f, double& x, double& y, bool& error) {
@@ -203,7 +202,7 @@ private:
         }
         std::vector<object*> made;
         for (object* o = env_.drawing.first_object; o; o = o->next())
-            if (!p_.before.count(ctx.object_serials.serial_of(o))) made.push_back(o);
+            if (made_by_run(o)) made.push_back(o);
         for (object* o : made) sel->add(o, nullptr, false, -2, {});
         p_.record = sel->make_backup(true);
         if (!p_.record) {
@@ -298,7 +297,9 @@ void bind_library_commands(CommandEnv& env, FileCommands& files, CommandModule& 
             c->input_two(t, x, y, e);
         };
         f->OnCleanUp = [c](TFunction& t, bool&) { c->clean_up(t); };
-        f->OnError = [c](TFunction& t, SelBackup& one, SelBackup&, SelBackup&, bool&) { c->error(t, one); };
+        f->OnError = [c](TFunction& t, SelBackup& one, SelBackup& two, SelBackup& three, bool&) {
+            c->error(t, one, two, three);
+        };
         if (kind == LibraryKind::symbol) continue;
         f->OnMovingThree = [c](TFunction&, double& x, double& y, SelBackup&, SelBackup&, SelBackup&, bool&) {
             c->follow(x, y);

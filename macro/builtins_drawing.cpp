@@ -157,17 +157,18 @@ Value b_addpoint(MacroClass& m, InternFunc& f) {
     int kind = macro_names::point_kind(f.texts[2]);
     object* o = macro_world(m).drawing.last_object;
     if (!o) m.error(kErrParameter);
+    keep_for_run(m, o);
     point* p = add_point(o, x, y, static_cast<char>(kind < 0 ? 0 : kind));
     if (!p) m.error(kErrMemory);
     if (o->kind() == kKindInsert) o->first_point()->data->set_kind(kPointInsert);
-    drawing_state(m).point_added(p);
+    drawing_state(m).point_added(p, o);
     // An unknown kind is reported once the point is there.
     if (kind < 0) m.error(kErrRange);
     return point_value(p);
 }
 
 Value b_addarrow(MacroClass& m, InternFunc& f) {
-    point* p = point_arg_alive(m, f, 0);
+    point* p = point_to_change(m, f, 0);
     double dx = finite_arg(m, f, 2), dy = finite_arg(m, f, 3);
     p->data->new_arrow(dx, dy, f.texts[4], m.reporter());
     return point_value(p);
@@ -182,7 +183,7 @@ Value b_arrow_break(MacroClass& m, InternFunc& f) {
         return {};
     }
     f.done = true;
-    arrow_point* a = point_arg_alive(m, f, 0)->arrow();
+    arrow_point* a = point_to_change(m, f, 0)->arrow();
     int size = int_arg(m, f, 1);
     // A break outside the sizes would be kept but never written back.
     if (size < 0 || size >= kSizeCount) m.error(kErrRange);
@@ -193,7 +194,7 @@ Value b_arrow_break(MacroClass& m, InternFunc& f) {
 }
 
 Value b_notch_type(MacroClass& m, InternFunc& f) {
-    point* p = point_arg_alive(m, f, 0);
+    point* p = point_to_change(m, f, 0);
     int number = int_arg(m, f, 2);
     int type = macro_names::notch_index(f.texts[1]);
     if (type >= 0) p->data->set_notch(type);
@@ -202,13 +203,13 @@ Value b_notch_type(MacroClass& m, InternFunc& f) {
 }
 
 Value b_plaid_point(MacroClass& m, InternFunc& f) {
-    object* o = object_arg(m, f, 0);
+    object* o = object_to_change(m, f, 0);
     double x = finite_arg(m, f, 1), y = finite_arg(m, f, 2);
     int active = f.count == 4 ? int_arg(m, f, 3) : 0;
     PointList* e = add_plaid_point(o, x, y);
     if (!e) m.error(kErrMemory);
     e->active = active;
-    drawing_state(m).point_added(e->pt);
+    drawing_state(m).point_added(e->pt, o);
     return {};
 }
 
@@ -218,7 +219,7 @@ Value b_insert_point(MacroClass& m, InternFunc& f) {
     const Value& pv = f.args[0];
     auto* p = static_cast<point*>(pv.ref);
     if (pv.kind != RefKind::point || !s.is_detached(p)) m.error(kErrParameter);
-    object* o = object_arg(m, f, 1);
+    object* o = object_to_change(m, f, 1);
     point* before = nullptr;
     if (f.args[2].is_ref() || f.args[2].num != 0.0) {
         before = point_arg_alive(m, f, 2);
@@ -226,12 +227,12 @@ Value b_insert_point(MacroClass& m, InternFunc& f) {
     }
     s.reattach(p);
     insert_point_before(o, p, before);
-    s.point_added(p);
+    s.point_added(p, o);
     return {};
 }
 
 Value b_remove_point(MacroClass& m, InternFunc& f) {
-    object* o = object_arg(m, f, 0);
+    object* o = object_to_change(m, f, 0);
     point* p = point_arg_alive(m, f, 1);
     if (!chain_holds(o, p)) m.error(kErrParameter);
     unlink_point(o, p);
@@ -241,26 +242,26 @@ Value b_remove_point(MacroClass& m, InternFunc& f) {
 }
 
 Value b_set_x(MacroClass& m, InternFunc& f) {
-    point* p = point_arg_alive(m, f, 0);
+    point* p = point_to_change(m, f, 0);
     p->data->set_x(finite_arg(m, f, 1));
     return {};
 }
 
 Value b_set_y(MacroClass& m, InternFunc& f) {
-    point* p = point_arg_alive(m, f, 0);
+    point* p = point_to_change(m, f, 0);
     p->data->set_y(finite_arg(m, f, 1));
     return {};
 }
 
 Value b_set_arrow_x(MacroClass& m, InternFunc& f) {
-    point* p = point_arg_alive(m, f, 0);
+    point* p = point_to_change(m, f, 0);
     double v = finite_arg(m, f, 1);
     if (!p->arrow()) return point_value(p);
     return Value::number(p->arrow()->set_dx(v, 0));
 }
 
 Value b_set_arrow_y(MacroClass& m, InternFunc& f) {
-    point* p = point_arg_alive(m, f, 0);
+    point* p = point_to_change(m, f, 0);
     double v = finite_arg(m, f, 1);
     if (!p->arrow()) return Value::number(0.0);
     return Value::number(p->arrow()->set_dy(v, 0));
@@ -269,17 +270,21 @@ Value b_set_arrow_y(MacroClass& m, InternFunc& f) {
 // ---- names ----
 
 Value b_name_object(MacroClass& m, InternFunc& f) {
-    object_arg(m, f, 0)->data()->set_name(f.texts[1], m.reporter());
+    object_to_change(m, f, 0)->data()->set_name(f.texts[1], m.reporter());
     return {};
 }
 
 Value b_name_point(MacroClass& m, InternFunc& f) {
-    point_arg_alive(m, f, 0)->data->set_name(f.texts[1], m.reporter());
+    point_to_change(m, f, 0)->data->set_name(f.texts[1], m.reporter());
     return {};
 }
 
 Value b_name_group(MacroClass& m, InternFunc& f) {
-    if (GroupListType* g = group_at(object_arg(m, f, 0), 1)) g->set_name(f.texts[1], m.reporter());
+    GroupListType* g = group_at(object_arg(m, f, 0), 1);
+    if (!g) return {};
+    // Every member shows the new name.
+    for (const AbstractObject* e : g->members) keep_for_run(m, e->member);
+    g->set_name(f.texts[1], m.reporter());
     return {};
 }
 
@@ -287,7 +292,7 @@ Value b_name_group(MacroClass& m, InternFunc& f) {
 
 // In place, so the node keeps its groups, partner and every reference to it.
 Value b_marker_piece(MacroClass& m, InternFunc& f) {
-    object* o = object_arg(m, f, 0);
+    object* o = object_to_change(m, f, 0);
     int bundle = int_arg(m, f, 1);
     if (!o->change_class(kClassMarker)) m.error(kErrMemory);
     o->data()->set_class_value(bundle);
@@ -295,14 +300,14 @@ Value b_marker_piece(MacroClass& m, InternFunc& f) {
 }
 
 Value b_setbias(MacroClass& m, InternFunc& f) {
-    object* a = object_arg(m, f, 0);
-    object* b = object_arg(m, f, 1);
+    object* a = object_to_change(m, f, 0);
+    object* b = object_to_change(m, f, 1);
     a->set_link(b);
     return {};
 }
 
 Value b_layer(MacroClass& m, InternFunc& f) {
-    object* o = object_arg(m, f, 0);
+    object* o = object_to_change(m, f, 0);
     int layer = 0;
     if (f.is_text[1]) {
         layer = find_layer(macro_world(m).state, f.texts[1]);

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "macro/drawing_builtins.h"
+#include "macro/run_rollback.h"
 #include "model/drawing.h"
 #include "model/groups.h"
 #include "model/object.h"
@@ -174,6 +175,7 @@ Value b_group(MacroClass& m, InternFunc& f) {
     SelectType* s = selection_arg(m, f, 0);
     std::vector<object*> objects = live_objects(macro_world(m), *s);
     if (objects.empty()) return {};  // a group without members would never be released
+    for (object* o : objects) keep_for_run(m, o);
     GroupListType* g = new_group();
     if (!g) m.error(kErrMemory);
     for (object* o : objects) add_to_group(o, g, true);
@@ -233,8 +235,9 @@ Value b_symbol(MacroClass& m, InternFunc& f) {
     double x = finite_arg(m, f, 2), y = finite_arg(m, f, 3);
     MacroWorld& w = macro_world(m);
     const std::string& name = f.texts[1];
-    if (find_symbol_def(w.drawing, name) && !w.reporter.ask_yes_no(strprintf("Redefine symbol %s?", name.c_str())))
-        return {};
+    block* existing = find_symbol_def(w.drawing, name);
+    if (existing && !w.reporter.ask_yes_no(strprintf("Redefine symbol %s?", name.c_str()))) return {};
+    if (w.rollback && !w.rollback->keep_symbol(existing)) m.error(kErrMemory);
     if (!define_symbol(w.drawing, live_objects(w, *s), name, x, y)) m.error(kErrMemory);
     return {};
 }
@@ -242,6 +245,8 @@ Value b_symbol(MacroClass& m, InternFunc& f) {
 Value b_erase(MacroClass& m, InternFunc& f) {
     SelectType* s = selection_arg(m, f, 0);
     MacroWorld& w = macro_world(m);
+    if (w.rollback)
+        for (object* o : live_objects(w, *s)) keep_for_run(m, o);
     s->delete_items(true, 0);
     w.objects_destroyed();
     return {};

@@ -4,6 +4,7 @@
 
 #include "macro/attribute_names.h"
 #include "macro/drawing_builtins.h"
+#include "macro/run_rollback.h"
 #include "model/drawing.h"
 #include "model/state.h"
 #include "platform/paths.h"
@@ -19,11 +20,14 @@ constexpr std::uint16_t kOnlyAny = 0x3820;
 
 bool is_on(const std::string& text) { return iequals(text, "ON"); }
 
+// The layer a built-in is about to change.
 layer_record& layer_of(MacroClass& m, const InternFunc& f, int slot) {
     double v = f.number(m, slot);
     double t = std::isfinite(v) ? std::trunc(v) : -1;
     if (t < 0 || t > kLayerCount - 1) m.error(kErrLayerName);
-    return macro_world(m).state.global.layers[static_cast<std::size_t>(t)];
+    MacroWorld& w = macro_world(m);
+    if (w.rollback) w.rollback->keep_layers();
+    return w.state.global.layers[static_cast<std::size_t>(t)];
 }
 
 int colour_of(MacroClass& m, const std::string& name) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "macro/builtins.h"
+#include "macro/run_rollback.h"
 #include "model/drawing.h"
 #include "model/groups.h"
 #include "model/object.h"
@@ -37,6 +38,7 @@ std::unique_ptr<SelectType> MacroWorld::make_selection(FuncSelEnum kind, FuncOpt
 }
 
 void MacroWorld::clear_drawing() {
+    if (rollback) rollback->abandon();
     for (auto& [key, owned] : selections_) owned.set->clear(false);
     if (shell) {
         if (shell->active_selection && !selection_alive(shell->active_selection)) shell->active_selection = nullptr;
@@ -117,9 +119,9 @@ void DrawingRunState::rebuild(bool points) {
         return;
     }
     points_.clear();
-    for (const object* o = d.first_object; o; o = o->next()) {
-        for (const point* p = o->first_point(); p; p = p->next) points_.insert(p);
-        for (const PointList* pl : o->data()->plaid_entries()) points_.insert(pl->pt);
+    for (object* o = d.first_object; o; o = o->next()) {
+        for (const point* p = o->first_point(); p; p = p->next) points_.emplace(p, o);
+        for (const PointList* pl : o->data()->plaid_entries()) points_.emplace(pl->pt, o);
     }
     points_built_ = true;
 }
@@ -140,12 +142,20 @@ bool DrawingRunState::point_alive(const point* p) {
     return points_.count(p) != 0;
 }
 
+object* DrawingRunState::point_owner(const point* p) {
+    if (!p || detached_.count(p)) return nullptr;
+    if (object* tail = world_.drawing.last_object; tail && tail->last_point() == p) return tail;
+    if (!fresh(true)) rebuild(true);
+    auto it = points_.find(p);
+    return it == points_.end() ? nullptr : it->second;
+}
+
 void DrawingRunState::object_added(const object* o) {
     if (fresh(false)) objects_.insert(o);
 }
 
-void DrawingRunState::point_added(const point* p) {
-    if (fresh(true)) points_.insert(p);
+void DrawingRunState::point_added(const point* p, object* owner) {
+    if (fresh(true)) points_.emplace(p, owner);
 }
 
 void DrawingRunState::point_removed(const point* p) {
@@ -182,6 +192,23 @@ point* point_arg_alive(MacroClass& m, const InternFunc& f, int slot) {
     const Value& v = f.args[static_cast<std::size_t>(slot)];
     auto* p = static_cast<point*>(v.ref);
     if (v.kind != RefKind::point || !drawing_state(m).point_alive(p)) m.error(kErrParameter);
+    return p;
+}
+
+void keep_for_run(MacroClass& m, object* o) {
+    RunRollback* r = macro_world(m).rollback;
+    if (r && o && !r->keep(o)) m.error(kErrMemory);
+}
+
+object* object_to_change(MacroClass& m, const InternFunc& f, int slot) {
+    object* o = object_arg(m, f, slot);
+    keep_for_run(m, o);
+    return o;
+}
+
+point* point_to_change(MacroClass& m, const InternFunc& f, int slot) {
+    point* p = point_arg_alive(m, f, slot);
+    if (macro_world(m).rollback) keep_for_run(m, drawing_state(m).point_owner(p));
     return p;
 }
 

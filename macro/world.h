@@ -24,6 +24,7 @@ class ShellContext;
 class object;
 struct point;
 class InternFunc;
+class RunRollback;
 
 class MacroWorld {
 public:
@@ -71,6 +72,10 @@ public:
     void free_selection(SelectType* set);
     void free_selections_of(const void* owner);
 
+    // Set while a run must be able to give back what it changed (a library run): the
+    // built-ins hand it what they are about to change.
+    RunRollback* rollback = nullptr;
+
     // Bumped whenever a built-in destroys objects or points, so cached indexes are rebuilt.
     std::uint64_t epoch() const { return epoch_; }
     void objects_destroyed() { ++epoch_; }
@@ -108,9 +113,11 @@ public:
 
     bool object_alive(const object* o);
     bool point_alive(const point* p);
+    // The object whose chain or plaid list holds the point; null for a detached point.
+    object* point_owner(const point* p);
     // Keeps a fresh index fresh as the run adds to the drawing.
     void object_added(const object* o);
-    void point_added(const point* p);
+    void point_added(const point* p, object* owner);
     void point_removed(const point* p);
 
 private:
@@ -121,7 +128,7 @@ private:
     MacroWorld& world_;
     std::unordered_set<const point*> detached_;
     std::unordered_set<const object*> objects_;
-    std::unordered_set<const point*> points_;
+    std::unordered_map<const point*, object*> points_;
     bool objects_built_ = false;
     bool points_built_ = false;
     long long stamp_slice_ = -1;
@@ -135,6 +142,13 @@ DrawingRunState& drawing_state(MacroClass& m);
 // Argument values: null, of the wrong kind or no longer alive give error 175.
 object* object_arg(MacroClass& m, const InternFunc& f, int slot);
 point* point_arg_alive(MacroClass& m, const InternFunc& f, int slot);
+// The same for a built-in that changes what the argument names: its object is kept
+// first for the world's rollback.
+object* object_to_change(MacroClass& m, const InternFunc& f, int slot);
+point* point_to_change(MacroClass& m, const InternFunc& f, int slot);
+// Keeps the object (null: nothing) for the world's rollback; error 188 when its copy
+// cannot be made.
+void keep_for_run(MacroClass& m, object* o);
 SelectType* selection_arg(MacroClass& m, const InternFunc& f, int slot);
 // A number that is stored in the drawing: a reference 175, not finite 187.
 double finite_arg(MacroClass& m, const InternFunc& f, int slot);

@@ -2,10 +2,11 @@
 // What one run of the program may take: the memory of everything it makes (the drawing's
 // objects and points, what a reader holds, the text of the file read) and when a long
 // read must give up. Both belong to the process, as its memory and its signals do: the
-// program's start sets them (the window half of the machine's memory, the batch tool
-// its --memory-limit), and nothing is bounded until it does.
+// program's start sets them (the window half of the memory the process may have, the
+// batch tool that or its --memory-limit), and nothing is bounded until it does.
 #include <atomic>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 
 namespace kes {
@@ -43,8 +44,31 @@ private:
     std::size_t bytes_;
 };
 
-// Half of the machine's physical memory: the window's budget.
-std::size_t half_physical_memory();
+// What bounds the memory of this process, each in bytes, 0 where nothing is set: the
+// machine's physical memory, the address-space and data limits (RLIMIT_AS, RLIMIT_DATA)
+// and the memory limit of its cgroup.
+struct MemoryLimits {
+    std::size_t physical = 0;
+    std::size_t address_space = 0;
+    std::size_t data = 0;
+    std::size_t cgroup = 0;
+};
+
+// Half of the smallest limit that is set: the program runs out of its budget before it
+// runs out of memory.
+std::size_t budget_for(const MemoryLimits& limits);
+
+// The smallest memory limit of the cgroups that `proc_cgroup` (the format of
+// /proc/self/cgroup) names, found under `cgroup_root` where the hierarchies are mounted:
+// `memory.max` of v2, `memory.limit_in_bytes` of the v1 memory hierarchy, of the group
+// itself and of every group above it. 0 when none is set or none can be read.
+std::size_t cgroup_memory_limit(const std::filesystem::path& proc_cgroup, const std::filesystem::path& cgroup_root);
+
+// The limits of this process as they stand now.
+MemoryLimits current_memory_limits();
+
+// budget_for(current_memory_limits()): the budget of the window and of the batch tool.
+std::size_t default_memory_budget();
 
 // Thrown out of a long read when the run has been told to stop (a time limit, a signal);
 // whoever set the check catches it.

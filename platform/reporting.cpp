@@ -59,7 +59,7 @@ void system_error(Reporter& r, const char* unit, int line) {
     r.show_error(strprintf("System error: file=%s line=%d", unit, line));
 }
 
-void out_of_memory(Reporter& r) { r.show_error("Out of memory"); }
+void out_of_memory(Reporter& r) { r.show_error(kOutOfMemoryText); }
 
 void RecordingReporter::show_prompt(std::string_view text) {
     if (!text.empty()) events.push_back({"prompt", std::string(text)});

@@ -108,6 +108,7 @@ inline constexpr std::size_t kPromptWidth = 78;
 // "System error: file=%s line=%d" in an error box; the caller carries on with a failure result.
 void system_error(Reporter& r, const char* unit, int line);
 // "Out of memory" in an error box.
+inline constexpr std::string_view kOutOfMemoryText = "Out of memory";
 void out_of_memory(Reporter& r);
 
 // Tells nobody anything and answers every question as a cancelled dialog would.

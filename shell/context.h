@@ -111,6 +111,8 @@ public:
     PixelPoint snapped_pixel;  // device position of snapped_cursor
     PixelPoint last_pixel;     // last position the drawing area reported
     int mouse_events_stopped = 0;
+    // Every command started so far, counted.
+    std::uint64_t command_starts = 0;
 
     bool modified = false;
     SelectType* active_selection = nullptr;

@@ -399,6 +399,7 @@ bool start_command(ShellContext& ctx, TFunction& f) {
             ctx.reporter.show_prompt(f.Name + " is running already");
         return false;
     }
+    ++ctx.command_starts;
     f.quiet = true;
     if (!current_command(ctx)) {
         f.quiet = false;

@@ -48,6 +48,11 @@ void prompt_key(ShellContext& ctx, char ch) {
 }
 
 void ShellReporter::show_error(std::string_view text) {
+    if (text == kOutOfMemoryText) {
+        if (out_of_memory_shown_ && out_of_memory_at_ == *starts_) return;
+        out_of_memory_shown_ = true;
+        out_of_memory_at_ = *starts_;
+    }
     StopMouseEvent guard(*stop_flag_);
     backend_.show_error(text);
 }

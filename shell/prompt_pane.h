@@ -2,6 +2,7 @@
 // The three-line prompt pane at the bottom of the main window, and the reporter that
 // puts the shell's messages on it and holds the mouse guard around every modal dialog.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ public:
     // The flag the modal calls set while they are open (the context's
     // mouse_events_stopped).
     void set_stop_flag(int& flag) { stop_flag_ = &flag; }
+    // The count of command starts (the context's command_starts): "Out of memory" is
+    // shown once for each, as an allocation that fails on every mouse move or repaint
+    // would otherwise bring box after box and never let Esc through.
+    void set_command_starts(const std::uint64_t& starts) { starts_ = &starts; }
 
     void show_prompt(std::string_view text) override { pane_.show(text); }
     void append_prompt(std::string_view text) override { pane_.append(text); }
@@ -71,6 +76,10 @@ private:
     Reporter& backend_;
     int own_flag_ = 0;
     int* stop_flag_ = &own_flag_;
+    std::uint64_t own_starts_ = 0;
+    const std::uint64_t* starts_ = &own_starts_;
+    bool out_of_memory_shown_ = false;
+    std::uint64_t out_of_memory_at_ = 0;
 };
 
 }  // namespace kes

@@ -11,8 +11,9 @@
 // --open reads a native drawing, or a DXF file by its extension. --save saves as the
 // program's Save As does (by extension, with a backup). --timeout
 // bounds the whole session's runs and reads, --memory-limit the memory of everything the
-// session makes (macro values, the drawing, what a reader holds; half the machine's memory
-// unless given); SIGINT and SIGTERM stop a run or a read as the time limit does. The exit
+// session makes (macro values, the drawing, what a reader holds; unless given, half the
+// memory the process may have: the machine's, its address-space, data or cgroup limit);
+// SIGINT and SIGTERM stop a run or a read as the time limit does. The exit
 // status is 0 when every step succeeded.
 #include <csignal>
 #include <chrono>
@@ -90,7 +91,7 @@ int run(int argc, char** argv, PrintingReporter& reporter) {
         return g_signal != 0 || (deadline && std::chrono::steady_clock::now() >= *deadline);
     };
     kes::set_stop_check(session.should_stop);
-    kes::memory_budget().set_limit(kes::half_physical_memory());
+    kes::memory_budget().set_limit(kes::default_memory_budget());
     // A stopped run ends the session with a message and its own exit status.
     auto stopped = [&]() {
         std::fflush(stdout);

@@ -62,6 +62,7 @@ Program::Program(ProgramBackends b)
       file_services(draw_window, &root.fonts, [this] { controller.request_close(); }, &root.output),
       files(commands.env(), file_services) {
     reporter.set_stop_flag(ctx.mouse_events_stopped);
+    reporter.set_command_starts(ctx.command_starts);
     backend.attach(&controller);
     commands.installer()(modules);
     attribute_status.attach(&commands.env());

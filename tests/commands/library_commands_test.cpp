@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "command_fixture.h"
 #include "commands/file_commands.h"
+#include "files/native_writer.h"
 #include "macro/query_builtins.h"
 #include "macro/world.h"
 #include "model/groups.h"
+#include "model/point.h"
 #include "model/symbols.h"
+#include "platform/memory_budget.h"
 #include "test_dir.h"
 
 namespace kes::testing {
@@ -196,6 +200,145 @@ TEST_F(LibraryCommands, ARunThatFailsPartWayLeavesTheDrawingAsItWas) {
     settle();
     EXPECT_EQ(drv.top(), nullptr);
     EXPECT_EQ(objects().size(), 2u);
+}
+
+// An outline with a grading arrow, a named group of two pieces (the second the outline's
+// bias partner), a named layer and a placed symbol.
+struct RollbackFixture : LibraryFixture {
+    RollbackFixture() {
+        Drawing& d = CommandFixture::drawing;
+        object* a = add_outline({{0, 0}, {4, 0}, {4, 3}});
+        a->first_point()->data->new_arrow(0.5, 0.25, "Hem", drv.reporter);
+        object* b = add_outline({{10, 0}, {12, 0}, {11, 2}});
+        object* c = add_outline({{20, 0}, {22, 0}, {21, 2}});
+        GroupListType* g = new_group();
+        g->set_name("Pair", drv.reporter);
+        add_to_group(b, g, false);
+        add_to_group(c, g, false);
+        a->set_link(c);
+        state.global.layers[1].set_name("Front");
+        block* def = new_symbol_def(d);
+        def->set_name("Button", drv.reporter);
+        object* m = alloc_object(d, kClassOutline);
+        add_point(m, 0, 0, kPointVertex);
+        add_point(m, 1, 1, kPointOpen);
+        def->append(m);
+        object* ins = append_new_object(d, kClassOutline);
+        ins->data()->set_kind(kKindInsert);
+        auto rec = std::make_unique<instance_data>();
+        rec->definition = def;
+        ins->data()->set_insertion(std::move(rec));
+        add_point(ins, 30, 0, kPointInsert);
+    }
+    std::string saved() { return native_drawing_text(CommandFixture::drawing, NativeView{}).value_or("none"); }
+    void use_library(const std::string& body) {
+        std::filesystem::path lib = dir.path / "changes.kes";
+        std::ofstream(lib, std::ios::binary) << "\nselection s;\nobject o, c;\n" << body;
+        set_symbol_library(state, lib);
+    }
+};
+
+struct LibraryRollback : RollbackFixture, ::testing::Test {};
+
+// What each function changes comes back when it fails, however it fails.
+TEST_F(LibraryRollback, AFailedRunGivesBackWhatItChanged) {
+    enum class End { error, esc, budget };
+    struct Case {
+        const char* what;
+        const char* command;
+        const char* function;
+        End end;
+    } cases[] = {
+        {"erase, then a bad layer", "LoadObject",
+         "loadobjectA()\n{\ns = newselection(\"OBJECT\");\nselect(s, first_obj());\nerase(s);\n"
+         "o = newobject(\"POLY\");\naddpoint(0, 0, \"LINE\");\naddpoint(1, 0, \"OPEN\");\nlayer(o, 99);\n}\n",
+         End::error},
+        {"a point moved and a layer renamed", "LoadObject",
+         "loadobjectA()\n{\nset_x(first_point(first_obj()), 200);\nname_layer(1, \"Touched\");\nnosuch(1);\n}\n",
+         End::error},
+        {"a symbol redefined", "LoadSymbol",
+         "loadsymbolButton()\n{\no = newobject(\"POLY\");\naddpoint(5, 5, \"LINE\");\naddpoint(7, 7, \"OPEN\");\n"
+         "s = newselection(\"OBJECT\");\nselect(s, o);\nsymbol(s, \"Button\", 0, 0);\nerase(s);\nnosuch(1);\n}\n",
+         End::error},
+        {"a group member's point taken, its partner relinked", "LoadGroup",
+         "loadgroupA()\n{\nc = next_obj(next_obj(first_obj()));\nremove_point(c, first_point(c));\n"
+         "setbias(next_obj(first_obj()), first_obj());\naddarrow(first_point(c), c, 1, 1, \"Side\");\n"
+         "addpoint(9, 9, \"LINE\");\nnosuch(1);\n}\n",
+         End::error},
+        {"a group renamed and erased", "LoadGroup",
+         "loadgroupA()\n{\no = next_obj(first_obj());\nname_group(o, \"Other\");\n"
+         "s = newselection(\"OBJECT\");\nselect(s, o);\nerase(s);\ncolor(\"RED\");\nscale(3);\nnosuch(1);\n}\n",
+         End::error},
+        {"a point moved into another object, a plaid point added", "LoadObject",
+         "loadobjectA()\n{\npoint p;\no = first_obj();\np = first_point(o);\nremove_point(o, p);\n"
+         "insert_point(p, next_obj(o), 0);\nplaid_point(next_obj(o), 1, 2, 1);\nnosuch(1);\n}\n",
+         End::error},
+        {"points erased, an arrow broken, layers set", "LoadObject",
+         "loadobjectA()\n{\no = first_obj();\narrow_break(first_point(o), 3, 1, 1);\n"
+         "s = newselection(\"POINT\");\nselect(s, o, next_point(first_point(o)));\nerase(s);\n"
+         "set_layer(2, \"OFF\", \"Back\", \"RED\");\nset_layer_cutratio(1, 3);\nnosuch(1);\n}\n",
+         End::error},
+        {"marked for undo, then moved", "LoadObject",
+         "loadobjectA()\n{\nmark_for_undo(first_obj());\nset_x(first_point(first_obj()), 200);\nnosuch(1);\n}\n",
+         End::error},
+        {"new members for an old group, ended by Esc", "LoadObject",
+         "loadobjectA()\n{\ns = newselection(\"OBJECT\");\nselect(s, first_obj());\nselect(s, last_obj());\n"
+         "group(s);\nname_object(first_obj(), \"Cuff\");\nmarker_piece(last_obj(), 2);\nwhile (1) {\n}\n}\n",
+         End::esc},
+        {"endless objects, ended by the budget", "LoadObject",
+         "loadobjectA()\n{\nset_y(first_point(first_obj()), 9);\nnotch_type(first_point(first_obj()), \"Tab\", 0);\n"
+         "while (1) {\no = newobject(\"POLY\");\naddpoint(0, 0, \"LINE\");\n}\n}\n",
+         End::budget},
+    };
+    const std::string before = saved();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        use_library(c.function);
+        drv.reporter.clear();
+        if (c.end == End::budget) {
+            memory_budget().set_limit(memory_budget().used() + (std::size_t{4} << 20));
+            load(c.command, 1);
+            memory_budget().set_limit(static_cast<std::size_t>(-1));
+            const Strings shown = drv.reporter.texts("prompt");
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& t) {
+                return t.starts_with("not enough memory to run this macro");
+            }));
+        } else if (c.end == End::esc) {
+            drv.reporter.list_answers.push_back(1);
+            start(c.command);
+            for (int i = 0; i < 3; ++i) drv.move(0, 0);
+            ASSERT_NE(drv.top(), nullptr);
+            drv.esc();
+        } else {
+            load(c.command, 1);
+        }
+        EXPECT_EQ(drv.top(), nullptr);
+        EXPECT_EQ(saved(), before);
+        ASSERT_EQ(objects().size(), 4u);
+        EXPECT_EQ(objects()[0]->link(), objects()[2]);
+        EXPECT_EQ(objects()[2]->link(), objects()[0]);
+        EXPECT_EQ(group_at(objects()[1], 1), group_at(objects()[2], 1));
+        EXPECT_EQ(objects()[3]->data()->insertion()->definition, CommandFixture::drawing.first_symbol);
+    }
+}
+
+TEST_F(LibraryRollback, ARunThatSucceedsKeepsWhatItChanged) {
+    use_library("loadobjectA()\n{\nset_x(first_point(first_obj()), 200);\no = newobject(\"POLY\");\n"
+                "addpoint(0, 0, \"LINE\");\naddpoint(1, 0, \"OPEN\");\n}\n");
+    // Esc while placing cancels the whole command.
+    const std::string before = saved();
+    load("LoadObject", 1);
+    drv.move(5, 5);
+    drv.esc();
+    EXPECT_EQ(drv.top(), nullptr);
+    EXPECT_EQ(saved(), before);
+
+    load("LoadObject", 1);
+    click(50, 50);
+    EXPECT_EQ(drv.top(), nullptr);
+    ASSERT_EQ(objects().size(), 5u);
+    EXPECT_EQ(objects()[0]->first_point()->x(), 200);
+    EXPECT_EQ(points_of(objects()[4]), (Strings{"L(50,50)", "O(51,50)"}));
 }
 
 TEST_F(LibraryCommands, RefusalsWithoutLibraryEntriesOrChoice) {

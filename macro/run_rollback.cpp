@@ -1,0 +1,244 @@
+#include "macro/run_rollback.h"
+
+#include <algorithm>
+#include <new>
+
+#include "macro/world.h"
+#include "model/drawing.h"
+#include "model/groups.h"
+#include "model/object.h"
+#include "model/symbols.h"
+#include "shell/context.h"
+#include "shell/engine.h"
+#include "shell/object_serials.h"
+
+namespace kes {
+
+namespace {
+
+object* copy_of(Drawing& d, const object& o) {
+    object* c = alloc_object(d, o.class_letter());
+    if (!c) return nullptr;
+    try {
+        if (c->copy_from(o) == 1) return c;
+    } catch (const std::bad_alloc&) {
+    }
+    delete_chain_node(c);
+    return nullptr;
+}
+
+// Copies are linked nowhere, so they go without the drawing.
+void free_all(std::vector<object*>& objects) {
+    for (object* o : objects) delete_chain_node(o);
+    objects.clear();
+}
+
+bool same_point(XY a, XY b) { return a.x == b.x && a.y == b.y; }
+
+}  // namespace
+
+RunRollback::RunRollback(MacroWorld& world, ObjectSerials& serials) : world_(world), serials_(serials) {
+    Drawing& d = world_.drawing;
+    int place = 0;
+    for (const object* o = d.first_object; o; o = o->next()) places_.emplace(serials_.serial_of(o), place++);
+    for (const block* b = d.first_symbol; b; b = b->next) symbols_before_.insert(b);
+    values_.colour = d.current_colour;
+    values_.fill_pattern = d.current_fill_pattern;
+    values_.line_type = d.current_line_type;
+    values_.view_scale = d.view_scale;
+    values_.marker_area = d.marker_area;
+    values_.grid = world_.grid_shown();
+    values_.origin = world_.origin();
+    values_.printer_origin = world_.printer_origin();
+}
+
+RunRollback::~RunRollback() { free_copies(); }
+
+void RunRollback::free_copies() {
+    for (KeptObject& k : objects_)
+        if (k.copy) delete_chain_node(k.copy);
+    for (KeptSymbol& s : symbols_) free_all(s.members);
+    objects_.clear();
+    kept_.clear();
+    groups_.clear();
+    groups_kept_.clear();
+    symbols_.clear();
+}
+
+bool RunRollback::keep(object* o) {
+    if (!o || abandoned_) return true;
+    const std::uint64_t serial = serials_.serial_of(o);
+    auto at = places_.find(serial);
+    if (at == places_.end() || kept_.count(serial)) return true;
+    object* c = copy_of(world_.drawing, *o);
+    if (!c) return false;
+    KeptObject k;
+    k.live = o;
+    k.serial = serial;
+    k.copy = c;
+    k.place = at->second;
+    for (int i = 1, n = group_count(o); i <= n; ++i) {
+        GroupListType* g = group_at(o, i);
+        k.groups.push_back(g);
+        // A group's members are noted as they were before the first of them changed.
+        if (!groups_kept_.insert(g).second) continue;
+        KeptGroup kg;
+        kg.group = g;
+        kg.name.copy_name(*g);
+        for (const AbstractObject* m : g->members) kg.members.emplace_back(m->member, serials_.serial_of(m->member));
+        groups_.push_back(std::move(kg));
+    }
+    object* partner = o->link();
+    if (partner) {
+        k.partner = partner;
+        k.partner_serial = serials_.serial_of(partner);
+    }
+    kept_.emplace(serial, objects_.size());
+    objects_.push_back(std::move(k));
+    // Linking and unlinking change both partners.
+    return keep(partner);
+}
+
+bool RunRollback::keep_symbol(block* def) {
+    if (!def || abandoned_ || !symbols_before_.count(def)) return true;
+    for (const KeptSymbol& s : symbols_)
+        if (s.def == def) return true;
+    KeptSymbol s;
+    s.def = def;
+    for (const object* o = def->first_object; o; o = o->next()) {
+        object* c = copy_of(world_.drawing, *o);
+        if (!c) {
+            free_all(s.members);
+            return false;
+        }
+        s.members.push_back(c);
+    }
+    symbols_.push_back(std::move(s));
+    return true;
+}
+
+void RunRollback::keep_layers() {
+    if (!layers_ && !abandoned_) layers_ = world_.state.global.layers;
+}
+
+void RunRollback::abandon() {
+    free_copies();
+    abandoned_ = true;
+}
+
+bool RunRollback::existed(object* o) const { return o && places_.count(serials_.serial_of(o)); }
+
+object* RunRollback::restored(object* live, std::uint64_t serial) const {
+    auto it = kept_.find(serial);
+    return it == kept_.end() ? live : objects_[it->second].copy;
+}
+
+void RunRollback::restore() {
+    if (abandoned_) return;
+    Drawing& d = world_.drawing;
+    const bool replaced = !objects_.empty();
+    put_objects_back();
+    put_groups_back();
+    put_symbols_back();
+    if (layers_) {
+        world_.state.global.layers = *layers_;
+        if (world_.state.listener) world_.state.listener->layers_changed();
+    }
+    put_values_back();
+    for (KeptObject& k : objects_) k.copy = nullptr;  // they are drawing objects now
+    free_copies();
+    // The previous command's record names objects whose copies stand in for them now.
+    if (replaced && world_.shell) discard_undo_record(*world_.shell);
+    d.reporter.request_repaint();
+}
+
+void RunRollback::put_objects_back() {
+    Drawing& d = world_.drawing;
+    // Out first: what the run made, then the changed objects.
+    std::vector<object*> out;
+    for (object* o = d.first_object; o; o = o->next())
+        if (!places_.count(serials_.serial_of(o))) out.push_back(o);
+    for (object* o : out) destroy_tracked(serials_, d, o);
+    for (const KeptObject& k : objects_)
+        if (serials_.alive(d, k.live, k.serial)) destroy_tracked(serials_, d, k.live);
+    // What is left is in its old order; the copies go between at their old places.
+    std::vector<std::pair<int, object*>> order;
+    for (object* o = d.first_object; o; o = o->next()) {
+        auto at = places_.find(serials_.serial_of(o));
+        order.emplace_back(at == places_.end() ? static_cast<int>(places_.size()) : at->second, o);
+    }
+    const std::size_t left = order.size();
+    for (const KeptObject& k : objects_) order.emplace_back(k.place, k.copy);
+    const auto by_place = [](const auto& a, const auto& b) { return a.first < b.first; };
+    const auto middle = order.begin() + static_cast<std::ptrdiff_t>(left);
+    std::sort(middle, order.end(), by_place);
+    if (std::is_sorted(order.begin(), middle, by_place)) std::inplace_merge(order.begin(), middle, order.end(), by_place);
+    else std::stable_sort(order.begin(), order.end(), by_place);
+    object* before = nullptr;
+    for (auto i = order.size(); i-- > 0;) {
+        if (!order[i].second->listed()) move_object_before(d, order[i].second, before);
+        before = order[i].second;
+    }
+    for (const KeptObject& k : objects_) {
+        if (!k.partner) continue;
+        object* p = restored(k.partner, k.partner_serial);
+        if (p != k.copy && k.copy->link() != p && d.lists(p)) k.copy->set_link(p);
+    }
+}
+
+void RunRollback::put_groups_back() {
+    std::unordered_map<const GroupListType*, GroupListType*> live;
+    for (const KeptGroup& kg : groups_) {
+        // A group with a member the run left alone is still the group it was; one whose
+        // members all changed went with them and comes back under its name.
+        const bool survived = std::any_of(kg.members.begin(), kg.members.end(),
+                                          [this](const auto& m) { return !kept_.count(m.second); });
+        GroupListType* g = survived ? kg.group : new_group();
+        if (!survived) g->copy_name(kg.name);
+        g->members.clear_and_delete();
+        for (const auto& [member, serial] : kg.members)
+            g->members.append(new_chain_node<AbstractObject>(AbstractObject{restored(member, serial)}));
+        live.emplace(kg.group, g);
+    }
+    for (const KeptObject& k : objects_) {
+        if (k.groups.empty()) continue;
+        auto& slot = k.copy->data()->group_list_slot();
+        slot = std::make_unique<TIDoubleListImp<GroupListType>>();
+        for (GroupListType* g : k.groups) slot->append(live.at(g));
+    }
+}
+
+void RunRollback::put_symbols_back() {
+    Drawing& d = world_.drawing;
+    for (KeptSymbol& s : symbols_) {
+        if (!is_symbol_def(d, s.def)) continue;
+        for (object* o = s.def->first_object; o;) {
+            object* next = o->next();
+            destroy_object(d, o);
+            o = next;
+        }
+        s.def->first_object = s.def->last_object = nullptr;
+        for (object* c : s.members) s.def->append(c);
+        s.members.clear();
+    }
+    std::vector<block*> made;
+    for (block* b = d.first_symbol; b; b = b->next)
+        if (!symbols_before_.count(b)) made.push_back(b);
+    for (block* b : made) free_symbol_def(d, b);
+}
+
+void RunRollback::put_values_back() {
+    Drawing& d = world_.drawing;
+    d.current_colour = values_.colour;
+    d.current_fill_pattern = values_.fill_pattern;
+    d.current_line_type = values_.line_type;
+    d.view_scale = values_.view_scale;
+    if (d.marker_area.is_shown() != values_.marker_area.is_shown())
+        world_.reporter.set_menu_check("ToggleMarkerArea", values_.marker_area.is_shown());
+    d.marker_area = values_.marker_area;
+    if (world_.grid_shown() != values_.grid) world_.set_grid(values_.grid);
+    if (!same_point(world_.origin(), values_.origin)) world_.set_origin(values_.origin);
+    if (!same_point(world_.printer_origin(), values_.printer_origin)) world_.set_printer_origin(values_.printer_origin);
+}
+
+}  // namespace kes

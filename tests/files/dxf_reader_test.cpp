@@ -229,6 +229,7 @@ TEST_F(DxfReaderTest, TextsDecodedByTheCodePage) {
         {"ANSI_1252", "9 $DWGCODEPAGE 3 ANSI_1252", "Gr\xF6\xDF" "e", utf8},
         {"ANSI_1252 with an escape", "9 $DWGCODEPAGE 3 ANSI_1252", "\x80~\\U+03A9", "\xE2\x82\xAC \xCE\xA9"},
         {"UTF-8 from AC1021 on", "9 $ACADVER 1 AC1027 9 $DWGCODEPAGE 3 ANSI_1252", utf8, utf8},
+        {"a NUL ends the value", "", std::string("A\0B", 3), "A"},
     };
     for (const Case& c : cases) {
         d.clear();
@@ -335,7 +336,7 @@ TEST_F(DxfReaderTest, AFileThatWouldMakeTooMuchIsRefusedUnread) {
     } cases[] = {{40, kDxfMaxPoints, false, Case::plain}, {10, 1000, false, Case::plain},
                  {10, 100000, true, Case::plain},        {40, kDxfMaxPoints, false, Case::commas},
                  {10, 100000, true, Case::commas},
-                 // a line lost inside the definitions: the count sees nothing, the passes deepen
+                 // a line lost inside the definitions: the count sees nothing, the blocks read again deepen
                  {40, kDxfMaxPoints, false, Case::broken}};
     for (const Case& c : cases) {
         d.clear();
@@ -375,6 +376,85 @@ TEST_F(DxfReaderTest, TellsWhatWasNotRead) {
     ASSERT_TRUE(read_dxf_drawing(d, p));
     EXPECT_TRUE(prompted("Not read: 1 MTEXT, 1 SPLINE"));
     EXPECT_TRUE(prompted("Nothing read from " + p.string()));
+}
+
+// Every definition in the drawing's order, "NAME: points | points", then the objects.
+std::string definitions_and_objects(const Drawing& d) {
+    std::string out;
+    for (const block* b = d.first_symbol; b; b = b->next) out += b->get_name() + ": " + objects_of(b->first_object) + "\n";
+    for (const object* o = d.first_object; o; o = o->next()) {
+        out += points_of(o);
+        if (const instance_data* rec = o->data()->insertion()) out += " " + rec->definition->get_name();
+        out += "\n";
+    }
+    return out;
+}
+
+// Blocks D0 .. D(n-1), D0 holding a line and each other inserting the one before it one
+// step to the right; first to last in the file, or last to first (every insert then
+// names a block defined later).
+std::string chained_blocks(int n, bool reversed) {
+    std::string t = "0 SECTION 2 BLOCKS ";
+    for (int k = 0; k < n; ++k) {
+        const int i = reversed ? n - 1 - k : k;
+        t += "0 BLOCK 2 D" + std::to_string(i) + " 10 0 20 0 ";
+        t += i == 0 ? "0 LINE 10 0 20 0 11 0 21 1 " : "0 INSERT 2 D" + std::to_string(i - 1) + " 10 1 20 0 ";
+        t += "0 ENDBLK ";
+    }
+    return groups(t + "0 ENDSEC 0 SECTION 2 ENTITIES 0 INSERT 2 D" + std::to_string(n - 1) + " 10 0 20 0 0 ENDSEC 0 EOF");
+}
+
+// What reading the whole file again until nothing changes made of blocks inserting
+// blocks, in the same order of definitions, each block now read again at most once.
+TEST_F(DxfReaderTest, BlocksThatInsertBlocksEndAsTheFileDefinesThem) {
+    std::string forward, backward;
+    for (int k = 0; k < 100; ++k) forward += strprintf("D%d: (%d,0)L (%d,1)O\n", k, k, k);
+    backward = "D98: (98,0)L (98,1)O\nD99: (99,0)L (99,1)O\n";
+    for (int k = 97; k >= 0; --k) backward += strprintf("D%d: (%d,0)L (%d,1)O\n", k, k, k);
+    const std::string b = "0 SECTION 2 BLOCKS ", e = " 0 ENDSEC 0 EOF";
+    struct Case {
+        const char* what;
+        std::string text, want;
+    } cases[] = {
+        {"a chain, each block after the one it inserts", chained_blocks(100, false), forward + "(0,0)I D99\n"},
+        {"a chain, each block before the one it inserts", chained_blocks(100, true), backward + "(0,0)I D99\n"},
+        {"two blocks below one, the one below them last",
+         groups(b + "0 BLOCK 2 T 10 0 20 0 0 INSERT 2 L 10 1 20 0 0 INSERT 2 R 10 2 20 0 0 ENDBLK "
+                    "0 BLOCK 2 L 10 0 20 0 0 INSERT 2 B 10 0 20 1 0 ENDBLK 0 BLOCK 2 R 10 0 20 0 0 INSERT 2 B 10 0 20 2 "
+                    "0 ENDBLK 0 BLOCK 2 B 10 0 20 0 0 POINT 10 0 20 0 0 ENDBLK" + e),
+         "L: (0,1)L\nR: (0,2)L\nT: (1,1)L | (2,2)L\nB: (0,0)L\n"},
+        {"a name defined twice: the last before the insert, else the last of all",
+         groups(b + "0 BLOCK 2 Z 10 0 20 0 0 INSERT 2 N 10 10 20 0 0 ENDBLK 0 BLOCK 2 N 10 0 20 0 0 POINT 10 1 20 1 "
+                    "0 ENDBLK 0 BLOCK 2 X 10 0 20 0 0 INSERT 2 N 10 0 20 0 0 ENDBLK 0 BLOCK 2 N 10 0 20 0 0 POINT 10 2 "
+                    "20 2 0 ENDBLK 0 BLOCK 2 Y 10 0 20 0 0 INSERT 2 N 10 0 20 0 0 INSERT 2 X 10 0 20 5 0 ENDBLK" + e),
+         "N: (2,2)L\nZ: (12,2)L\nX: (1,1)L\nY: (2,2)L | (1,6)L\n"},
+        {"a block inserting itself", groups(b + "0 BLOCK 2 A 10 0 20 0 0 INSERT 2 A 10 1 20 0 0 POINT 10 0 20 0 0 ENDBLK "
+                                                "0 ENDSEC 0 SECTION 2 ENTITIES 0 INSERT 2 A 10 0 20 0" + e),
+         "A: (0,0)L\n(0,0)I A\n"},
+        {"names defined nowhere: a placeholder at the base point of the block being read",
+         groups(b + "0 BLOCK 2 A 10 5 20 5 0 INSERT 2 Q 10 1 20 0 0 POINT 10 0 20 0 0 ENDBLK 0 ENDSEC "
+                    "0 SECTION 2 ENTITIES 0 INSERT 2 Q 10 0 20 0 0 INSERT 2 R 10 0 20 0" + e),
+         "Q: (-5,-5)L\nA: (-9,-10)L | (-5,-5)L\nR: (-5,-5)L\n(0,0)I Q\n(0,0)I R\n"},
+        {"the name as first met", groups(b + "0 BLOCK 2 X 10 0 20 0 0 INSERT 2 d0 10 1 20 0 0 ENDBLK 0 BLOCK 2 D0 10 0 "
+                                             "20 0 0 POINT 10 3 20 3 0 ENDBLK" + e),
+         "d0: (3,3)L\nX: (4,3)L\n"},
+        {"the entities before the blocks",
+         groups("0 SECTION 2 ENTITIES 0 INSERT 2 T 10 0 20 0 0 POINT 10 9 20 9 0 ENDSEC " + b +
+                "0 BLOCK 2 T 10 0 20 0 0 INSERT 2 U 10 1 20 0 0 ENDBLK 0 BLOCK 2 U 10 0 20 0 0 LINE 10 0 20 0 11 2 21 2 "
+                "0 ENDBLK" + e),
+         "T: (1,0)L (3,2)O\nU: (0,0)L (2,2)O\n(0,0)I T\n(9,9)L\n"},
+        // Reading again until nothing changed never ended here; each is read again once.
+        {"two blocks inserting each other",
+         groups(b + "0 BLOCK 2 A 10 0 20 0 0 INSERT 2 B 10 1 20 0 0 POINT 10 0 20 0 0 ENDBLK 0 BLOCK 2 B 10 0 20 0 "
+                    "0 INSERT 2 A 10 0 20 1 0 LINE 10 0 20 0 11 1 21 1 0 ENDBLK 0 ENDSEC 0 SECTION 2 ENTITIES "
+                    "0 INSERT 2 A 10 0 20 0" + e),
+         "B: (1,1)L | (0,1)L | (0,0)L (1,1)O\nA: (2,1)L | (1,1)L | (1,0)L (2,1)O | (0,0)L\n(0,0)I A\n"},
+    };
+    for (const Case& c : cases) {
+        d.clear();
+        ASSERT_TRUE(read_dxf_drawing(d, file(c.text))) << c.what;
+        EXPECT_EQ(definitions_and_objects(d), c.want) << c.what;
+    }
 }
 
 TEST_F(DxfReaderTest, MergeKeepsTheDrawingThroughEveryPass) {

@@ -1,6 +1,7 @@
 #include "files/dxf_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -95,18 +96,19 @@ bool next_line(DXF& x, std::string& out, bool& had_end) {
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // A group's value: up to its first NUL (as a C line buffer holds it), without the blanks
-// around it or a line end, and at most kValueMax long.
-std::string_view trimmed_value(std::string_view v) {
+// around it or a line end, and at most kValueMax long (`cut` when it was longer).
+std::string_view trimmed_value(std::string_view v, bool* cut = nullptr) {
     v = v.substr(0, v.find('\0'));
     std::size_t e = v.size();
     while (e > 0 && (v[e - 1] == '\n' || v[e - 1] == '\r' || is_blank(v[e - 1]))) --e;
     std::size_t b = 0;
     while (b < e && is_blank(v[b])) ++b;
+    if (cut) *cut = e - b > kValueMax;
     return v.substr(b, std::min(e - b, kValueMax));
 }
 
-void trim_value(std::string& v) {
-    const std::string_view t = trimmed_value(v);
+void trim_value(std::string& v, bool& cut) {
+    const std::string_view t = trimmed_value(v, &cut);
     const std::size_t b = static_cast<std::size_t>(t.data() - v.data());
     v.resize(b + t.size());
     v.erase(0, b);
@@ -198,10 +200,15 @@ private:
     int dxf_read_block();
     bool dxf_add_arc_span(double a, double b, double cx, double cy, double rad, object* obj);
     void add_bulge_segment(object* obj, double x, double y, double bulge);
-    // Every entity goes to the layer it names, as an ARC does; no match is layer 0.
+    // Every entity goes to the layer it names, as an ARC does: one of the drawing's, else
+    // the one its LAYER table entry is to name; no match is layer 0.
     void take_layer(object* o) {
         if (!x_.has_layer) return;
-        const int l = find_layer(d_.state, x_.layer);
+        int l = find_layer(d_.state, x_.layer);
+        if (l < 0 && !x_.layer_plan.empty()) {
+            for (const auto& [index, name] : x_.layer_plan)
+                if (iequals(name, x_.layer)) l = index;
+        }
         o->data()->set_layer(l < 0 ? 0 : l);
     }
     void invalid_arc() { print_prompt(r_, "Error on or near line %ld: invalid arc", x_.line); }
@@ -228,6 +235,8 @@ private:
     int group() { return dxf_read_group(x_, d_); }
     int skip_to(std::string_view name0);
     int read_header();
+    int read_tables();
+    void plan_layers();
 
     DXF& x_;
     Drawing& d_;
@@ -258,6 +267,65 @@ int EntityReader::read_header() {
     }
     x_.encoding = dxf_encoding(codepage, acadver);
     return g;
+}
+
+// Of the tables, the names of the LAYER table's entries.
+int EntityReader::read_tables() {
+    bool table_type_next = false, layers = false, entry = false;
+    for (;;) {
+        const int g = group();
+        if (g != 1) return g;
+        if (x_.code == 0) {
+            if (iequals(x_.value, "ENDSEC")) break;
+            table_type_next = iequals(x_.value, "TABLE");
+            if (table_type_next || iequals(x_.value, "ENDTAB")) layers = false;
+            entry = layers && iequals(x_.value, "LAYER");
+        } else if (x_.code == 2 && table_type_next) {
+            layers = iequals(x_.raw_name2, "LAYER");
+            table_type_next = false;
+        } else if (x_.code == 2 && entry) {
+            x_.layer_table.push_back(dxf_decode_text(x_.raw_name2, x_.encoding, x_.value_cut));
+            entry = false;
+        }
+    }
+    plan_layers();
+    return 1;
+}
+
+// Which layer each table name that no layer has yet is to name: one still called by its
+// default name that no entry names and (on Merge) no object is on; the n-th entry's own
+// layer n when it can, else the lowest that can. The drawing's names change only once the
+// read has succeeded.
+void EntityReader::plan_layers() {
+    x_.layer_plan.clear();
+    const auto& layers = d_.state.global.layers;
+    std::array<bool, kLayerCount> free{};
+    for (int i = 0; i < kLayerCount; ++i) {
+        const std::string& own = layers[static_cast<std::size_t>(i)].name;
+        free[static_cast<std::size_t>(i)] = own == "Layer" + std::to_string(i);
+        for (const std::string& t : x_.layer_table)
+            if (iequals(t, own)) free[static_cast<std::size_t>(i)] = false;
+    }
+    for (const object* o = d_.first_object; o; o = o->next()) {
+        const int l = o->data()->layer();
+        if (l >= 0 && l < kLayerCount) free[static_cast<std::size_t>(l)] = false;
+    }
+    const std::size_t entries = std::min<std::size_t>(x_.layer_table.size(), kLayerCount);
+    for (std::size_t n = 0; n < entries; ++n) {
+        const std::string& name = x_.layer_table[n];
+        if (name.empty() || find_layer(d_.state, name) >= 0) continue;
+        bool planned = false;
+        for (const auto& p : x_.layer_plan) planned = planned || iequals(p.second, name);
+        if (planned) continue;
+        std::size_t to = n;
+        if (!free[to]) {
+            to = 0;
+            while (to < free.size() && !free[to]) ++to;
+        }
+        if (to >= free.size()) continue;
+        free[to] = false;
+        x_.layer_plan.push_back({static_cast<int>(to), name});
+    }
 }
 
 void EntityReader::build(std::string_view n) {
@@ -328,8 +396,7 @@ int EntityReader::section_loop() {
         if (kind == "HEADER") {
             g = read_header();
         } else if (kind == "TABLES") {
-            g = skip_to("ENDTAB");
-            if (g == 1) g = skip_to("ENDSEC");
+            g = read_tables();
         } else {
             g = skip_to("ENDSEC");
         }
@@ -675,7 +742,7 @@ int read_group(DXF& x, Reporter& r) {
     }
     x.line += 2;
     if ((x.line & 4095) == 0) check_stop();
-    trim_value(v);
+    trim_value(v, x.value_cut);
     x.value = v;
     const int c = x.code;
     // Only the end group ends the file: a text or a layer may well begin with "EOF".
@@ -691,7 +758,7 @@ int read_group(DXF& x, Reporter& r) {
         x.prev_name0 = std::move(x.name0);
         x.name0 = v;
     } else if (c == 1) {
-        x.text1 = dxf_decode_text(v, x.encoding);
+        x.text1 = dxf_decode_text(v, x.encoding, x.value_cut);
         x.has_text1 = true;
     } else if (c == 2) {
         std::string n = clean_name(v);
@@ -704,7 +771,7 @@ int read_group(DXF& x, Reporter& r) {
     } else if (c == 7) {
         x.text_style = v;
     } else if (c == 8) {
-        x.layer = dxf_decode_text(v, x.encoding);
+        x.layer = dxf_decode_text(v, x.encoding, x.value_cut);
         x.has_layer = true;
     } else if (c == 10) {
         return number(x.s10, 1.0);
@@ -756,6 +823,8 @@ int dxf_read_text(DXF& x, Drawing& d, std::string_view text) {
     x.defs.clear();
     for (block* b = d.first_symbol; b; b = b->next) x.defs.emplace(to_upper(b->get_name()), b);
     x.passed_over.clear();
+    x.layer_table.clear();
+    x.layer_plan.clear();
     x.encoding = DxfEncoding::guess;
     x.data = text;
     x.pos = 0;
@@ -1082,6 +1151,7 @@ bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file
         x->most_defined = std::min(x->most_defined, x->defined + 3.0 * std::max(c.points + c.objects, 10000.0));
         reread_blocks(*x, d);
         dxf_close(*x);
+        for (const auto& [index, name] : x->layer_plan) d.state.global.layers[static_cast<std::size_t>(index)].set_name(name);
         report_passed_over(r, *x);
         if (!undo.made_anything()) print_prompt(r, "Nothing read from %s", file.c_str());
         undo.done();

@@ -110,6 +110,9 @@ struct DXF {
     double bulge = 0.0;
 
     DxfEncoding encoding = DxfEncoding::guess;  // from the header, for texts and layer names
+    bool value_cut = false;  // the last value was longer than a value may be
+    std::vector<std::string> layer_table;  // the LAYER table's names, in its order
+    std::vector<std::pair<int, std::string>> layer_plan;  // layer and the table name it is to take
     std::map<std::string, int> passed_over;  // entity kinds not built, by count
 };
 

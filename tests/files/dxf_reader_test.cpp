@@ -230,6 +230,13 @@ TEST_F(DxfReaderTest, TextsDecodedByTheCodePage) {
         {"ANSI_1252 with an escape", "9 $DWGCODEPAGE 3 ANSI_1252", "\x80~\\U+03A9", "\xE2\x82\xAC \xCE\xA9"},
         {"UTF-8 from AC1021 on", "9 $ACADVER 1 AC1027 9 $DWGCODEPAGE 3 ANSI_1252", utf8, utf8},
         {"a NUL ends the value", "", std::string("A\0B", 3), "A"},
+        {"no code page, Windows-1252 in the last byte", "", "Piqu\xE9", "Piqu\xC3\xA9"},
+        {"no code page, Windows-1252 inside", "", "Piqu\xE9~coton", "Piqu\xC3\xA9 coton"},
+        {"UTF-8 cut at 80 bytes inside its last letter", "", std::string(79, 'a') + "\xC3\xA9", std::string(79, 'a')},
+        {"ANSI_1251", "9 $DWGCODEPAGE 3 ANSI_1251", "\xC0\xC1", "\xD0\x90\xD0\x91"},
+        {"ANSI_1250", "9 $DWGCODEPAGE 3 ANSI_1250", "\xB9", "\xC4\x85"},
+        {"ANSI_1258", "9 $ACADVER 1 AC1009 9 $DWGCODEPAGE 3 ANSI_1258", "\xC3", "\xC4\x82"},
+        {"a code page not known: as with none", "9 $DWGCODEPAGE 3 ANSI_932", "Gr\xF6\xDF" "e", utf8},
     };
     for (const Case& c : cases) {
         d.clear();
@@ -257,6 +264,54 @@ TEST_F(DxfReaderTest, EveryKindTakesItsLayer) {
         std::vector<int> layers;
         for (const object* o = d.first_object; o; o = o->next()) layers.push_back(o->data()->layer());
         EXPECT_EQ(layers, (std::vector<int>{4, 0, 0})) << kind;
+    }
+}
+
+// The LAYER table's names go to layers still called by their default names: on a fresh
+// Open the n-th entry's own layer, on a Merge none that holds objects or has a name.
+TEST_F(DxfReaderTest, LayerNamesFromTheLayerTable) {
+    std::string ours = "0 SECTION 2 TABLES 0 TABLE 2 LAYER 70 24 ";
+    for (int n = 0; n < 24; ++n)
+        ours += "0 LAYER 2 " + std::string(n == 5 ? "Front" : n == 7 ? "Back" : "Layer" + std::to_string(n)) + " 70 0 ";
+    ours += "0 ENDTAB 0 ENDSEC ";
+    const std::string walls = "0 SECTION 2 TABLES 0 TABLE 2 LTYPE 0 LTYPE 2 CONTINUOUS 0 ENDTAB 0 TABLE 2 LAYER "
+                              "0 LAYER 2 0 70 0 0 LAYER 2 Walls 70 0 0 LAYER 2 WALLS 70 0 0 ENDTAB 0 ENDSEC ";
+    auto on = [](const char* layer) { return "0 POINT 8 " + std::string(layer) + " 10 0 20 0 "; };
+    struct Case {
+        const char* what;
+        bool merge;
+        std::string text;
+        std::vector<int> layers;  // of the objects read
+        std::vector<std::string> names;  // layers 0 to 7 afterwards
+    } cases[] = {
+        {"our own file, opened", false, ours + "0 SECTION 2 ENTITIES " + on("Front") + on("Back") + on("Layer3") + "0 ENDSEC 0 EOF",
+         {5, 7, 3}, {"Layer0", "Layer1", "Layer2", "Layer3", "Layer4", "Front", "Layer6", "Back"}},
+        {"another program's, opened", false, walls + "0 SECTION 2 ENTITIES " + on("0") + on("walls") + on("Roof") +
+                                                 "0 ENDSEC 0 EOF",
+         {0, 1, 0}, {"0", "Walls", "Layer2", "Layer3", "Layer4", "Layer5", "Layer6", "Layer7"}},
+        {"merged into named and used layers", true,
+         walls + "0 SECTION 2 ENTITIES " + on("0") + on("Walls") + "0 ENDSEC 0 EOF",
+         {3, 4}, {"Base", "Mine", "Layer2", "0", "Walls", "Layer5", "Layer6", "Layer7"}},
+    };
+    for (const Case& c : cases) {
+        d.clear();
+        reset_layers(state);
+        object* mine = nullptr;
+        if (c.merge) {
+            state.global.layers[0].name = "Base";
+            state.global.layers[1].name = "Mine";
+            for (int l : {0, 2}) {
+                mine = append_new_object(d, kClassOutline);
+                mine->data()->set_layer(l);
+            }
+        }
+        ASSERT_TRUE(read_dxf_drawing(d, file(groups(c.text)))) << c.what;
+        std::vector<int> layers;
+        for (const object* o = mine ? mine->next() : d.first_object; o; o = o->next()) layers.push_back(o->data()->layer());
+        EXPECT_EQ(layers, c.layers) << c.what;
+        std::vector<std::string> names;
+        for (int n = 0; n < 8; ++n) names.push_back(state.global.layers[static_cast<std::size_t>(n)].name);
+        EXPECT_EQ(names, c.names) << c.what;
     }
 }
 

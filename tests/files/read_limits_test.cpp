@@ -31,8 +31,10 @@ struct Limits {
     }
 };
 
-// A block B of one point, then the entities: so that a Merge replaces a definition.
-const std::string kBlockB = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nPOINT\n10\n5\n20\n5\n0\nENDBLK\n0\nENDSEC\n";
+// A layer table naming Walls and a block B of one point, then the entities: so that a
+// Merge would name a layer and replace a definition.
+const std::string kBlockB = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nWalls\n0\nENDTAB\n0\nENDSEC\n"
+                            "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nPOINT\n10\n5\n20\n5\n0\nENDBLK\n0\nENDSEC\n";
 
 std::string many_vertices_dxf(int n) {
     std::string s = kBlockB + "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n8\n0\n66\n1\n70\n0\n";
@@ -106,6 +108,7 @@ TEST(ReadLimits, AReadPastTheBudgetOrToldToStopLeavesTheDrawingAsItWas) {
         EXPECT_EQ(d.first_object, kept);
         EXPECT_EQ(d.last_object, kept);
         EXPECT_EQ(point_count(kept), 1);
+        EXPECT_EQ(state.global.layers[1].name, "Layer1");
         // The definition the file would have replaced keeps its own objects.
         ASSERT_NE(d.first_symbol, nullptr);
         EXPECT_EQ(d.first_symbol, d.last_symbol);

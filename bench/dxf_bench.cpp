@@ -189,6 +189,37 @@ void BM_DxfBlockBombRefused(benchmark::State& st) {
 }
 BENCHMARK(BM_DxfBlockBombRefused)->Unit(benchmark::kMicrosecond);
 
+// Blocks D0 .. D(n-1), each inserting the one before it, written last to first: every
+// insert names a block defined later in the file. Opened as a user opens it, in under a
+// second for 2,000 blocks.
+void BM_DxfChainedBlocks(benchmark::State& st) {
+    const int n = static_cast<int>(st.range(0));
+    std::string text = "0\nSECTION\n2\nBLOCKS\n";
+    for (int i = n - 1; i >= 0; --i) {
+        text += "0\nBLOCK\n2\nD" + std::to_string(i) + "\n10\n0\n20\n0\n";
+        if (i == 0) text += "0\nLINE\n10\n0\n20\n0\n11\n0\n21\n1\n";
+        else text += "0\nINSERT\n2\nD" + std::to_string(i - 1) + "\n10\n1\n20\n0\n";
+        text += "0\nENDBLK\n";
+    }
+    text += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nD" + std::to_string(n - 1) +
+            "\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    const TempFile file{temp(".dxf")};
+    std::ofstream(file.path, std::ios::binary) << text;
+    double seconds = 0;
+    for (auto _ : st) {
+        kes::RecordingReporter r;
+        kes::ProgramState s(r);
+        kes::Drawing d(s);
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!kes::read_dxf_drawing(d, file.path)) st.SkipWithError("not read");
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (seconds >= 1.0) st.SkipWithError("took a second or more");
+    }
+    st.counters["file_KB"] = static_cast<double>(text.size()) / 1e3;
+    st.counters["seconds"] = seconds;
+}
+BENCHMARK(BM_DxfChainedBlocks)->Arg(100)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
 // One long digitized outline with a notch on every tenth point.
 void BM_SaveAsDxfNotchedOutline(benchmark::State& st) {
     const int n = static_cast<int>(st.range(0));

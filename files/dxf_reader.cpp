@@ -1,6 +1,7 @@
 #include "files/dxf_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -94,17 +95,20 @@ bool next_line(DXF& x, std::string& out, bool& had_end) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// A group's value: without the blanks around it or a line end, and at most kValueMax long.
-std::string_view trimmed_value(std::string_view v) {
+// A group's value: up to its first NUL (as a C line buffer holds it), without the blanks
+// around it or a line end, and at most kValueMax long (`cut` when it was longer).
+std::string_view trimmed_value(std::string_view v, bool* cut = nullptr) {
+    v = v.substr(0, v.find('\0'));
     std::size_t e = v.size();
     while (e > 0 && (v[e - 1] == '\n' || v[e - 1] == '\r' || is_blank(v[e - 1]))) --e;
     std::size_t b = 0;
     while (b < e && is_blank(v[b])) ++b;
+    if (cut) *cut = e - b > kValueMax;
     return v.substr(b, std::min(e - b, kValueMax));
 }
 
-void trim_value(std::string& v) {
-    const std::string_view t = trimmed_value(v);
+void trim_value(std::string& v, bool& cut) {
+    const std::string_view t = trimmed_value(v, &cut);
     const std::size_t b = static_cast<std::size_t>(t.data() - v.data());
     v.resize(b + t.size());
     v.erase(0, b);
@@ -168,12 +172,20 @@ bool is_layout_block(std::string_view raw) {
 // Negative colours (layers switched off in DXF terms) keep their number.
 int dxf_colour(int v) { return v < 0 ? static_cast<int>((-static_cast<long long>(v)) % 16) : v % 16; }
 
+// Thrown where an allocation failed and the model has already said "Out of memory".
+struct ReadOutOfMemory {};
+
+// Thrown out of a read whose definitions have grown past the bound.
+struct TooManyObjects {};
+
 class EntityReader {
 public:
     EntityReader(DXF& x, Drawing& d) : x_(x), d_(d), r_(d.reporter) {}
 
     int section_loop();
     int read_entities();
+    // The block once more from where its entities begin.
+    void reread_block(const DxfBlockRead& b);
 
 private:
     void build(std::string_view name);
@@ -188,16 +200,43 @@ private:
     int dxf_read_block();
     bool dxf_add_arc_span(double a, double b, double cx, double cy, double rad, object* obj);
     void add_bulge_segment(object* obj, double x, double y, double bulge);
-    // Every entity goes to the layer it names, as an ARC does; no match is layer 0.
+    // Every entity goes to the layer it names, as an ARC does: one of the drawing's, else
+    // the one its LAYER table entry is to name; no match is layer 0.
     void take_layer(object* o) {
         if (!x_.has_layer) return;
-        const int l = find_layer(d_.state, x_.layer);
+        int l = find_layer(d_.state, x_.layer);
+        if (l < 0 && !x_.layer_plan.empty()) {
+            for (const auto& [index, name] : x_.layer_plan)
+                if (iequals(name, x_.layer)) l = index;
+        }
         o->data()->set_layer(l < 0 ? 0 : l);
     }
     void invalid_arc() { print_prompt(r_, "Error on or near line %ld: invalid arc", x_.line); }
+    // A read stops at the first allocation that fails.
+    object* new_object(char letter) {
+        object* o = append_new_object(d_, letter);
+        if (!o) throw ReadOutOfMemory{};
+        return o;
+    }
+    // The definitions by name, from the reader's own index: a file of many blocks must not
+    // look each name up along the whole chain.
+    block* find_def(const std::string& name) const {
+        auto it = x_.defs.find(to_upper(name));
+        return it == x_.defs.end() ? nullptr : it->second;
+    }
+    block* define(const std::vector<object*>& members, const std::string& name, double base_x, double base_y) {
+        block* existing = find_def(name);
+        if (make_symbol_def(d_, members, name, base_x, base_y, existing) != 1) throw ReadOutOfMemory{};
+        if (existing) return existing;
+        block* made = d_.last_symbol;
+        if (made && iequals(made->get_name(), name)) x_.defs.emplace(to_upper(name), made);
+        return find_def(name);
+    }
     int group() { return dxf_read_group(x_, d_); }
     int skip_to(std::string_view name0);
     int read_header();
+    int read_tables();
+    void plan_layers();
 
     DXF& x_;
     Drawing& d_;
@@ -230,6 +269,65 @@ int EntityReader::read_header() {
     return g;
 }
 
+// Of the tables, the names of the LAYER table's entries.
+int EntityReader::read_tables() {
+    bool table_type_next = false, layers = false, entry = false;
+    for (;;) {
+        const int g = group();
+        if (g != 1) return g;
+        if (x_.code == 0) {
+            if (iequals(x_.value, "ENDSEC")) break;
+            table_type_next = iequals(x_.value, "TABLE");
+            if (table_type_next || iequals(x_.value, "ENDTAB")) layers = false;
+            entry = layers && iequals(x_.value, "LAYER");
+        } else if (x_.code == 2 && table_type_next) {
+            layers = iequals(x_.raw_name2, "LAYER");
+            table_type_next = false;
+        } else if (x_.code == 2 && entry) {
+            x_.layer_table.push_back(dxf_decode_text(x_.raw_name2, x_.encoding, x_.value_cut));
+            entry = false;
+        }
+    }
+    plan_layers();
+    return 1;
+}
+
+// Which layer each table name that no layer has yet is to name: one still called by its
+// default name that no entry names and (on Merge) no object is on; the n-th entry's own
+// layer n when it can, else the lowest that can. The drawing's names change only once the
+// read has succeeded.
+void EntityReader::plan_layers() {
+    x_.layer_plan.clear();
+    const auto& layers = d_.state.global.layers;
+    std::array<bool, kLayerCount> free{};
+    for (int i = 0; i < kLayerCount; ++i) {
+        const std::string& own = layers[static_cast<std::size_t>(i)].name;
+        free[static_cast<std::size_t>(i)] = own == "Layer" + std::to_string(i);
+        for (const std::string& t : x_.layer_table)
+            if (iequals(t, own)) free[static_cast<std::size_t>(i)] = false;
+    }
+    for (const object* o = d_.first_object; o; o = o->next()) {
+        const int l = o->data()->layer();
+        if (l >= 0 && l < kLayerCount) free[static_cast<std::size_t>(l)] = false;
+    }
+    const std::size_t entries = std::min<std::size_t>(x_.layer_table.size(), kLayerCount);
+    for (std::size_t n = 0; n < entries; ++n) {
+        const std::string& name = x_.layer_table[n];
+        if (name.empty() || find_layer(d_.state, name) >= 0) continue;
+        bool planned = false;
+        for (const auto& p : x_.layer_plan) planned = planned || iequals(p.second, name);
+        if (planned) continue;
+        std::size_t to = n;
+        if (!free[to]) {
+            to = 0;
+            while (to < free.size() && !free[to]) ++to;
+        }
+        if (to >= free.size()) continue;
+        free[to] = false;
+        x_.layer_plan.push_back({static_cast<int>(to), name});
+    }
+}
+
 void EntityReader::build(std::string_view n) {
     if (iequals(n, "LINE")) dxf_read_line_entity();
     else if (iequals(n, "POINT")) dxf_read_point();
@@ -241,8 +339,8 @@ void EntityReader::build(std::string_view n) {
     else if (iequals(n, "POLYLINE")) pending_ = dxf_read_polyline();
     // A block inside a block is not valid DXF; reading it would recurse without bound.
     else if (iequals(n, "BLOCK") && !x_.in_block) pending_ = dxf_read_block();
-    else if (!n.empty() && !iequals(n, "BLOCK") && !iequals(n, "SECTION") && !iequals(n, "ENDBLK") &&
-             !iequals(n, "SEQEND"))
+    else if (!x_.rereading && !n.empty() && !iequals(n, "BLOCK") && !iequals(n, "SECTION") &&
+             !iequals(n, "ENDBLK") && !iequals(n, "SEQEND"))
         ++x_.passed_over[to_upper(n)];
 }
 
@@ -298,8 +396,7 @@ int EntityReader::section_loop() {
         if (kind == "HEADER") {
             g = read_header();
         } else if (kind == "TABLES") {
-            g = skip_to("ENDTAB");
-            if (g == 1) g = skip_to("ENDSEC");
+            g = read_tables();
         } else {
             g = skip_to("ENDSEC");
         }
@@ -313,8 +410,7 @@ int EntityReader::section_loop() {
 
 void EntityReader::dxf_read_line_entity() {
     if (!x_.s10.present || !x_.s11.present || !x_.s20.present || !x_.s21.present) return;
-    object* o = append_new_object(d_, kClassOutline);
-    if (!o) return;
+    object* o = new_object(kClassOutline);
     take_layer(o);
     if (x_.has_colour) o->data()->set_colour(dxf_colour(x_.colour));
     add_point(o, x_.s10.value, x_.s20.value, kPointVertex);
@@ -323,8 +419,7 @@ void EntityReader::dxf_read_line_entity() {
 
 void EntityReader::dxf_read_point() {
     if (!x_.s10.present || !x_.s20.present) return;
-    object* o = append_new_object(d_, kClassOutline);
-    if (!o) return;
+    object* o = new_object(kClassOutline);
     take_layer(o);
     add_point(o, x_.s10.value, x_.s20.value, kPointVertex);
 }
@@ -332,8 +427,7 @@ void EntityReader::dxf_read_point() {
 void EntityReader::dxf_read_circle() {
     if (!x_.s10.present || !x_.s20.present || !x_.s40.present) return;
     const double x = x_.s10.value, y = x_.s20.value, r = x_.s40.value;
-    object* o = append_new_object(d_, kClassOutline);
-    if (!o) return;
+    object* o = new_object(kClassOutline);
     take_layer(o);
     const double pts[8][2] = {{x - r, y}, {x - r, y + r}, {x, y + r}, {x + r, y + r},
                               {x + r, y}, {x + r, y - r}, {x, y - r}, {x - r, y - r}};
@@ -361,8 +455,7 @@ void EntityReader::dxf_read_arc() {
         invalid_arc();
         return;
     }
-    object* o = append_new_object(d_, kClassOutline);
-    if (!o) return;
+    object* o = new_object(kClassOutline);
     take_layer(o);
     if (x_.has_colour) o->data()->set_colour(dxf_colour(x_.colour));
     const int n = arc_span_count(sweep);
@@ -379,8 +472,7 @@ void EntityReader::dxf_read_text() {
     if (!x_.s10.present || !x_.s20.present || !x_.has_text1) return;
     const double rotation = x_.s50.present ? x_.s50.value : 0.0;
     const double height = x_.s40.present ? x_.s40.value : 1.0;
-    object* o = append_new_object(d_, kClassText);
-    if (!o) return;
+    object* o = new_object(kClassText);
     take_layer(o);
     generic_object* g = o->data();
     if (!add_point(o, x_.s10.value, x_.s20.value, kPointVertex)) {
@@ -396,30 +488,21 @@ void EntityReader::dxf_read_text() {
 
 void EntityReader::dxf_read_insert() {
     if (!x_.s10.present || !x_.s20.present || !x_.has_name2) return;
-    x_.block_has_insert = true;
+    if (x_.in_block && !x_.rereading && !x_.blocks.empty()) x_.blocks.back().inserts.push_back(to_upper(x_.name2));
     const double rotation = x_.s50.present ? x_.s50.value : 0.0;
     // 43 to 48 (z scale, column and row spacing) are no scale of the drawing's.
     const double scale = x_.s41.present ? x_.s41.value : 1.0;
-    block* def = find_symbol_def(d_, x_.name2);
+    block* def = find_def(x_.name2);
     if (!def) {
-        // A placeholder until the block is read; a later pass finds the real one.
-        object* ph = append_new_object(d_, kClassOutline);
-        if (!ph) {
-            out_of_memory(r_);
-            return;
-        }
+        // A placeholder until the block is read, which then fills it.
+        object* ph = new_object(kClassOutline);
         add_point(ph, 0.0, 0.0, kPointVertex);
         std::vector<object*> sel{ph};
-        make_symbol_def(d_, sel, x_.name2, x_.base_x, x_.base_y);
+        def = define(sel, x_.name2, x_.base_x, x_.base_y);
         destroy_object(d_, ph);
-        def = find_symbol_def(d_, x_.name2);
         if (!def) return;
     }
-    object* o = append_new_object(d_, kClassOutline);
-    if (!o) {
-        out_of_memory(r_);
-        return;
-    }
+    object* o = new_object(kClassOutline);
     take_layer(o);
     auto rec = std::make_unique<instance_data>();
     rec->scale_x = scale;
@@ -493,8 +576,7 @@ void EntityReader::dxf_read_vertex() {
 
 int EntityReader::dxf_read_polyline() {
     const bool closed = x_.has_i70 && (x_.i70 & 1) != 0;
-    object* o = append_new_object(d_, kClassOutline);
-    if (!o) return 1;
+    object* o = new_object(kClassOutline);
     take_layer(o);
     polyline_ = o;
     x_.bulge = 0.0;
@@ -551,16 +633,28 @@ DxfCount symbol_def_count(const block* def) {
     return c;
 }
 
-// Thrown out of a read whose definitions have grown past the bound.
-struct TooManyObjects {};
-
 int EntityReader::dxf_read_block() {
     if (!x_.s10.present || !x_.s20.present || !x_.has_name2) return skip_to("ENDBLK");
     const bool layout = is_layout_block(x_.raw_name2);
     x_.base_x = x_.s10.value;
     x_.base_y = x_.s20.value;
     x_.block_name = x_.name2;
-    x_.block_has_insert = false;
+    if (!x_.rereading) {
+        DxfBlockRead b;
+        b.name = to_upper(x_.name2);
+        b.pos = x_.pos;
+        b.line = x_.line;
+        b.name0 = x_.name0;
+        b.prev_name0 = x_.prev_name0;
+        b.name2 = x_.name2;
+        b.raw_name2 = x_.raw_name2;
+        b.base_x = x_.base_x;
+        b.base_y = x_.base_y;
+        const std::size_t bytes = sizeof b + b.name.size() + b.name0.size() + b.name2.size() + b.raw_name2.size();
+        memory_budget().charge(bytes);
+        x_.charged += bytes;
+        x_.blocks.push_back(std::move(b));
+    }
     object* before = d_.last_object;
     clear_flags(x_);
     int g = 1;
@@ -589,9 +683,13 @@ int EntityReader::dxf_read_block() {
     std::vector<object*> members;
     for (object* o = before ? before->next() : d_.first_object; o; o = o->next()) members.push_back(o);
     if (g == 1 && !layout) {
-        if (x_.block_has_insert) ++x_.reread;
-        make_symbol_def(d_, members, x_.block_name, x_.base_x, x_.base_y);
-        if (const block* def = find_symbol_def(d_, x_.block_name)) {
+        if (!x_.rereading) x_.blocks.back().defined = true;
+        // A definition the drawing had keeps its objects aside until the read has succeeded.
+        if (block* old = find_def(x_.block_name); old && x_.earlier.erase(old)) {
+            x_.kept.push_back({old, old->first_object, old->last_object});
+            old->first_object = old->last_object = nullptr;
+        }
+        if (const block* def = define(members, x_.block_name, x_.base_x, x_.base_y)) {
             const DxfCount c = symbol_def_count(def);
             x_.defined += c.objects + c.points;
         }
@@ -600,6 +698,22 @@ int EntityReader::dxf_read_block() {
     for (object* o : members) destroy_object(d_, o);
     polyline_ = nullptr;
     return g;
+}
+
+void EntityReader::reread_block(const DxfBlockRead& b) {
+    x_.pos = b.pos;
+    x_.carry.clear();
+    x_.has_carry = false;
+    x_.line = b.line;
+    x_.name0 = b.name0;
+    x_.prev_name0 = b.prev_name0;
+    clear_flags(x_);
+    x_.s10.set(b.base_x);
+    x_.s20.set(b.base_y);
+    x_.name2 = b.name2;
+    x_.raw_name2 = b.raw_name2;
+    x_.has_name2 = true;
+    dxf_read_block();
 }
 
 }  // namespace
@@ -628,7 +742,7 @@ int read_group(DXF& x, Reporter& r) {
     }
     x.line += 2;
     if ((x.line & 4095) == 0) check_stop();
-    trim_value(v);
+    trim_value(v, x.value_cut);
     x.value = v;
     const int c = x.code;
     // Only the end group ends the file: a text or a layer may well begin with "EOF".
@@ -644,7 +758,7 @@ int read_group(DXF& x, Reporter& r) {
         x.prev_name0 = std::move(x.name0);
         x.name0 = v;
     } else if (c == 1) {
-        x.text1 = dxf_decode_text(v, x.encoding);
+        x.text1 = dxf_decode_text(v, x.encoding, x.value_cut);
         x.has_text1 = true;
     } else if (c == 2) {
         std::string n = clean_name(v);
@@ -657,7 +771,7 @@ int read_group(DXF& x, Reporter& r) {
     } else if (c == 7) {
         x.text_style = v;
     } else if (c == 8) {
-        x.layer = dxf_decode_text(v, x.encoding);
+        x.layer = dxf_decode_text(v, x.encoding, x.value_cut);
         x.has_layer = true;
     } else if (c == 10) {
         return number(x.s10, 1.0);
@@ -706,7 +820,11 @@ int dxf_read_file(DXF& x, Drawing& d, const std::filesystem::path& path) {
 }
 
 int dxf_read_text(DXF& x, Drawing& d, std::string_view text) {
+    x.defs.clear();
+    for (block* b = d.first_symbol; b; b = b->next) x.defs.emplace(to_upper(b->get_name()), b);
     x.passed_over.clear();
+    x.layer_table.clear();
+    x.layer_plan.clear();
     x.encoding = DxfEncoding::guess;
     x.data = text;
     x.pos = 0;
@@ -717,6 +835,8 @@ int dxf_read_text(DXF& x, Drawing& d, std::string_view text) {
     EntityReader reader(x, d);
     return reader.section_loop();
 }
+
+DXF::~DXF() { memory_budget().release(charged); }
 
 void dxf_close(DXF& x) {
     x.data = {};
@@ -906,70 +1026,160 @@ void report_passed_over(Reporter& r, const DXF& x) {
     print_prompt(r, "%s", line.c_str());
 }
 
-// Every pass over the text, the objects that were in the drawing before it staying.
-// False (nothing made) when the file would make more than the bound.
-bool read_dxf_passes(Drawing& d, const std::string& text, const std::string& file, double max_points) {
+// The blocks that were read while a block they insert still held a placeholder, or an
+// earlier state, read again so that each ends as the file defines it. An insert names the
+// last block of that name before it in the file, else the file's last of that name (what
+// reading the whole file again until nothing changes gives), and each block is read again
+// once, after the blocks it inserts: the time is linear in the file and what it makes. A
+// block met again on its own path (blocks that insert each other) keeps what the block
+// below it held when it was read.
+void reread_blocks(DXF& x, Drawing& d) {
+    const std::vector<DxfBlockRead>& bl = x.blocks;
+    const std::size_t n = bl.size();
+    std::unordered_map<std::string, std::vector<std::size_t>> by_name;
+    for (std::size_t i = 0; i < n; ++i)
+        if (bl[i].defined) by_name[bl[i].name].push_back(i);
+    std::vector<std::vector<std::size_t>> deps(n);
+    std::vector<char> stale(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!bl[i].defined) continue;
+        for (const std::string& name : bl[i].inserts) {
+            // Its own name is refused as it is defined, whatever that holds.
+            if (name == bl[i].name) continue;
+            auto it = by_name.find(name);
+            if (it == by_name.end()) continue;
+            const std::vector<std::size_t>& v = it->second;
+            auto at = std::lower_bound(v.begin(), v.end(), i);
+            const std::size_t j = at == v.begin() ? v.back() : *(at - 1);
+            deps[i].push_back(j);
+            if (j > i || stale[j]) stale[i] = 1;
+        }
+    }
+    std::unordered_map<std::string, std::size_t> holds;  // the block whose objects a definition holds
+    for (const auto& [name, v] : by_name) holds[name] = v.back();
+    EntityReader reader(x, d);
+    x.rereading = true;
+    auto reread = [&](std::size_t i) {
+        reader.reread_block(bl[i]);
+        holds[bl[i].name] = i;
+    };
+    std::vector<char> state(n, 0);  // 0 not yet, 1 on the path, 2 read again
+    std::vector<std::pair<std::size_t, std::size_t>> path;  // block, next of its inserts
+    for (std::size_t root = 0; root < n; ++root) {
+        if (!stale[root] || state[root] != 0) continue;
+        state[root] = 1;
+        path.push_back({root, 0});
+        while (!path.empty()) {
+            const std::size_t b = path.back().first;
+            if (path.back().second < deps[b].size()) {
+                const std::size_t j = deps[b][path.back().second++];
+                if (stale[j] && state[j] == 0) {
+                    state[j] = 1;
+                    path.push_back({j, 0});
+                }
+                continue;
+            }
+            // A name defined twice may hold the other block of that name now.
+            for (std::size_t j : deps[b])
+                if (holds[bl[j].name] != j && state[j] != 1) reread(j);
+            reread(b);
+            state[b] = 2;
+            path.pop_back();
+        }
+    }
+    // The file's last block of each name is what the name holds at the end.
+    for (const auto& [name, v] : by_name)
+        if (holds[name] != v.back()) reread(v.back());
+    x.rereading = false;
+}
+
+// What the drawing was before a read, put back unless the read succeeds.
+class ReadUndo {
+public:
+    ReadUndo(Drawing& d, DXF& x) : d_(d), x_(x), before_(d.last_object), symbols_before_(d.last_symbol) {
+        for (const block* b = d.first_symbol; b; b = b->next) x.earlier.insert(b);
+    }
+    ReadUndo(const ReadUndo&) = delete;
+    ReadUndo& operator=(const ReadUndo&) = delete;
+    ~ReadUndo() {
+        if (!done_) {
+            while (object* o = before_ ? before_->next() : d_.first_object) destroy_object(d_, o);
+            while (block* b = symbols_before_ ? symbols_before_->next : d_.first_symbol) free_symbol_def(d_, b);
+        }
+        for (DxfKept& k : x_.kept) {
+            // Failed, the definition gets its own objects back; done, the old ones go.
+            if (done_) {
+                std::swap(k.def->first_object, k.first);
+                std::swap(k.def->last_object, k.last);
+            }
+            clear_symbol_def(k.def);
+            k.def->first_object = k.first;
+            k.def->last_object = k.last;
+        }
+        x_.kept.clear();
+    }
+    void done() { done_ = true; }
+    bool made_anything() const {
+        return (before_ ? before_->next() != nullptr : d_.first_object != nullptr) ||
+               (symbols_before_ ? symbols_before_->next != nullptr : d_.first_symbol != nullptr);
+    }
+
+private:
+    Drawing& d_;
+    DXF& x_;
+    object* before_;
+    block* symbols_before_;
+    bool done_ = false;
+};
+
+// The text read into the drawing, the objects and definitions that were in it before
+// staying. False (the drawing as it was) when the file would make more than the bound.
+bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file, double max_points) {
     Reporter& r = d.reporter;
     const DxfCount c = dxf_count(text, d);
     if (c.points + c.objects > max_points) {
         print_prompt(r, "Error -- can't read file %s: too many objects", file.c_str());
         return false;
     }
-    object* before = d.last_object;
-    block* symbols_before = d.last_symbol;
     auto x = std::make_unique<DXF>();
-    // Every pass defines the blocks again, each deeper than the last: together they may
-    // take about what the count gives each pass (the count can misjudge a broken file).
-    x->most_defined = 4.0 * max_points;
     try {
+        ReadUndo undo(d, *x);
+        // Reading blocks again defines them once more: together that may take about what the
+        // count gives (the count can misjudge a broken file).
+        x->most_defined = 4.0 * max_points;
         dxf_read_text(*x, d, text);
+        x->most_defined = std::min(x->most_defined, x->defined + 3.0 * std::max(c.points + c.objects, 10000.0));
+        reread_blocks(*x, d);
         dxf_close(*x);
-        // Later passes may count again; the number of passes is the first pass's.
-        const int passes = x->reread;
-        x->most_defined = std::min(x->most_defined, (passes + 2.0) * std::max(c.points + c.objects, 10000.0));
-        for (int i = 0; i < passes; ++i) {
-            while (object* o = before ? before->next() : d.first_object) destroy_object(d, o);
-            dxf_read_text(*x, d, text);
-            dxf_close(*x);
-        }
+        for (const auto& [index, name] : x->layer_plan) d.state.global.layers[static_cast<std::size_t>(index)].set_name(name);
+        report_passed_over(r, *x);
+        if (!undo.made_anything()) print_prompt(r, "Nothing read from %s", file.c_str());
+        undo.done();
     } catch (const TooManyObjects&) {
-        while (object* o = before ? before->next() : d.first_object) destroy_object(d, o);
-        while (block* b = symbols_before ? symbols_before->next : d.first_symbol) free_symbol_def(d, b);
         print_prompt(r, "Error -- can't read file %s: too many objects", file.c_str());
         return false;
     }
-    report_passed_over(r, *x);
-    const bool made_objects = before ? before->next() != nullptr : d.first_object != nullptr;
-    const bool made_symbols = symbols_before ? symbols_before->next != nullptr : d.first_symbol != nullptr;
-    if (!made_objects && !made_symbols) print_prompt(r, "Nothing read from %s", file.c_str());
     return true;
 }
 
 // Past the memory budget, or told to stop, the drawing goes back to what it was.
+// (The read itself puts the drawing back; this says why, once.)
 template <typename Read>
 bool read_within_budget(Drawing& d, Read read) {
-    object* before = d.last_object;
-    block* before_symbol = d.last_symbol;
-    auto drop_read = [&] {
-        while (object* o = before ? before->next() : d.first_object) destroy_object(d, o);
-        while (block* b = before_symbol ? before_symbol->next : d.first_symbol) free_symbol_def(d, b);
-    };
     try {
         return read();
+    } catch (const ReadOutOfMemory&) {
+        return false;
     } catch (const std::bad_alloc&) {
-        drop_read();
         out_of_memory(d.reporter);
         return false;
-    } catch (const RunStopped&) {
-        drop_read();
-        throw;
     }
 }
 
 }  // namespace
 
 bool read_dxf_data(Drawing& d, const std::string& text, double max_points) {
-    return read_within_budget(d, [&] { return read_dxf_passes(d, text, "", max_points); });
+    return read_within_budget(d, [&] { return read_dxf_whole(d, text, "", max_points); });
 }
 
 bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path, double max_points) {
@@ -983,7 +1193,7 @@ bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path, double max_
             return false;
         }
         MemoryCharge held(text->size());
-        return read_dxf_passes(d, *text, path.string(), max_points);
+        return read_dxf_whole(d, *text, path.string(), max_points);
     });
 }
 

@@ -2,17 +2,23 @@
 // The DXF reader: ASCII DXF into the drawing. Lines and points become outlines, arcs,
 // circles and polyline bulges quarter-arc spans, texts text objects, blocks symbol
 // definitions and INSERTs symbol insertions (with a placeholder definition for a block
-// defined later, which the re-read passes then replace).
+// defined later, which that block then fills).
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "files/dxf_text.h"
 
 namespace kes {
 
 class Drawing;
+class block;
+class object;
 
 // One value slot: the last value read for any of its codes.
 struct DxfSlot {
@@ -24,16 +30,47 @@ struct DxfSlot {
     }
 };
 
+// One BLOCK as the read met it: what it inserts, and the record as it stood where its
+// entities begin, so that it can be read again from there.
+struct DxfBlockRead {
+    std::string name;                  // upper-cased
+    std::vector<std::string> inserts;  // the names it inserts, upper-cased
+    bool defined = false;              // it made a definition
+    std::size_t pos = 0;
+    long line = 0;
+    std::string name0, prev_name0, name2, raw_name2;
+    double base_x = 0.0, base_y = 0.0;
+};
+
+// A definition the drawing held before the read, whose objects a block of the file
+// replaced: they come back when the read fails.
+struct DxfKept {
+    block* def = nullptr;
+    object* first = nullptr;
+    object* last = nullptr;
+};
+
 // The reader record of one file; all zero when made.
 struct DXF {
-    int reread = 0;  // blocks that held an INSERT, counted at each ENDBLK
-    // The objects and points the definitions of every pass have taken, and the most they
-    // may: a file the count misjudges still stops there.
+    DXF() = default;
+    DXF(const DXF&) = delete;
+    DXF& operator=(const DXF&) = delete;
+    ~DXF();
+
+    // Every block read, in the file's order; those read again are not counted twice.
+    std::vector<DxfBlockRead> blocks;
+    bool rereading = false;
+    std::size_t charged = 0;  // what the block records take of the memory budget
+    std::unordered_set<const block*> earlier;  // the drawing's definitions before the read
+    std::unordered_map<std::string, block*> defs;  // the drawing's definitions by upper-cased name
+    std::vector<DxfKept> kept;
+    // The objects and points the definitions have taken, read first and again, and the
+    // most they may: a file the count misjudges still stops there.
     double defined = 0.0;
     double most_defined = 1e300;
 
-    // The input: the whole file, read once per pass. A view, so that the passes share one
-    // copy of the text; `owned` holds it when the record read the file itself.
+    // The input: the whole file. A view, so that reading blocks again needs no copy of the
+    // text; `owned` holds it when the record read the file itself.
     std::string_view data;
     std::string owned;
     std::size_t pos = 0;
@@ -60,7 +97,6 @@ struct DXF {
     DxfSlot s10, s11, s20, s21, s30, s31, s40, s49, s50, s51;
     DxfSlot s42;  // the bulge of a vertex, from group 42 alone
     DxfSlot s41;  // an insertion's scale, from groups 41 and 42 alone
-    bool block_has_insert = false;
     bool in_block = false;
 
     std::string text1;
@@ -74,7 +110,10 @@ struct DXF {
     double bulge = 0.0;
 
     DxfEncoding encoding = DxfEncoding::guess;  // from the header, for texts and layer names
-    std::map<std::string, int> passed_over;  // entity kinds not built, by count, in the last pass
+    bool value_cut = false;  // the last value was longer than a value may be
+    std::vector<std::string> layer_table;  // the LAYER table's names, in its order
+    std::vector<std::pair<int, std::string>> layer_plan;  // layer and the table name it is to take
+    std::map<std::string, int> passed_over;  // entity kinds not built, by count
 };
 
 // A file that would make more than this many objects and points is refused unread.
@@ -91,12 +130,14 @@ int dxf_read_group(DXF& dxf, Drawing& d);
 // an error.
 int dxf_read_text(DXF& dxf, Drawing& d, std::string_view text);
 
-// Open or Merge of a DXF file with every re-read pass; the objects that were in the
-// drawing before stay. True when the file could be opened and read; false, with nothing
-// made, for a file that would make more objects and points than `max_points`. Tells on
-// the prompt line what kinds of entity it passed over.
+// Open or Merge of a DXF file: one pass over the file, then the blocks whose inserts
+// named a block defined later read again, each once, after what they insert. The
+// objects and definitions that were in the drawing before stay. True when the file could
+// be opened and read; false, with the drawing as it was, for a file that would make more
+// objects and points than `max_points` or that runs out of memory ("Out of memory",
+// once). Tells on the prompt line what kinds of entity it passed over.
 bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path, double max_points = kDxfMaxPoints);
-// The same passes over text held in memory.
+// The same over text held in memory.
 bool read_dxf_data(Drawing& d, const std::string& text, double max_points = kDxfMaxPoints);
 
 }  // namespace kes

@@ -1,5 +1,7 @@
 #include "files/dxf_text.h"
 
+#include <iconv.h>
+
 #include <array>
 #include <cstdint>
 
@@ -61,15 +63,15 @@ std::size_t take_utf8(std::string_view s, std::size_t i, char32_t& c) {
     return n;
 }
 
-// Valid UTF-8, an incomplete sequence at the very end (a value cut short) forgiven.
-bool is_utf8(std::string_view s) {
+// Valid UTF-8; in a value cut short, an incomplete sequence at the very end is forgiven.
+bool is_utf8(std::string_view s, bool cut) {
     for (std::size_t i = 0; i < s.size();) {
         char32_t c;
         const std::size_t n = take_utf8(s, i, c);
         if (n == 0) {
             const auto b = static_cast<unsigned char>(s[i]);
             const std::size_t want = (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-            if (want == 0 || i + want <= s.size()) return false;
+            if (!cut || want == 0 || i + want <= s.size()) return false;
             for (std::size_t k = i + 1; k < s.size(); ++k)
                 if ((static_cast<unsigned char>(s[k]) >> 6) != 2) return false;
             return true;
@@ -104,6 +106,39 @@ void put_escape(std::string& out, unsigned v) {
     for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 0xF];
 }
 
+// The characters of bytes 0x80 to 0xFF in the Windows code pages 1250 to 1258 (1252 has its
+// own table), from the C library's converters; a byte a page leaves out stays itself.
+using HighHalf = std::array<char32_t, 128>;
+
+HighHalf high_half(const char* page) {
+    HighHalf t{};
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<char32_t>(0x80 + i);
+    iconv_t cd = iconv_open("UTF-32LE", page);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return t;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        char in = static_cast<char>(0x80 + i);
+        unsigned char out[16] = {};
+        char* ip = &in;
+        char* op = reinterpret_cast<char*>(out);
+        std::size_t il = 1, ol = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        // Some pages hold a letter back for a mark that may follow: flushed, it comes out.
+        if (iconv(cd, &ip, &il, &op, &ol) != static_cast<std::size_t>(-1) &&
+            iconv(cd, nullptr, nullptr, &op, &ol) != static_cast<std::size_t>(-1) && sizeof out - ol >= 4)
+            t[i] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24);
+    }
+    iconv_close(cd);
+    return t;
+}
+
+const HighHalf* windows_page(DxfEncoding enc) {
+    static const std::array<HighHalf, 8> pages = {high_half("CP1250"), high_half("CP1251"), high_half("CP1253"),
+                                                  high_half("CP1254"), high_half("CP1255"), high_half("CP1256"),
+                                                  high_half("CP1257"), high_half("CP1258")};
+    const int at = static_cast<int>(enc) - static_cast<int>(DxfEncoding::cp1250);
+    return at >= 0 && at < static_cast<int>(pages.size()) ? &pages[static_cast<std::size_t>(at)] : nullptr;
+}
+
 }  // namespace
 
 DxfEncoding dxf_encoding(std::string_view codepage, std::string_view acadver) {
@@ -111,6 +146,12 @@ DxfEncoding dxf_encoding(std::string_view codepage, std::string_view acadver) {
     if (acadver.size() == 6 && iequals(acadver.substr(0, 2), "AC") && acadver.substr(2) >= "1021")
         return DxfEncoding::utf8;
     if (iequals(codepage, "ANSI_1252")) return DxfEncoding::cp1252;
+    static constexpr std::pair<std::string_view, DxfEncoding> kPages[] = {
+        {"ANSI_1250", DxfEncoding::cp1250}, {"ANSI_1251", DxfEncoding::cp1251}, {"ANSI_1253", DxfEncoding::cp1253},
+        {"ANSI_1254", DxfEncoding::cp1254}, {"ANSI_1255", DxfEncoding::cp1255}, {"ANSI_1256", DxfEncoding::cp1256},
+        {"ANSI_1257", DxfEncoding::cp1257}, {"ANSI_1258", DxfEncoding::cp1258}};
+    for (const auto& [name, enc] : kPages)
+        if (iequals(codepage, name)) return enc;
     if (iequals(codepage, "UTF-8") || iequals(codepage, "UTF8")) return DxfEncoding::utf8;
     return DxfEncoding::guess;
 }
@@ -141,8 +182,9 @@ std::string dxf_encode_text(std::string_view s) {
     return out;
 }
 
-std::string dxf_decode_text(std::string_view raw, DxfEncoding enc) {
-    const bool utf8 = enc == DxfEncoding::utf8 ? is_utf8(raw) : enc == DxfEncoding::guess && is_utf8(raw);
+std::string dxf_decode_text(std::string_view raw, DxfEncoding enc, bool cut) {
+    const bool utf8 = (enc == DxfEncoding::utf8 || enc == DxfEncoding::guess) && is_utf8(raw, cut);
+    const HighHalf* page = windows_page(enc);
     std::string out;
     out.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size();) {
@@ -169,7 +211,8 @@ std::string dxf_decode_text(std::string_view raw, DxfEncoding enc) {
             i += n;
             continue;
         }
-        put_utf8(out, from_cp1252(static_cast<unsigned char>(raw[i++])));
+        const auto b = static_cast<unsigned char>(raw[i++]);
+        put_utf8(out, page && b >= 0x80 ? (*page)[b - 0x80] : from_cp1252(b));
     }
     return out;
 }

@@ -13,6 +13,7 @@
 #include "model/point.h"
 #include "model/state.h"
 #include "platform/numbers.h"
+#include "platform/paths.h"
 #include "platform/reporting.h"
 #include "platform/text_file.h"
 #include "render/renderer.h"
@@ -25,13 +26,28 @@ DXFOut::DXFOut(const DrawView& view, StrokeFontTable* fonts)
 }
 
 void DXFOut::set_layer_names(const Drawing& d) {
-    for (int i = 0; i < kLayerCount; ++i) layer_names_[i] = d.state.global.layers[static_cast<size_t>(i)].name;
+    for (int i = 0; i < kLayerCount; ++i) {
+        // What DXF readers refuse in a name becomes "_"; no name, the default one.
+        std::string n = d.state.global.layers[static_cast<size_t>(i)].name;
+        constexpr std::string_view kRefused = "<>/\\\":;?*|=,`";
+        for (char& c : n)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || kRefused.find(c) != std::string_view::npos) c = '_';
+        if (n.empty()) n = "Layer" + std::to_string(i);
+        // Readers compare names ignoring case: each written name is one layer's only.
+        auto taken = [&](const std::string& w) {
+            for (int k = 0; k < i; ++k)
+                if (iequals(layer_names_[k], w)) return true;
+            return false;
+        };
+        std::string w = n;
+        for (int k = 2; taken(w); ++k) w = n + "_" + std::to_string(k);
+        layer_names_[i] = w;
+    }
 }
 
-std::string_view DXFOut::layer_name() const {
-    const int n = current_layer_ >= 0 && current_layer_ < kLayerCount ? current_layer_ : 0;
-    return layer_names_[n];
-}
+std::string_view DXFOut::layer_name() const { return layer_name(current_layer_); }
+
+std::string_view DXFOut::layer_name(int n) const { return layer_names_[n >= 0 && n < kLayerCount ? n : 0]; }
 
 namespace {
 
@@ -162,6 +178,9 @@ void DXFOut::point_mark(double x, double y, double size) {
 void dxf_write_header(DXFOut& dev) {
     dev.dxf_write_group_string(0, "SECTION");
     dev.dxf_write_group_string(2, "HEADER");
+    // The version first: some readers take the code page only from a file that has one.
+    dev.dxf_write_group_string(9, "$ACADVER");
+    dev.dxf_write_group_string(1, "AC1009");
     dev.dxf_write_group_string(9, "$DWGCODEPAGE");
     dev.dxf_write_group_string(3, kDxfCodePage);
     dev.dxf_write_group_string(0, "ENDSEC");
@@ -187,7 +206,7 @@ void dxf_write_tables(DXFOut& dev, const Drawing& d) {
     dev.dxf_write_group_double(70, kLayerCount);
     for (int n = 0; n < kLayerCount; ++n) {
         dev.dxf_write_group_string(0, "LAYER");
-        dev.dxf_write_group_string(2, d.state.global.layers[static_cast<size_t>(n)].name);
+        dev.dxf_write_group_string(2, dev.layer_name(n));
         dev.dxf_write_group_double(70, 0);
         dev.dxf_write_group_double(62, 7);
         dev.dxf_write_group_string(6, "CONTINUOUS");

@@ -1,7 +1,7 @@
 #pragma once
 // The DXF writer: an output device that turns what the renderer draws into DXF entities
 // (polygons as closed POLYLINEs, lines as LINEs, texts as TEXTs, vertex marks as
-// POINTs), and the file around them: HEADER with the texts' code page, TABLES with the
+// POINTs), and the file around them: HEADER with the version and the texts' code page, TABLES with the
 // line type and the 24 layers, ENTITIES, EOF. A file gets the text in pieces as it is made.
 #include <filesystem>
 #include <functional>
@@ -41,8 +41,10 @@ public:
     // The layer of the object being drawn; -1 (and anything outside the table) is layer 0.
     void set_current_layer(int layer) { current_layer_ = layer; }
     int current_layer() const { return current_layer_; }
-    // The layer names the entities carry, from the drawing's layer table.
+    // The layer names the entities and the LAYER table carry, from the drawing's layer
+    // table, each made a name every reader takes and unique ignoring case.
     void set_layer_names(const Drawing& d);
+    std::string_view layer_name(int layer) const;
 
     void dxf_write_group_double(int code, double value);
     void dxf_write_group_string(int code, std::string_view text);
@@ -63,7 +65,7 @@ private:
     int current_layer_ = 0;
 };
 
-// The code page of the texts, the only header variable written.
+// The version (R12) and the code page of the texts, the only header variables written.
 void dxf_write_header(DXFOut& dev);
 void dxf_write_tables(DXFOut& dev, const Drawing& d);
 void dxf_write_entities(DXFOut& dev, Drawing& d);

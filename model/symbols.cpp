@@ -144,12 +144,20 @@ bool symbol_def_in_use(const Drawing& d, const block* def) {
 
 int make_symbol_def(Drawing& d, const std::vector<object*>& selection, std::string_view name, double base_x,
                     double base_y) {
-    block* existing = find_symbol_def(d, name);
-    block* def = new_symbol_def(d);
+    return make_symbol_def(d, selection, name, base_x, base_y, find_symbol_def(d, name));
+}
+
+int make_symbol_def(Drawing& d, const std::vector<object*>& selection, std::string_view name, double base_x,
+                    double base_y, block* existing) {
+    // Objects that replace a definition's are built aside: nothing walks the chain.
+    block aside;
+    block* def = existing ? &aside : new_symbol_def(d);
     if (!def) return 0;
-    auto fail = [&] {
-        out_of_memory(d.reporter);
-        free_symbol_def(d, def);
+    // An object that could not be made has said so already.
+    auto fail = [&](bool told = false) {
+        if (!told) out_of_memory(d.reporter);
+        if (def == &aside) clear_symbol_def(def);
+        else free_symbol_def(d, def);
         return 0;
     };
     for (object* o : selection) {
@@ -166,7 +174,7 @@ int make_symbol_def(Drawing& d, const std::vector<object*>& selection, std::stri
             for (const object* member = usable ? rec->definition->first_object : nullptr; member;
                  member = member->next()) {
                 object* m = alloc_object(d, o->kind());
-                if (!m) return fail();
+                if (!m) return fail(true);
                 if (instantiate_member(o, *rec, member, m) != 1) {
                     destroy_object(d, m);
                     return fail();
@@ -175,7 +183,7 @@ int make_symbol_def(Drawing& d, const std::vector<object*>& selection, std::stri
             }
         } else {
             object* m = alloc_object(d, o->kind());
-            if (!m) return fail();
+            if (!m) return fail(true);
             def->append(m);
             if (m->copy_from(*o) != 1) return fail();
         }
@@ -193,7 +201,6 @@ int make_symbol_def(Drawing& d, const std::vector<object*>& selection, std::stri
         existing->first_object = def->first_object;
         existing->last_object = def->last_object;
         def->first_object = def->last_object = nullptr;
-        free_symbol_def(d, def);
     } else {
         def->set_name(name, d.reporter);
     }

@@ -49,6 +49,9 @@ bool symbol_def_in_use(const Drawing& d, const block* def);
 // with its origin at the base point; inserted symbols are flattened into their members.
 int make_symbol_def(Drawing& d, const std::vector<object*>& selection, std::string_view name, double base_x,
                     double base_y);
+// The same with the definition of that name already looked up (null when there is none).
+int make_symbol_def(Drawing& d, const std::vector<object*>& selection, std::string_view name, double base_x,
+                    double base_y, block* existing);
 // Makes the target a copy of the n-th member (from 0) of the insertion's definition,
 // transformed by the insertion. 1 done, 0 when there is no such member, -1 when it
 // cannot be made.

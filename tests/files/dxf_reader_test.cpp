@@ -229,6 +229,14 @@ TEST_F(DxfReaderTest, TextsDecodedByTheCodePage) {
         {"ANSI_1252", "9 $DWGCODEPAGE 3 ANSI_1252", "Gr\xF6\xDF" "e", utf8},
         {"ANSI_1252 with an escape", "9 $DWGCODEPAGE 3 ANSI_1252", "\x80~\\U+03A9", "\xE2\x82\xAC \xCE\xA9"},
         {"UTF-8 from AC1021 on", "9 $ACADVER 1 AC1027 9 $DWGCODEPAGE 3 ANSI_1252", utf8, utf8},
+        {"a NUL ends the value", "", std::string("A\0B", 3), "A"},
+        {"no code page, Windows-1252 in the last byte", "", "Piqu\xE9", "Piqu\xC3\xA9"},
+        {"no code page, Windows-1252 inside", "", "Piqu\xE9~coton", "Piqu\xC3\xA9 coton"},
+        {"UTF-8 cut at 80 bytes inside its last letter", "", std::string(79, 'a') + "\xC3\xA9", std::string(79, 'a')},
+        {"ANSI_1251", "9 $DWGCODEPAGE 3 ANSI_1251", "\xC0\xC1", "\xD0\x90\xD0\x91"},
+        {"ANSI_1250", "9 $DWGCODEPAGE 3 ANSI_1250", "\xB9", "\xC4\x85"},
+        {"ANSI_1258", "9 $ACADVER 1 AC1009 9 $DWGCODEPAGE 3 ANSI_1258", "\xC3", "\xC4\x82"},
+        {"a code page not known: as with none", "9 $DWGCODEPAGE 3 ANSI_932", "Gr\xF6\xDF" "e", utf8},
     };
     for (const Case& c : cases) {
         d.clear();
@@ -256,6 +264,54 @@ TEST_F(DxfReaderTest, EveryKindTakesItsLayer) {
         std::vector<int> layers;
         for (const object* o = d.first_object; o; o = o->next()) layers.push_back(o->data()->layer());
         EXPECT_EQ(layers, (std::vector<int>{4, 0, 0})) << kind;
+    }
+}
+
+// The LAYER table's names go to layers still called by their default names: on a fresh
+// Open the n-th entry's own layer, on a Merge none that holds objects or has a name.
+TEST_F(DxfReaderTest, LayerNamesFromTheLayerTable) {
+    std::string ours = "0 SECTION 2 TABLES 0 TABLE 2 LAYER 70 24 ";
+    for (int n = 0; n < 24; ++n)
+        ours += "0 LAYER 2 " + std::string(n == 5 ? "Front" : n == 7 ? "Back" : "Layer" + std::to_string(n)) + " 70 0 ";
+    ours += "0 ENDTAB 0 ENDSEC ";
+    const std::string walls = "0 SECTION 2 TABLES 0 TABLE 2 LTYPE 0 LTYPE 2 CONTINUOUS 0 ENDTAB 0 TABLE 2 LAYER "
+                              "0 LAYER 2 0 70 0 0 LAYER 2 Walls 70 0 0 LAYER 2 WALLS 70 0 0 ENDTAB 0 ENDSEC ";
+    auto on = [](const char* layer) { return "0 POINT 8 " + std::string(layer) + " 10 0 20 0 "; };
+    struct Case {
+        const char* what;
+        bool merge;
+        std::string text;
+        std::vector<int> layers;  // of the objects read
+        std::vector<std::string> names;  // layers 0 to 7 afterwards
+    } cases[] = {
+        {"our own file, opened", false, ours + "0 SECTION 2 ENTITIES " + on("Front") + on("Back") + on("Layer3") + "0 ENDSEC 0 EOF",
+         {5, 7, 3}, {"Layer0", "Layer1", "Layer2", "Layer3", "Layer4", "Front", "Layer6", "Back"}},
+        {"another program's, opened", false, walls + "0 SECTION 2 ENTITIES " + on("0") + on("walls") + on("Roof") +
+                                                 "0 ENDSEC 0 EOF",
+         {0, 1, 0}, {"0", "Walls", "Layer2", "Layer3", "Layer4", "Layer5", "Layer6", "Layer7"}},
+        {"merged into named and used layers", true,
+         walls + "0 SECTION 2 ENTITIES " + on("0") + on("Walls") + "0 ENDSEC 0 EOF",
+         {3, 4}, {"Base", "Mine", "Layer2", "0", "Walls", "Layer5", "Layer6", "Layer7"}},
+    };
+    for (const Case& c : cases) {
+        d.clear();
+        reset_layers(state);
+        object* mine = nullptr;
+        if (c.merge) {
+            state.global.layers[0].name = "Base";
+            state.global.layers[1].name = "Mine";
+            for (int l : {0, 2}) {
+                mine = append_new_object(d, kClassOutline);
+                mine->data()->set_layer(l);
+            }
+        }
+        ASSERT_TRUE(read_dxf_drawing(d, file(groups(c.text)))) << c.what;
+        std::vector<int> layers;
+        for (const object* o = mine ? mine->next() : d.first_object; o; o = o->next()) layers.push_back(o->data()->layer());
+        EXPECT_EQ(layers, c.layers) << c.what;
+        std::vector<std::string> names;
+        for (int n = 0; n < 8; ++n) names.push_back(state.global.layers[static_cast<std::size_t>(n)].name);
+        EXPECT_EQ(names, c.names) << c.what;
     }
 }
 
@@ -335,7 +391,7 @@ TEST_F(DxfReaderTest, AFileThatWouldMakeTooMuchIsRefusedUnread) {
     } cases[] = {{40, kDxfMaxPoints, false, Case::plain}, {10, 1000, false, Case::plain},
                  {10, 100000, true, Case::plain},        {40, kDxfMaxPoints, false, Case::commas},
                  {10, 100000, true, Case::commas},
-                 // a line lost inside the definitions: the count sees nothing, the passes deepen
+                 // a line lost inside the definitions: the count sees nothing, the blocks read again deepen
                  {40, kDxfMaxPoints, false, Case::broken}};
     for (const Case& c : cases) {
         d.clear();
@@ -375,6 +431,85 @@ TEST_F(DxfReaderTest, TellsWhatWasNotRead) {
     ASSERT_TRUE(read_dxf_drawing(d, p));
     EXPECT_TRUE(prompted("Not read: 1 MTEXT, 1 SPLINE"));
     EXPECT_TRUE(prompted("Nothing read from " + p.string()));
+}
+
+// Every definition in the drawing's order, "NAME: points | points", then the objects.
+std::string definitions_and_objects(const Drawing& d) {
+    std::string out;
+    for (const block* b = d.first_symbol; b; b = b->next) out += b->get_name() + ": " + objects_of(b->first_object) + "\n";
+    for (const object* o = d.first_object; o; o = o->next()) {
+        out += points_of(o);
+        if (const instance_data* rec = o->data()->insertion()) out += " " + rec->definition->get_name();
+        out += "\n";
+    }
+    return out;
+}
+
+// Blocks D0 .. D(n-1), D0 holding a line and each other inserting the one before it one
+// step to the right; first to last in the file, or last to first (every insert then
+// names a block defined later).
+std::string chained_blocks(int n, bool reversed) {
+    std::string t = "0 SECTION 2 BLOCKS ";
+    for (int k = 0; k < n; ++k) {
+        const int i = reversed ? n - 1 - k : k;
+        t += "0 BLOCK 2 D" + std::to_string(i) + " 10 0 20 0 ";
+        t += i == 0 ? "0 LINE 10 0 20 0 11 0 21 1 " : "0 INSERT 2 D" + std::to_string(i - 1) + " 10 1 20 0 ";
+        t += "0 ENDBLK ";
+    }
+    return groups(t + "0 ENDSEC 0 SECTION 2 ENTITIES 0 INSERT 2 D" + std::to_string(n - 1) + " 10 0 20 0 0 ENDSEC 0 EOF");
+}
+
+// What reading the whole file again until nothing changes made of blocks inserting
+// blocks, in the same order of definitions, each block now read again at most once.
+TEST_F(DxfReaderTest, BlocksThatInsertBlocksEndAsTheFileDefinesThem) {
+    std::string forward, backward;
+    for (int k = 0; k < 100; ++k) forward += strprintf("D%d: (%d,0)L (%d,1)O\n", k, k, k);
+    backward = "D98: (98,0)L (98,1)O\nD99: (99,0)L (99,1)O\n";
+    for (int k = 97; k >= 0; --k) backward += strprintf("D%d: (%d,0)L (%d,1)O\n", k, k, k);
+    const std::string b = "0 SECTION 2 BLOCKS ", e = " 0 ENDSEC 0 EOF";
+    struct Case {
+        const char* what;
+        std::string text, want;
+    } cases[] = {
+        {"a chain, each block after the one it inserts", chained_blocks(100, false), forward + "(0,0)I D99\n"},
+        {"a chain, each block before the one it inserts", chained_blocks(100, true), backward + "(0,0)I D99\n"},
+        {"two blocks below one, the one below them last",
+         groups(b + "0 BLOCK 2 T 10 0 20 0 0 INSERT 2 L 10 1 20 0 0 INSERT 2 R 10 2 20 0 0 ENDBLK "
+                    "0 BLOCK 2 L 10 0 20 0 0 INSERT 2 B 10 0 20 1 0 ENDBLK 0 BLOCK 2 R 10 0 20 0 0 INSERT 2 B 10 0 20 2 "
+                    "0 ENDBLK 0 BLOCK 2 B 10 0 20 0 0 POINT 10 0 20 0 0 ENDBLK" + e),
+         "L: (0,1)L\nR: (0,2)L\nT: (1,1)L | (2,2)L\nB: (0,0)L\n"},
+        {"a name defined twice: the last before the insert, else the last of all",
+         groups(b + "0 BLOCK 2 Z 10 0 20 0 0 INSERT 2 N 10 10 20 0 0 ENDBLK 0 BLOCK 2 N 10 0 20 0 0 POINT 10 1 20 1 "
+                    "0 ENDBLK 0 BLOCK 2 X 10 0 20 0 0 INSERT 2 N 10 0 20 0 0 ENDBLK 0 BLOCK 2 N 10 0 20 0 0 POINT 10 2 "
+                    "20 2 0 ENDBLK 0 BLOCK 2 Y 10 0 20 0 0 INSERT 2 N 10 0 20 0 0 INSERT 2 X 10 0 20 5 0 ENDBLK" + e),
+         "N: (2,2)L\nZ: (12,2)L\nX: (1,1)L\nY: (2,2)L | (1,6)L\n"},
+        {"a block inserting itself", groups(b + "0 BLOCK 2 A 10 0 20 0 0 INSERT 2 A 10 1 20 0 0 POINT 10 0 20 0 0 ENDBLK "
+                                                "0 ENDSEC 0 SECTION 2 ENTITIES 0 INSERT 2 A 10 0 20 0" + e),
+         "A: (0,0)L\n(0,0)I A\n"},
+        {"names defined nowhere: a placeholder at the base point of the block being read",
+         groups(b + "0 BLOCK 2 A 10 5 20 5 0 INSERT 2 Q 10 1 20 0 0 POINT 10 0 20 0 0 ENDBLK 0 ENDSEC "
+                    "0 SECTION 2 ENTITIES 0 INSERT 2 Q 10 0 20 0 0 INSERT 2 R 10 0 20 0" + e),
+         "Q: (-5,-5)L\nA: (-9,-10)L | (-5,-5)L\nR: (-5,-5)L\n(0,0)I Q\n(0,0)I R\n"},
+        {"the name as first met", groups(b + "0 BLOCK 2 X 10 0 20 0 0 INSERT 2 d0 10 1 20 0 0 ENDBLK 0 BLOCK 2 D0 10 0 "
+                                             "20 0 0 POINT 10 3 20 3 0 ENDBLK" + e),
+         "d0: (3,3)L\nX: (4,3)L\n"},
+        {"the entities before the blocks",
+         groups("0 SECTION 2 ENTITIES 0 INSERT 2 T 10 0 20 0 0 POINT 10 9 20 9 0 ENDSEC " + b +
+                "0 BLOCK 2 T 10 0 20 0 0 INSERT 2 U 10 1 20 0 0 ENDBLK 0 BLOCK 2 U 10 0 20 0 0 LINE 10 0 20 0 11 2 21 2 "
+                "0 ENDBLK" + e),
+         "T: (1,0)L (3,2)O\nU: (0,0)L (2,2)O\n(0,0)I T\n(9,9)L\n"},
+        // Reading again until nothing changed never ended here; each is read again once.
+        {"two blocks inserting each other",
+         groups(b + "0 BLOCK 2 A 10 0 20 0 0 INSERT 2 B 10 1 20 0 0 POINT 10 0 20 0 0 ENDBLK 0 BLOCK 2 B 10 0 20 0 "
+                    "0 INSERT 2 A 10 0 20 1 0 LINE 10 0 20 0 11 1 21 1 0 ENDBLK 0 ENDSEC 0 SECTION 2 ENTITIES "
+                    "0 INSERT 2 A 10 0 20 0" + e),
+         "B: (1,1)L | (0,1)L | (0,0)L (1,1)O\nA: (2,1)L | (1,1)L | (1,0)L (2,1)O | (0,0)L\n(0,0)I A\n"},
+    };
+    for (const Case& c : cases) {
+        d.clear();
+        ASSERT_TRUE(read_dxf_drawing(d, file(c.text))) << c.what;
+        EXPECT_EQ(definitions_and_objects(d), c.want) << c.what;
+    }
 }
 
 TEST_F(DxfReaderTest, MergeKeepsTheDrawingThroughEveryPass) {

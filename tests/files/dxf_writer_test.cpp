@@ -71,7 +71,8 @@ public:
 };
 
 TEST_F(DxfWriterTest, EmptyDrawingIsTheHeaderTheTablesAndAnEmptyEntitiesSection) {
-    std::string want = "0\r\nSECTION\r\n2\r\nHEADER\r\n9\r\n$DWGCODEPAGE\r\n3\r\nANSI_1252\r\n0\r\nENDSEC\r\n"
+    std::string want = "0\r\nSECTION\r\n2\r\nHEADER\r\n9\r\n$ACADVER\r\n1\r\nAC1009\r\n9\r\n$DWGCODEPAGE\r\n3\r\nANSI_1252\r\n"
+                       "0\r\nENDSEC\r\n"
                        "0\r\nSECTION\r\n2\r\nTABLES\r\n0\r\nTABLE\r\n2\r\nLTYPE\r\n70\r\n1\r\n0\r\nLTYPE\r\n2\r\n"
                        "CONTINUOUS\r\n70\r\n64\r\n3\r\nSolid line\r\n72\r\n65\r\n73\r\n0\r\n40\r\n0\r\n0\r\nENDTAB\r\n"
                        "0\r\nTABLE\r\n2\r\nLAYER\r\n70\r\n24\r\n";
@@ -275,8 +276,44 @@ TEST_F(DxfWriterTest, EzdxfReadsEveryKindStrictlyWithoutAuditErrors) {
     EXPECT_NE(listing.find("LINE Layer0 0 0 "), std::string::npos) << listing;
 }
 
+// Layer names DXF refuses are written so that every reader takes them, each once; the
+// drawing keeps its own.
+TEST_F(DxfWriterTest, LayerNamesEveryReaderTakes) {
+    TestDir dir;
+    const char* names[] = {"Vorne/Hinten", "a<b>:c?", "Front", "FRONT", "", "Gr\xC3\xB6\xC3\x9F" "e 38", "Layer6"};
+    for (int i = 0; i < 7; ++i) {
+        root.state.global.layers[static_cast<std::size_t>(i + 1)].name = names[i];
+        outline({{0, 0, 'L'}, {1.0 + i, 1, 'O'}}, i + 1);
+    }
+    const auto file = dir.path / "layers.dxf";
+    ASSERT_TRUE(write_dxf_file(d, root.view, file));
+    const std::string script = R"(
+import sys, ezdxf
+from ezdxf import recover
+strict = ezdxf.readfile(sys.argv[1])
+_, auditor = recover.readfile(sys.argv[1])
+print("errors", len(auditor.errors))
+print("|".join(l.dxf.name for l in strict.layers if l.dxf.name not in ("0", "Defpoints")))
+print("|".join(e.dxf.layer for e in strict.modelspace()))
+)";
+    const auto py = dir.path / "layers.py";
+    std::ofstream(py) << script;
+    std::string out;
+    if (FILE* p = popen(("/usr/bin/python3 " + py.string() + " " + file.string() + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    const std::string written = "Vorne_Hinten|a_b__c_|Front|FRONT_2|Layer5|Gr\xC3\xB6\xC3\x9F" "e 38|Layer6";
+    std::string table = "Layer0|" + written;
+    for (int n = 8; n < 24; ++n) table += "|Layer" + std::to_string(n);
+    EXPECT_EQ(out, "errors 0\n" + table + "\n" + written + "\n");
+    EXPECT_EQ(root.state.global.layers[1].name, "Vorne/Hinten");
+    EXPECT_EQ(root.state.global.layers[5].name, "");
+}
+
 // Closed and open pieces on named layers and a text outside ASCII, back through our
-// reader and through strict ezdxf.
+// reader into a fresh drawing and through strict ezdxf.
 TEST_F(DxfWriterTest, RoundTripKeepsClosedPiecesLayersAndTexts) {
     TestDir dir;
     root.state.global.layers[3].name = "Front";
@@ -291,11 +328,13 @@ TEST_F(DxfWriterTest, RoundTripKeepsClosedPiecesLayersAndTexts) {
     const auto file = dir.path / "shirt.dxf";
     ASSERT_TRUE(write_dxf_file(d, root.view, file));
 
+    // Read into a fresh drawing, whose layers have only their default names.
     RecordingReporter r2;
     ProgramState s2{r2};
-    for (int i : {3, 5}) s2.global.layers[static_cast<std::size_t>(i)].name = root.state.global.layers[static_cast<std::size_t>(i)].name;
     Drawing back{s2};
     ASSERT_TRUE(read_dxf_drawing(back, file));
+    EXPECT_EQ(s2.global.layers[3].name, "Front");
+    EXPECT_EQ(s2.global.layers[5].name, "Back");
     std::vector<std::string> got;
     for (const object* o = back.first_object; o; o = o->next()) {
         // An outline is open when its last point is an open end.

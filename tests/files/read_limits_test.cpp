@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "files/dxf_reader.h"
 #include "files/legacy_reader.h"
@@ -11,6 +12,7 @@
 #include "model/object.h"
 #include "model/point.h"
 #include "model/state.h"
+#include "model/symbols.h"
 #include "platform/memory_budget.h"
 #include "platform/reporting.h"
 #include "test_dir.h"
@@ -29,10 +31,21 @@ struct Limits {
     }
 };
 
+// A layer table naming Walls and a block B of one point, then the entities: so that a
+// Merge would name a layer and replace a definition.
+const std::string kBlockB = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nWalls\n0\nENDTAB\n0\nENDSEC\n"
+                            "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nPOINT\n10\n5\n20\n5\n0\nENDBLK\n0\nENDSEC\n";
+
 std::string many_vertices_dxf(int n) {
-    std::string s = "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n8\n0\n66\n1\n70\n0\n";
+    std::string s = kBlockB + "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n8\n0\n66\n1\n70\n0\n";
     for (int i = 0; i < n; ++i) s += "0\nVERTEX\n8\n0\n10\n" + std::to_string(i % 997) + "\n20\n" + std::to_string(i / 997) + "\n";
     return s + "0\nSEQEND\n0\nENDSEC\n0\nEOF\n";
+}
+
+std::string many_circles_dxf(int n) {
+    std::string s = kBlockB + "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < n; ++i) s += "0\nCIRCLE\n10\n" + std::to_string(i % 997) + "\n20\n0\n40\n1\n";
+    return s + "0\nENDSEC\n0\nEOF\n";
 }
 
 std::string many_points_legacy(int n) {
@@ -45,8 +58,9 @@ class LegacyOnly : public LegacyView {};
 
 TEST(ReadLimits, AReadPastTheBudgetOrToldToStopLeavesTheDrawingAsItWas) {
     TestDir dir;
-    const fs::path dxf = dir.path / "many.dxf", legacy = dir.path / "many.txt";
+    const fs::path dxf = dir.path / "many.dxf", circles = dir.path / "circles.dxf", legacy = dir.path / "many.txt";
     std::ofstream(dxf, std::ios::binary) << many_vertices_dxf(200000);
+    std::ofstream(circles, std::ios::binary) << many_circles_dxf(100000);
     std::ofstream(legacy, std::ios::binary) << many_points_legacy(200000);
     enum class Bound { memory, text, stop };
     struct Case {
@@ -54,7 +68,8 @@ TEST(ReadLimits, AReadPastTheBudgetOrToldToStopLeavesTheDrawingAsItWas) {
         fs::path file;
         Bound bound;
     } cases[] = {
-        {"DXF points past the budget", dxf, Bound::memory},  {"DXF text past the budget", dxf, Bound::text},
+        {"DXF points past the budget", dxf, Bound::memory},  {"DXF objects past the budget", circles, Bound::memory},
+        {"DXF text past the budget", dxf, Bound::text},
         {"DXF told to stop", dxf, Bound::stop},              {"legacy points past the budget", legacy, Bound::memory},
         {"legacy text past the budget", legacy, Bound::text}, {"legacy told to stop", legacy, Bound::stop},
     };
@@ -66,6 +81,8 @@ TEST(ReadLimits, AReadPastTheBudgetOrToldToStopLeavesTheDrawingAsItWas) {
         Drawing d(state);
         object* kept = append_new_object(d, kClassOutline);
         add_point(kept, 1, 2, kPointVertex);
+        std::vector<object*> mine{kept};
+        make_symbol_def(d, mine, "B", 0, 0);
         const std::size_t text_size = fs::file_size(c.file);
         if (c.bound == Bound::memory) memory_budget().set_limit(memory_budget().used() + text_size + (1 << 20));
         if (c.bound == Bound::text) memory_budget().set_limit(memory_budget().used() + text_size / 2);
@@ -84,11 +101,19 @@ TEST(ReadLimits, AReadPastTheBudgetOrToldToStopLeavesTheDrawingAsItWas) {
         if (c.bound == Bound::stop) {
             EXPECT_EQ(checks, 4) << "stopped at the first check that said so";
         } else {
-            EXPECT_TRUE(r.has("error", "Out of memory")) << "told why";
+            int told = 0;
+            for (const auto& e : r.events) told += e.kind == "error" && e.text == "Out of memory";
+            EXPECT_EQ(told, 1) << "told why, once";
         }
         EXPECT_EQ(d.first_object, kept);
         EXPECT_EQ(d.last_object, kept);
         EXPECT_EQ(point_count(kept), 1);
+        EXPECT_EQ(state.global.layers[1].name, "Layer1");
+        // The definition the file would have replaced keeps its own objects.
+        ASSERT_NE(d.first_symbol, nullptr);
+        EXPECT_EQ(d.first_symbol, d.last_symbol);
+        ASSERT_EQ(d.first_symbol->object_count(), 1);
+        EXPECT_EQ(d.first_symbol->first_object->first_point()->x(), 1.0);
     }
 }
 

@@ -177,6 +177,32 @@ TEST(BatchTool, TheMemoryLimitHoldsForTheDrawingAndTheFilesRead) {
     EXPECT_EQ(ok.exit_code, 0) << ok.out.substr(0, 2000) << ok.err;
 }
 
+// A read that runs out of memory fails whole at every limit, with one message.
+TEST(BatchTool, AReadPastTheMemoryLimitFailsWhole) {
+    TestDir dir;
+    put_vertices_dxf(dir.path / "million.dxf", 1000000);
+    {
+        std::ofstream out(dir.path / "circles.dxf", std::ios::binary);
+        out << "0\nSECTION\n2\nENTITIES\n";
+        for (int i = 0; i < 200000; ++i) out << "0\nCIRCLE\n10\n" << i % 1000 << "\n20\n0\n40\n1\n";
+        out << "0\nENDSEC\n0\nEOF\n";
+    }
+    const std::pair<const char*, const char*> cases[] = {{"circles.dxf", "32M"},  {"circles.dxf", "64M"},
+                                                         {"million.dxf", "28M"},  {"million.dxf", "30M"},
+                                                         {"million.dxf", "32M"},  {"million.dxf", "34M"}};
+    for (const auto& [file, limit] : cases) {
+        SCOPED_TRACE(std::string(file) + " " + limit);
+        Outcome r = batch(dir, {"--timeout", "300", "--memory-limit", limit, "--open", file, "--save", "out.kes"});
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        std::size_t told = 0;
+        for (std::size_t at = r.out.find("Out of memory"); at != std::string::npos; at = r.out.find("Out of memory", at + 1))
+            ++told;
+        EXPECT_EQ(told, 1u) << r.out.substr(0, 2000);
+        EXPECT_EQ(r.out.find("Nothing read"), std::string::npos) << r.out.substr(0, 2000);
+        EXPECT_FALSE(fs::exists(dir.path / "out.kes"));
+    }
+}
+
 // A long read is stopped as a run is: by the time limit or a signal, as it goes.
 TEST(BatchTool, ALongReadStopsAtTheTimeLimit) {
     TestDir dir;

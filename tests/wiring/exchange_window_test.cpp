@@ -63,8 +63,9 @@ struct ExchangeWindow : ProgramWindow {
 };
 
 TEST_F(ExchangeWindow, SaveAsDxfOpenItAgainAndMergeADxf) {
-    outline({{0, 0}, {4, 0}, {4, 3}});
+    outline({{0, 0}, {4, 0}, {4, 3}})->data()->set_layer(5);
     outline({{10, 10}, {12, 10}})->last_point()->data->set_kind(kPointOpen);
+    state().global.layers[5].name = "Front";
     program->draw_window.set_modified(true);
     const auto file = dir.path / "coat.dxf";
     dialogs.file_answers = {file};
@@ -80,6 +81,9 @@ TEST_F(ExchangeWindow, SaveAsDxfOpenItAgainAndMergeADxf) {
     run("OPEN");
     EXPECT_EQ(dialogs.texts("ask3"), std::vector<std::string>{"Save file " + file.string() + "?"});
     EXPECT_EQ(drawing().object_count(), 2);
+    // Open starts from the default layer names; the file's LAYER table names layer 5 again.
+    EXPECT_EQ(state().global.layers[5].name, "Front");
+    EXPECT_EQ(drawing().first_object->data()->layer(), 5);
     EXPECT_EQ(program->ctx.command_stack.top(), nullptr);
     EXPECT_FALSE(program->draw_window.modified());
 

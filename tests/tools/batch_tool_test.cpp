@@ -131,6 +131,20 @@ TEST(BatchTool, TheMemoryLimitStopsARunThatKeepsAllocating) {
     EXPECT_EQ(batch(dir, {"--memory-limit", "lots", "--run", "grow.mac"}).exit_code, 2);
 }
 
+// A point kept across new_drawing names a freed point.
+TEST(BatchTool, APointOfAClearedDrawingStopsTheRunWithoutACrash) {
+    TestDir dir;
+    put(dir.path / "gone.kes", macro("a = newobject(\"POLY\"); addpoint(1, 2, \"LINE\"); addpoint(3, 4, \"LINE\");"
+                                     " p = first_point(a); new_drawing(); x = pointx(p);",
+                                     "object a;\npoint p;\ndouble x;\n"));
+    Outcome opened = batch(dir, {"--timeout", "60", "--open", "gone.kes"});
+    EXPECT_EQ(opened.exit_code, 1) << opened.out << opened.err;
+    EXPECT_NE(opened.out.find("new_drawing is not available in a drawing or library"), std::string::npos) << opened.out;
+    Outcome run = batch(dir, {"--timeout", "60", "--run", "gone.kes"});
+    EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("parameter error in line 7"), std::string::npos) << run.out << run.err.substr(0, 2000);
+}
+
 // A DXF of one polyline of n vertices, written as it goes: the test's own memory must stay
 // small, since the child starts as a copy of it.
 void put_vertices_dxf(const fs::path& p, int n) {
@@ -406,7 +420,8 @@ TEST(BatchTool, ADrawingBeingOpenedStartsNoCommandMacroOrDrawing) {
     } cases[] = {{"run_command(\"Save\");", "run_command"},
                  {"run_command(\"Quit\");", "run_command"},
                  {"run_macro(\"d.kes\", \"main\");", "run_macro"},
-                 {"open_drawing(\"old.drw\");", "open_drawing"}};
+                 {"open_drawing(\"old.drw\");", "open_drawing"},
+                 {"new_drawing();", "new_drawing"}};
     put(dir.path / "old.drw", "Kestrune\nVIEW   1.5 2.5 20\n");
     for (const Case& c : cases) {
         const std::string text = start + c.call + "\n}\n";

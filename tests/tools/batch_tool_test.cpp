@@ -96,6 +96,27 @@ TEST(BatchTool, AnEndlessLoopStopsAtTheTimeLimitOrASignal) {
     EXPECT_NE(s.err.find("stopped by signal"), std::string::npos) << s.err;
 }
 
+TEST(BatchTool, APauseStopsAtTheTimeLimitOrASignal) {
+    TestDir dir;
+    put(dir.path / "pause.kes", macro("pause(600);"));
+    put(dir.path / "pauses.mac", macro("while (1) pause(1);"));
+    struct Case {
+        std::vector<std::string> args;
+        double signal_after;
+        int exit_code;
+    } cases[] = {
+        {{"--timeout", "2", "--open", "pause.kes"}, 0, 124},
+        {{"--open", "pause.kes"}, 0.5, 128 + SIGTERM},
+        {{"--timeout", "2.5", "--run", "pauses.mac"}, 0, 124},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        Outcome r = batch(dir, c.args, c.signal_after);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
+        EXPECT_LT(r.seconds, 10);
+    }
+}
+
 TEST(BatchTool, PromptsGoOutAsTheyComeAndAreNotKept) {
     TestDir dir;
     std::string twenty;

@@ -321,6 +321,7 @@ private:
     bool walking_ = false;
     std::unique_ptr<RubberRect> rubber_;
     XY corner_;
+    std::size_t charged_ = 0;  // bytes counted against the memory budget
 };
 
 // The selection and undo record of one pick step, handed to every handler.

@@ -38,8 +38,10 @@ std::string slurp(const fs::path& p) {
 void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 // Runs kes-batch with `args` in `dir`; `signal_after` > 0 sends SIGTERM that long after the
-// run has said "Processing...".
-Outcome batch(const TestDir& dir, std::vector<std::string> args, double signal_after = 0) {
+// run has said "Processing..."; `address_space` > 0 bounds the child's address space
+// (ulimit -v).
+Outcome batch(const TestDir& dir, std::vector<std::string> args, double signal_after = 0,
+              rlim_t address_space = 0) {
     args.insert(args.begin(), KES_BATCH);
     fs::path out = dir.path / "stdout.txt", err = dir.path / "stderr.txt";
     std::error_code ec;
@@ -48,6 +50,10 @@ Outcome batch(const TestDir& dir, std::vector<std::string> args, double signal_a
     pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(dir.path.c_str()) != 0) ::_exit(126);
+        if (address_space > 0) {
+            struct rlimit as {address_space, address_space};
+            if (::setrlimit(RLIMIT_AS, &as) != 0) ::_exit(126);
+        }
         int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(o, 1);
@@ -164,6 +170,50 @@ TEST(BatchTool, APointOfAClearedDrawingStopsTheRunWithoutACrash) {
     Outcome run = batch(dir, {"--timeout", "60", "--run", "gone.kes"});
     EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
     EXPECT_NE(run.out.find("parameter error in line 7"), std::string::npos) << run.out << run.err.substr(0, 2000);
+}
+
+// What a macro keeps besides its variables: selection sets and their items, and the
+// input queued for the commands it runs.
+TEST(BatchTool, TheMemoryLimitHoldsForSelectionsAndQueuedInput) {
+    TestDir dir;
+    const std::string globals = "object o;\nselection s;\n";
+    const std::string one = "o = newobject(\"POLY\"); addpoint(1, 2, \"LINE\"); s = newselection(\"OBJECT\");\n ";
+    const char* const loops[] = {
+        "while (1) { s = newselection(\"OBJECT\"); }",
+        "while (1) { select(s, o); }",
+        "while (1) { var_push(1, 2); }",
+        "while (1) { var_push(\"a text that a dialog of a command would take\"); }",
+        "while (1) { sel_push(s); user_input(); }",
+    };
+    put(dir.path / "once.mac", macro("prompt(\"p\");"));
+    const Outcome once = batch(dir, {"--run", "once.mac"});
+    ASSERT_EQ(once.exit_code, 0) << once.err;
+    for (const char* loop : loops) {
+        SCOPED_TRACE(loop);
+        put(dir.path / "keep.mac", macro(one + loop, globals));
+        Outcome r = batch(dir, {"--timeout", "300", "--memory-limit", "32M", "--run", "keep.mac"});
+        EXPECT_EQ(r.exit_code, 1) << r.err.substr(0, 2000);
+        EXPECT_NE(r.out.find("not enough memory to run this macro"), std::string::npos) << r.out.substr(0, 2000);
+        EXPECT_LT(r.peak_kib, once.peak_kib + (32 + 100) * 1024);
+    }
+}
+
+// Where the address space ends before the memory limit, an allocation that fails ends the
+// run as the limit would, never the program.
+TEST(BatchTool, AnAddressSpaceSmallerThanTheLimitEndsTheRunNotTheProgram) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: run in a release build";
+#else
+    TestDir dir;
+    put(dir.path / "keep.mac", macro("while (1) { s = newselection(\"OBJECT\"); }", "selection s;\n"));
+    put(dir.path / "points.mac", macro("newobject(\"POLY\");\n while (1) { addpoint(1, 2, \"LINE\"); }"));
+    for (const char* file : {"keep.mac", "points.mac"}) {
+        SCOPED_TRACE(file);
+        Outcome r = batch(dir, {"--timeout", "300", "--memory-limit", "4G", "--run", file}, 0, rlim_t{800} << 20);
+        EXPECT_EQ(r.exit_code, 1) << r.err.substr(0, 2000);
+        EXPECT_NE(r.out.find("not enough memory to run this macro"), std::string::npos) << r.out.substr(0, 2000);
+    }
+#endif
 }
 
 // A DXF of one polyline of n vertices, written as it goes: the test's own memory must stay

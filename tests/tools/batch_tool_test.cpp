@@ -172,8 +172,8 @@ TEST(BatchTool, APointOfAClearedDrawingStopsTheRunWithoutACrash) {
     EXPECT_NE(run.out.find("parameter error in line 7"), std::string::npos) << run.out << run.err.substr(0, 2000);
 }
 
-// What a macro keeps besides its variables: selection sets and their items, and the
-// input queued for the commands it runs.
+// What a macro keeps besides its variables and objects: selection sets and their items,
+// groups, and the input queued for the commands it runs.
 TEST(BatchTool, TheMemoryLimitHoldsForSelectionsAndQueuedInput) {
     TestDir dir;
     const std::string globals = "object o;\nselection s;\n";
@@ -184,6 +184,7 @@ TEST(BatchTool, TheMemoryLimitHoldsForSelectionsAndQueuedInput) {
         "while (1) { var_push(1, 2); }",
         "while (1) { var_push(\"a text that a dialog of a command would take\"); }",
         "while (1) { sel_push(s); user_input(); }",
+        "select(s, o); while (1) { group(s); }",
     };
     put(dir.path / "once.mac", macro("prompt(\"p\");"));
     const Outcome once = batch(dir, {"--run", "once.mac"});

@@ -1,5 +1,6 @@
-// Drawing files that run in the real main window, offscreen: a long pause ends on Esc and
-// takes no other input meanwhile, and a merged file cannot clear the drawing.
+// Macros and drawing files that run in the real main window, offscreen: a long pause ends
+// on Esc and takes no other input meanwhile, a macro that keeps making sets stops at the
+// memory budget, and a merged file cannot clear the drawing.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,11 +8,13 @@
 #include <QTimer>
 
 #include <chrono>
+#include <limits>
 
 #include "model/drawing.h"
 #include "model/object.h"
 #include "model/point.h"
 #include "model/state.h"
+#include "platform/memory_budget.h"
 #include "platform/text_file.h"
 #include "shell/engine.h"
 #include "shell/view.h"
@@ -58,6 +61,22 @@ TEST_F(MacroWindow, EscEndsAPauseAndNothingElseGetsThrough) {
     // The window takes keys again.
     key(Qt::Key_L, "L");
     EXPECT_EQ(ctx().typed_line, "L");
+}
+
+TEST_F(MacroWindow, AMacroThatKeepsMakingSetsStopsAtTheBudgetAndTheDrawingStays) {
+    object* mine = append_new_object(drawing(), kClassOutline);
+    for (XY p : {XY{0, 0}, XY{4, 0}, XY{4, 3}}) add_point(mine, p.x, p.y, kPointVertex);
+    const auto file = dir.path / "sets.mac";
+    ASSERT_TRUE(write_file_atomic(file, "\nselection s;\nmain()\n{\n while (1) s = newselection(\"OBJECT\");\n}\n"));
+    dialogs.file_answers = {file};
+    memory_budget().set_limit(memory_budget().used() + (std::size_t{8} << 20));
+    type_line("Macro");
+    settle(120);
+    memory_budget().set_limit(std::numeric_limits<std::size_t>::max());
+    EXPECT_EQ(current_command(ctx()), nullptr);
+    EXPECT_TRUE(shown("not enough memory to run this macro in line 5")) << ::testing::PrintToString(prompt_log);
+    ASSERT_EQ(drawing().object_count(), 1);
+    EXPECT_EQ(point_count(mine), 3);
 }
 
 TEST_F(MacroWindow, AMergedFileCannotClearTheDrawing) {

@@ -9,6 +9,7 @@
 
 #include "model/geometry.h"
 #include "model/lists.h"
+#include "model/node_pool.h"
 
 namespace kes {
 
@@ -82,8 +83,9 @@ private:
 // The byte mark of an attached item (a bias partner saved along with the selection).
 inline constexpr std::uint8_t kAttachedMark = 253;
 
-// One item of an undo record.
-struct Backup {
+// One item of an undo record; from the node pools, so that a record a macro keeps
+// growing counts against the memory budget.
+struct Backup : PooledNode {
     Backup() = default;
     Backup(const Backup&) = delete;
     Backup& operator=(const Backup&) = delete;

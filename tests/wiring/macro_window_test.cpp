@@ -63,20 +63,24 @@ TEST_F(MacroWindow, EscEndsAPauseAndNothingElseGetsThrough) {
     EXPECT_EQ(ctx().typed_line, "L");
 }
 
-TEST_F(MacroWindow, AMacroThatKeepsMakingSetsStopsAtTheBudgetAndTheDrawingStays) {
+TEST_F(MacroWindow, AMacroThatKeepsSetsOrUndoItemsStopsAtTheBudgetAndTheDrawingStays) {
     object* mine = append_new_object(drawing(), kClassOutline);
     for (XY p : {XY{0, 0}, XY{4, 0}, XY{4, 3}}) add_point(mine, p.x, p.y, kPointVertex);
-    const auto file = dir.path / "sets.mac";
-    ASSERT_TRUE(write_file_atomic(file, "\nselection s;\nmain()\n{\n while (1) s = newselection(\"OBJECT\");\n}\n"));
-    dialogs.file_answers = {file};
-    memory_budget().set_limit(memory_budget().used() + (std::size_t{8} << 20));
-    type_line("Macro");
-    settle(120);
-    memory_budget().set_limit(std::numeric_limits<std::size_t>::max());
-    EXPECT_EQ(current_command(ctx()), nullptr);
-    EXPECT_TRUE(shown("not enough memory to run this macro in line 5")) << ::testing::PrintToString(prompt_log);
-    ASSERT_EQ(drawing().object_count(), 1);
-    EXPECT_EQ(point_count(mine), 3);
+    for (const char* loop : {"while (1) s = newselection(\"OBJECT\");", "o = first_obj(); while (1) mark_new_for_undo(o);"}) {
+        SCOPED_TRACE(loop);
+        const auto file = dir.path / "keep.mac";
+        ASSERT_TRUE(write_file_atomic(file, std::string("\nselection s;\nobject o;\nmain()\n{\n ") + loop + "\n}\n"));
+        dialogs.file_answers = {file};
+        prompt_log.clear();
+        memory_budget().set_limit(memory_budget().used() + (std::size_t{8} << 20));
+        type_line("Macro");
+        settle(120);
+        memory_budget().set_limit(std::numeric_limits<std::size_t>::max());
+        EXPECT_EQ(current_command(ctx()), nullptr);
+        EXPECT_TRUE(shown("not enough memory to run this macro in line 6")) << ::testing::PrintToString(prompt_log);
+        ASSERT_EQ(drawing().object_count(), 1);
+        EXPECT_EQ(point_count(mine), 3);
+    }
 }
 
 TEST_F(MacroWindow, AMergedFileCannotClearTheDrawing) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "macro/batch.h"
 
@@ -30,6 +31,24 @@ TEST(Pause, EndsItsSliceWhenTheRunIsToStop) {
     session.should_stop = [&] { return ++asked > 2; };
     EXPECT_EQ(session.run_text(kLongPause), -3);
     EXPECT_EQ(session.last_run()->find_global("r")->elems[0].num, 0);
+}
+
+// Not stopped after all: the next slice goes on with the same pause, to its end, however
+// long the program took between the two slices.
+TEST(Pause, GoesOnToItsEndInTheNextSlice) {
+    RecordingReporter reporter;
+    BatchSession session(reporter);
+    int asked = 0;
+    session.should_stop = [&] {
+        if (++asked == 3) std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        return asked == 2;
+    };
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(session.run_text("\ndouble r;\nmain()\n{\n pause(1);\n r = 1;\n}\n"), 1);
+    EXPECT_EQ(session.last_run()->find_global("r")->elems[0].num, 1);
+    const double took = seconds_since(start);
+    EXPECT_GE(took, 1);
+    EXPECT_LT(took, 1.6) << "the pause began again";
 }
 
 // Esc: the run stops as a cancelled dialog stops it, without a message.

@@ -87,6 +87,7 @@ private:
         explicit Host(BatchSession& s) : owner(s) {}
         BatchSession& owner;
         MacroWorld* world() override { return &owner.world; }
+        bool stop_requested() override { return owner.should_stop && owner.should_stop(); }
         void macro_started() override;
         ShellContext* shell() override { return &owner.shell; }
         TFunction* command() override { return nullptr; }

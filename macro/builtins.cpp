@@ -208,10 +208,11 @@ Value InternFunc::fixed_step(MacroClass& m) {
 
 namespace {
 
-// A drawing or a library function builds; starting commands, macros or other drawings is
-// for the Macro command (a file opened could otherwise save over itself or quit).
+// A drawing or a library function builds; starting commands, macros or other drawings, or
+// clearing the drawing, is for the Macro command (a file opened could otherwise save over
+// itself or quit, and a merged one would wipe the drawing it is merged into).
 void refuse_in_drawing(MacroClass& m, const std::string& name) {
-    for (std::string_view refused : {"run_command", "run_macro", "open_drawing"}) {
+    for (std::string_view refused : {"run_command", "run_macro", "open_drawing", "new_drawing"}) {
         if (name != refused) continue;
         m.reporter().show_prompt(name + " is not available in a drawing or library");
         m.error(kErrParameter);

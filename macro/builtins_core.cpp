@@ -1,7 +1,9 @@
-// Built-ins that need no drawing: texts, numbers, constructions and the result point.
+// Built-ins that need no drawing: texts, numbers, constructions and the result point
+// (pointx and pointy read a point of the drawing, which must still be there).
 #include <cmath>
 
 #include "macro/builtins.h"
+#include "macro/world.h"
 #include "model/geometry.h"
 #include "model/point.h"
 #include "model/quarter_arc.h"
@@ -93,13 +95,8 @@ Value b_atan(MacroClass& m, InternFunc& f) {
     return Value::number(std::atan2(y, x));
 }
 
-const point* point_arg(MacroClass& m, InternFunc& f, int slot) {
-    const Value& v = f.args[static_cast<std::size_t>(slot)];
-    if (v.kind != RefKind::point || !v.ref) m.error(kErrParameter);
-    return static_cast<const point*>(v.ref);
-}
-Value b_pointx(MacroClass& m, InternFunc& f) { return Value::number(point_arg(m, f, 0)->x()); }
-Value b_pointy(MacroClass& m, InternFunc& f) { return Value::number(point_arg(m, f, 0)->y()); }
+Value b_pointx(MacroClass& m, InternFunc& f) { return Value::number(point_arg_alive(m, f, 0)->x()); }
+Value b_pointy(MacroClass& m, InternFunc& f) { return Value::number(point_arg_alive(m, f, 0)->y()); }
 
 Value b_distance(MacroClass& m, InternFunc& f) {
     return Value::number(distance_xy(f.number(m, 0), f.number(m, 1), f.number(m, 2), f.number(m, 3)));

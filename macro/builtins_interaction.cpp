@@ -153,15 +153,29 @@ Value b_debug(MacroClass& m, InternFunc& f) {
     return {};
 }
 
+// Blocks, as a pause always has, but sleeps rather than spinning, and looks every 20 ms
+// whether the user pressed Esc (the run stops as a cancelled dialog stops it) or the
+// program wants the run to stop (the slice ends with the pause still active, so the
+// driver can stop the run; were it not stopped, the pause would go on to its end).
 Value b_pause(MacroClass& m, InternFunc& f) {
-    double seconds = f.number(m, 0);
-    if (!(seconds > 0)) return {};
-    // Blocks, as a pause always has, but sleeps rather than spinning.
     using clock = std::chrono::steady_clock;
-    auto end = clock::now() + std::chrono::duration_cast<clock::duration>(
-                                  std::chrono::duration<double>(std::min(seconds, 86400.0)));
-    for (auto now = clock::now(); now < end; now = clock::now())
-        std::this_thread::sleep_for(std::min<clock::duration>(std::chrono::milliseconds(20), end - now));
+    using seconds_d = std::chrono::duration<double>;
+    const double now = seconds_d(clock::now().time_since_epoch()).count();
+    Value& end = f.args[kScratch];
+    if (f.counter == 2) {  // the first time: the argument has just been read
+        double seconds = f.number(m, 0);
+        if (!(seconds > 0)) return {};
+        end = Value::number(now + std::min(seconds, 86400.0));
+    }
+    for (double left = end.num - now; left > 0; left = end.num - seconds_d(clock::now().time_since_epoch()).count()) {
+        std::this_thread::sleep_for(seconds_d(std::min(left, 0.02)));
+        if (m.reporter().cancel_requested()) m.error(kErrUserCancel);
+        if (m.host().stop_requested()) {
+            f.done = false;
+            m.wait();
+            return {};
+        }
+    }
     return {};
 }
 

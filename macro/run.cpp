@@ -325,7 +325,16 @@ InternFunc& MacroClass::inline_call(const BuiltinRow& row) {
 }
 
 void MacroClass::stop(int code) {
-    report(code);
+    try {
+        report(code);
+    } catch (const std::bad_alloc&) {
+        // Out of memory even for the message's line: its nodes go first, then the bare message.
+        clear_stack();
+        try {
+            reporter_.show_prompt(macro_error_message(code));
+        } catch (const std::bad_alloc&) {
+        }
+    }
     clear_stack();
     nested_ = false;
     failed_ = true;

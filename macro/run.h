@@ -284,6 +284,9 @@ public:
     virtual void macro_started() {}
     // The drawing the drawing built-ins work on; without one they answer error 193.
     virtual MacroWorld* world() { return nullptr; }
+    // The program around the run wants it to stop (a time limit, a signal): work that
+    // keeps one step busy ends its slice so that the driver can stop the run.
+    virtual bool stop_requested() { return false; }
 };
 
 // What a family of built-ins keeps for the length of one run; freed with the run.

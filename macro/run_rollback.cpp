@@ -196,8 +196,11 @@ void RunRollback::put_groups_back() {
         GroupListType* g = survived ? kg.group : new_group();
         if (!survived) g->copy_name(kg.name);
         g->members.clear_and_delete();
-        for (const auto& [member, serial] : kg.members)
-            g->members.append(new_chain_node<AbstractObject>(AbstractObject{restored(member, serial)}));
+        for (const auto& [member, serial] : kg.members) {
+            auto* entry = new_chain_node<AbstractObject>();
+            entry->member = restored(member, serial);
+            g->members.append(entry);
+        }
         live.emplace(kg.group, g);
     }
     for (const KeptObject& k : objects_) {

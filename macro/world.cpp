@@ -60,29 +60,29 @@ SelectType* MacroWorld::adopt_selection(std::unique_ptr<SelectType> set, const v
 
 void MacroWorld::free_selection(SelectType* set) {
     auto it = selections_.find(set);
-    if (it == selections_.end()) return;
+    if (it != selections_.end()) release(it);
+}
+
+// Allocates nothing: a run that ran out of memory frees its sets this way.
+MacroWorld::Selections::iterator MacroWorld::release(Selections::iterator it) {
     std::unique_ptr<SelectType> owned = std::move(it->second.set);
-    selections_.erase(it);
+    SelectType* set = owned.get();
+    auto next = selections_.erase(it);
     if (shell) {
         // Queued entries that name the set would reach a freed set.
-        if (!shell->input_queue.empty()) {
-            std::vector<std::unique_ptr<PassToFuncType>> kept;
-            while (auto e = shell->input_queue.pop())
-                if (!(e->kind == PassToFuncType::kSelection && shell->selection_handles.find(e->value) == set))
-                    kept.push_back(std::move(e));
-            for (auto& e : kept) shell->input_queue.push(std::move(e));
-        }
+        shell->input_queue.remove_if([this, set](const PassToFuncType* e) {
+            return e->kind == PassToFuncType::kSelection && shell->selection_handles.find(e->value) == set;
+        });
         shell->selection_handles.remove(set);
         if (shell->active_selection == set) shell->active_selection = nullptr;
     }
     owned->clear(false);
+    return next;
 }
 
 void MacroWorld::free_selections_of(const void* owner) {
-    std::vector<SelectType*> gone;
-    for (auto& [key, owned] : selections_)
-        if (owned.owner == owner) gone.push_back(owned.set.get());
-    for (SelectType* s : gone) free_selection(s);
+    for (auto it = selections_.begin(); it != selections_.end();)
+        it = it->second.owner == owner ? release(it) : std::next(it);
 }
 
 // ---- the run's state ----

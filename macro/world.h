@@ -85,7 +85,9 @@ private:
         std::unique_ptr<SelectType> set;
         const void* owner;
     };
-    std::unordered_map<const SelectType*, Owned> selections_;
+    using Selections = std::unordered_map<const SelectType*, Owned>;
+    Selections::iterator release(Selections::iterator it);
+    Selections selections_;
     std::uint64_t epoch_ = 0;
     bool grid_ = false;
     XY origin_;

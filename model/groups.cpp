@@ -35,7 +35,8 @@ GroupListType* new_group() { return new_chain_node<GroupListType>(); }
 
 int add_to_group(object* obj, GroupListType* group, bool at_front) {
     if (!obj || !group) return 0;
-    auto* entry = new_chain_node<AbstractObject>(AbstractObject{obj});
+    auto* entry = new_chain_node<AbstractObject>();
+    entry->member = obj;
     if (at_front) group->members.add(entry);
     else group->members.append(entry);
     auto& slot = obj->data()->group_list_slot();

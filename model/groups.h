@@ -4,6 +4,7 @@
 
 #include "model/lists.h"
 #include "model/names.h"
+#include "model/node_pool.h"
 
 namespace kes {
 
@@ -12,14 +13,15 @@ struct point;
 
 inline constexpr int kMaxGroupDepth = 5;
 
-// A group member entry.
-struct AbstractObject {
+// A group member entry. Entries and groups come from the node pools, so that they count
+// against the memory budget as the objects do.
+struct AbstractObject : PooledNode {
     object* member = nullptr;
 };
 
 // A named group, shared by its members and owned by none: it goes when its last member
 // leaves.
-struct GroupListType : public NameType {
+struct GroupListType : public NameType, public PooledNode {
     GroupListType() = default;
     GroupListType(const GroupListType&) = delete;
     GroupListType& operator=(const GroupListType&) = delete;

@@ -89,6 +89,26 @@ public:
         delete n;
     }
 
+    // Unlinks, in one pass, every node whose item passes `drop`; destroys those items when asked.
+    template <class Pred>
+    void remove_if(Pred drop, bool delete_item) {
+        Node* prev = nullptr;
+        for (Node* n = head_; n;) {
+            Node* next = n->next;
+            if (!drop(n->item)) {
+                prev = n;
+                n = next;
+                continue;
+            }
+            (prev ? prev->next : head_) = next;
+            if (n == tail_) tail_ = prev;
+            T* item = n->item;
+            delete n;
+            if (delete_item) delete item;
+            n = next;
+        }
+    }
+
     // Releases every node; the items stay.
     void clear() {
         while (head_) {

@@ -62,6 +62,9 @@ public:
     virtual void cursor_busy() {}
     virtual void cursor_normal() {}
     virtual void request_repaint() {}
+    // Asked by work that keeps the window busy inside one step (a macro's pause): true once
+    // the user has pressed Esc since the last call. Any other input meanwhile is dropped.
+    virtual bool cancel_requested() { return false; }
 
     // Removes the last character of the newest prompt line (backspace while typing).
     virtual void prompt_backspace() {}

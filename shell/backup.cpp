@@ -225,17 +225,19 @@ std::unique_ptr<BackupObj> backup_obj_new(Drawing& drawing, ObjectSerials& seria
     return std::make_unique<BackupObj>(drawing, serials);
 }
 
+// An item is held by its unique_ptr until the record holds it: any allocation on the way
+// may fail (the memory budget), and the item frees the copies it owns.
 bool BackupObj::add_saved(object* live, int position, std::uint8_t mark) {
     if (!live) return false;
-    object* c = copy_of(drawing_, live);
-    if (!c) return false;
-    Backup* b = new_chain_node<Backup>();
+    std::unique_ptr<Backup> b(new_chain_node<Backup>());
+    b->saved_object = copy_of(drawing_, live);
+    if (!b->saved_object) return false;
     b->live_object = live;
     b->live_serial = serials_.serial_of(live);
-    b->saved_object = c;
     b->position = position;
     b->mark = mark;
-    items.add(b);
+    items.add(b.get());
+    b.release();
     return true;
 }
 
@@ -348,49 +350,53 @@ bool BackupPoint::add_saved_point(object* obj, point* live, int position, std::u
     if (!obj || !live) return false;
     for (Backup* b : items)
         if (b->live_point == live) return true;
-    point* c = new_point();
-    c->copy_from(*live);
-    Backup* b = new_chain_node<Backup>();
+    std::unique_ptr<Backup> b(new_chain_node<Backup>());
+    b->saved_point = new_point();
+    b->saved_point->copy_from(*live);
     b->live_object = obj;
     b->live_serial = serials_.serial_of(obj);
     b->live_point = live;
-    b->saved_point = c;
     b->position = position;
     b->mark = mark;
     b->plaid_active = plaid_active;
-    items.add(b);
+    items.add(b.get());
+    b.release();
     return true;
 }
 
 void BackupPoint::add_saved_points(const std::vector<SavedPoint>& points) {
     std::unordered_set<const point*> held;
     for (Backup* b : items) held.insert(b->live_point);
-    std::vector<Backup*> fresh;
+    std::vector<std::unique_ptr<Backup>> fresh;
+    fresh.reserve(points.size());
     for (const SavedPoint& e : points) {
         if (!e.obj || !e.live || !held.insert(e.live).second) continue;
-        point* c = new_point();
-        c->copy_from(*e.live);
-        Backup* b = new_chain_node<Backup>();
+        fresh.emplace_back(new_chain_node<Backup>());
+        Backup* b = fresh.back().get();
+        b->saved_point = new_point();
+        b->saved_point->copy_from(*e.live);
         b->live_object = e.obj;
         b->live_serial = serials_.serial_of(e.obj);
         b->live_point = e.live;
-        b->saved_point = c;
         b->position = e.position;
         b->mark = e.mark;
         b->plaid_active = e.plaid_active;
-        fresh.push_back(b);
     }
-    items.add_all(fresh);
+    for (std::unique_ptr<Backup>& b : fresh) {
+        items.add(b.get());
+        b.release();
+    }
 }
 
 bool BackupPoint::add_created_point(object* obj, point* p) {
     if (!obj || !p) return false;
-    Backup* b = new_chain_node<Backup>();
+    std::unique_ptr<Backup> b(new_chain_node<Backup>());
     b->live_object = obj;
     b->live_serial = serials_.serial_of(obj);
     b->live_point = p;
     b->position = -1;
-    items.add(b);
+    items.add(b.get());
+    b.release();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/lists.h"
+#include "platform/memory_budget.h"
 
 namespace kes {
 
@@ -17,8 +18,15 @@ class SelectType;
 struct PassToFuncType {
     enum Kind : std::uint8_t { kPoint = 0, kAsk = 1, kText = 3, kSelection = 4 };
 
-    PassToFuncType(Kind k, std::optional<std::string> text = std::nullopt) : queued_text(std::move(text)), kind(k) {}
+    // A macro can queue without end: each entry counts against the memory budget (with
+    // its list node and the allocator's share) for as long as it lives.
+    PassToFuncType(Kind k, std::optional<std::string> text = std::nullopt)
+        : charge_(sizeof(PassToFuncType) + 64 + (text ? text->capacity() : 0)), queued_text(std::move(text)), kind(k) {}
 
+private:
+    MemoryCharge charge_;  // first: nothing is kept when it does not fit
+
+public:
     double x = 0;  // a point's x, or a single queued number (queued as (x, 0))
     double y = 0;
     std::optional<std::string> queued_text;
@@ -47,7 +55,10 @@ public:
     CommandInputQueue& operator=(const CommandInputQueue&) = delete;
     ~CommandInputQueue() { clear(); }
 
-    void push(std::unique_ptr<PassToFuncType> entry) { list_.push(entry.release()); }
+    void push(std::unique_ptr<PassToFuncType> entry) {
+        list_.push(entry.get());  // the entry stays owned here when the node cannot be had
+        entry.release();
+    }
     void push_point(double x, double y);
     void push_number(double v) { push_point(v, 0); }
     void push_text(std::string text);
@@ -60,6 +71,11 @@ public:
     // Takes the head entry off the queue; null when empty.
     std::unique_ptr<PassToFuncType> pop() { return std::unique_ptr<PassToFuncType>(list_.pop()); }
     void clear();
+    // Drops the entries that pass `drop`, in place (nothing is allocated).
+    template <class Pred>
+    void remove_if(Pred drop) {
+        list_.remove_if(drop, true);
+    }
 
 private:
     TIQueueAsDoubleList<PassToFuncType> list_;

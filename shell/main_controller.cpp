@@ -487,6 +487,7 @@ void MainWindowReporter::request_repaint() {
     modal_.request_repaint();
     if (controller_) controller_->on_repaint();
 }
+bool MainWindowReporter::cancel_requested() { return controller_ && controller_->on_cancel_requested(); }
 void MainWindowReporter::show_icon_set(int set) {
     modal_.show_icon_set(set);
     if (controller_) controller_->show_icon_set(set);

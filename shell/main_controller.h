@@ -103,6 +103,8 @@ public:
     }
     // A macro can go on: start the idle replay.
     virtual void idle_wanted() {}
+    // The window is busy inside one step: whether Esc has been pressed (Reporter).
+    virtual bool cancel_requested() { return false; }
     virtual void show_about() {}
 };
 
@@ -190,6 +192,7 @@ public:
     void on_update_status(bool forced);
     void on_repaint() { sink_->repaint_drawing(); }
     void show_drawing_now() { sink_->show_drawing_now(); }
+    bool on_cancel_requested() { return sink_->cancel_requested(); }
     void on_help_contents();
     void on_help_context(std::uint32_t context);
     void on_menu_check(std::string_view item, bool checked);
@@ -272,6 +275,7 @@ public:
     void cursor_busy() override;
     void cursor_normal() override;
     void request_repaint() override;
+    bool cancel_requested() override;
     void show_icon_set(int set) override;
     void update_buttons() override;
     void update_status(bool forced) override;

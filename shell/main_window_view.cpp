@@ -24,6 +24,40 @@ namespace kes {
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// The user's input while the window is busy inside one step: dropped, except Esc, which
+// is noted. The idle replay's ticks are dropped too, since the step they would start is
+// the one still running; everything else (painting, hand-overs from other threads) goes on.
+class BusyInput : public QObject {
+public:
+    explicit BusyInput(const QObject& idle) : idle_(idle) {}
+    bool escaped = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::KeyPress:
+                if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) escaped = true;
+                return true;
+            case QEvent::Timer: return watched == &idle_;
+            case QEvent::KeyRelease: case QEvent::ShortcutOverride: case QEvent::Shortcut:
+            case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove: case QEvent::Wheel: case QEvent::ContextMenu:
+            case QEvent::NonClientAreaMouseButtonPress: case QEvent::NonClientAreaMouseButtonRelease:
+            case QEvent::NonClientAreaMouseButtonDblClick: case QEvent::NonClientAreaMouseMove:
+            case QEvent::TabletPress: case QEvent::TabletMove: case QEvent::TabletRelease:
+            case QEvent::TouchBegin: case QEvent::TouchUpdate: case QEvent::TouchEnd: case QEvent::TouchCancel:
+            case QEvent::DragEnter: case QEvent::DragMove: case QEvent::Drop: case QEvent::InputMethod:
+            case QEvent::Close:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+private:
+    const QObject& idle_;
+};
 }  // namespace
 
 DrawingAreaView::DrawingAreaView(MainController& c, QWidget* parent) : QWidget(parent), c_(c) {
@@ -266,6 +300,14 @@ void MainWindowView::show_drawing_now() {
 // The dialogs' backend keeps the hourglass; the window adds nothing of its own.
 void MainWindowView::cursor_busy() {}
 void MainWindowView::cursor_normal() {}
+
+bool MainWindowView::cancel_requested() {
+    BusyInput input(idle_);
+    QCoreApplication::instance()->installEventFilter(&input);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::instance()->removeEventFilter(&input);
+    return input.escaped;
+}
 
 void MainWindowView::close_requested() {
     // Through the event loop, so the command that asked has finished first.

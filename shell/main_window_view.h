@@ -80,6 +80,7 @@ public:
     void popup_poly_menu(std::function<void()> on_hide) override;
     void idle_wanted() override;
     void show_about() override;
+    bool cancel_requested() override;
 
     // A key as the form's key preview sees it; true when it was used.
     bool key(int qt_key, Qt::KeyboardModifiers mods, const QString& text);

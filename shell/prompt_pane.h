@@ -64,6 +64,7 @@ public:
     void cursor_busy() override { backend_.cursor_busy(); }
     void cursor_normal() override { backend_.cursor_normal(); }
     void request_repaint() override { backend_.request_repaint(); }
+    bool cancel_requested() override { return backend_.cancel_requested(); }
     void show_icon_set(int set) override { backend_.show_icon_set(set); }
     void update_buttons() override { backend_.update_buttons(); }
     void update_status(bool forced) override { backend_.update_status(forced); }

@@ -9,6 +9,7 @@
 
 #include "model/geometry.h"
 #include "model/lists.h"
+#include "model/node_pool.h"
 
 namespace kes {
 
@@ -82,8 +83,9 @@ private:
 // The byte mark of an attached item (a bias partner saved along with the selection).
 inline constexpr std::uint8_t kAttachedMark = 253;
 
-// One item of an undo record.
-struct Backup {
+// One item of an undo record; from the node pools, so that a record a macro keeps
+// growing counts against the memory budget.
+struct Backup : PooledNode {
     Backup() = default;
     Backup(const Backup&) = delete;
     Backup& operator=(const Backup&) = delete;
@@ -378,6 +380,7 @@ private:
     bool walking_ = false;
     std::unique_ptr<RubberRect> rubber_;
     XY corner_;
+    std::size_t charged_ = 0;  // bytes counted against the memory budget
 };
 
 // The selection and undo record of one pick step, handed to every handler.

@@ -10,6 +10,7 @@
 #include "model/object.h"
 #include "model/point.h"
 #include "model/state.h"
+#include "platform/memory_budget.h"
 #include "shell/context.h"
 #include "shell/engine.h"
 #include "shell/icon_list.h"
@@ -19,15 +20,29 @@
 
 namespace kes {
 
+namespace {
+
+// What a set and each of its items take, with their index entries and the allocator's
+// share: a macro can make sets and fill them without end, so both count against the
+// memory budget.
+constexpr std::size_t kSetBytes = 640;
+constexpr std::size_t kItemBytes = sizeof(Select) + 128;
+
+}  // namespace
+
 SelectType::SelectType() = default;
 
 SelectType::SelectType(ShellContext& ctx, Drawing& drawing, FuncOptions opts)
-    : options(opts), ctx_(&ctx), drawing_(&drawing) {}
+    : options(opts), ctx_(&ctx), drawing_(&drawing) {
+    memory_budget().charge(kSetBytes);
+    charged_ = kSetBytes;
+}
 
 SelectType::~SelectType() {
     rubber_.reset();
     items.clear_and_delete();
     if (ctx_ && ctx_->active_selection == this) ctx_->active_selection = nullptr;
+    memory_budget().release(charged_);
 }
 
 bool SelectType::yields(const Select& s, int mode) {
@@ -48,6 +63,8 @@ bool SelectType::item_alive(const Select& s) const {
 }
 
 Select* SelectType::push_item(object* o, point* p, int mark, SelectExtra extra) {
+    memory_budget().charge(kItemBytes);
+    charged_ += kItemBytes;
     Select* s = new_chain_node<Select>();
     s->item_object = o;
     s->item_point = p;
@@ -85,6 +102,10 @@ void SelectType::free_item(Select* s) {
     drop_indexed(object_items_, s->item_object, s);
     items.remove(s, false);
     delete_chain_node(s);
+    if (charged_ >= kItemBytes) {  // stand-ins of tests fill `items` without a charge
+        memory_budget().release(kItemBytes);
+        charged_ -= kItemBytes;
+    }
 }
 
 int SelectType::chain_position() const {

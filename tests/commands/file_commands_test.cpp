@@ -222,6 +222,22 @@ TEST(FileCommands, MergeKeepsTheNameAndMarksModified) {
     EXPECT_EQ(f.objects().size(), 2u);
 }
 
+// Merge keeps no undo record: a merged file that cleared the drawing would lose it for good.
+TEST(FileCommands, AMergedDrawingCannotClearTheDrawing) {
+    FileFixture f;
+    f.add_outline({{0, 0}, {1, 0}, {1, 1}});
+    f.name() = "/w/Mine.kes";
+    f.write(f.file("wipe.kes"), "\nmain()\n{\nnewobject(\"POLY\"); addpoint(5, 5, \"LINE\");\nnew_drawing();\n}\n");
+    f.answer_file(f.file("wipe.kes"));
+    f.start("Merge");
+    f.settle();
+    EXPECT_TRUE(f.drv.reporter.has("prompt", "new_drawing is not available in a drawing or library"));
+    EXPECT_TRUE(f.drv.reporter.has("prompt", "parameter error in line 5"));
+    ASSERT_EQ(f.objects().size(), 2u);
+    EXPECT_EQ(f.points_of(f.objects()[0]).size(), 3u);
+    EXPECT_EQ(f.name(), "/w/Mine.kes");
+}
+
 TEST(FileCommands, DxfSaveAsOpenAndMerge) {
     FileFixture f;
     f.add_outline({{0, 0}, {2, 0}, {2, 3}});
@@ -364,7 +380,7 @@ TEST(FileCommands, ADrawingBeingOpenedOrMergedStartsNoCommandMacroOrDrawing) {
     } cases[] = {
         {"Open", "run_command(\"Save\");", "run_command"},   {"Open", "run_command(\"Quit\");", "run_command"},
         {"Merge", "run_command(\"Quit\");", "run_command"},  {"Open", "run_macro(\"d.kes\", \"main\");", "run_macro"},
-        {"Merge", "open_drawing(\"x.drw\");", "open_drawing"},
+        {"Merge", "open_drawing(\"x.drw\");", "open_drawing"}, {"Open", "new_drawing();", "new_drawing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.call);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "drawing_fixture.h"
 #include "macro_fixture.h"
 #include "model/point.h"
 
@@ -123,47 +124,20 @@ TEST(BuiltinTest, ArcLineIntersectDeliversTheChosenPoint) {
     EXPECT_LT(f.global("x"), 1.0);
 }
 
-// The point the test built-in hands out travels with the run's host.
-struct PointHost : MacroHost {
-    point* p = nullptr;
-};
-Value point_ref(MacroClass& m, InternFunc& f) {
-    if (f.counter == 1) {
-        f.param(m, kArgNone, 0);
-        return {};
-    }
-    f.done = true;
-    Value v;
-    v.kind = RefKind::point;
-    v.ref = static_cast<PointHost&>(m.host()).p;
-    return v;
-}
-
 TEST(BuiltinTest, PointCoordinatesAndReferences) {
-    point p;
-    p.data->set_xy(3.5, -2);
-    PointHost host;
-    host.p = &p;
-    BuiltinTable table = core_builtin_table();
-    table.add("test_point", point_ref);
-    auto run = [&](const std::string& src, test::MacroFixture& f) {
-        f.run = std::make_unique<MacroClass>(f.reporter, &host, &table);
-        if (!f.run->begin_text("\n" + src, "main")) return 0;
-        int r = -1;
-        while (r == -1) r = f.run->run_slice();
-        return r;
-    };
-    test::MacroFixture f;
-    ASSERT_EQ(run("point a, b;\ndouble x, y, same, other;\nmain()\n{\n a = test_point();\n b = a;\n"
-                            " x = pointx(a);\n y = pointy(b);\n same = a == b;\n other = a == 0;\n}\n", f), 1)
+    test::DrawingFixture f;
+    ASSERT_EQ(f.run("o = newobject(\"POLY\"); p = addpoint(3.5, 0 - 2, \"LINE\");\n p2 = p;\n"
+                    " x = pointx(p);\n y = pointy(p2);\n same = p == p2;\n other = p == 0;\n",
+                    "double x, y, same, other;\n"),
+              1)
         << f.prompts();
     EXPECT_EQ(f.global("x"), 3.5);
     EXPECT_EQ(f.global("y"), -2);
     EXPECT_EQ(f.global("same"), 1);
     EXPECT_EQ(f.global("other"), 0);
-    test::MacroFixture g;
-    EXPECT_EQ(run("point a;\ndouble r;\nmain()\n{\n a = test_point();\n r = a + 1;\n}\n", g), -2);
-    EXPECT_EQ(g.error_message(), "parameter error");  // no arithmetic on references
+    test::DrawingFixture g;
+    EXPECT_EQ(g.run("o = newobject(\"POLY\"); p = addpoint(3.5, 0 - 2, \"LINE\");\n r = p + 1;\n"), -2);
+    EXPECT_EQ(g.error(), "parameter error");  // no arithmetic on references
 }
 
 TEST(BuiltinTest, UserFunctionNamedLikeBuiltinIsNeverCalled) {

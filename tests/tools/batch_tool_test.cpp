@@ -38,8 +38,10 @@ std::string slurp(const fs::path& p) {
 void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 // Runs kes-batch with `args` in `dir`; `signal_after` > 0 sends SIGTERM that long after the
-// run has said "Processing...".
-Outcome batch(const TestDir& dir, std::vector<std::string> args, double signal_after = 0) {
+// run has said "Processing..."; `address_space` > 0 bounds the child's address space
+// (ulimit -v).
+Outcome batch(const TestDir& dir, std::vector<std::string> args, double signal_after = 0,
+              rlim_t address_space = 0) {
     args.insert(args.begin(), KES_BATCH);
     fs::path out = dir.path / "stdout.txt", err = dir.path / "stderr.txt";
     std::error_code ec;
@@ -48,6 +50,10 @@ Outcome batch(const TestDir& dir, std::vector<std::string> args, double signal_a
     pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(dir.path.c_str()) != 0) ::_exit(126);
+        if (address_space > 0) {
+            struct rlimit as {address_space, address_space};
+            if (::setrlimit(RLIMIT_AS, &as) != 0) ::_exit(126);
+        }
         int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(o, 1);
@@ -96,6 +102,27 @@ TEST(BatchTool, AnEndlessLoopStopsAtTheTimeLimitOrASignal) {
     EXPECT_NE(s.err.find("stopped by signal"), std::string::npos) << s.err;
 }
 
+TEST(BatchTool, APauseStopsAtTheTimeLimitOrASignal) {
+    TestDir dir;
+    put(dir.path / "pause.kes", macro("pause(600);"));
+    put(dir.path / "pauses.mac", macro("while (1) pause(1);"));
+    struct Case {
+        std::vector<std::string> args;
+        double signal_after;
+        int exit_code;
+    } cases[] = {
+        {{"--timeout", "2", "--open", "pause.kes"}, 0, 124},
+        {{"--open", "pause.kes"}, 0.5, 128 + SIGTERM},
+        {{"--timeout", "2.5", "--run", "pauses.mac"}, 0, 124},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        Outcome r = batch(dir, c.args, c.signal_after);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
+        EXPECT_LT(r.seconds, 10);
+    }
+}
+
 TEST(BatchTool, PromptsGoOutAsTheyComeAndAreNotKept) {
     TestDir dir;
     std::string twenty;
@@ -129,6 +156,65 @@ TEST(BatchTool, TheMemoryLimitStopsARunThatKeepsAllocating) {
     EXPECT_NE(r.out.find("not enough memory to run this macro"), std::string::npos) << r.out;
     EXPECT_LT(r.peak_kib, (64 + 100) * 1024);
     EXPECT_EQ(batch(dir, {"--memory-limit", "lots", "--run", "grow.mac"}).exit_code, 2);
+}
+
+// A point kept across new_drawing names a freed point.
+TEST(BatchTool, APointOfAClearedDrawingStopsTheRunWithoutACrash) {
+    TestDir dir;
+    put(dir.path / "gone.kes", macro("a = newobject(\"POLY\"); addpoint(1, 2, \"LINE\"); addpoint(3, 4, \"LINE\");"
+                                     " p = first_point(a); new_drawing(); x = pointx(p);",
+                                     "object a;\npoint p;\ndouble x;\n"));
+    Outcome opened = batch(dir, {"--timeout", "60", "--open", "gone.kes"});
+    EXPECT_EQ(opened.exit_code, 1) << opened.out << opened.err;
+    EXPECT_NE(opened.out.find("new_drawing is not available in a drawing or library"), std::string::npos) << opened.out;
+    Outcome run = batch(dir, {"--timeout", "60", "--run", "gone.kes"});
+    EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("parameter error in line 7"), std::string::npos) << run.out << run.err.substr(0, 2000);
+}
+
+// What a macro keeps besides its variables and objects: selection sets and their items,
+// groups, and the input queued for the commands it runs.
+TEST(BatchTool, TheMemoryLimitHoldsForSelectionsAndQueuedInput) {
+    TestDir dir;
+    const std::string globals = "object o;\nselection s;\n";
+    const std::string one = "o = newobject(\"POLY\"); addpoint(1, 2, \"LINE\"); s = newselection(\"OBJECT\");\n ";
+    const char* const loops[] = {
+        "while (1) { s = newselection(\"OBJECT\"); }",
+        "while (1) { select(s, o); }",
+        "while (1) { var_push(1, 2); }",
+        "while (1) { var_push(\"a text that a dialog of a command would take\"); }",
+        "while (1) { sel_push(s); user_input(); }",
+        "select(s, o); while (1) { group(s); }",
+    };
+    put(dir.path / "once.mac", macro("prompt(\"p\");"));
+    const Outcome once = batch(dir, {"--run", "once.mac"});
+    ASSERT_EQ(once.exit_code, 0) << once.err;
+    for (const char* loop : loops) {
+        SCOPED_TRACE(loop);
+        put(dir.path / "keep.mac", macro(one + loop, globals));
+        Outcome r = batch(dir, {"--timeout", "300", "--memory-limit", "32M", "--run", "keep.mac"});
+        EXPECT_EQ(r.exit_code, 1) << r.err.substr(0, 2000);
+        EXPECT_NE(r.out.find("not enough memory to run this macro"), std::string::npos) << r.out.substr(0, 2000);
+        EXPECT_LT(r.peak_kib, once.peak_kib + (32 + 100) * 1024);
+    }
+}
+
+// Where the address space ends before the memory limit, an allocation that fails ends the
+// run as the limit would, never the program.
+TEST(BatchTool, AnAddressSpaceSmallerThanTheLimitEndsTheRunNotTheProgram) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: run in a release build";
+#else
+    TestDir dir;
+    put(dir.path / "keep.mac", macro("while (1) { s = newselection(\"OBJECT\"); }", "selection s;\n"));
+    put(dir.path / "points.mac", macro("newobject(\"POLY\");\n while (1) { addpoint(1, 2, \"LINE\"); }"));
+    for (const char* file : {"keep.mac", "points.mac"}) {
+        SCOPED_TRACE(file);
+        Outcome r = batch(dir, {"--timeout", "300", "--memory-limit", "4G", "--run", file}, 0, rlim_t{800} << 20);
+        EXPECT_EQ(r.exit_code, 1) << r.err.substr(0, 2000);
+        EXPECT_NE(r.out.find("not enough memory to run this macro"), std::string::npos) << r.out.substr(0, 2000);
+    }
+#endif
 }
 
 // A DXF of one polyline of n vertices, written as it goes: the test's own memory must stay
@@ -432,7 +518,8 @@ TEST(BatchTool, ADrawingBeingOpenedStartsNoCommandMacroOrDrawing) {
     } cases[] = {{"run_command(\"Save\");", "run_command"},
                  {"run_command(\"Quit\");", "run_command"},
                  {"run_macro(\"d.kes\", \"main\");", "run_macro"},
-                 {"open_drawing(\"old.drw\");", "open_drawing"}};
+                 {"open_drawing(\"old.drw\");", "open_drawing"},
+                 {"new_drawing();", "new_drawing"}};
     put(dir.path / "old.drw", "Kestrune\nVIEW   1.5 2.5 20\n");
     for (const Case& c : cases) {
         const std::string text = start + c.call + "\n}\n";

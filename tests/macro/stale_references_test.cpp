@@ -1,0 +1,84 @@
+// References a macro still holds after their objects went: every built-in refuses a point
+// or object that is gone, and a set that held one skips it.
+#include <gtest/gtest.h>
+
+#include "drawing_fixture.h"
+#include "model/symbols.h"
+
+namespace kes {
+namespace {
+
+using test::DrawingFixture;
+
+// o holds p and p2; o2 holds p3; s and s2 hold o.
+const char* const kBuild =
+    "o = newobject(\"POLY\"); p = addpoint(1, 2, \"LINE\"); p2 = addpoint(3, 4, \"LINE\");\n"
+    "o2 = newobject(\"POLY\"); p3 = addpoint(5, 6, \"LINE\");\n"
+    "s = newselection(\"OBJECT\"); select(s, o); s2 = newselection(\"OBJECT\"); select(s2, o);\n";
+
+struct Loss {
+    const char* name;
+    const char* statements;
+};
+const Loss kLosses[] = {
+    {"erased", "erase(s2);\n"},
+    {"new drawing", "new_drawing();\n"},
+};
+
+TEST(StaleReferences, EveryBuiltinRefusesAPointOrObjectThatIsGone) {
+    const char* const calls[] = {
+        "r = pointx(p);", "r = pointy(p);", "p3 = next_point(p);", "p3 = prev_point(o, p);",
+        "r = is_line(p);", "r = is_xarc(p);", "r = is_corner(p);", "r = is_open(p);", "r = is_break(p, 1);",
+        "get_point_type(p);", "get_point_name(p);", "get_notch_type(p);", "r = arrow_x(p);", "r = arrow_y(p);",
+        "addarrow(p, o2, 1, 1, \"A\");", "arrow_break(p, 1, 0, 0);", "notch_type(p, \"TAB\", 1);",
+        "set_x(p, 1);", "set_y(p, 1);", "set_arrow_x(p, 1);", "set_arrow_y(p, 1);", "name_point(p, \"A\");",
+        "o3 = next_obj(o);", "p3 = first_point(o);", "p3 = last_point(o);", "r = is_text(o);",
+        "r = is_poly(o);", "r = is_dim(o);", "r = is_insertion(o);", "r = is_marker(o);",
+        "r = is_clockwise(o);", "r = getlayer(o);", "r = get_bundle(o);", "r = get_height(o);",
+        "r = get_width(o);", "r = get_angle(o);", "get_object_name(o);", "get_group_name(o);",
+        "get_text(o);", "get_symbol_name(o);", "r = get_plaid_point(o);", "plaid_point(o, 1, 1);",
+        "name_object(o, \"A\");", "name_group(o, \"A\");", "marker_piece(o, 1);", "setbias(o, o2);",
+        "setbias(o2, o);", "layer(o, 1);", "mark_new_for_undo(o);", "mark_for_undo(o);",
+        "s = newselection(\"OBJECT\"); select(s, o);", "s = newselection(\"POINT\"); select(s, o, p);",
+        "s = newselection(\"POINT\"); select(s, o2, p);", "remove_point(o, p);", "remove_point(o2, p3); insert_point(p3, o, 0);",
+        "remove_point(o2, p3); insert_point(p3, o2, p);",
+        // what a walk over a set that held the object hands out
+        "r = loop_sel(s); o3 = get_sel_obj(); r = is_poly(o3);",
+    };
+    for (const Loss& loss : kLosses)
+        for (const char* call : calls) {
+            SCOPED_TRACE(std::string(loss.name) + ": " + call);
+            DrawingFixture f;
+            EXPECT_EQ(f.run(std::string(kBuild) + loss.statements + call), -2) << f.prompts();
+            EXPECT_EQ(f.error(), "parameter error");
+        }
+}
+
+// A set that held the object goes on without it.
+TEST(StaleReferences, ASetThatHeldAnObjectThatIsGoneSkipsIt) {
+    struct Case {
+        const char* call;
+        int objects_after;  // after the erasure; a new drawing leaves none before the call
+        int definitions_after;
+    } cases[] = {
+        {"group(s);", 1, 0},
+        {"symbol(s, \"B\", 0, 0);", 1, 1},
+        {"erase(s);", 1, 0},
+        {"select_flags(s, \"Poly\"); get_result_selection(s); erase(s);", 1, 0},
+        {"sel_push(s); deselect(s); s = newselection(\"OBJECT\"); erase(s);", 1, 0},
+    };
+    for (const Loss& loss : kLosses)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(loss.name) + ": " + c.call);
+            DrawingFixture f;
+            ASSERT_EQ(f.run(std::string(kBuild) + loss.statements + c.call), 1) << f.prompts();
+            const bool cleared = std::string(loss.name) == "new drawing";
+            EXPECT_EQ(f.drawing.object_count(), cleared ? 0 : c.objects_after);
+            int definitions = 0;
+            for (const block* b = f.drawing.first_symbol; b; b = b->next) ++definitions;
+            EXPECT_EQ(definitions, c.definitions_after);
+        }
+}
+
+}  // namespace
+}  // namespace kes

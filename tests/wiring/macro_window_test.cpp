@@ -1,0 +1,107 @@
+// Macros and drawing files that run in the real main window, offscreen: a long pause ends
+// on Esc and takes no other input meanwhile, a macro that keeps making sets stops at the
+// memory budget, and a merged file cannot clear the drawing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <chrono>
+#include <limits>
+
+#include "model/drawing.h"
+#include "model/object.h"
+#include "model/point.h"
+#include "model/state.h"
+#include "platform/memory_budget.h"
+#include "platform/text_file.h"
+#include "shell/engine.h"
+#include "shell/view.h"
+#include "tests/wiring/program_window.h"
+
+namespace kes {
+namespace {
+
+struct MacroWindow : ProgramWindow {
+    MacroWindow() { open(); }
+
+    void run(const char* command) {
+        TFunction* f = program->ctx.registry.find(command);
+        ASSERT_NE(f, nullptr) << command;
+        start_command(program->ctx, *f);
+    }
+    // Event loop turns until no command runs (at most `seconds`).
+    void settle(double seconds) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (current_command(ctx()) && std::chrono::steady_clock::now() < until) QApplication::processEvents();
+    }
+    void post_key(int k, const QString& text, int after_ms) {
+        QTimer::singleShot(after_ms, window.get(), [this, k, text] {
+            QApplication::postEvent(window->drawing_area(), new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier, text));
+        });
+    }
+};
+
+TEST_F(MacroWindow, EscEndsAPauseAndNothingElseGetsThrough) {
+    const auto file = dir.path / "pause.kes";
+    ASSERT_TRUE(write_file_atomic(file, "\nmain()\n{\n pause(600);\n}\n"));
+    dialogs.file_answers = {file};
+    // Typed during the pause, then Esc.
+    post_key(Qt::Key_L, "L", 100);
+    post_key(Qt::Key_Escape, {}, 400);
+    auto start = std::chrono::steady_clock::now();
+    run("OPEN");
+    settle(60);
+    EXPECT_EQ(current_command(ctx()), nullptr) << ::testing::PrintToString(prompt_log);
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.4)
+        << "ended before the Esc";
+    EXPECT_EQ(ctx().typed_line, "");
+    EXPECT_FALSE(program->controller.idle()) << "nothing left to run";
+    // The window takes keys again.
+    key(Qt::Key_L, "L");
+    EXPECT_EQ(ctx().typed_line, "L");
+}
+
+TEST_F(MacroWindow, AMacroThatKeepsSetsOrUndoItemsStopsAtTheBudgetAndTheDrawingStays) {
+    object* mine = append_new_object(drawing(), kClassOutline);
+    for (XY p : {XY{0, 0}, XY{4, 0}, XY{4, 3}}) add_point(mine, p.x, p.y, kPointVertex);
+    for (const char* loop : {"while (1) s = newselection(\"OBJECT\");", "o = first_obj(); while (1) mark_new_for_undo(o);"}) {
+        SCOPED_TRACE(loop);
+        const auto file = dir.path / "keep.mac";
+        ASSERT_TRUE(write_file_atomic(file, std::string("\nselection s;\nobject o;\nmain()\n{\n ") + loop + "\n}\n"));
+        dialogs.file_answers = {file};
+        prompt_log.clear();
+        memory_budget().set_limit(memory_budget().used() + (std::size_t{8} << 20));
+        type_line("Macro");
+        settle(120);
+        memory_budget().set_limit(std::numeric_limits<std::size_t>::max());
+        EXPECT_EQ(current_command(ctx()), nullptr);
+        EXPECT_TRUE(shown("not enough memory to run this macro in line 6")) << ::testing::PrintToString(prompt_log);
+        ASSERT_EQ(drawing().object_count(), 1);
+        EXPECT_EQ(point_count(mine), 3);
+    }
+}
+
+TEST_F(MacroWindow, AMergedFileCannotClearTheDrawing) {
+    object* mine = append_new_object(drawing(), kClassOutline);
+    for (XY p : {XY{0, 0}, XY{4, 0}, XY{4, 3}}) add_point(mine, p.x, p.y, kPointVertex);
+    state().global.file_name = (dir.path / "Mine.kes").string();
+    set_window_title(program->draw_window, state().global.file_name);
+    const QString caption = window->windowTitle();
+    const auto file = dir.path / "wipe.kes";
+    ASSERT_TRUE(write_file_atomic(file, "\nmain()\n{\n newobject(\"POLY\"); addpoint(5, 5, \"LINE\");\n new_drawing();\n}\n"));
+    dialogs.file_answers = {file};
+    run("MERGE");
+    settle(60);
+    EXPECT_EQ(current_command(ctx()), nullptr);
+    EXPECT_TRUE(shown("new_drawing is not available in a drawing or library")) << ::testing::PrintToString(prompt_log);
+    ASSERT_EQ(drawing().object_count(), 2);
+    EXPECT_EQ(drawing().first_object, mine);
+    EXPECT_EQ(point_count(mine), 3);
+    EXPECT_EQ(state().global.file_name, (dir.path / "Mine.kes").string());
+    EXPECT_EQ(window->windowTitle(), caption);
+}
+
+}  // namespace
+}  // namespace kes

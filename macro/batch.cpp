@@ -66,6 +66,15 @@ std::optional<XY> BatchSession::Host::scripted_point(std::string_view prompt) {
     return p;
 }
 
+void BatchSession::command_refused() {
+    refused_ = true;
+    if (TFunction* f = current_command(shell)) f->quiet = true;
+}
+
+void BatchSession::dialog_unanswered() {
+    if (current_command(shell)) command_refused();
+}
+
 bool BatchSession::drive_command() {
     TFunction* f = current_command(shell);
     if (!f) return true;
@@ -135,13 +144,15 @@ bool BatchSession::add_points_file(const std::filesystem::path& file) {
 int BatchSession::run_text(std::string bytes, std::string_view entry, long long max_slices) {
     run_.reset();
     refused_ = false;
+    macro_call_failed_ = false;
     macro_session.shared_globals = nullptr;
     macro_session.macro_call.clear();
     run_ = std::make_unique<MacroClass>(reporter, &host_, &table);
     run_->limits() = limits;
     run_->set_drawing_program(opening_);
     if (!run_->begin_text(std::move(bytes), entry)) return 0;
-    return run_to_end(*run_, max_slices);
+    int r = run_to_end(*run_, max_slices);
+    return r == 1 && macro_call_failed_ ? -2 : r;
 }
 
 int BatchSession::run_to_end(MacroClass& run, long long max_slices) {
@@ -169,6 +180,9 @@ int BatchSession::run_to_end(MacroClass& run, long long max_slices) {
         if (r == -1 && carry_out_macro_calls && !macro_session.macro_call.empty()) {
             int n = run_macro_call(std::exchange(macro_session.macro_call, {}), max_slices);
             if (n == -3) return -3;
+            // The caller goes on as in the window; the session reports the failure at the end.
+            if (n != 1) macro_call_failed_ = true;
+            refused_ = false;
         }
     }
     if (refused_) {

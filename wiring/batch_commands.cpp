@@ -53,12 +53,14 @@ void BatchReporter::unanswered(std::string_view what) {
     std::string text = "No scripted input left for: ";
     text += what;
     say("error", text);
+    if (session) session->dialog_unanswered();
 }
 
 // Nobody can fill in the pickers, the layer editor or the name dialog without a window:
 // each says so and answers Cancel, as the other unscripted dialogs of a batch run do.
 bool BatchAttributeDialogs::unanswered(std::string_view caption) {
-    reporter_.show_error("No scripted input left for: " + std::string(caption));
+    session_.reporter.show_error("No scripted input left for: " + std::string(caption));
+    session_.dialog_unanswered();
     return false;
 }
 bool BatchAttributeDialogs::run_chooser(ChooserForm& form) { return unanswered(form.caption()); }
@@ -70,7 +72,7 @@ void BatchDocument::discard_undo_record() { kes::discard_undo_record(s_.shell); 
 BatchCommands::BatchCommands(BatchSession& s)
     : session_(s),
       document_(s),
-      dialogs_(s.reporter),
+      dialogs_(s),
       view_(s),
       commands_({.shell = s.shell,
                  .drawing = s.drawing,
@@ -86,8 +88,9 @@ BatchCommands::BatchCommands(BatchSession& s)
     commands_.installer()(modules_);
     // The file commands replace the general module's stand-ins, so they come after it.
     files_.install(modules_);
-    refuse_screen_commands();
+    refuse_screen_and_printer_commands();
     modules_.register_all(s.shell.registry);
+    if (auto* r = dynamic_cast<BatchReporter*>(&s.reporter)) r->session = &s;
     // run_macro runs the function it names; the bare session refuses it.
     s.table = full_builtin_table();
     s.carry_out_macro_calls = true;
@@ -98,19 +101,30 @@ BatchCommands::BatchCommands(BatchSession& s)
     };
 }
 
-void BatchCommands::refuse_screen_commands() {
-    for (const char* name : {"ZoomAll", "ZoomPrevious", "ZoomOut", "ZoomIn", "ZoomCenter", "Zoom", "Pan", "Refresh"}) {
-        TFunction* f = modules_.general().find(name);
-        if (!f) continue;
-        f->OnStart = [this](TFunction& c, bool& error) {
-            session_.reporter.show_error("Not available without a window: " + c.Name);
-            session_.command_refused();
-            error = true;
-        };
-    }
+void BatchCommands::refuse(const char* name, std::string reason, bool error_line) {
+    TFunction* f = nullptr;
+    for (CommandModule* m : {&modules_.general(), &modules_.draft(), &modules_.advanced(), &modules_.layout()})
+        if (!f) f = m->find(name);
+    if (!f) return;
+    f->OnStart = [this, reason = std::move(reason), error_line](TFunction&, bool& error) {
+        if (error_line) session_.reporter.show_error(reason);
+        else session_.reporter.show_prompt(reason);
+        session_.command_refused();
+        error = true;
+    };
+}
+
+void BatchCommands::refuse_screen_and_printer_commands() {
+    for (const char* name : {"ZoomAll", "ZoomPrevious", "ZoomOut", "ZoomIn", "ZoomCenter", "Zoom", "Pan", "Refresh"})
+        refuse(name, std::string("Not available without a window: ") + name, true);
+    // Refused at once, before any pick: nothing could be printed afterwards.
+    for (const char* name : {"Print", "PrintAll", "SelPrint", "PrintRegion", "PrintPrintArea", "PrintMarker",
+                             "MarkerReport", "PrintMarkerReport"})
+        refuse(name, "Printing is not available.", false);
 }
 
 BatchCommands::~BatchCommands() {
+    if (auto* r = dynamic_cast<BatchReporter*>(&session_.reporter); r && r->session == &session_) r->session = nullptr;
     // Nothing may go on pointing at the commands once they are gone.
     while (TFunction* f = current_command(session_.shell)) end_command(session_.shell, *f);
     session_.shell.registry.clear();

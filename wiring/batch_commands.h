@@ -33,10 +33,12 @@ private:
 
 // The user of a batch run: every line goes to `say`; a yes/no question takes the next
 // queued answer (yes when none is queued); a list, a field dialog or a file dialog that
-// nothing answers says so and is cancelled.
+// nothing answers says so and is cancelled, and fails the run of the command that asked.
 class BatchReporter : public Reporter {
 public:
     std::deque<bool> yes_no_answers;
+    // The session whose commands ask (set while its commands exist).
+    BatchSession* session = nullptr;
 
     void show_prompt(std::string_view t) override {
         if (!t.empty()) say("prompt", t);
@@ -72,14 +74,14 @@ private:
 
 class BatchAttributeDialogs : public AttributeDialogs {
 public:
-    explicit BatchAttributeDialogs(Reporter& r) : reporter_(r) {}
+    explicit BatchAttributeDialogs(BatchSession& s) : session_(s) {}
     bool run_chooser(ChooserForm& form) override;
     bool run_layers(LayerEditSession& session) override;
     bool run_block_dialog(BlockDialogForm& form) override;
 
 private:
     bool unanswered(std::string_view caption);
-    Reporter& reporter_;
+    BatchSession& session_;
 };
 
 class BatchCommands : public FileCommandServices {
@@ -98,8 +100,9 @@ public:
     CommandModules& modules() { return modules_; }
 
 private:
-    // Zoom, pan and redraw: there is no screen to change.
-    void refuse_screen_commands();
+    // Zoom, pan and redraw: there is no screen to change; nor a printer to print on.
+    void refuse_screen_and_printer_commands();
+    void refuse(const char* name, std::string reason, bool error_line);
 
     BatchSession& session_;
     BatchDocument document_;

@@ -224,6 +224,10 @@ public:
     // Goes on from a given point of an outline in the given walk direction, without
     // asking: only the end is picked.
     void continue_from(object* obj, point* from, bool walk_backward);
+    // A set a macro queued names the run by its first point (its start, unless the run
+    // goes on from one) and its last (its end); the walk goes backward when its second
+    // point is the start's previous one. The run is taken without asking.
+    bool preload(SelectType& source) override;
 
 private:
     void feed(SelectOnePoint& selector);

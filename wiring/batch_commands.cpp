@@ -2,6 +2,7 @@
 
 #include "files/legacy_reader.h"
 #include "macro/query_builtins.h"
+#include "shell/dialogs.h"
 #include "shell/engine.h"
 
 namespace kes {
@@ -67,12 +68,41 @@ bool BatchAttributeDialogs::run_chooser(ChooserForm& form) { return unanswered(f
 bool BatchAttributeDialogs::run_layers(LayerEditSession&) { return unanswered("Set/Edit Layers"); }
 bool BatchAttributeDialogs::run_block_dialog(BlockDialogForm& form) { return unanswered(form.caption()); }
 
+bool BatchSeamDialog::refuse(std::string text) {
+    session_.reporter.show_error(text);
+    session_.dialog_unanswered();
+    return false;
+}
+
+bool BatchSeamDialog::run_seam_dialog(SeamAllowanceForm& form) {
+    const std::string caption = "Seam Allowance";
+    CommandInputQueue& queue = session_.shell.input_queue;
+    // A selection waits for a pick step, and an ask-the-user entry finds nobody here.
+    auto value_next = [&queue] {
+        const PassToFuncType* head = queue.front();
+        return head && (head->kind == PassToFuncType::kPoint || head->kind == PassToFuncType::kText);
+    };
+    if (!value_next()) return refuse("No scripted input left for: " + caption);
+    std::unique_ptr<PassToFuncType> width = queue.pop();
+    form.distance = width->queued_text ? *width->queued_text : dialog_number_text(width->x);
+    if (!value_next()) return refuse("No scripted input left for: " + caption);
+    std::unique_ptr<PassToFuncType> choice = queue.pop();
+    if (choice->queued_text || !(choice->x == 1 || choice->x == 2 || choice->x == 3))
+        return refuse("Not an option of " + caption + ": " +
+                      (choice->queued_text ? *choice->queued_text : dialog_number_text(choice->x)));
+    form.click_radio(choice->x == 1   ? SeamAllowanceForm::kContinue
+                     : choice->x == 2 ? SeamAllowanceForm::kDoneClosed
+                                      : SeamAllowanceForm::kDoneOpen);
+    return true;
+}
+
 void BatchDocument::discard_undo_record() { kes::discard_undo_record(s_.shell); }
 
 BatchCommands::BatchCommands(BatchSession& s)
     : session_(s),
       document_(s),
       dialogs_(s),
+      seam_dialog_(s),
       view_(s),
       commands_({.shell = s.shell,
                  .drawing = s.drawing,
@@ -82,7 +112,8 @@ BatchCommands::BatchCommands(BatchSession& s)
                  .poly_menu = nullptr,
                  .digitizer = nullptr,
                  .marker_usage = {},
-                 .attribute_dialogs = &dialogs_}),
+                 .attribute_dialogs = &dialogs_,
+                 .seam_dialog = &seam_dialog_}),
       files_(commands_.env(), *this) {
     commands_.env().headless_view = &view_;
     commands_.installer()(modules_);

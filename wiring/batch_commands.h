@@ -7,6 +7,7 @@
 #include "commands/attribute_dialogs.h"
 #include "commands/command_library.h"
 #include "commands/file_commands.h"
+#include "commands/seam_allowance.h"
 #include "files/saving.h"
 #include "macro/batch.h"
 #include "shell/command_modules.h"
@@ -84,6 +85,19 @@ private:
     BatchSession& session_;
 };
 
+// The Seam Allowance dialog of a batch run, answered from the command-input queue: first
+// the width (a number in the display unit, or a text), then the option as the dialog's
+// result number (1 Continue, 2 Done/Closed, 3 Done/Open).
+class BatchSeamDialog : public SeamDialogHost {
+public:
+    explicit BatchSeamDialog(BatchSession& s) : session_(s) {}
+    bool run_seam_dialog(SeamAllowanceForm& form) override;
+
+private:
+    bool refuse(std::string text);
+    BatchSession& session_;
+};
+
 class BatchCommands : public FileCommandServices {
 public:
     explicit BatchCommands(BatchSession& session);
@@ -107,6 +121,7 @@ private:
     BatchSession& session_;
     BatchDocument document_;
     BatchAttributeDialogs dialogs_;
+    BatchSeamDialog seam_dialog_;
     BatchView view_;
     CommandModules modules_;
     CommandLibrary commands_;

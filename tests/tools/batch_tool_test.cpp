@@ -320,6 +320,29 @@ TEST(BatchTool, WhatCouldNotRunFailsTheRun) {
     }
 }
 
+// A 10 x 10 square whose first edge is the run; the width and the option are queued.
+TEST(BatchTool, SeamAllowanceTakesItsDialogFromTheQueue) {
+    TestDir dir;
+    const std::string square =
+        "a = newobject(\"POLY\"); p = addpoint(0, 0, \"LINE\"); q = addpoint(10, 0, \"LINE\");\n"
+        "addpoint(10, 10, \"LINE\"); addpoint(0, 10, \"LINE\");\n"
+        "s = newselection(\"SEGMENT\"); select(s, a, p); select(s, a, q); sel_push(s);\n";
+    const std::string globals = "object a;\npoint p, q;\nselection s;\n";
+    put(dir.path / "seam_probe.mac", macro(square + "var_push(0.5); var_push(2); run_command(\"SeamAllowance\");", globals));
+    Outcome r = batch(dir, {"--timeout", "60", "--run", "seam_probe.mac", "--save", "x.kes"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const std::string saved = slurp(dir.path / "x.kes");
+    EXPECT_EQ(count(saved, "newobject("), 2u) << saved;
+    for (const char* corner : {"addpoint(-0.500000,-0.500000,", "addpoint(10.500000,10.500000,"})
+        EXPECT_NE(saved.find(corner), std::string::npos) << corner << "\n" << saved;
+
+    put(dir.path / "unscripted.mac", macro(square + "run_command(\"SeamAllowance\");", globals));
+    Outcome u = batch(dir, {"--timeout", "60", "--run", "unscripted.mac", "--save", "u.kes"});
+    EXPECT_EQ(u.exit_code, 1) << u.out << u.err;
+    EXPECT_TRUE(u.out.ends_with("error: No scripted input left for: Seam Allowance\n")) << u.out;
+    EXPECT_FALSE(fs::exists(dir.path / "u.kes"));
+}
+
 TEST(BatchTool, OpenDrawingReadsTheOlderTextFormat) {
     TestDir dir;
     put(dir.path / "old.drw", "Kestrune\nVIEW   1.5 2.5 20\nOBJECT 80 3 5 0 2 1 Front\nP      1 2 76\nX      3 4 79\n");

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "macro/batch.h"
+#include "model/object.h"
+#include "model/point.h"
+#include "platform/numbers.h"
 #include "shell/engine.h"
 #include "wiring/batch_commands.h"
 
@@ -72,6 +75,55 @@ TEST(BatchWalk, NoCommandEndsInABareCancel) {
             const std::string& before = lines[i - 1].text;
             EXPECT_TRUE(before != name && before != start && before != "Processing...") << name << "\n" << shown;
         }
+    }
+}
+
+// The points of the drawing's newest object: "x,y" and its kind, one a line.
+std::string newest_outline(const Drawing& d) {
+    std::string out;
+    if (d.last_object)
+        for (const point* p = d.last_object->first_point(); p; p = p->next)
+            out += format_general(p->xy().x, 6) + "," + format_general(p->xy().y, 6) + " " + p->kind() + "\n";
+    return out;
+}
+
+// A 10 x 10 square; s names its first edge, u the second.
+TEST(BatchWalk, SeamAllowanceRunsEveryStepFromTheQueue) {
+    const std::string square =
+        "  a = newobject(\"POLY\"); p = addpoint(0, 0, \"LINE\"); q = addpoint(10, 0, \"LINE\");\n"
+        "  r = addpoint(10, 10, \"LINE\"); addpoint(0, 10, \"LINE\");\n"
+        "  s = newselection(\"SEGMENT\"); select(s, a, p); select(s, a, q);\n"
+        "  u = newselection(\"SEGMENT\"); select(u, a, q); select(u, a, r);\n  sel_push(s);\n";
+    struct Case {
+        const char* what;
+        const char* queued;  // after the first run's selection
+        int result;
+        const char* outline;  // the newest object afterwards
+        const char* last_line;
+    } cases[] = {
+        {"closed at once", "var_push(0.5); var_push(2);", 1,
+         "10.5,-0.5 L\n10.5,10.5 L\n-0.5,10.5 L\n-0.5,-0.5 L\n", "Command: "},
+        {"continued, then open", "var_push(0.5); var_push(1); sel_push(u); var_push(1); var_push(3);", 1,
+         "-0.5,-0.5 L\n11,-0.5 L\n11,11 O\n", "Command: "},
+        {"continued, then closed at the queued width",
+         "var_push(0.5); var_push(1); sel_push(u); var_push(1); var_push(2); var_push(2);", 1,
+         "11,-0.5 L\n11,12 L\n-2,12 L\n-2,-0.5 L\n", "Command: "},
+        {"an option the dialog has not", "var_push(0.5); var_push(4);", -2, "0,0 L\n10,0 L\n10,10 L\n0,10 L\n",
+         "Not an option of Seam Allowance: 4"},
+        {"no closing width", "var_push(0.5); var_push(1); sel_push(u); var_push(1); var_push(2);", -2,
+         "0,0 L\n10,0 L\n10,10 L\n0,10 L\n", "No scripted input left for: Offset"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WalkReporter reporter;
+        BatchSession session{reporter};
+        BatchCommands commands{session};
+        int r = session.run_text("\nobject a;\npoint p, q, r;\nselection s, u;\nmain()\n{\n" + square + "  " + c.queued +
+                                 "\n  run_command(\"SeamAllowance\");\n}\n");
+        EXPECT_EQ(r, c.result);
+        EXPECT_EQ(newest_outline(session.drawing), c.outline);
+        ASSERT_FALSE(reporter.lines.empty());
+        EXPECT_EQ(reporter.lines.back().text, c.last_line);
     }
 }
 

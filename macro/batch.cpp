@@ -168,7 +168,8 @@ int BatchSession::run_to_end(MacroClass& run, long long max_slices) {
         // As in the window, a run waits while a command it started is running.
         if (shell.command_stack.count() > base) {
             if (!drive_command()) {
-                // Nobody can finish it: it is cancelled and the run stops.
+                // Nobody can finish it: it is cancelled and the run stops, its reason last.
+                command_refused();
                 unwind_commands(base);
                 return -2;
             }

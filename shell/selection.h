@@ -166,6 +166,8 @@ public:
 class SelectOnePlaid : public SelectOnePoint {
 public:
     using SelectOnePoint::SelectOnePoint;
+    // An object of a set a macro queued stands for its plaid points.
+    bool preload(SelectType& source) override;
     Pick find_nearest(XY at) override;
     std::unique_ptr<BackupPoint> new_backup() override;
     int point_index(const object* o, const point* p) const override;

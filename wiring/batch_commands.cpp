@@ -46,6 +46,15 @@ bool BatchReporter::edit_fields(FieldForm& form) {
 }
 
 std::optional<std::filesystem::path> BatchReporter::choose_file(const FileRequest& request) {
+    // A command's file dialog takes a queued text as the file chosen.
+    if (session && current_command(session->shell)) {
+        const PassToFuncType* head = session->shell.input_queue.front();
+        if (head && head->kind == PassToFuncType::kText) {
+            std::filesystem::path chosen = session->shell.input_queue.pop()->queued_text.value_or(std::string());
+            if (!request.default_ext.empty() && !chosen.has_extension()) chosen += "." + request.default_ext;
+            return chosen;
+        }
+    }
     unanswered(request.title.empty() ? std::string_view("file dialog") : std::string_view(request.title));
     return std::nullopt;
 }
@@ -64,9 +73,28 @@ bool BatchAttributeDialogs::unanswered(std::string_view caption) {
     session_.dialog_unanswered();
     return false;
 }
-bool BatchAttributeDialogs::run_chooser(ChooserForm& form) { return unanswered(form.caption()); }
+// A picker takes a queued number, the value of its cell; the name dialog a queued text.
+bool BatchAttributeDialogs::run_chooser(ChooserForm& form) {
+    CommandInputQueue& queue = session_.shell.input_queue;
+    const PassToFuncType* head = queue.front();
+    if (!head || head->kind != PassToFuncType::kPoint) return unanswered(form.caption());
+    const double v = queue.pop()->x;
+    if (!(v >= 0 && v < form.cell_count() && v == static_cast<int>(v))) {
+        session_.reporter.show_error(std::string("Not an item of ") + form.caption() + ": " + dialog_number_text(v));
+        session_.dialog_unanswered();
+        return false;
+    }
+    form.click(static_cast<int>(v));
+    return true;
+}
 bool BatchAttributeDialogs::run_layers(LayerEditSession&) { return unanswered("Set/Edit Layers"); }
-bool BatchAttributeDialogs::run_block_dialog(BlockDialogForm& form) { return unanswered(form.caption()); }
+bool BatchAttributeDialogs::run_block_dialog(BlockDialogForm& form) {
+    CommandInputQueue& queue = session_.shell.input_queue;
+    const PassToFuncType* head = queue.front();
+    if (!head || head->kind != PassToFuncType::kText) return unanswered(form.caption());
+    form.text = queue.pop()->queued_text.value_or(std::string());
+    return true;
+}
 
 bool BatchSeamDialog::refuse(std::string text) {
     session_.reporter.show_error(text);
@@ -119,7 +147,7 @@ BatchCommands::BatchCommands(BatchSession& s)
     commands_.installer()(modules_);
     // The file commands replace the general module's stand-ins, so they come after it.
     files_.install(modules_);
-    refuse_screen_and_printer_commands();
+    refuse_what_is_missing();
     modules_.register_all(s.shell.registry);
     if (auto* r = dynamic_cast<BatchReporter*>(&s.reporter)) r->session = &s;
     // run_macro runs the function it names; the bare session refuses it.
@@ -132,26 +160,34 @@ BatchCommands::BatchCommands(BatchSession& s)
     };
 }
 
-void BatchCommands::refuse(const char* name, std::string reason, bool error_line) {
+void BatchCommands::refuse(const char* name, std::string reason, Said how) {
     TFunction* f = nullptr;
     for (CommandModule* m : {&modules_.general(), &modules_.draft(), &modules_.advanced(), &modules_.layout()})
         if (!f) f = m->find(name);
     if (!f) return;
-    f->OnStart = [this, reason = std::move(reason), error_line](TFunction&, bool& error) {
-        if (error_line) session_.reporter.show_error(reason);
-        else session_.reporter.show_prompt(reason);
+    f->OnStart = [this, reason = std::move(reason), how](TFunction&, bool& error) {
+        Reporter& r = session_.reporter;
+        if (how == Said::error) r.show_error(reason);
+        else if (how == Said::prompt) r.show_prompt(reason);
+        else r.show_message(reason);
         session_.command_refused();
         error = true;
     };
 }
 
-void BatchCommands::refuse_screen_and_printer_commands() {
-    for (const char* name : {"ZoomAll", "ZoomPrevious", "ZoomOut", "ZoomIn", "ZoomCenter", "Zoom", "Pan", "Refresh"})
-        refuse(name, std::string("Not available without a window: ") + name, true);
+void BatchCommands::refuse_what_is_missing() {
+    const auto without = [](const char* what, const char* name) { return std::string(what) + name; };
+    for (const char* name : {"ZoomAll", "ZoomPrevious", "ZoomOut", "ZoomIn", "ZoomCenter", "Zoom", "Pan", "Refresh",
+                             "HPGLSettings", "Help", "About", "EditArrow"})
+        refuse(name, without("Not available without a window: ", name), Said::error);
+    for (const char* name : {"ToggleDigitizer", "DrawAlign", "SetDigitizerOrigin", "ConfigureDigitizer"})
+        refuse(name, without("Not available without a tablet: ", name), Said::error);
     // Refused at once, before any pick: nothing could be printed afterwards.
-    for (const char* name : {"Print", "PrintAll", "SelPrint", "PrintRegion", "PrintPrintArea", "PrintMarker",
-                             "MarkerReport", "PrintMarkerReport"})
-        refuse(name, "Printing is not available.", false);
+    for (const char* name : {"Print", "PrintAll", "SelPrint", "PrintRegion", "TogglePrintArea", "SetPrintArea",
+                             "PrintPrintArea", "PrintSetup", "PrintMarker", "MarkerReport", "PrintMarkerReport"})
+        refuse(name, "Printing is not available.", Said::prompt);
+    refuse("Text", "Can't draw text.  No font files (*.CHR) available.", Said::message);
+    for (const char* name : {"ChangeFont", "ChangeText", "Font"}) refuse(name, "No font files (*.CHR) available.", Said::message);
 }
 
 BatchCommands::~BatchCommands() {

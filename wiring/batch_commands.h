@@ -114,9 +114,11 @@ public:
     CommandModules& modules() { return modules_; }
 
 private:
-    // Zoom, pan and redraw: there is no screen to change; nor a printer to print on.
-    void refuse_screen_and_printer_commands();
-    void refuse(const char* name, std::string reason, bool error_line);
+    // Zoom, pan and redraw: there is no screen to change; nor a printer, a tablet, the
+    // forms of the window or the stroke fonts.
+    void refuse_what_is_missing();
+    enum class Said { error, prompt, message };
+    void refuse(const char* name, std::string reason, Said how);
 
     BatchSession& session_;
     BatchDocument document_;

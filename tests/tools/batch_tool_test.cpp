@@ -253,11 +253,11 @@ TEST(BatchTool, ScriptedClicksReachTheCommandsPointSteps) {
         << saved;
     EXPECT_EQ(saved.find("addpoint(0.000000,0.000000"), std::string::npos) << "moved, not copied";
 
-    // One click short: the message says what was missing and the command is cancelled.
-    Outcome s = batch(dir, {"--timeout", "60", "--click", "0,0", "--run", "move.mac"});
+    // One click short: the message says what was missing, last, and the command is cancelled.
+    Outcome s = batch(dir, {"--timeout", "60", "--click", "0,0", "--run", "move.mac", "--save", "short.kes"});
     EXPECT_EQ(s.exit_code, 1);
-    EXPECT_NE(s.out.find("error: No scripted point left for: Destination"), std::string::npos) << s.out;
-    EXPECT_NE(s.out.find("prompt: *Cancel*"), std::string::npos) << s.out;
+    EXPECT_TRUE(s.out.ends_with("error: No scripted point left for: Destination (ESC to quit):\n")) << s.out;
+    EXPECT_FALSE(fs::exists(dir.path / "short.kes"));
     EXPECT_EQ(s.out.find("not available"), std::string::npos) << s.out;
 }
 

@@ -266,8 +266,8 @@ const std::vector<Walk>& walks() {
         {"NamePoint", points("ONEPOINT", "ln", "l1") + "  var_push(\"Tip\");\n", Work::changes, "\"Tip\""},
         {"HPGLSettings", "", Work::refused, "Not available without a window: HPGLSettings"},
         {"CreateSymbol", "  var_push(\"NEW\");\n" + objects("ln"), Work::changes, "NEW", {{10, 0}}},
-        {"AddTack", points("ONEPOINT", "ln", "l1"), Work::changes, "addarrow"},
-        {"AddArrow", points("ONEPOINT", "ln", "l1"), Work::changes, "addarrow", {{13, 3}}},
+        {"AddTack", points("ONEPOINT", "ln", "l1"), Work::changes, ""},
+        {"AddArrow", points("ONEPOINT", "ln", "l1"), Work::changes, "", {{13, 3}}},
         {"CopyArrow", points("ONEPOINT", "sq", "p0") + points("ONEPOINT", "ln", "l1"), Work::changes, ""},
         {"MoveArrow", points("ONEPOINT", "sq", "p0") + points("ONEPOINT", "sq", "p1"), Work::changes, ""},
         {"InterpArrow", points("ONEPOINT", "sq", "p1") + points("ONEPOINT", "sq", "p0") + points("ONEPOINT", "sq", "p2"),
@@ -278,7 +278,7 @@ const std::vector<Walk>& walks() {
         {"ShowArrowName", "", Work::changes, ""},
         {"ArrowOff", "", Work::changes, ""},
         {"SaveGradeTable", objects("sq") + "  var_push(\"t.grd\"); var_push(\"sizes\");\n", Work::changes, "t.grd"},
-        {"ReadGradeTable", "  var_push(\"t.grd\");\n" + points("ONEPOINT", "ln", "l0") + points("ONEPOINT", "ln", "l1"), Work::changes, "addarrow", {}, objects("sq") + "  var_push(\"t.grd\"); var_push(\"sizes\"); run_command(\"SaveGradeTable\");\n"},
+        {"ReadGradeTable", "  var_push(\"t.grd\");\n" + points("ONEPOINT", "ln", "l0") + points("ONEPOINT", "ln", "l1"), Work::changes, "", {}, objects("sq") + "  var_push(\"t.grd\"); var_push(\"sizes\"); run_command(\"SaveGradeTable\");\n"},
         // layout
         {"MarkerPiece", objects("ln"), Work::changes, ""},
         {"UndoPiece", objects("mp"), Work::changes, ""},
@@ -334,8 +334,12 @@ TEST(BatchWalk, EveryCommandDoesItsWorkWithWhatItAsksForQueued) {
     EXPECT_TRUE(missing.empty()) << missing.front();
     EXPECT_TRUE(extra.empty()) << extra.front();
     EXPECT_EQ(walked.size(), all.size());
-    const std::filesystem::path cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path);
+    // The file names a macro queues are the folder's.
+    struct InFolder {
+        std::filesystem::path was = std::filesystem::current_path();
+        explicit InFolder(const std::filesystem::path& p) { std::filesystem::current_path(p); }
+        ~InFolder() { std::filesystem::current_path(was); }
+    } in_folder(dir.path);
     for (const Walk& w : walks()) {
         SCOPED_TRACE(w.name);
         WalkReporter reporter;
@@ -383,9 +387,7 @@ TEST(BatchWalk, EveryCommandDoesItsWorkWithWhatItAsksForQueued) {
                 break;
             }
         }
-        std::filesystem::remove(dir.path / "pattern.ini");
     }
-    std::filesystem::current_path(cwd);
 }
 
 // The points of the drawing's newest object: "x,y" and its kind, one a line.

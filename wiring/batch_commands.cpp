@@ -187,7 +187,7 @@ void BatchCommands::refuse_what_is_missing() {
                              "PrintPrintArea", "PrintSetup", "PrintMarker", "MarkerReport", "PrintMarkerReport"})
         refuse(name, "Printing is not available.", Said::prompt);
     refuse("Text", "Can't draw text.  No font files (*.CHR) available.", Said::message);
-    for (const char* name : {"ChangeFont", "ChangeText", "Font"}) refuse(name, "No font files (*.CHR) available.", Said::message);
+    for (const char* name : {"ChangeFont", "Font"}) refuse(name, "No font files (*.CHR) available.", Said::message);
 }
 
 BatchCommands::~BatchCommands() {

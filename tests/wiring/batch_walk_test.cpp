@@ -88,9 +88,10 @@ TEST(BatchWalk, NoCommandEndsInABareCancel) {
 // ---- every command with what it asks for queued ----
 
 // A square with two arrows and a notch, an open line, a marker piece with a plaid point, a
-// group of two triangles named G, a symbol SYM, a square over the first, a second marker piece.
+// group of two triangles named G, a symbol SYM, a square over the first, a second marker
+// piece and a text.
 constexpr const char* kWalkDrawing =
-    "\nobject sq, ln, mp, b1, b2, ov, mq;\npoint p;\nselection g;\nmain()\n{\n"
+    "\nobject sq, ln, mp, b1, b2, ov, mq, tx;\npoint p;\nselection g;\nmain()\n{\n"
     "  sq = newobject(\"POLY\"); p = addpoint(0, 0, \"LINE\"); addarrow(p, sq, 0.5, 0.5, \"A\");\n"
     "  p = addpoint(4, 0, \"LINE\"); notch_type(p, \"NOTCH\", 0); p = addpoint(4, 4, \"LINE\"); addarrow(p, sq, 1, 1, \"B\"); addpoint(0, 4, \"LINE\");\n"
     "  ln = newobject(\"POLY\"); addpoint(10, 0, \"LINE\"); addpoint(12, 2, \"OPEN\");\n"
@@ -104,14 +105,15 @@ constexpr const char* kWalkDrawing =
     "  addpoint(2, 6, \"LINE\");\n"
     "  mq = newobject(\"POLY\"); addpoint(24, 0, \"LINE\"); addpoint(26, 0, \"LINE\"); addpoint(26, 2, \"LINE\");\n"
     "  mq = marker_piece(mq, 1);\n"
+    "  tx = newobject(\"TEXT\", \"Hi\", 0, 1, 1, \"LITTLE.CHR\");\n"
     "}\n";
 
 // The names a command's macro finds the drawing by: the objects in order, the square's
 // corners p0..p3 and the line's ends l0, l1.
 constexpr const char* kWalkPrelude =
-    "\nobject sq, ln, mp, b1, b2, ov, mq;\npoint p0, p1, p2, p3, l0, l1;\nselection s, t;\nmain()\n{\n"
+    "\nobject sq, ln, mp, b1, b2, ov, mq, tx;\npoint p0, p1, p2, p3, l0, l1;\nselection s, t;\nmain()\n{\n"
     "  sq = first_obj(); ln = next_obj(sq); mp = next_obj(ln); b1 = next_obj(mp); b2 = next_obj(b1);\n"
-    "  ov = next_obj(b2); mq = next_obj(ov);\n"
+    "  ov = next_obj(b2); mq = next_obj(ov); tx = next_obj(mq);\n"
     "  p0 = first_point(sq); p1 = next_point(p0); p2 = next_point(p1); p3 = next_point(p2);\n"
     "  l0 = first_point(ln); l1 = next_point(l0);\n";
 
@@ -229,7 +231,7 @@ const std::vector<Walk>& walks() {
         {"Join", objects("sq") + objects("ov"), Work::changes, ""},
         {"ChangeObject", objects("ln") + "  var_push(1); var_push(2);\n", Work::changes, ""},
         {"ChangeFont", "", Work::refused, "No font files (*.CHR) available."},
-        {"ChangeText", "", Work::refused, "No font files (*.CHR) available."},
+        {"ChangeText", objects("tx") + "  var_push(\"Bye\"); var_push(2); var_push(0);\n", Work::changes, "\"Bye\""},
         {"ToFront", objects("sq"), Work::changes, ""},
         {"ToBack", objects("ln"), Work::changes, ""},
         {"Scale", objects("ln") + "  var_push(2); var_push(2);\n", Work::changes, "", {{10, 0}}},

@@ -89,6 +89,12 @@ bool BatchSession::drive_command() {
         return true;
     }
     if (step::is_waiting_point(f->step_state)) {
+        const PassToFuncType* head = shell.input_queue.front();
+        if (scripted_points.empty() && menu_item && head && head->kind == PassToFuncType::kText) {
+            // taken off first: an item that ends the command empties the queue
+            std::string item = shell.input_queue.pop()->queued_text.value_or(std::string());
+            if (menu_item(item)) return true;
+        }
         if (scripted_points.empty()) {
             std::string_view prompt = f->moving_prompt(step::point_index(f->step_state));
             std::string text = "No scripted point left for: ";

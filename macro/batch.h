@@ -46,6 +46,11 @@ public:
     // the caller's globals, while the caller waits. Off, nothing reads the request.
     bool carry_out_macro_calls = false;
 
+    // A queued text that a command waiting for a point takes, once no scripted point is
+    // left, as an item of its menu (the polyline menu's "Done (Closed)", "Open (Done)", ...);
+    // false when it names none.
+    std::function<bool(std::string_view)> menu_item;
+
     // Asked between two slices; true stops the run there (a time limit, a signal).
     std::function<bool()> should_stop;
 

@@ -1,13 +1,23 @@
 #include "wiring/batch_commands.h"
 
+#include <cctype>
+
 #include "files/legacy_reader.h"
 #include "macro/query_builtins.h"
 #include "shell/dialogs.h"
 #include "shell/engine.h"
+#include "shell/main_controller.h"
 
 namespace kes {
 
 namespace {
+
+bool same_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
 
 // The legacy reader's view line and grid go to the session's world.
 class BatchLegacyView : public LegacyView {
@@ -127,7 +137,8 @@ bool BatchSeamDialog::run_seam_dialog(SeamAllowanceForm& form) {
 void BatchDocument::discard_undo_record() { kes::discard_undo_record(s_.shell); }
 
 BatchCommands::BatchCommands(BatchSession& s)
-    : session_(s),
+    : poly_menu_(make_poly_menu()),
+      session_(s),
       document_(s),
       dialogs_(s),
       seam_dialog_(s),
@@ -150,6 +161,22 @@ BatchCommands::BatchCommands(BatchSession& s)
     refuse_what_is_missing();
     modules_.register_all(s.shell.registry);
     if (auto* r = dynamic_cast<BatchReporter*>(&s.reporter)) r->session = &s;
+    s.menu_item = [this](std::string_view text) {
+        const MenuItem* found = nullptr;
+        std::function<void(const MenuItem&)> find = [&](const MenuItem& m) {
+            std::string caption;
+            for (char c : m.Caption)
+                if (c != '&') caption.push_back(c);
+            if (!found && m.role == MenuRole::poly_option && same_text(caption, text)) found = &m;
+            for (const auto& c : m.items) find(*c);
+        };
+        find(*poly_menu_);
+        if (!found) return false;
+        click_poly_item(
+            session_.shell, session_.state, *found, [this](MainAction a) { return commands_.has_action(a); },
+            [this](MainAction a) { commands_.run_action(a); });
+        return true;
+    };
     // run_macro runs the function it names; the bare session refuses it.
     s.table = full_builtin_table();
     s.carry_out_macro_calls = true;
@@ -196,6 +223,7 @@ BatchCommands::~BatchCommands() {
     while (TFunction* f = current_command(session_.shell)) end_command(session_.shell, *f);
     session_.shell.registry.clear();
     session_.world.legacy_reader = nullptr;
+    session_.menu_item = nullptr;
 }
 
 }  // namespace kes

@@ -11,6 +11,7 @@
 #include "files/saving.h"
 #include "macro/batch.h"
 #include "shell/command_modules.h"
+#include "shell/menus.h"
 
 namespace kes {
 
@@ -120,6 +121,8 @@ private:
     enum class Said { error, prompt, message };
     void refuse(const char* name, std::string reason, Said how);
 
+    // The polyline menu, whose items a macro names by their captions.
+    std::unique_ptr<MenuItem> poly_menu_;
     BatchSession& session_;
     BatchDocument document_;
     BatchAttributeDialogs dialogs_;

@@ -32,6 +32,10 @@ BatchSession::BatchSession(Reporter& r)
       host_(*this) {
     shell.set_hooks(hooks);
     shell.lists_take_queued_input = true;
+    shell.queued_selection_empty = [this](TFunction& f) {
+        reporter.show_error("The queued selection holds nothing for: " + f.Name);
+        command_refused();
+    };
     table.bind("run_macro", refuse_outside_command);
 }
 

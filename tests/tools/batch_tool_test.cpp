@@ -296,6 +296,8 @@ TEST(BatchTool, WhatCouldNotRunFailsTheRun) {
         {"a picker", kTwoOutlines + "run_command(\"SetColor\");", "error: No scripted input left for: Color\n", false},
         {"the layer editor", "run_command(\"Layer\");", "error: No scripted input left for: Set/Edit Layers\n", false},
         {"a printer", "run_command(\"Print\");", "prompt: Printing is not available.\n", false},
+        {"an empty selection", "s = newselection(\"OBJECT\"); sel_push(s); run_command(\"Erase\");",
+         "error: The queued selection holds nothing for: Erase\n", false},
         {"a printer after a pick", kTwoOutlines + "run_command(\"SelPrint\");", "prompt: Printing is not available.\n",
          false},
         {"an error in the macro run", "run_macro(\"inner.mac\", \"main\");",

@@ -162,6 +162,9 @@ BatchCommands::BatchCommands(BatchSession& s)
     modules_.register_all(s.shell.registry);
     if (auto* r = dynamic_cast<BatchReporter*>(&s.reporter)) r->session = &s;
     s.menu_item = [this](std::string_view text) {
+        // the menu is the polyline tool's
+        TFunction* running = current_command(session_.shell);
+        if (!running || running->Name != "Poly") return false;
         const MenuItem* found = nullptr;
         std::function<void(const MenuItem&)> find = [&](const MenuItem& m) {
             std::string caption;

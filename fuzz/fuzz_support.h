@@ -18,13 +18,14 @@ inline std::string bytes_of(const std::uint8_t* data, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
 }
 
-// A batch session whose runs stop after about 100,000 steps or 64 MiB.
+// A batch session whose runs stop after about 100,000 steps, 2,000 calls deep or 64 MiB.
 struct BoundedSession {
     QuietReporter reporter;
     BatchSession session{reporter};
     BoundedSession() {
         session.limits.slice_steps = 5000;
         session.limits.max_nodes = 20000;
+        session.limits.max_call_depth = 2000;
         session.limits.builtin_steps = 200000;
         session.limits.memory_budget = std::size_t{64} << 20;
     }

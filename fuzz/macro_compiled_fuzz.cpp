@@ -20,6 +20,7 @@ Outcome run(const std::string& bytes, bool compile) {
     kes::BatchSession session(reporter);
     session.limits.slice_steps = 5000;
     session.limits.max_nodes = 20000;
+    session.limits.max_call_depth = 2000;
     session.limits.builtin_steps = 200000;
     session.limits.memory_budget = std::size_t{16} << 20;
     session.limits.compile = compile;

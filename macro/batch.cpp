@@ -32,6 +32,10 @@ BatchSession::BatchSession(Reporter& r)
       host_(*this) {
     shell.set_hooks(hooks);
     shell.lists_take_queued_input = true;
+    shell.queued_selection_empty = [this](TFunction& f) {
+        reporter.show_error("The queued selection holds nothing for: " + f.Name);
+        command_refused();
+    };
     table.bind("run_macro", refuse_outside_command);
 }
 
@@ -66,6 +70,15 @@ std::optional<XY> BatchSession::Host::scripted_point(std::string_view prompt) {
     return p;
 }
 
+void BatchSession::command_refused() {
+    refused_ = true;
+    if (TFunction* f = current_command(shell)) f->quiet = true;
+}
+
+void BatchSession::dialog_unanswered() {
+    if (current_command(shell)) command_refused();
+}
+
 bool BatchSession::drive_command() {
     TFunction* f = current_command(shell);
     if (!f) return true;
@@ -80,6 +93,12 @@ bool BatchSession::drive_command() {
         return true;
     }
     if (step::is_waiting_point(f->step_state)) {
+        const PassToFuncType* head = shell.input_queue.front();
+        if (scripted_points.empty() && menu_item && head && head->kind == PassToFuncType::kText) {
+            // taken off first: an item that ends the command empties the queue
+            std::string item = shell.input_queue.pop()->queued_text.value_or(std::string());
+            if (menu_item(item)) return true;
+        }
         if (scripted_points.empty()) {
             std::string_view prompt = f->moving_prompt(step::point_index(f->step_state));
             std::string text = "No scripted point left for: ";
@@ -135,13 +154,15 @@ bool BatchSession::add_points_file(const std::filesystem::path& file) {
 int BatchSession::run_text(std::string bytes, std::string_view entry, long long max_slices) {
     run_.reset();
     refused_ = false;
+    macro_call_failed_ = false;
     macro_session.shared_globals = nullptr;
     macro_session.macro_call.clear();
     run_ = std::make_unique<MacroClass>(reporter, &host_, &table);
     run_->limits() = limits;
     run_->set_drawing_program(opening_);
     if (!run_->begin_text(std::move(bytes), entry)) return 0;
-    return run_to_end(*run_, max_slices);
+    int r = run_to_end(*run_, max_slices);
+    return r == 1 && macro_call_failed_ ? -2 : r;
 }
 
 int BatchSession::run_to_end(MacroClass& run, long long max_slices) {
@@ -157,7 +178,8 @@ int BatchSession::run_to_end(MacroClass& run, long long max_slices) {
         // As in the window, a run waits while a command it started is running.
         if (shell.command_stack.count() > base) {
             if (!drive_command()) {
-                // Nobody can finish it: it is cancelled and the run stops.
+                // Nobody can finish it: it is cancelled and the run stops, its reason last.
+                command_refused();
                 unwind_commands(base);
                 return -2;
             }
@@ -169,6 +191,9 @@ int BatchSession::run_to_end(MacroClass& run, long long max_slices) {
         if (r == -1 && carry_out_macro_calls && !macro_session.macro_call.empty()) {
             int n = run_macro_call(std::exchange(macro_session.macro_call, {}), max_slices);
             if (n == -3) return -3;
+            // The caller goes on as in the window; the session reports the failure at the end.
+            if (n != 1) macro_call_failed_ = true;
+            refused_ = false;
         }
     }
     if (refused_) {

@@ -46,17 +46,27 @@ public:
     // the caller's globals, while the caller waits. Off, nothing reads the request.
     bool carry_out_macro_calls = false;
 
+    // A queued text that a command waiting for a point takes, once no scripted point is
+    // left, as an item of its menu (the polyline menu's "Done (Closed)", "Open (Done)", ...);
+    // false when it names none.
+    std::function<bool(std::string_view)> menu_item;
+
     // Asked between two slices; true stops the run there (a time limit, a signal).
     std::function<bool()> should_stop;
 
-    // A command that cannot be carried out here (it needs a screen) has said why: the run
-    // that started it stops as failed once the command has ended.
-    void command_refused() { refused_ = true; }
+    // A command that cannot be carried out here (it needs a screen or a printer, or input
+    // nobody scripted) has said why: it shows nothing more, and the run that started it
+    // stops as failed.
+    void command_refused();
+    // A dialog nobody answers has said so: it fails the run when a command asked for it;
+    // a macro's own dialogs and choosers answer the macro as a cancel does.
+    void dialog_unanswered();
 
     // Runs the function `entry` of a program (the file's bytes, first character included)
     // to its end on the current drawing: 1 finished, -2 stopped by a macro error or by a
-    // command it could not carry out, 0 not started (the reason has been shown), -1 still
-    // waiting after `max_slices`, -3 stopped because should_stop said so.
+    // command it could not carry out, or finished after a run_macro that failed, 0 not
+    // started (the reason has been shown), -1 still waiting after `max_slices`, -3 stopped
+    // because should_stop said so.
     int run_text(std::string bytes, std::string_view entry = "main", long long max_slices = 100000000);
     int run_file(const std::filesystem::path& file, std::string_view entry = "main");
     // Opens a native drawing file: clears the drawing and runs the file's main into it.
@@ -99,6 +109,7 @@ private:
     std::unique_ptr<MacroClass> run_;
     bool opening_ = false;  // the run is a drawing's own program
     bool refused_ = false;
+    bool macro_call_failed_ = false;  // a run_macro of this run did not run to its end
 };
 
 }  // namespace kes

@@ -36,7 +36,7 @@ bool plain_char(char c) {
     if (u < 32 || u >= 127) return false;
     switch (c) {
         case ';': case '{': case '}': case '(': case ')': case '[': case ']':
-        case '"': case '\'': case '\\': case '/':
+        case '"': case '\'': case '\\':
             return false;
         default:
             return true;

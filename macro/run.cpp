@@ -42,6 +42,11 @@ std::string_view macro_error_message(int code) {
     }
 }
 
+namespace {
+// How often a long evaluation that cannot end its slice asks whether to stop (a mask).
+constexpr long long kStopCheckSteps = (1 << 20) - 1;
+}  // namespace
+
 // ---- node storage ----
 
 NodePool::~NodePool() {
@@ -112,6 +117,7 @@ void MacroClass::clear_stack() {
     while (!stack_.empty()) stack_.pop_back();
     nesting_ = 0;
     builtin_depth_ = 0;
+    call_depth_ = 0;
     waiting_ = false;
 }
 
@@ -242,7 +248,9 @@ void MacroClass::run_nested(std::unique_ptr<Node> node) {
     budget_ = 0;  // compiled code inside counts its steps as a built-in's
     while (!stack_.empty()) {
         if (stack_.back()->step(*this)) pop_node();
-        if (++steps > limits_.builtin_steps) error(kErrMemory);
+        ++steps;
+        if (limits_.builtin_steps > 0 && steps > limits_.builtin_steps) error(kErrMemory);
+        if ((steps & kStopCheckSteps) == 0) check_stop();
     }
     budget_ = budget;
     nesting_ = nesting;
@@ -286,6 +294,14 @@ int MacroClass::run_slice() {
         count();
         stop(kErrMemory);
         return -2;
+    } catch (const RunStopped&) {
+        // told to stop inside a built-in's arguments: the run ends without a message
+        count();
+        host_->set_macro_running(false);
+        clear_stack();
+        nested_ = false;
+        failed_ = true;
+        throw;
     }
     count();
     return -1;
@@ -297,9 +313,11 @@ bool MacroClass::overdrawn_step() {
     budget_ = 0;
     if (fresh) return true;
     if (builtin_depth_ == 0 && !nested_) return false;
-    // A built-in is never cut, but a runaway user function inside its arguments must not
-    // hang the program.
-    if (++active_steps_ > limits_.builtin_steps) error(kErrMemory);
+    // A built-in is never cut: a user function inside its arguments runs on, as long as
+    // it takes, until a time limit or a signal stops the session.
+    ++active_steps_;
+    if (limits_.builtin_steps > 0 && active_steps_ > limits_.builtin_steps) error(kErrMemory);
+    if ((active_steps_ & kStopCheckSteps) == 0) check_stop();
     return true;
 }
 
@@ -400,7 +418,7 @@ const Token& MacroClass::token_at(std::size_t p) {
 
 void MacroClass::push(std::unique_ptr<Node> node) {
     if (!node) error(kErrMemory);
-    if (stack_.size() + frame_nodes_ >= limits_.max_nodes) error(kErrMemory);
+    if (stack_.size() >= limits_.max_nodes) error(kErrMemory);
     if (node->nests && ++nesting_ > limits_.max_nesting) {
         --nesting_;
         error(kErrMemory);

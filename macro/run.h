@@ -298,7 +298,10 @@ public:
 // Bounds that keep any input from exhausting memory or hanging the program.
 struct MacroLimits {
     int slice_steps = 5000;
-    std::size_t max_nodes = 200000;       // node stack depth (deep recursion)
+    // User-function calls inside one another, whichever form runs them; the call that goes
+    // past it stops the run with error 188 at its line.
+    int max_call_depth = 50000;
+    std::size_t max_nodes = 2000000;      // node stack depth, a bound far past the calls'
     // Expressions and statements nested in one function's text; deeper text stops the run
     // with error 188, as from the text so compiled (which gives such text up).
     int max_nesting = 200;
@@ -307,7 +310,9 @@ struct MacroLimits {
     // Bytes one run may hold in its arrays, strings and local and global records together;
     // beyond it the run stops with error 188.
     std::size_t memory_budget = std::size_t{1} << 30;
-    long long builtin_steps = 20000000;   // steps of one slice while a built-in runs
+    // Steps of one slice while a built-in runs, or of an evaluation that cannot stop; 0: no
+    // bound (a loop needs no memory: the time limit stops one that never ends).
+    long long builtin_steps = 0;
     // Functions run in their compiled form where their text allows it (off: always from
     // the text, which tests compare against).
     bool compile = true;
@@ -514,9 +519,20 @@ public:
     }
     long long budget() const { return budget_; }
     void set_budget(long long steps) { budget_ = steps; }
-    // Frames of compiled calls, counted against the node limit.
-    void add_frames(long long nodes) { frame_nodes_ = static_cast<std::size_t>(static_cast<long long>(frame_nodes_) + nodes); }
-    std::size_t frame_nodes() const { return frame_nodes_; }
+    // A user function is entered from the call that ends at `pos`: past the depth limit,
+    // error 188 there. Both forms count their calls here.
+    void enter_call(std::size_t pos) {
+        if (call_depth_ >= limits_.max_call_depth) {
+            set_pos(pos);
+            error(kErrMemory);
+        }
+        ++call_depth_;
+    }
+    bool can_call() const { return call_depth_ < limits_.max_call_depth; }
+    void leave_call() {
+        if (call_depth_ > 0) --call_depth_;
+    }
+    int call_depth() const { return call_depth_; }
     // The node a built-in run in place by compiled code is given (one per row, reused).
     InternFunc& inline_call(const BuiltinRow& row);
 
@@ -579,7 +595,7 @@ private:
     long long budget_ = 0;        // steps left in this slice
     long long active_steps_ = 0;  // steps past the budget while a built-in is active
     long long last_slice_steps_ = 0;
-    std::size_t frame_nodes_ = 0;
+    int call_depth_ = 0;
     int nesting_ = 0;
     std::vector<std::unique_ptr<CompiledFunction>> compiled_;
     std::vector<unsigned char> compile_state_;  // 0 not tried, 1 compiled, 2 runs from its text

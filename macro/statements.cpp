@@ -323,6 +323,7 @@ public:
                 if (!m.tok().is(')')) m.error(kErrParenExpected);
                 return bind(m);
             default:
+                m.leave_call();
                 m.set_nesting(saved_nesting_);
                 m.set_pos(caller_pos_);
                 m.pop_locals(saved_locals_);
@@ -346,6 +347,7 @@ private:
             m.set_pos(caller_pos_);
             m.error(kErrArgCount);
         }
+        m.enter_call(caller_pos_);
         parameters(m, true);
         stage_ = 2;
         auto index = static_cast<std::size_t>(fn_ - m.functions().data());

@@ -12,11 +12,6 @@
 
 namespace kes {
 
-namespace {
-// What a frame counts against the node limit: about the nodes a call from the text holds.
-constexpr std::size_t kNodesPerFrame = 4;
-}  // namespace
-
 class CompiledRun : public Node {
 public:
     CompiledRun(MacroClass& m, const CompiledFunction& fn, std::size_t first_local) {
@@ -28,10 +23,6 @@ public:
         slot_top_ = fn.locals.size();
         for (std::size_t i = 0; i < fn.params.size(); ++i)
             slots_[static_cast<std::size_t>(fn.params[i].slot)] = m.local_at(first_local + i);
-        m.add_frames(kNodesPerFrame);
-    }
-    ~CompiledRun() override {
-        if (m_) m_->add_frames(-static_cast<long long>(frames_.size() * kNodesPerFrame));
     }
 
     bool step(MacroClass& m) override;
@@ -47,6 +38,11 @@ private:
     };
     enum Pending : std::uint8_t { kNone, kEscape, kTextCall };
 
+    // Where the text stands while an instruction's statement runs (0: not known).
+    static std::size_t statement_pos(const CompiledFunction& fn, const Instr& in) {
+        const Instr* i = in.op == Ins::trees ? fn.runs.data() + in.a : &in;
+        return i->tree ? i->tree->pos : i->pos;
+    }
     [[noreturn]] static void fail(MacroClass& m, int code, std::size_t pos) {
         m.set_pos(pos);
         m.error(code);
@@ -450,7 +446,6 @@ private:
         return m.declare_local(n.name, n.key, n.sym, type, count);
     }
 
-    MacroClass* m_ = nullptr;
     std::vector<std::unique_ptr<Variable>> scalars_;
     std::size_t scalars_used_ = 0;
     // What a call needs of a compiled function with its own locals, by the function's
@@ -615,7 +610,7 @@ void CompiledRun::call(MacroClass& m, const Instr& in) {
                                  static_cast<std::uint32_t>(callee->locals.size())};
     }
     if (count != callee->params.size()) fail(m, kErrArgCount, in.pos);
-    if (m.node_count() + m.frame_nodes() + kNodesPerFrame >= m.limits().max_nodes) m.error(kErrMemory);
+    m.enter_call(in.pos);
     std::size_t base = slot_top_, n = callee->locals.size();
     if (callee->own_locals) grow_scalars(base + n);
     else if (slots_.size() < base + n + kSlotRoom) slots_.resize(2 * (base + n + kSlotRoom), nullptr);
@@ -623,7 +618,6 @@ void CompiledRun::call(MacroClass& m, const Instr& in) {
     clear_slots(slots, n);
     std::size_t saved_locals = m.local_count();
     frames_.push_back(Frame{callee, 0, base, m.frame(), saved_locals, owned_, scalars_used_});
-    m.add_frames(kNodesPerFrame);
     m.set_frame(saved_locals);
     m.set_pos(in.pos);
     const Value* args = std::to_address(stack_.end()) - count;
@@ -654,13 +648,12 @@ inline bool CompiledRun::enter(MacroClass& m, const Instr& in) {
     const Callee& c = callees_[index];
     std::size_t base = slot_top_;
     // (the slots reach past the records by the room clear_slots writes)
-    if (c.count != count || base + c.locals > scalars_.size() ||
-        m.node_count() + m.frame_nodes() + kNodesPerFrame >= m.limits().max_nodes) [[unlikely]]
+    if (c.count != count || base + c.locals > scalars_.size() || !m.can_call()) [[unlikely]]
         return false;
     clear_slots(slots_.data() + base, c.locals);
     std::size_t saved_locals = m.local_count();
     frames_.push_back(Frame{c.fn, 0, base, m.frame(), saved_locals, owned_, scalars_used_});
-    m.add_frames(kNodesPerFrame);
+    m.enter_call(in.pos);
     m.set_frame(saved_locals);
     m.set_pos(in.pos);
     m.charge(c.cost);
@@ -676,7 +669,7 @@ inline bool CompiledRun::end_frame(MacroClass& m) {
     const Frame& f = frames_.back();
     release_owned(m, f);
     if (&f == frames_.data()) return true;
-    m.add_frames(-static_cast<long long>(kNodesPerFrame));
+    m.leave_call();
     m.pop_locals(f.saved_locals);
     m.set_frame(f.saved_frame);
     slot_top_ = f.slot_base;
@@ -687,7 +680,6 @@ inline bool CompiledRun::end_frame(MacroClass& m) {
 }
 
 bool CompiledRun::step(MacroClass& m) {
-    m_ = &m;
     if (pending_ != kNone) {
         if (pending_ == kEscape && !(m.tok().is(')') && m.tok().begin == close_)) m.error(kErrSyntax);
         pending_ = kNone;
@@ -722,7 +714,14 @@ bool CompiledRun::step(MacroClass& m) {
             budget.left -= w;
         } else {
             m.set_budget(budget.left);
-            bool go = m.take_step(w);
+            bool go;
+            try {
+                go = m.take_step(w);
+            } catch (const MacroError&) {
+                // a bound on the steps: the line is that of the statement about to run
+                if (std::size_t p = statement_pos(*fn, *pc.at)) m.set_pos(p);
+                throw;
+            }
             budget.left = m.budget();
             if (!go) {
                 frames_.back().pc = pc;
@@ -1170,9 +1169,7 @@ void link_compiled(CompiledFunction& fn) {
 }
 
 std::unique_ptr<Node> make_compiled_call(MacroClass& m, const CompiledFunction& fn, std::size_t first_local) {
-    auto node = m.make<CompiledRun>(m, fn, first_local);
-    static_cast<CompiledRun&>(*node).m_ = &m;
-    return node;
+    return m.make<CompiledRun>(m, fn, first_local);
 }
 
 }  // namespace kes

@@ -3,6 +3,7 @@
 // queue, the cursor state, the mouse-events-stopped flag and the one Reporter. The
 // application makes one; every test makes its own. The draw window and the main window
 // add their parts to it.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +129,9 @@ public:
     std::unique_ptr<ListDialog> list_dialog;
     // Without a window nobody picks from a list: a queued entry answers it instead.
     bool lists_take_queued_input = false;
+    // Without a window, told when a selection queued for a pick step gives it nothing (the
+    // step then takes its error path, as always).
+    std::function<void(TFunction&)> queued_selection_empty;
 
 private:
     ShellHooks default_hooks_;

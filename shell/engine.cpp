@@ -61,7 +61,9 @@ bool enter_step(ShellContext& ctx, TFunction& f) {
     int i = step::pick_index(s);
     SelBackup& sb = f.sel[static_cast<size_t>(i)];
     if (SelectType* source = queued_selection(ctx)) {
-        if (sb.selection && source != sb.selection.get()) sb.selection->preload(*source);
+        bool took = false;
+        if (sb.selection) took = source != sb.selection.get() ? sb.selection->preload(*source) : source->has_items();
+        if (!took && ctx.queued_selection_empty) ctx.queued_selection_empty(f);
         return true;
     }
     if (!sb.selection) {

@@ -344,16 +344,16 @@ void MainController::menu_click(MenuItem& m) {
     }
 }
 
-void MainController::poly_menu_click(MenuItem& m) {
-    if (closed_) return;
-    TFunction* f = current_command(ctx_);
+void click_poly_item(ShellContext& ctx, ProgramState& state, const MenuItem& m,
+                     const std::function<bool(MainAction)>& has, const std::function<void(MainAction)>& run) {
+    TFunction* f = current_command(ctx);
     if (!f) return;
     if (m.poly_notch >= 0) {
-        state_.poly.notch = m.poly_notch;
-        ctx_.reporter.append_prompt(m.poly_text);
+        state.poly.notch = m.poly_notch;
+        ctx.reporter.append_prompt(m.poly_text);
         return;
     }
-    if (!hooks_.has_action(m.action)) return;
+    if (!has(m.action)) return;
     bool deliver = false;
     switch (m.action) {
     case MainAction::poly_line:
@@ -369,8 +369,15 @@ void MainController::poly_menu_click(MenuItem& m) {
     default:
         break;
     }
-    hooks_.run_action(m.action);
-    if (deliver && current_command(ctx_) == f) dispatch_input(ctx_, 0);
+    run(m.action);
+    if (deliver && current_command(ctx) == f) dispatch_input(ctx, 0);
+}
+
+void MainController::poly_menu_click(MenuItem& m) {
+    if (closed_) return;
+    click_poly_item(
+        ctx_, state_, m, [this](MainAction a) { return hooks_.has_action(a); },
+        [this](MainAction a) { hooks_.run_action(a); });
 }
 
 bool MainController::wants_idle() const {

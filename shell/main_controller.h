@@ -131,6 +131,11 @@ enum class StartSender {
     other,
 };
 
+// An item of the polyline menu clicked while a command runs: a notch for the next point,
+// or an option or the ending of the polyline tool, whose actions `has` and `run` reach.
+void click_poly_item(ShellContext& ctx, ProgramState& state, const MenuItem& m,
+                     const std::function<bool(MainAction)>& has, const std::function<void(MainAction)>& run);
+
 class MainController {
 public:
     MainController(ShellContext& ctx, PromptPane& pane, ProgramState& state, Drawing& drawing,

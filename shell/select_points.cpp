@@ -1,6 +1,7 @@
 // Sets of points: any number, one point, one segment start, plaid points.
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/drawing.h"
@@ -414,6 +415,19 @@ Pick SelectOnePlaid::find_nearest(XY at) {
     }
     if (!best || !(best_d < 100.0 / d.view_scale)) return {};
     return best;
+}
+
+bool SelectOnePlaid::preload(SelectType& source) {
+    if (!source.has_items() || has_items()) return false;
+    std::vector<std::pair<object*, point*>> entries;
+    for (Select* s : source.items) {
+        if (s->serial != 0 && !context().object_serials.same(s->item_object, s->serial)) continue;
+        for (const PointList* e : s->item_object->data()->plaid_entries())
+            if (!s->item_point || s->item_point == e->pt) entries.emplace_back(s->item_object, e->pt);
+    }
+    for (const auto& [o, p] : entries)
+        if (!find_item(o, p)) toggle(o, p, false, 0, {}, false);
+    return has_items();
 }
 
 std::unique_ptr<BackupPoint> SelectOnePlaid::new_backup() {

@@ -1,10 +1,12 @@
 // A run of edges of one outline between two picked points; the factory of the sets.
+#include <algorithm>
 #include <vector>
 
 #include "model/drawing.h"
 #include "model/object.h"
 #include "model/outline_tools.h"
 #include "model/point.h"
+#include "shell/backup.h"
 #include "shell/context.h"
 #include "shell/icon_list.h"
 #include "shell/select_positions.h"
@@ -71,6 +73,37 @@ void SelectSegment::continue_from(object* obj, point* from, bool walk_backward) 
     picking_start = false;
     backward = walk_backward;
     continued = true;
+}
+
+bool SelectSegment::preload(SelectType& source) {
+    if (has_items()) return false;
+    std::vector<Select*> given;
+    for (Select* s : source.items)
+        if (s->item_point && (s->serial == 0 || context().object_serials.same(s->item_object, s->serial)))
+            given.push_back(s);
+    if (given.empty()) return false;
+    std::reverse(given.begin(), given.end());  // the set holds its newest item first
+    object* o = given.back()->item_object;
+    point* e = given.back()->item_point;
+    if (!continued) {
+        if (given.size() < 2 || given.front()->item_object != o) return false;
+        segment_object = o;
+        start = first_start = given.front()->item_point;
+        backward = given.size() > 2 && given[1]->item_point == cyclic_prev_point(o, start);
+    }
+    if (o != segment_object || e == start || !chain_has_point(o, start) || !chain_has_point(o, e)) return false;
+    end = e;
+    verbose = 0;  // the script's run, not the user's picks
+    const OutlineIndex index(segment_object);
+    walk_index_ = &index;
+    take_run(end->kind() == kPointCorner ? step(end) : end);
+    if (end->kind() == kPointCorner) {
+        end = step(end);
+        first_time = false;
+    }
+    walk_index_ = nullptr;
+    start = first_start;
+    return has_items();
 }
 
 void SelectSegment::take_run(point* e) {

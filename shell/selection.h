@@ -166,6 +166,8 @@ public:
 class SelectOnePlaid : public SelectOnePoint {
 public:
     using SelectOnePoint::SelectOnePoint;
+    // An object of a set a macro queued stands for its plaid points.
+    bool preload(SelectType& source) override;
     Pick find_nearest(XY at) override;
     std::unique_ptr<BackupPoint> new_backup() override;
     int point_index(const object* o, const point* p) const override;
@@ -224,6 +226,10 @@ public:
     // Goes on from a given point of an outline in the given walk direction, without
     // asking: only the end is picked.
     void continue_from(object* obj, point* from, bool walk_backward);
+    // A set a macro queued names the run by its first point (its start, unless the run
+    // goes on from one) and its last (its end); the walk goes backward when its second
+    // point is the start's previous one. The run is taken without asking.
+    bool preload(SelectType& source) override;
 
 private:
     void feed(SelectOnePoint& selector);

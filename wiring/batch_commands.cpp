@@ -1,12 +1,23 @@
 #include "wiring/batch_commands.h"
 
+#include <cctype>
+
 #include "files/legacy_reader.h"
 #include "macro/query_builtins.h"
+#include "shell/dialogs.h"
 #include "shell/engine.h"
+#include "shell/main_controller.h"
 
 namespace kes {
 
 namespace {
+
+bool same_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
 
 // The legacy reader's view line and grid go to the session's world.
 class BatchLegacyView : public LegacyView {
@@ -45,6 +56,15 @@ bool BatchReporter::edit_fields(FieldForm& form) {
 }
 
 std::optional<std::filesystem::path> BatchReporter::choose_file(const FileRequest& request) {
+    // A command's file dialog takes a queued text as the file chosen.
+    if (session && current_command(session->shell)) {
+        const PassToFuncType* head = session->shell.input_queue.front();
+        if (head && head->kind == PassToFuncType::kText) {
+            std::filesystem::path chosen = session->shell.input_queue.pop()->queued_text.value_or(std::string());
+            if (!request.default_ext.empty() && !chosen.has_extension()) chosen += "." + request.default_ext;
+            return chosen;
+        }
+    }
     unanswered(request.title.empty() ? std::string_view("file dialog") : std::string_view(request.title));
     return std::nullopt;
 }
@@ -53,24 +73,75 @@ void BatchReporter::unanswered(std::string_view what) {
     std::string text = "No scripted input left for: ";
     text += what;
     say("error", text);
+    if (session) session->dialog_unanswered();
 }
 
 // Nobody can fill in the pickers, the layer editor or the name dialog without a window:
 // each says so and answers Cancel, as the other unscripted dialogs of a batch run do.
 bool BatchAttributeDialogs::unanswered(std::string_view caption) {
-    reporter_.show_error("No scripted input left for: " + std::string(caption));
+    session_.reporter.show_error("No scripted input left for: " + std::string(caption));
+    session_.dialog_unanswered();
     return false;
 }
-bool BatchAttributeDialogs::run_chooser(ChooserForm& form) { return unanswered(form.caption()); }
+// A picker takes a queued number, the value of its cell; the name dialog a queued text.
+bool BatchAttributeDialogs::run_chooser(ChooserForm& form) {
+    CommandInputQueue& queue = session_.shell.input_queue;
+    const PassToFuncType* head = queue.front();
+    if (!head || head->kind != PassToFuncType::kPoint) return unanswered(form.caption());
+    const double v = queue.pop()->x;
+    if (!(v >= 0 && v < form.cell_count() && v == static_cast<int>(v))) {
+        session_.reporter.show_error(std::string("Not an item of ") + form.caption() + ": " + dialog_number_text(v));
+        session_.dialog_unanswered();
+        return false;
+    }
+    form.click(static_cast<int>(v));
+    return true;
+}
 bool BatchAttributeDialogs::run_layers(LayerEditSession&) { return unanswered("Set/Edit Layers"); }
-bool BatchAttributeDialogs::run_block_dialog(BlockDialogForm& form) { return unanswered(form.caption()); }
+bool BatchAttributeDialogs::run_block_dialog(BlockDialogForm& form) {
+    CommandInputQueue& queue = session_.shell.input_queue;
+    const PassToFuncType* head = queue.front();
+    if (!head || head->kind != PassToFuncType::kText) return unanswered(form.caption());
+    form.text = queue.pop()->queued_text.value_or(std::string());
+    return true;
+}
+
+bool BatchSeamDialog::refuse(std::string text) {
+    session_.reporter.show_error(text);
+    session_.dialog_unanswered();
+    return false;
+}
+
+bool BatchSeamDialog::run_seam_dialog(SeamAllowanceForm& form) {
+    const std::string caption = "Seam Allowance";
+    CommandInputQueue& queue = session_.shell.input_queue;
+    // A selection waits for a pick step, and an ask-the-user entry finds nobody here.
+    auto value_next = [&queue] {
+        const PassToFuncType* head = queue.front();
+        return head && (head->kind == PassToFuncType::kPoint || head->kind == PassToFuncType::kText);
+    };
+    if (!value_next()) return refuse("No scripted input left for: " + caption);
+    std::unique_ptr<PassToFuncType> width = queue.pop();
+    form.distance = width->queued_text ? *width->queued_text : dialog_number_text(width->x);
+    if (!value_next()) return refuse("No scripted input left for: " + caption);
+    std::unique_ptr<PassToFuncType> choice = queue.pop();
+    if (choice->queued_text || !(choice->x == 1 || choice->x == 2 || choice->x == 3))
+        return refuse("Not an option of " + caption + ": " +
+                      (choice->queued_text ? *choice->queued_text : dialog_number_text(choice->x)));
+    form.click_radio(choice->x == 1   ? SeamAllowanceForm::kContinue
+                     : choice->x == 2 ? SeamAllowanceForm::kDoneClosed
+                                      : SeamAllowanceForm::kDoneOpen);
+    return true;
+}
 
 void BatchDocument::discard_undo_record() { kes::discard_undo_record(s_.shell); }
 
 BatchCommands::BatchCommands(BatchSession& s)
-    : session_(s),
+    : poly_menu_(make_poly_menu()),
+      session_(s),
       document_(s),
-      dialogs_(s.reporter),
+      dialogs_(s),
+      seam_dialog_(s),
       view_(s),
       commands_({.shell = s.shell,
                  .drawing = s.drawing,
@@ -80,14 +151,35 @@ BatchCommands::BatchCommands(BatchSession& s)
                  .poly_menu = nullptr,
                  .digitizer = nullptr,
                  .marker_usage = {},
-                 .attribute_dialogs = &dialogs_}),
+                 .attribute_dialogs = &dialogs_,
+                 .seam_dialog = &seam_dialog_}),
       files_(commands_.env(), *this) {
     commands_.env().headless_view = &view_;
     commands_.installer()(modules_);
     // The file commands replace the general module's stand-ins, so they come after it.
     files_.install(modules_);
-    refuse_screen_commands();
+    refuse_what_is_missing();
     modules_.register_all(s.shell.registry);
+    if (auto* r = dynamic_cast<BatchReporter*>(&s.reporter)) r->session = &s;
+    s.menu_item = [this](std::string_view text) {
+        // the menu is the polyline tool's
+        TFunction* running = current_command(session_.shell);
+        if (!running || running->Name != "Poly") return false;
+        const MenuItem* found = nullptr;
+        std::function<void(const MenuItem&)> find = [&](const MenuItem& m) {
+            std::string caption;
+            for (char c : m.Caption)
+                if (c != '&') caption.push_back(c);
+            if (!found && m.role == MenuRole::poly_option && same_text(caption, text)) found = &m;
+            for (const auto& c : m.items) find(*c);
+        };
+        find(*poly_menu_);
+        if (!found) return false;
+        click_poly_item(
+            session_.shell, session_.state, *found, [this](MainAction a) { return commands_.has_action(a); },
+            [this](MainAction a) { commands_.run_action(a); });
+        return true;
+    };
     // run_macro runs the function it names; the bare session refuses it.
     s.table = full_builtin_table();
     s.carry_out_macro_calls = true;
@@ -98,23 +190,43 @@ BatchCommands::BatchCommands(BatchSession& s)
     };
 }
 
-void BatchCommands::refuse_screen_commands() {
-    for (const char* name : {"ZoomAll", "ZoomPrevious", "ZoomOut", "ZoomIn", "ZoomCenter", "Zoom", "Pan", "Refresh"}) {
-        TFunction* f = modules_.general().find(name);
-        if (!f) continue;
-        f->OnStart = [this](TFunction& c, bool& error) {
-            session_.reporter.show_error("Not available without a window: " + c.Name);
-            session_.command_refused();
-            error = true;
-        };
-    }
+void BatchCommands::refuse(const char* name, std::string reason, Said how) {
+    TFunction* f = nullptr;
+    for (CommandModule* m : {&modules_.general(), &modules_.draft(), &modules_.advanced(), &modules_.layout()})
+        if (!f) f = m->find(name);
+    if (!f) return;
+    f->OnStart = [this, reason = std::move(reason), how](TFunction&, bool& error) {
+        Reporter& r = session_.reporter;
+        if (how == Said::error) r.show_error(reason);
+        else if (how == Said::prompt) r.show_prompt(reason);
+        else r.show_message(reason);
+        session_.command_refused();
+        error = true;
+    };
+}
+
+void BatchCommands::refuse_what_is_missing() {
+    const auto without = [](const char* what, const char* name) { return std::string(what) + name; };
+    for (const char* name : {"ZoomAll", "ZoomPrevious", "ZoomOut", "ZoomIn", "ZoomCenter", "Zoom", "Pan", "Refresh",
+                             "HPGLSettings", "Help", "About", "EditArrow"})
+        refuse(name, without("Not available without a window: ", name), Said::error);
+    for (const char* name : {"ToggleDigitizer", "DrawAlign", "SetDigitizerOrigin", "ConfigureDigitizer"})
+        refuse(name, without("Not available without a tablet: ", name), Said::error);
+    // Refused at once, before any pick: nothing could be printed afterwards.
+    for (const char* name : {"Print", "PrintAll", "SelPrint", "PrintRegion", "TogglePrintArea", "SetPrintArea",
+                             "PrintPrintArea", "PrintSetup", "PrintMarker", "MarkerReport", "PrintMarkerReport"})
+        refuse(name, "Printing is not available.", Said::prompt);
+    refuse("Text", "Can't draw text.  No font files (*.CHR) available.", Said::message);
+    for (const char* name : {"ChangeFont", "Font"}) refuse(name, "No font files (*.CHR) available.", Said::message);
 }
 
 BatchCommands::~BatchCommands() {
+    if (auto* r = dynamic_cast<BatchReporter*>(&session_.reporter); r && r->session == &session_) r->session = nullptr;
     // Nothing may go on pointing at the commands once they are gone.
     while (TFunction* f = current_command(session_.shell)) end_command(session_.shell, *f);
     session_.shell.registry.clear();
     session_.world.legacy_reader = nullptr;
+    session_.menu_item = nullptr;
 }
 
 }  // namespace kes

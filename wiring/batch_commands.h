@@ -7,9 +7,11 @@
 #include "commands/attribute_dialogs.h"
 #include "commands/command_library.h"
 #include "commands/file_commands.h"
+#include "commands/seam_allowance.h"
 #include "files/saving.h"
 #include "macro/batch.h"
 #include "shell/command_modules.h"
+#include "shell/menus.h"
 
 namespace kes {
 
@@ -33,10 +35,12 @@ private:
 
 // The user of a batch run: every line goes to `say`; a yes/no question takes the next
 // queued answer (yes when none is queued); a list, a field dialog or a file dialog that
-// nothing answers says so and is cancelled.
+// nothing answers says so and is cancelled, and fails the run of the command that asked.
 class BatchReporter : public Reporter {
 public:
     std::deque<bool> yes_no_answers;
+    // The session whose commands ask (set while its commands exist).
+    BatchSession* session = nullptr;
 
     void show_prompt(std::string_view t) override {
         if (!t.empty()) say("prompt", t);
@@ -72,14 +76,27 @@ private:
 
 class BatchAttributeDialogs : public AttributeDialogs {
 public:
-    explicit BatchAttributeDialogs(Reporter& r) : reporter_(r) {}
+    explicit BatchAttributeDialogs(BatchSession& s) : session_(s) {}
     bool run_chooser(ChooserForm& form) override;
     bool run_layers(LayerEditSession& session) override;
     bool run_block_dialog(BlockDialogForm& form) override;
 
 private:
     bool unanswered(std::string_view caption);
-    Reporter& reporter_;
+    BatchSession& session_;
+};
+
+// The Seam Allowance dialog of a batch run, answered from the command-input queue: first
+// the width (a number in the display unit, or a text), then the option as the dialog's
+// result number (1 Continue, 2 Done/Closed, 3 Done/Open).
+class BatchSeamDialog : public SeamDialogHost {
+public:
+    explicit BatchSeamDialog(BatchSession& s) : session_(s) {}
+    bool run_seam_dialog(SeamAllowanceForm& form) override;
+
+private:
+    bool refuse(std::string text);
+    BatchSession& session_;
 };
 
 class BatchCommands : public FileCommandServices {
@@ -98,12 +115,18 @@ public:
     CommandModules& modules() { return modules_; }
 
 private:
-    // Zoom, pan and redraw: there is no screen to change.
-    void refuse_screen_commands();
+    // Zoom, pan and redraw: there is no screen to change; nor a printer, a tablet, the
+    // forms of the window or the stroke fonts.
+    void refuse_what_is_missing();
+    enum class Said { error, prompt, message };
+    void refuse(const char* name, std::string reason, Said how);
 
+    // The polyline menu, whose items a macro names by their captions.
+    std::unique_ptr<MenuItem> poly_menu_;
     BatchSession& session_;
     BatchDocument document_;
     BatchAttributeDialogs dialogs_;
+    BatchSeamDialog seam_dialog_;
     BatchView view_;
     CommandModules modules_;
     CommandLibrary commands_;

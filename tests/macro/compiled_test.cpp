@@ -32,12 +32,18 @@ std::string dump_globals(MacroClass& run, const std::string& names) {
     return out;
 }
 
-Outcome run(const std::string& bytes, bool compile, const std::string& names, int max_slices = 400) {
+// Small bounds keep a runaway case short; the cases at the limits run with the real ones.
+enum class Bounds { small, real };
+
+Outcome run(const std::string& bytes, bool compile, const std::string& names, int max_slices = 400,
+            Bounds bounds = Bounds::small, long long builtin_steps = 0) {
     test::MacroFixture f;
     f.limits.compile = compile;
-    f.limits.builtin_steps = 200000;
-    f.limits.max_nodes = 20000;
-    f.limits.memory_budget = 1 << 20;
+    if (builtin_steps > 0) f.limits.builtin_steps = builtin_steps;
+    if (bounds == Bounds::small) {
+        f.limits.max_call_depth = 2000;
+        f.limits.memory_budget = 1 << 20;
+    }
     Outcome o;
     o.result = f.run_file_bytes(bytes, nullptr, max_slices);
     o.prompts = f.prompts();
@@ -52,11 +58,12 @@ Outcome run(const std::string& bytes, bool compile, const std::string& names, in
 }
 
 // Whether main ran compiled.
-bool expect_same(const std::string& bytes, const std::string& names, int max_slices = 400) {
-    Outcome text = run(bytes, false, names, max_slices);
+bool expect_same(const std::string& bytes, const std::string& names, int max_slices = 400,
+                 Bounds bounds = Bounds::small, long long builtin_steps = 0) {
+    Outcome text = run(bytes, false, names, max_slices, bounds, builtin_steps);
     // a run that never ends is compared by nothing: the two stand at different places
     if (text.result == -1) return false;
-    Outcome compiled = run(bytes, true, names, max_slices);
+    Outcome compiled = run(bytes, true, names, max_slices, bounds, builtin_steps);
     EXPECT_EQ(compiled.result, text.result) << bytes;
     EXPECT_EQ(compiled.prompts, text.prompts) << bytes;
     EXPECT_EQ(compiled.messages, text.messages) << bytes;
@@ -90,6 +97,7 @@ TEST(CompiledTest, SameAsFromTheText) {
         "main()\n{\n for (i = 0; i < 5; i = i + 1) a[i] = i * i;\n r = a[2] + a[4] * 2 - a[1] / 4;\n"
         " n = -7 % 3 + 7.5 % 2;\n j = (a[1] < a[2]) && (a[3] != 9);\n}\n",
         "main()\n{\n r = 'A' + ' ';\n n = 10 - 4 - 3;\n j = !0 + !5;\n i = -(a[1] + 2);\n}\n",
+        "main()\n{\n r = '/' + 1;\n n = r / '/';\n s[0] = '/'; s[1] = '*'; s[2] = '/';\n j = strcmp(s, \"/*/\");\n}\n",
         "main()\n{\n r = a[i = 2] + a[i + 1];\n n = 2 + 3 * 4;\n}\n",
         // texts
         "main()\n{\n strcpy(s, \"abc\");\n strcpy(t, s);\n r = strcmp(s, t);\n n = strcmp(s, \"abd\");\n"
@@ -122,6 +130,46 @@ TEST(CompiledTest, SameAsFromTheText) {
         "main()\n{\n r = ';' + '{';\n}\n",
     };
     for (const char* body : irregular) EXPECT_FALSE(expect_same(std::string(kHead) + body, kNames)) << body;
+}
+
+// At the limits: a recursion 40,000 deep, long loops inside a built-in's argument, a
+// recursion without end, and the line a bound on the steps names.
+TEST(CompiledTest, LimitsAgree) {
+    // cnt counts to its argument; the loop is on line 9, after the declaration on line 7
+    const std::string cnt =
+        std::string(kHead) + "cnt(double n)\n{\n double i;\n i = 0;\n while (i < n) i = i + 1;\n return i;\n}\n";
+    struct Case {
+        const char* name;
+        std::string program;
+        int result;
+        const char* prompts;  // what the run says besides "Processing..."
+        long long builtin_steps = 0;
+    } cases[] = {
+        {"depth",
+         std::string(kHead) + "deep(double k)\n{\n if (k > 0) { deep(k - 1); }\n return k;\n}\n"
+                              "main()\n{\n r = deep(40000);\n}\n",
+         1, ""},
+        {"steps", cnt + "main()\n{\n r = sqrt(cnt(20000));\n}\n", 1, ""},
+        {"big37", cnt + "main()\n{\n r = sqrt(cnt(40000)) + sqrt(cnt(10000));\n}\n", 1, ""},
+        {"endless",
+         std::string(kHead) + "f(double k)\n{\n double i;\n i = k;\n r = f(k + 1);\n return i;\n}\n"
+                              "main()\n{\n f(1);\n}\n",
+         -2, "|not enough memory to run this macro in line 9| r = f(k + 1);"},
+        {"bounded steps", cnt + "main()\n{\n r = sqrt(cnt(1000000));\n}\n", -2,
+         "|not enough memory to run this macro in line 9| while (i < n) i = i + 1;", 100000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bounds bounds = c.result == 1 ? Bounds::real : Bounds::small;
+        Outcome text = run(c.program, false, kNames, 400, bounds, c.builtin_steps);
+        Outcome compiled = run(c.program, true, kNames, 400, bounds, c.builtin_steps);
+        EXPECT_TRUE(compiled.main_compiled);
+        for (const Outcome* o : {&text, &compiled}) {
+            EXPECT_EQ(o->result, c.result) << o->prompts;
+            EXPECT_EQ(o->prompts, std::string("Processing...") + c.prompts);
+        }
+        EXPECT_EQ(compiled.globals, text.globals);
+    }
 }
 
 // The shapes digits are built from: remainders by constants, elements copied from array to

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "platform/memory_budget.h"
 #include "macro_fixture.h"
 #include "test_dir.h"
 
@@ -102,6 +103,23 @@ TEST(SliceTest, RunawayFunctionInsideBuiltinStops) {
     f.limits.builtin_steps = 20000;
     EXPECT_EQ(f.run_program("double r;\ng()\n{\n while (1)\n r = 1;\n}\nmain()\n{\n sqrt(g());\n}\n"), -2);
     EXPECT_EQ(f.error_message(), "not enough memory to run this macro");
+}
+
+// Unbounded, a loop inside a built-in's arguments runs on, in either form, until the
+// session says stop.
+TEST(SliceTest, LoopInsideBuiltinRunsUntilTheSessionStopsIt) {
+    for (bool compile : {true, false}) {
+        test::MacroFixture f;
+        f.limits.compile = compile;
+        int checks = 0;
+        set_stop_check([&] { return ++checks > 1; });
+        EXPECT_THROW(f.run_program("double r;\ng()\n{\n while (1)\n r = r + 1;\n}\nmain()\n{\n sqrt(g());\n}\n"),
+                     RunStopped);
+        set_stop_check({});
+        EXPECT_EQ(checks, 2) << compile;
+        EXPECT_TRUE(f.run->failed());
+        EXPECT_EQ(f.run->node_count(), 0u);
+    }
 }
 
 // Waits until the second input arrives, then answers 1.

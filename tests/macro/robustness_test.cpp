@@ -118,6 +118,8 @@ TEST(RobustnessTest, DeepTextStopsWithAMemoryErrorAtItsLine) {
         {"nested user calls as arguments",
          "\ndouble x;\ng(double a)\n{\n return a;\n}\nmain()\n{\n x = " + times("g(", 5000) + "1" + times(")", 5000) + ";\n}\n", 9},
         {"a chain of assignments", "\ndouble x;\nmain()\n{\n x = " + times("x = ", 10000) + "1;\n}\n", 5},
+        {"a recursion past the depth limit",
+         "\ndouble x;\nf(double k)\n{\n double i;\n i = k;\n x = f(k + 1);\n}\nmain()\n{\n f(1);\n}\n", 7},
         {"nested indexes", "\ndouble a[2];\nmain()\n{\n a[0] = " + times("a[", 10000) + "0" + times("]", 10000) + ";\n}\n", 5},
         {"nested statements with braces",
          "\ndouble x;\nmain()\n{\n" + times("if (1) {\n", 10000) + "x = 1;\n" + times("}\n", 10000) + "}\n", 203},

@@ -365,11 +365,11 @@ TEST(BatchTool, ScriptedClicksReachTheCommandsPointSteps) {
         << saved;
     EXPECT_EQ(saved.find("addpoint(0.000000,0.000000"), std::string::npos) << "moved, not copied";
 
-    // One click short: the message says what was missing and the command is cancelled.
-    Outcome s = batch(dir, {"--timeout", "60", "--click", "0,0", "--run", "move.mac"});
+    // One click short: the message says what was missing, last, and the command is cancelled.
+    Outcome s = batch(dir, {"--timeout", "60", "--click", "0,0", "--run", "move.mac", "--save", "short.kes"});
     EXPECT_EQ(s.exit_code, 1);
-    EXPECT_NE(s.out.find("error: No scripted point left for: Destination"), std::string::npos) << s.out;
-    EXPECT_NE(s.out.find("prompt: *Cancel*"), std::string::npos) << s.out;
+    EXPECT_TRUE(s.out.ends_with("error: No scripted point left for: Destination (ESC to quit):\n")) << s.out;
+    EXPECT_FALSE(fs::exists(dir.path / "short.kes"));
     EXPECT_EQ(s.out.find("not available"), std::string::npos) << s.out;
 }
 
@@ -391,17 +391,70 @@ TEST(BatchTool, GradeRunsFromTheQueueAndTheSavedFileHoldsTheCopies) {
         EXPECT_NE(saved.find(graded), std::string::npos) << graded << "\n" << saved;
 }
 
-TEST(BatchTool, UnscriptedPickersAndNameDialogsSaySoAndCancel) {
+// A command that could not run stops the run: its reason is the last line, no "Done", exit
+// 1. A run_macro that failed lets its caller go on to its end, and then exits 1.
+TEST(BatchTool, WhatCouldNotRunFailsTheRun) {
     TestDir dir;
-    put(dir.path / "group.mac",
-        macro(kTwoOutlines + "run_command(\"Group\"); run_command(\"SetColor\"); run_command(\"Layer\"); prompt(\"after\");",
-              kTwoOutlinesGlobals));
-    Outcome r = batch(dir, {"--timeout", "60", "--run", "group.mac"});
-    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-    for (const char* caption : {"Group", "Color", "Set/Edit Layers"})
-        EXPECT_NE(r.out.find(std::string("error: No scripted input left for: ") + caption + "\n"), std::string::npos)
-            << caption << "\n" << r.out;
-    EXPECT_NE(r.out.find("prompt: after\n"), std::string::npos) << r.out;
+    put(dir.path / "inner.mac", "\ndouble x;\nmain()\n{\n x = sqrt();\n}\n");
+    ASSERT_EQ(::mkfifo((dir.path / "fifo.mac").c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::string body;
+        const char* said;
+        bool goes_on;
+    } cases[] = {
+        {"a chooser", "run_command(\"Units\");", "error: No scripted input left for: Units\n", false},
+        {"a name dialog", kTwoOutlines + "run_command(\"Group\");", "error: No scripted input left for: Group\n", false},
+        {"a picker", kTwoOutlines + "run_command(\"SetColor\");", "error: No scripted input left for: Color\n", false},
+        {"the layer editor", "run_command(\"Layer\");", "error: No scripted input left for: Set/Edit Layers\n", false},
+        {"a printer", "run_command(\"Print\");", "prompt: Printing is not available.\n", false},
+        {"an empty selection", "s = newselection(\"OBJECT\"); sel_push(s); run_command(\"Erase\");",
+         "error: The queued selection holds nothing for: Erase\n", false},
+        {"a printer after a pick", kTwoOutlines + "run_command(\"SelPrint\");", "prompt: Printing is not available.\n",
+         false},
+        {"an error in the macro run", "run_macro(\"inner.mac\", \"main\");",
+         "prompt: parameter error in line 5\nprompt:  x = sqrt();\n", true},
+        {"a missing file", "run_macro(\"none.mac\", \"main\");", "prompt: Error - File not found\n", true},
+        {"a missing function", "run_macro(\"inner.mac\", \"none\");", "prompt: Error: none not found\n", true},
+        {"not a regular file", "run_macro(\"fifo.mac\", \"main\");", "Can't load file: not a regular file\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(dir.path / "case.mac", macro(c.body + "\nprompt(\"after\");", kTwoOutlinesGlobals));
+        Outcome r = batch(dir, {"--timeout", "60", "--run", "case.mac", "--save", "never.kes"});
+        EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("prompt: Done"), std::string::npos) << r.out;
+        if (c.goes_on) {
+            EXPECT_NE(r.out.find("prompt: after\n"), std::string::npos) << r.out;
+        } else {
+            EXPECT_TRUE(r.out.ends_with(c.said)) << r.out;
+        }
+        EXPECT_FALSE(fs::exists(dir.path / "never.kes"));
+    }
+}
+
+// A 10 x 10 square whose first edge is the run; the width and the option are queued.
+TEST(BatchTool, SeamAllowanceTakesItsDialogFromTheQueue) {
+    TestDir dir;
+    const std::string square =
+        "a = newobject(\"POLY\"); p = addpoint(0, 0, \"LINE\"); q = addpoint(10, 0, \"LINE\");\n"
+        "addpoint(10, 10, \"LINE\"); addpoint(0, 10, \"LINE\");\n"
+        "s = newselection(\"SEGMENT\"); select(s, a, p); select(s, a, q); sel_push(s);\n";
+    const std::string globals = "object a;\npoint p, q;\nselection s;\n";
+    put(dir.path / "seam_probe.mac", macro(square + "var_push(0.5); var_push(2); run_command(\"SeamAllowance\");", globals));
+    Outcome r = batch(dir, {"--timeout", "60", "--run", "seam_probe.mac", "--save", "x.kes"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const std::string saved = slurp(dir.path / "x.kes");
+    EXPECT_EQ(count(saved, "newobject("), 2u) << saved;
+    for (const char* corner : {"addpoint(-0.500000,-0.500000,", "addpoint(10.500000,10.500000,"})
+        EXPECT_NE(saved.find(corner), std::string::npos) << corner << "\n" << saved;
+
+    put(dir.path / "unscripted.mac", macro(square + "run_command(\"SeamAllowance\");", globals));
+    Outcome u = batch(dir, {"--timeout", "60", "--run", "unscripted.mac", "--save", "u.kes"});
+    EXPECT_EQ(u.exit_code, 1) << u.out << u.err;
+    EXPECT_TRUE(u.out.ends_with("error: No scripted input left for: Seam Allowance\n")) << u.out;
+    EXPECT_FALSE(fs::exists(dir.path / "u.kes"));
 }
 
 TEST(BatchTool, OpenDrawingReadsTheOlderTextFormat) {
@@ -503,7 +556,7 @@ TEST(BatchTool, DeepTextAndSelfRunningMacrosEndWithAMacroError) {
     } cases[] = {{"--open", "s.kes", "5"}, {"--open", "p.kes", "5"}, {"--run", "s.kes", "5"}, {"--run", "self.kes", "4"}};
     for (const Case& c : cases) {
         Outcome r = batch_on_small_stack(dir, {"--timeout", "120", c.step, c.file});
-        EXPECT_LT(r.exit_code, 128) << c.file << r.err;
+        EXPECT_EQ(r.exit_code, 1) << c.file << r.err;
         EXPECT_NE(r.out.find(std::string("not enough memory to run this macro in line ") + c.line), std::string::npos)
             << c.file << "\n" << r.out.substr(0, 400) << r.err.substr(0, 2000);
     }

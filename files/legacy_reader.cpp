@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/drawing.h"
+#include "model/names.h"
 #include "model/object.h"
 #include "model/point.h"
 #include "model/state.h"
@@ -170,6 +171,8 @@ private:
     bool next(std::string& line, std::size_t max) {
         if (!lines_.next(line)) return false;
         if ((lines_.line_number() & 4095) == 0) check_stop();
+        // A line is a C text: it ends at its first NUL.
+        if (std::size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
         // The rest of an overlong line is dropped, never read as a record of its own.
         if (line.size() > max) line.resize(max);
         return true;
@@ -319,7 +322,13 @@ bool LegacyReader::record(const std::string& line, bool& done) {
             print_prompt(r_, "Load error: too many symbols, expected %d.", expected_symbols_);
             r_.show_error("Load error: too many symbols");
         }
-        name = to_upper(name);
+        // The name as the definition keeps it: one it would refuse leaves an unnamed
+        // definition that no insertion could name.
+        name = clean_name(to_upper(name));
+        if (name.empty() || !is_ascii_letter(name.front())) {
+            r_.show_prompt("Bad symbol description ");
+            return false;
+        }
         if (block* old = find_symbol_def(d_, name)) {
             print_prompt(r_, "Duplicate symbol %.79s overwritten", name.c_str());
             r_.show_error("Duplicate symbol overwritten");
@@ -462,6 +471,8 @@ bool LegacyReader::point_record(const std::string& line, object* o, bool text_po
         r_.show_prompt("Load Error: Can't add another point");
         return false;
     }
+    // An insertion's point is its insertion point, whatever the file called it.
+    if (o->kind() == kKindInsert) o->first_point()->data->set_kind(kPointInsert);
     return true;
 }
 
@@ -628,7 +639,33 @@ int set_view_variable(LegacyView& view, std::string_view name, int integer, doub
 }
 
 namespace {
+
 int read_legacy(Drawing& d, LegacyView& view, std::string text, const std::string& file);
+
+// Insertions inside definitions that name a symbol the file never defines would show
+// nothing and could not be saved: they go, each told as a bad reference. False when any went.
+bool drop_unresolved_members(Drawing& d) {
+    bool none = true;
+    for (block* b = d.first_symbol; b; b = b->next) {
+        object* o = b->first_object;
+        b->first_object = b->last_object = nullptr;
+        while (o) {
+            object* next = o->next();
+            const instance_data* rec = o->kind() == kKindInsert ? o->data()->insertion() : nullptr;
+            if (rec && !rec->definition) {
+                print_prompt(d.reporter, "Bad block reference %.79s", rec->pending_name.c_str());
+                d.reporter.show_error("Bad block reference");
+                destroy_object(d, o);
+                none = false;
+            } else {
+                b->append(o);
+            }
+            o = next;
+        }
+    }
+    return none;
+}
+
 }  // namespace
 
 int read_legacy_drawing(Drawing& d, LegacyView& view, const std::filesystem::path& file) {
@@ -697,6 +734,7 @@ int read_legacy(Drawing& d, LegacyView& view, std::string text, const std::strin
         return 0;
     }
     fix_symbol_refs(d);
+    if (!drop_unresolved_members(d)) ok = false;
     r.cursor_normal();
     // The definitions kept are as the symbol built-in makes them when the saved drawing
     // is opened again, each after those it inserts.

@@ -256,12 +256,10 @@ int make_symbol_def(Drawing& d, const std::vector<object*>& selection, std::stri
         for (object* m = mark ? mark->next() : def->first_object; m; m = m->next())
             for (point* p = m->first_point(); p; p = p->next) p->data->set_xy(p->x() - base_x, p->y() - base_y);
     }
-    int i = 0;
-    for (object* m = def->first_object; m; m = m->next()) {
-        std::string member = strprintf("%.*s_OBJ#%d", static_cast<int>(name.size()), name.data(), ++i);
-        if (is_ascii_letter(member.front())) m->data()->set_name(member, d.reporter);
-        for (point* p = m->first_point(); p; p = p->next) p->data->remove_arrow();
-    }
+    // A redefined symbol keeps its name, which may differ in case: its members are named
+    // after it, as the symbol built-in names them when a saved drawing is opened.
+    const std::string kept = existing ? existing->get_name() : std::string(name);
+    name_symbol_members(d, def, kept);
     if (existing) {
         destroy_chain(existing->first_object, existing->last_object);
         existing->first_object = def->first_object;

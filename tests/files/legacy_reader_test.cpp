@@ -258,6 +258,7 @@ TEST_F(LegacyReaderTest, FailuresInsideSymbolsLeaveNothingDangling) {
 
 // What a read keeps saves, and the saved file opens to a drawing that saves the same.
 void expect_saves_and_opens_again(const Drawing& d) {
+    if (!d.first_object && !d.first_symbol) return;  // nothing to save
     std::optional<std::string> first = native_drawing_text(d, NativeView{});
     ASSERT_TRUE(first);
     RecordingReporter r;
@@ -313,16 +314,47 @@ TEST_F(LegacyReaderTest, SymbolMembersThatCouldNotBeSavedAreNotMade) {
     }
 }
 
-// A legacy file keeps member names and may use a symbol before defining it; the symbol
-// built-in that a saved file calls names the members and wants each definition first.
-TEST_F(LegacyReaderTest, ASymbolReadIsSavedAsItWillOpenAgain) {
-    ASSERT_EQ(read(kHead + "N 2\nB OUTER\nS 73 0 0 0 0 0 Ref\nP 0 0 73\nR 0.5 2 3 inner\n"
-                           "B INNER\nS 80 0 0 0 0 0 Line\nP 0 0 76\nG 0 0.5 0.5 up\nP 1 0 79\n"),
-              1);
-    ASSERT_NE(d.first_symbol, nullptr);
-    EXPECT_EQ(d.first_symbol->get_name(), "INNER");
-    EXPECT_EQ(d.first_symbol->first_object->data()->get_name(), "INNER_OBJ#1");
-    expect_saves_and_opens_again(d);
+// Found by fuzzing the save of what a read keeps: each of these saved a file that did not
+// open, or opened to a drawing that saved differently.
+TEST_F(LegacyReaderTest, WhatAReadKeepsIsSavedAsItWillOpenAgain) {
+    using Check = std::function<void(LegacyReaderTest&)>;
+    const std::string line = "S 80 0 0 0 0 0 Line\nP 0 0 76\nG 0 0.5 0.5 up\nP 1 0 79\n";
+    struct Case {
+        const char* what;
+        std::string file;
+        int result;
+        Check check;
+    } cases[] = {
+        {"a symbol used before it is defined, its members named in the file",
+         kHead + "N 2\nB OUTER\nS 73 0 0 0 0 0 Ref\nP 0 0 73\nR 0.5 2 3 inner\nB INNER\n" + line, 1,
+         [](LegacyReaderTest& t) {
+             ASSERT_NE(t.d.first_symbol, nullptr);
+             EXPECT_EQ(t.d.first_symbol->get_name(), "INNER");
+             EXPECT_EQ(t.d.first_symbol->first_object->data()->get_name(), "INNER_OBJ#1");
+         }},
+        {"a reference to a symbol the file never defines", kHead + "N 1\nB OUTER\n" + line +
+             "S 73 0 0 0 0 0 Ref\nP 0 0 73\nR 0.5 2 3 nowhere\n", 0,
+         [](LegacyReaderTest& t) {
+             EXPECT_TRUE(t.r.has("prompt", "Bad block reference NOWHERE"));
+             EXPECT_EQ(find_symbol_def(t.d, "OUTER")->object_count(), 1);
+         }},
+        {"a symbol name that is no name", kHead + "N 1\nB 1st\n" + line, 0,
+         [](LegacyReaderTest& t) { EXPECT_TRUE(t.r.has("prompt", "Bad symbol description ")); }},
+        {"a NUL byte ends its line", kHead + "O 80 0 0 0 0 0 Fr" + std::string(3, '\0') + "ont\nP 1 1 76\n", 1,
+         [](LegacyReaderTest& t) { EXPECT_EQ(t.d.first_object->data()->get_name(), "Fr"); }},
+        {"an insertion point of another kind",
+         kHead + "N 1\nB INNER\n" + line + "O 73 0 0 0 0 0 Use\nP 5 5 67\nI 0 1 1 inner\n", 1,
+         [](LegacyReaderTest& t) { EXPECT_EQ(t.d.first_object->first_point()->kind(), kPointInsert); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.clear();
+        reset_layers(state);
+        r.yes_no_answers = {true};
+        EXPECT_EQ(read(c.file), c.result);
+        c.check(*this);
+        expect_saves_and_opens_again(d);
+    }
 }
 
 // Each level inserts the one below twice: a few lines that would draw 2^levels lines.

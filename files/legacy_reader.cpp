@@ -1,6 +1,5 @@
 #include "files/legacy_reader.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -9,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "model/drawing.h"
@@ -254,7 +254,8 @@ void LegacyReader::discard_pending_insert() {
 bool LegacyReader::would_contain(const block* def, const block* owner) const {
     if (!def || !owner) return false;
     // References still held by name count as the definitions of those names will.
-    std::vector<const block*> todo{def}, seen{def};
+    std::vector<const block*> todo{def};
+    std::unordered_set<const block*> seen{def};
     while (!todo.empty()) {
         const block* b = todo.back();
         todo.pop_back();
@@ -263,10 +264,7 @@ bool LegacyReader::would_contain(const block* def, const block* owner) const {
             const instance_data* rec = o->kind() == kKindInsert ? o->data()->insertion() : nullptr;
             if (!rec) continue;
             const block* e = rec->definition ? rec->definition : find_symbol_def(d_, rec->pending_name);
-            if (e && std::find(seen.begin(), seen.end(), e) == seen.end()) {
-                seen.push_back(e);
-                todo.push_back(e);
-            }
+            if (e && seen.insert(e).second) todo.push_back(e);
         }
     }
     return false;

@@ -28,18 +28,19 @@ inline std::string bytes_of(const std::uint8_t* data, std::size_t size) {
 // reaches its limit in a few milliseconds.
 inline void bound_the_drawing() { memory_budget().set_limit(memory_budget().used() + (std::size_t{32} << 20)); }
 
-// A batch session whose runs stop after about 20,000 steps or 16 MiB.
+// A batch session whose runs stop after about 4,000 steps or 16 MiB: an endless loop
+// then costs a few milliseconds.
 struct BoundedSession {
     QuietReporter reporter;
     BatchSession session{reporter};
     BoundedSession() {
-        session.limits.slice_steps = 2000;
+        session.limits.slice_steps = 500;
         session.limits.max_nodes = 20000;
-        session.limits.builtin_steps = 40000;
+        session.limits.builtin_steps = 20000;
         session.limits.memory_budget = std::size_t{16} << 20;
         bound_the_drawing();
     }
-    static constexpr long long kSlices = 10;
+    static constexpr long long kSlices = 8;
     // Runs the bytes as a drawing file opens: main into an empty drawing.
     int open(std::string bytes, long long slices = kSlices) {
         session.world.clear_drawing();
@@ -63,7 +64,7 @@ inline void expect_saves_and_opens_again(const std::optional<std::string>& first
     // A few bounded slices can build a drawing whose file, with no loops in it, takes more
     // steps to run: the saved file gets room in proportion to its size.
     BoundedSession again;
-    const long long room = BoundedSession::kSlices + static_cast<long long>(first->size() / 100);
+    const long long room = BoundedSession::kSlices + static_cast<long long>(first->size() / 50);
     const int r = again.open(*first, room);
     if (r == -1) return;
     std::optional<std::string> second = saved(again.session);

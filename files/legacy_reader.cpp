@@ -8,9 +8,11 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "model/drawing.h"
+#include "model/names.h"
 #include "model/object.h"
 #include "model/point.h"
 #include "model/state.h"
@@ -140,6 +142,9 @@ std::string text_part(std::string_view line) {
     return t;
 }
 
+// A failed allocation, its "Out of memory" already shown: the read stops and fails.
+struct MemoryShort {};
+
 // Unlinks an object from a definition's chain, keeping its last object right.
 void take_out_of_symbol(block* def, object* obj) {
     std::vector<object*> rest;
@@ -166,6 +171,8 @@ private:
     bool next(std::string& line, std::size_t max) {
         if (!lines_.next(line)) return false;
         if ((lines_.line_number() & 4095) == 0) check_stop();
+        // A line is a C text: it ends at its first NUL.
+        if (std::size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
         // The rest of an overlong line is dropped, never read as a record of its own.
         if (line.size() > max) line.resize(max);
         return true;
@@ -184,6 +191,10 @@ private:
     bool symbol_text_record(const std::string& line);
     // Destroys an insertion object that got no insertion record; false.
     bool drop_pending_insert();
+    // The same without a message of its own: the record that failed told why.
+    void discard_pending_insert();
+    // True when an insertion of `def` would draw `owner` within itself.
+    bool would_contain(const block* def, const block* owner) const;
 
     Drawing& d_;
     LegacyView& v_;
@@ -195,7 +206,8 @@ private:
     int symbols_begun_ = 0;
     int symbol_objects_ = 0;
     int expected_symbols_ = -1;  // no N record yet
-    object* pending_insert_ = nullptr;  // an O record of an insertion, waiting for its I record
+    object* pending_insert_ = nullptr;  // an O or S record of an insertion, waiting for its I or R record
+    block* pending_owner_ = nullptr;    // the definition that holds it, for an S record
     std::string pending_line_;
 };
 
@@ -213,16 +225,48 @@ bool LegacyReader::run() {
     for (;;) {
         if (!next(line, kLineMax)) return !pending_insert_ || drop_pending_insert();
         bool done = false;
-        if (!record(line, done)) return false;
+        if (!record(line, done)) {
+            // A failed read may still be shown: never with an insertion that has no record.
+            if (pending_insert_) discard_pending_insert();
+            return false;
+        }
         if (done) return true;
     }
 }
 
 bool LegacyReader::drop_pending_insert() {
     print_prompt(r_, "Load Error: Bad object input line=%.79s ", pending_line_.c_str());
-    if (current_ == pending_insert_) current_ = nullptr;
+    discard_pending_insert();
+    return false;
+}
+
+void LegacyReader::discard_pending_insert() {
+    if (current_ == pending_insert_) {
+        current_ = nullptr;
+        current_owner_ = nullptr;
+    }
+    if (pending_owner_) take_out_of_symbol(pending_owner_, pending_insert_);
     destroy_object(d_, pending_insert_);
     pending_insert_ = nullptr;
+    pending_owner_ = nullptr;
+}
+
+bool LegacyReader::would_contain(const block* def, const block* owner) const {
+    if (!def || !owner) return false;
+    // References still held by name count as the definitions of those names will.
+    std::vector<const block*> todo{def};
+    std::unordered_set<const block*> seen{def};
+    while (!todo.empty()) {
+        const block* b = todo.back();
+        todo.pop_back();
+        if (b == owner) return true;
+        for (const object* o = b->first_object; o; o = o->next()) {
+            const instance_data* rec = o->kind() == kKindInsert ? o->data()->insertion() : nullptr;
+            if (!rec) continue;
+            const block* e = rec->definition ? rec->definition : find_symbol_def(d_, rec->pending_name);
+            if (e && seen.insert(e).second) todo.push_back(e);
+        }
+    }
     return false;
 }
 
@@ -276,7 +320,13 @@ bool LegacyReader::record(const std::string& line, bool& done) {
             print_prompt(r_, "Load error: too many symbols, expected %d.", expected_symbols_);
             r_.show_error("Load error: too many symbols");
         }
-        name = to_upper(name);
+        // The name as the definition keeps it: one it would refuse leaves an unnamed
+        // definition that no insertion could name.
+        name = clean_name(to_upper(name));
+        if (name.empty() || !is_ascii_letter(name.front())) {
+            r_.show_prompt("Bad symbol description ");
+            return false;
+        }
         if (block* old = find_symbol_def(d_, name)) {
             print_prompt(r_, "Duplicate symbol %.79s overwritten", name.c_str());
             r_.show_error("Duplicate symbol overwritten");
@@ -290,7 +340,7 @@ bool LegacyReader::record(const std::string& line, bool& done) {
             symbol_ = old;
         } else {
             symbol_ = new_symbol_def(d_);
-            if (!symbol_) return false;
+            if (!symbol_) throw MemoryShort{};
             symbol_->set_name(name, r_);
         }
         symbol_objects_ = 0;
@@ -335,11 +385,6 @@ bool LegacyReader::record(const std::string& line, bool& done) {
         if (!current_) return not_understood(line);
         if (!insert_record(line, false)) {
             // Its own message has been shown; the insertion without a record goes.
-            if (pending_insert_) {
-                if (current_ == pending_insert_) current_ = nullptr;
-                destroy_object(d_, pending_insert_);
-                pending_insert_ = nullptr;
-            }
             return false;
         }
         return true;
@@ -376,9 +421,9 @@ bool LegacyReader::object_record(const std::string& line, bool in_symbol) {
     }
     // A kind the renderer does not know would fail on every repaint.
     const bool known = kind == kKindOutline || kind == kKindInsert || kind == kKindDimension || kind == kKindText;
-    object* o = n == 7 || n == 8 ? (known ? create_object(d_, name, kind, colour, layer, value, pattern, type, 'P')
-                                          : nullptr)
-                                 : nullptr;
+    const bool readable = (n == 7 || n == 8) && known;
+    object* o = readable ? create_object(d_, name, kind, colour, layer, value, pattern, type, 'P') : nullptr;
+    if (readable && !o) throw MemoryShort{};
     if (!o) {
         print_prompt(r_, "Load Error: Bad object input line=%.79s ", line.c_str());
         if (in_symbol) r_.show_prompt("Cannot read subobject ");
@@ -386,21 +431,22 @@ bool LegacyReader::object_record(const std::string& line, bool in_symbol) {
     }
     current_ = o;
     current_owner_ = nullptr;
-    if (!in_symbol) {
-        if (kind == kKindInsert) {
-            pending_insert_ = o;
-            pending_line_ = line;
+    if (in_symbol) {
+        if (!move_object_to_symbol(d_, symbol_, o)) {
+            destroy_object(d_, o);
+            current_ = nullptr;
+            return false;
         }
-        return true;
+        current_ = symbol_->last_object;
+        current_owner_ = symbol_;
+        ++symbol_objects_;
     }
-    if (!move_object_to_symbol(d_, symbol_, o)) {
-        destroy_object(d_, o);
-        current_ = nullptr;
-        return false;
+    // An insertion is nothing without its I or R record.
+    if (kind == kKindInsert) {
+        pending_insert_ = current_;
+        pending_owner_ = current_owner_;
+        pending_line_ = line;
     }
-    current_ = symbol_->last_object;
-    current_owner_ = symbol_;
-    ++symbol_objects_;
     return true;
 }
 
@@ -423,6 +469,8 @@ bool LegacyReader::point_record(const std::string& line, object* o, bool text_po
         r_.show_prompt("Load Error: Can't add another point");
         return false;
     }
+    // An insertion's point is its insertion point, whatever the file called it.
+    if (o->kind() == kKindInsert) o->first_point()->data->set_kind(kPointInsert);
     return true;
 }
 
@@ -440,6 +488,8 @@ bool LegacyReader::insert_record(const std::string& line, bool in_symbol) {
     rec->rotation = rot;
     rec->scale_x = sx;
     rec->scale_y = sy;
+    object* target = current_;
+    block* owner = current_owner_;
     if (!in_symbol) {
         rec->definition = find_symbol_def(d_, name);
         if (!rec->definition) {
@@ -447,18 +497,37 @@ bool LegacyReader::insert_record(const std::string& line, bool in_symbol) {
             r_.show_error("Bad block reference");
             return false;
         }
-        current_->data()->set_insertion(std::move(rec));
-        if (current_ == pending_insert_) pending_insert_ = nullptr;
-        return true;
+    } else {
+        if (!symbol_ || !symbol_->last_object) return true;
+        target = symbol_->last_object;
+        owner = symbol_;
+        name = to_upper(name);
+        rec->definition = find_symbol_def(d_, name);
+        if (!rec->definition) {
+            print_prompt(r_, "Reference to sub-symbol %.79s", name.c_str());
+            rec->pending_name = name;
+        }
     }
-    if (!symbol_ || !symbol_->last_object) return true;
-    name = to_upper(name);
-    rec->definition = find_symbol_def(d_, name);
-    if (!rec->definition) {
-        print_prompt(r_, "Reference to sub-symbol %.79s", name.c_str());
-        rec->pending_name = name;
+    if (would_contain(rec->definition, owner)) {
+        // Its insertion would draw itself without end: the member is not made.
+        if (target == pending_insert_) {
+            discard_pending_insert();
+        } else {
+            if (current_ == target) {
+                current_ = nullptr;
+                current_owner_ = nullptr;
+            }
+            take_out_of_symbol(owner, target);
+            destroy_object(d_, target);
+        }
+        r_.show_error("A symbol can't contain itself!");
+        return not_understood(line);
     }
-    symbol_->last_object->data()->set_insertion(std::move(rec));
+    target->data()->set_insertion(std::move(rec));
+    if (target == pending_insert_) {
+        pending_insert_ = nullptr;
+        pending_owner_ = nullptr;
+    }
     return true;
 }
 
@@ -471,7 +540,7 @@ bool LegacyReader::text_record(const std::string& line) {
         if (n >= 2) append_prompt_text(r_, " = %.6s %f %f...", word.c_str(), angle, height);
         return false;
     }
-    if (current_->class_letter() != kClassText && !current_->change_class(kClassText)) return false;
+    if (current_->class_letter() != kClassText && !current_->change_class(kClassText)) throw MemoryShort{};
     generic_object* g = current_->data();
     g->set_text(text_part(line));
     g->set_angle(angle);
@@ -487,6 +556,7 @@ bool LegacyReader::text_record(const std::string& line) {
         print_prompt(r_, "Unable to load text \"%.40s\"", std::string(g->text()).c_str());
         // The text may be a member of the current symbol: its chain lets go of it first.
         if (current_owner_) take_out_of_symbol(current_owner_, current_);
+        if (current_ == pending_insert_) pending_insert_ = nullptr;
         destroy_object(d_, current_);
         current_ = nullptr;
         current_owner_ = nullptr;
@@ -509,7 +579,7 @@ bool LegacyReader::symbol_text_record(const std::string& line) {
         return false;
     }
     object* o = symbol_->last_object;
-    if (o->class_letter() != kClassText && !o->change_class(kClassText)) return false;
+    if (o->class_letter() != kClassText && !o->change_class(kClassText)) throw MemoryShort{};
     generic_object* g = o->data();
     g->set_text(text_part(line));
     g->set_angle(angle);
@@ -566,6 +636,36 @@ int set_view_variable(LegacyView& view, std::string_view name, int integer, doub
     return 1;
 }
 
+namespace {
+
+int read_legacy(Drawing& d, LegacyView& view, std::string text, const std::string& file);
+
+// Insertions inside definitions that name a symbol the file never defines would show
+// nothing and could not be saved: they go, each told as a bad reference. False when any went.
+bool drop_unresolved_members(Drawing& d) {
+    bool none = true;
+    for (block* b = d.first_symbol; b; b = b->next) {
+        object* o = b->first_object;
+        b->first_object = b->last_object = nullptr;
+        while (o) {
+            object* next = o->next();
+            const instance_data* rec = o->kind() == kKindInsert ? o->data()->insertion() : nullptr;
+            if (rec && !rec->definition) {
+                print_prompt(d.reporter, "Bad block reference %.79s", rec->pending_name.c_str());
+                d.reporter.show_error("Bad block reference");
+                destroy_object(d, o);
+                none = false;
+            } else {
+                b->append(o);
+            }
+            o = next;
+        }
+    }
+    return none;
+}
+
+}  // namespace
+
 int read_legacy_drawing(Drawing& d, LegacyView& view, const std::filesystem::path& file) {
     Reporter& r = d.reporter;
     const std::string name = file.string();
@@ -591,11 +691,16 @@ int read_legacy_drawing(Drawing& d, LegacyView& view, const std::filesystem::pat
     }
     print_prompt(r, "Reading file %s", name.c_str());
     MemoryCharge held(text->size());
-    const int result = read_legacy_text(d, view, std::move(*text));
-    return result;
+    return read_legacy(d, view, std::move(*text), name);
 }
 
 int read_legacy_text(Drawing& d, LegacyView& view, std::string text) {
+    return read_legacy(d, view, std::move(text), "(text)");
+}
+
+namespace {
+
+int read_legacy(Drawing& d, LegacyView& view, std::string text, const std::string& file) {
     Reporter& r = d.reporter;
     object* last_object = d.last_object;
     block* last_symbol = d.last_symbol;
@@ -608,27 +713,53 @@ int read_legacy_text(Drawing& d, LegacyView& view, std::string text) {
         while (object* o = last_object ? last_object->next() : d.first_object) destroy_object(d, o);
         while (block* b = last_symbol ? last_symbol->next : d.first_symbol) free_symbol_def(d, b);
     };
-    bool ok = false, short_of_memory = false;
+    bool ok = false, short_of_memory = false, told = false;
     try {
         ok = reader.run();
     } catch (const std::bad_alloc&) {
         short_of_memory = true;
+    } catch (const MemoryShort&) {
+        short_of_memory = told = true;
     } catch (const RunStopped&) {
         drop_read();
         r.cursor_normal();
         throw;
     }
-    fix_symbol_refs(d);
-    r.cursor_normal();
-    if (ok) return 1;
     if (short_of_memory) {
-        out_of_memory(r);
+        if (!told) out_of_memory(r);
+        drop_read();
+        r.cursor_normal();
+        return 0;
+    }
+    fix_symbol_refs(d);
+    if (!drop_unresolved_members(d)) ok = false;
+    r.cursor_normal();
+    // The definitions kept are as the symbol built-in makes them when the saved drawing
+    // is opened again, each after those it inserts.
+    auto keep_read = [&] {
+        for (block* b = last_symbol ? last_symbol->next : d.first_symbol; b; b = b->next)
+            name_symbol_members(d, b, b->get_name());
+        for (block* b : reader.overwritten) name_symbol_members(d, b, b->get_name());
+        order_symbols_by_use(d);
+    };
+    // Symbols whose insertions would draw more than anyone could wait for are not kept,
+    // whatever the user would answer.
+    const bool too_many = !symbols_within_bound(d);
+    if (ok && !too_many) {
+        keep_read();
+        return 1;
+    }
+    if (too_many) {
+        print_prompt(r, "Error -- can't read file %s: too many objects", file.c_str());
     } else if (r.ask_yes_no("File error.  Display anyway?")) {
         r.show_prompt("Warning: file only partially loaded.");
+        keep_read();
         return 0;
     }
     drop_read();
     return 0;
 }
+
+}  // namespace
 
 }  // namespace kes

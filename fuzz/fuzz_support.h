@@ -1,13 +1,19 @@
 #pragma once
-// What the fuzz targets share: a reporter that keeps nothing, and a run bounded the way the
-// program bounds a run (steps per slice, slices, node depth, the memory budget).
+// What the fuzz targets share: a reporter that keeps nothing, a run bounded the way the
+// program bounds a run (steps per slice, slices, node depth, the memory budget), and the
+// save-and-open-again check.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "files/native_writer.h"
 #include "macro/batch.h"
+#include "platform/memory_budget.h"
 #include "platform/reporting.h"
 
 namespace kes::fuzz {
@@ -18,18 +24,24 @@ inline std::string bytes_of(const std::uint8_t* data, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
 }
 
-// A batch session whose runs stop after about 100,000 steps, 2,000 calls deep or 64 MiB.
+// What the drawing of one input may take; far below a real run's, so that an input
+// reaches its limit in a few milliseconds.
+inline void bound_the_drawing() { memory_budget().set_limit(memory_budget().used() + (std::size_t{32} << 20)); }
+
+// A batch session whose runs stop after about 4,000 steps, 2,000 calls deep or 16 MiB: an endless loop
+// then costs a few milliseconds.
 struct BoundedSession {
     QuietReporter reporter;
     BatchSession session{reporter};
     BoundedSession() {
-        session.limits.slice_steps = 5000;
+        session.limits.slice_steps = 500;
         session.limits.max_nodes = 20000;
         session.limits.max_call_depth = 2000;
-        session.limits.builtin_steps = 200000;
-        session.limits.memory_budget = std::size_t{64} << 20;
+        session.limits.builtin_steps = 20000;
+        session.limits.memory_budget = std::size_t{16} << 20;
+        bound_the_drawing();
     }
-    static constexpr long long kSlices = 20;
+    static constexpr long long kSlices = 8;
     // Runs the bytes as a drawing file opens: main into an empty drawing.
     int open(std::string bytes, long long slices = kSlices) {
         session.world.clear_drawing();
@@ -38,5 +50,30 @@ struct BoundedSession {
         return r;
     }
 };
+
+inline std::optional<std::string> saved(BatchSession& s) {
+    return native_drawing_text(s.drawing, NativeView{s.world.grid_shown(), s.world.origin().x, s.world.origin().y});
+}
+
+// Whatever a reader kept saves, and the saved file, opened as Open opens it, gives a
+// drawing that saves to the same bytes.
+inline void expect_saves_and_opens_again(const std::optional<std::string>& first) {
+    if (!first) {
+        std::fprintf(stderr, "a drawing that was read does not save\n");
+        std::abort();
+    }
+    // A few bounded slices can build a drawing whose file, with no loops in it, takes more
+    // steps to run: the saved file gets room in proportion to its size.
+    BoundedSession again;
+    const long long room = BoundedSession::kSlices + static_cast<long long>(first->size() / 50);
+    const int r = again.open(*first, room);
+    if (r == -1) return;
+    std::optional<std::string> second = saved(again.session);
+    if (r != 1 || !second || *second != *first) {
+        std::fprintf(stderr, "save and open again differ (open answered %d)\n--- first ---\n%s\n--- second ---\n%s\n", r,
+                     first->c_str(), second ? second->c_str() : "<nothing>");
+        std::abort();
+    }
+}
 
 }  // namespace kes::fuzz

@@ -207,12 +207,12 @@ bool define_symbol(Drawing& d, const std::vector<object*>& objects, const std::s
         }
         for (point* p = c->first_point(); p; p = p->next) p->data->set_xy(p->x() - bx, p->y() - by);
     }
-    int i = 0;
-    for (object* c = def->first_object; c; c = c->next()) {
-        std::string member = name + "_OBJ#" + std::to_string(++i);
-        if (is_ascii_letter(member.front())) c->data()->set_name(member, d.reporter);
-        for (point* p = c->first_point(); p; p = p->next) p->data->remove_arrow();
+    // Nested insertions could draw without end: such a definition is never made.
+    if (existing ? !symbols_within_bound(d, existing, def) : !(symbol_flat_size(def) <= kMaxSymbolPoints)) {
+        free_symbol_def(d, def);
+        return false;
     }
+    name_symbol_members(d, def, name);
     if (!existing) {
         def->set_name(name, d.reporter);
         return true;

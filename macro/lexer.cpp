@@ -181,9 +181,10 @@ int Lexer::intern(const std::string& key) {
 const Token& Lexer::at_slow(std::size_t pos, const Token* keep) {
     if (ways_.empty()) {
         // One set per character of a short program; a long one shares them. (Loops mostly
-        // run compiled, so a long text is mostly read once, straight through.)
+        // run compiled, so a long text is mostly read once, straight through: a larger
+        // cache would cost more to clear for every run than it saves.)
         std::size_t sets = 256;
-        while (sets < text_.size() + 1 && sets < (std::size_t{1} << 13)) sets <<= 1;
+        while (sets < text_.size() + 1 && sets < (std::size_t{1} << 11)) sets <<= 1;
         ways_.resize(2 * sets);
         starts_.assign(2 * sets, kNoPos);
         last_.assign(sets, 0);

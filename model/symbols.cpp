@@ -1,7 +1,11 @@
 #include "model/symbols.h"
 
 #include <cmath>
+#include <limits>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "model/drawing.h"
 #include "model/object.h"
@@ -13,19 +17,67 @@ namespace kes {
 
 namespace {
 
-// Definitions nest through insertions; a crafted file could make a cycle.
-constexpr int kMaxNesting = 64;
-
-bool contains_impl(const block* def, const block* other, int depth) {
-    if (!def || !other) return false;
-    if (def == other) return true;
-    if (depth >= kMaxNesting) return false;
-    for (const object* o = def->first_object; o; o = o->next()) {
-        const instance_data* rec = o->kind() == kKindInsert ? o->data()->insertion() : nullptr;
-        if (rec && rec->definition && contains_impl(rec->definition, other, depth + 1)) return true;
-    }
-    return false;
+const block* inserted_def(const object* o) {
+    const instance_data* rec = o->kind() == kKindInsert ? o->data()->insertion() : nullptr;
+    return rec ? rec->definition : nullptr;
 }
+
+// Sizes of definitions, each worked out once: a walk over every path through nested
+// definitions would take as long as drawing them.
+class FlatSizes {
+public:
+    FlatSizes(const block* replaced, const block* replacement) : replaced_(replaced), replacement_(replacement) {}
+
+    double of(const block* root) {
+        if (!root) return 0.0;
+        if (auto it = sizes_.find(root); it != sizes_.end()) return it->second < 0.0 ? kInf : it->second;
+        struct Frame {
+            const block* def;
+            const object* next;
+            double sum;
+        };
+        std::vector<Frame> stack;
+        enter(stack, root);
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            if (!f.next) {
+                const double v = f.sum;
+                sizes_[f.def] = v;
+                stack.pop_back();
+                if (!stack.empty()) stack.back().sum += v;
+                continue;
+            }
+            const object* m = f.next;
+            f.next = m->next();
+            f.sum += 1.0 + point_count(m);
+            const block* e = inserted_def(m);
+            if (!e) continue;
+            auto it = sizes_.find(e);
+            if (it == sizes_.end()) {
+                enter(stack, e);
+            } else if (it->second >= 0.0) {
+                f.sum += it->second;
+            } else {
+                // On the walk's own path: the definition contains itself.
+                for (const Frame& g : stack) sizes_[g.def] = kInf;
+                return kInf;
+            }
+        }
+        return sizes_[root];
+    }
+
+private:
+    static constexpr double kInf = std::numeric_limits<double>::infinity();
+    template <typename Stack>
+    void enter(Stack& stack, const block* def) {
+        sizes_[def] = -1.0;  // being walked
+        stack.push_back({def, (def == replaced_ ? replacement_ : def)->first_object, 0.0});
+    }
+
+    const block* replaced_;
+    const block* replacement_;
+    std::unordered_map<const block*, double> sizes_;
+};
 
 int instantiate_member(const object* insertion, const instance_data& ins, const object* m, object* target);
 
@@ -121,7 +173,29 @@ std::string unique_symbol_name(Drawing& d) {
     return name;
 }
 
-bool symbol_contains(const block* def, const block* other) { return contains_impl(def, other, 0); }
+bool symbol_contains(const block* def, const block* other) {
+    if (!def || !other) return false;
+    // Each definition looked into once, however many paths lead to it.
+    std::unordered_set<const block*> seen{def};
+    std::vector<const block*> todo{def};
+    while (!todo.empty()) {
+        const block* b = todo.back();
+        todo.pop_back();
+        if (b == other) return true;
+        for (const object* o = b->first_object; o; o = o->next())
+            if (const block* e = inserted_def(o); e && seen.insert(e).second) todo.push_back(e);
+    }
+    return false;
+}
+
+double symbol_flat_size(const block* def) { return FlatSizes(nullptr, nullptr).of(def); }
+
+bool symbols_within_bound(const Drawing& d, const block* replaced, const block* replacement) {
+    FlatSizes sizes(replaced, replacement);
+    for (const block* b = d.first_symbol; b; b = b->next)
+        if (!(sizes.of(b) <= kMaxSymbolPoints)) return false;
+    return true;
+}
 
 bool object_refers_to(const object* obj, const block* def) {
     if (!obj || obj->kind() != kKindInsert || !obj->data()->insertion()) return false;
@@ -190,12 +264,10 @@ int make_symbol_def(Drawing& d, const std::vector<object*>& selection, std::stri
         for (object* m = mark ? mark->next() : def->first_object; m; m = m->next())
             for (point* p = m->first_point(); p; p = p->next) p->data->set_xy(p->x() - base_x, p->y() - base_y);
     }
-    int i = 0;
-    for (object* m = def->first_object; m; m = m->next()) {
-        std::string member = strprintf("%.*s_OBJ#%d", static_cast<int>(name.size()), name.data(), ++i);
-        if (is_ascii_letter(member.front())) m->data()->set_name(member, d.reporter);
-        for (point* p = m->first_point(); p; p = p->next) p->data->remove_arrow();
-    }
+    // A redefined symbol keeps its name, which may differ in case: its members are named
+    // after it, as the symbol built-in names them when a saved drawing is opened.
+    const std::string kept = existing ? existing->get_name() : std::string(name);
+    name_symbol_members(d, def, kept);
     if (existing) {
         destroy_chain(existing->first_object, existing->last_object);
         existing->first_object = def->first_object;
@@ -282,6 +354,51 @@ void fix_symbol_refs(Drawing& d) {
             rec->definition = find_symbol_def(d, rec->pending_name);
             if (rec->definition) rec->pending_name.clear();
         }
+}
+
+void order_symbols_by_use(Drawing& d) {
+    std::vector<block*> order;
+    std::unordered_set<const block*> seen;
+    // Only the drawing's own definitions: a stale pointer is never followed.
+    std::unordered_map<const block*, block*> own;
+    for (block* b = d.first_symbol; b; b = b->next) own[b] = b;
+    struct Frame {
+        block* def;
+        const object* next;
+    };
+    std::vector<Frame> stack;
+    for (block* root = d.first_symbol; root; root = root->next) {
+        if (!seen.insert(root).second) continue;
+        stack.push_back({root, root->first_object});
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            if (!f.next) {
+                order.push_back(f.def);
+                stack.pop_back();
+                continue;
+            }
+            const object* m = f.next;
+            f.next = m->next();
+            auto e = own.find(inserted_def(m));
+            if (e != own.end() && seen.insert(e->first).second) stack.push_back({e->second, e->second->first_object});
+        }
+    }
+    d.first_symbol = d.last_symbol = nullptr;
+    for (block* b : order) {
+        b->next = nullptr;
+        if (d.last_symbol) d.last_symbol->next = b;
+        else d.first_symbol = b;
+        d.last_symbol = b;
+    }
+}
+
+void name_symbol_members(Drawing& d, block* def, std::string_view name) {
+    int i = 0;
+    for (object* m = def->first_object; m; m = m->next()) {
+        std::string member = strprintf("%.*s_OBJ#%d", static_cast<int>(name.size()), name.data(), ++i);
+        if (is_ascii_letter(member.front())) m->data()->set_name(member, d.reporter);
+        for (point* p = m->first_point(); p; p = p->next) p->data->remove_arrow();
+    }
 }
 
 std::string get_symbol_library(const ProgramState& s) { return s.symbol_library; }

@@ -42,6 +42,14 @@ void delete_all_symbols(Drawing& d);
 // "Symbol%d" from the program's counter, skipping names that exist.
 std::string unique_symbol_name(Drawing& d);
 bool symbol_contains(const block* def, const block* other);
+// An insertion may draw at most this many objects and points, all nesting expanded.
+inline constexpr double kMaxSymbolPoints = 10'000'000.0;
+// The objects and points an insertion of the definition draws, every nested insertion
+// expanded (each insertion counted as well); infinity when it contains itself.
+double symbol_flat_size(const block* def);
+// True when no definition of the drawing draws more than kMaxSymbolPoints; with
+// `replaced`, as though its members were those of `replacement`.
+bool symbols_within_bound(const Drawing& d, const block* replaced = nullptr, const block* replacement = nullptr);
 bool object_refers_to(const object* obj, const block* def);
 bool symbol_def_in_use(const Drawing& d, const block* def);
 
@@ -63,6 +71,12 @@ const object* insert_first_member(const object* insertion);
 int instantiate_insert_member(const object* insertion, object* target, const object* member);
 // Resolves insertions inside definitions that name a definition read later.
 void fix_symbol_refs(Drawing& d);
+// Puts every definition after the definitions it inserts, the order otherwise kept, so
+// that a saved drawing defines each before its first use.
+void order_symbols_by_use(Drawing& d);
+// Names the members "<name>_OBJ#<n>" (when the name begins with a letter) and takes
+// their grading arrows away, as a definition built from a selection has them.
+void name_symbol_members(Drawing& d, block* def, std::string_view name);
 
 std::string get_symbol_library(const ProgramState& s);
 // Takes the file when it exists.

@@ -140,6 +140,17 @@ public:
     // stroke font; the view fills it in, headless it is a fixed 8 pixels a character.
     UiTextWidth ui_text_width = [](std::string_view t) { return 8 * static_cast<int>(t.size()); };
 
+    // Asked every few hundred symbol members while a picture is drawn: true (Esc in the
+    // window) ends that picture there. Unset, every picture is drawn whole.
+    std::function<bool()> stop_check;
+    // Counts one member; true once the picture is to end, until the next begins.
+    bool stop_requested() {
+        if (!stopped_ && stop_check && (++members_ & 255) == 0) stopped_ = stop_check();
+        return stopped_;
+    }
+    bool stopped() const { return stopped_; }
+    void start_picture() { stopped_ = false; }
+
 protected:
     // The pen colour of the colour index, with white printed black.
     ColorRef resolved_colour() const;
@@ -157,6 +168,8 @@ private:
     int style_ = 0;
     int width_ = 1;
     int colour_ = 15;
+    bool stopped_ = false;
+    unsigned members_ = 0;
 };
 
 }  // namespace kes

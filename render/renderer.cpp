@@ -22,8 +22,8 @@ namespace {
 constexpr int kNotchPart[6] = {0, 2, 5, 2, 3, 6};
 constexpr std::uint16_t kSelectedFlags = kFlagFirstSel | kFlagSecondSel | kFlagThirdSel;
 constexpr std::uint16_t kNotchDrawn = kFlagRender2;
-// Symbols inside symbols; a definition that contains itself (a damaged file) stops here.
-constexpr int kMaxInsertDepth = 16;
+// Symbols inside symbols, as deep as their extents are found.
+constexpr int kMaxInsertDepth = 32;
 
 XY along(XY p, double d, double a) { return {p.x + d * std::cos(a), p.y + d * std::sin(a)}; }
 
@@ -78,6 +78,7 @@ void draw_insertion_members_at(MyFormGraphics& dev, object* insertion, int colou
     Drawing& d = insertion->drawing();
     const std::uint16_t marks = insertion->data()->test(kSelectedFlags);
     for (const object* member = insert_first_member(insertion); member; member = member->next()) {
+        if (dev.stop_requested()) return;
         object* m = alloc_object(d, kClassOutline);
         if (!m) return;
         if (instantiate_insert_member(insertion, m, member) != 1) {

@@ -161,7 +161,12 @@ void MyDrawWindow::redraw_all() {
     screen_->to_world(view_.right, view_.top, x1, y1);
     const double min_x = std::min(x0, x1), max_x = std::max(x0, x1);
     const double min_y = std::min(y0, y1), max_y = std::max(y0, y1);
+    screen_->start_picture();
     for (object* o = drawing_.first_object; o; o = o->next()) {
+        if (screen_->stopped()) {
+            o->set_off_screen();  // the picture was ended before it came
+            continue;
+        }
         Extents e;
         bool meets = o->is_visible() && object_extents(o, e) && e.min_x <= max_x && e.max_x >= min_x &&
                      e.min_y <= max_y && e.max_y >= min_y;

@@ -396,10 +396,12 @@ bool MainController::idle() {
     return wants_idle();
 }
 
-void MainController::paint() {
+void MainController::paint(std::function<bool()> stop) {
     if (closed_) return;
     const MenuItem* pa = menu_.find("TogglePrintArea");
+    hooks_.set_paint_stop(std::move(stop));
     hooks_.paint_drawing(pa && pa->Checked, drawing_.marker_area.is_shown());
+    hooks_.set_paint_stop({});
     if (hooks_.tablet_present() && hooks_.tablet_relative() && tablet_cross_shown_) {
         // The repaint wiped the cross; the replayed move draws it again.
         tablet_cross_shown_ = false;

@@ -60,6 +60,8 @@ public:
         (void)print_area_frame;
         (void)marker_area_frame;
     }
+    // What the screen device asks while it draws a picture: true ends the picture.
+    virtual void set_paint_stop(std::function<bool()> stop) { (void)stop; }
 
     // The plotter line settings form, which lives for the whole run and owns the plot queue.
     virtual void create_plotter_form() {}
@@ -181,7 +183,8 @@ public:
     bool wants_idle() const;
 
     // The drawing area: repaint and size.
-    void paint();
+    // `stop`, when set, is asked now and then while the picture is drawn; true ends it.
+    void paint(std::function<bool()> stop = {});
     void bind_canvas(Canvas* canvas, int width, int height);
 
     // FormClose: true when the window may close. Once closed, input is ignored.

@@ -117,6 +117,10 @@ void DrawWindowHooks::paint_drawing(bool print_area_frame, bool marker_area_fram
     if (SnapType* s = w_.snap_mode()) s->redraw_marker_at_cursor();
 }
 
+void DrawWindowHooks::set_paint_stop(std::function<bool()> stop) {
+    if (MyFormGraphics* s = w_.screen()) s->stop_check = std::move(stop);
+}
+
 void DrawWindowHooks::draw_tablet_cross(XY world) {
     MyFormGraphics& dev = *w_.screen();
     bool was_xor = dev.xor_mode();

@@ -30,6 +30,7 @@ public:
     bool snap_click() override;
     void bind_canvas(Canvas* canvas, int width, int height) override;
     void paint_drawing(bool print_area_frame, bool marker_area_frame) override;
+    void set_paint_stop(std::function<bool()> stop) override;
     void draw_tablet_cross(XY world) override;
     // The tablet component, when app/ made one.
     TWinTab* tablet = nullptr;

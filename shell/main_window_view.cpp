@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <chrono>
 #include <utility>
 
 #include "shell/about_box.h"
@@ -58,6 +59,46 @@ protected:
 private:
     const QObject& idle_;
 };
+
+// Turns the event loop now and then while a picture is drawn, so that the window repaints
+// and Esc ends the picture. Other input of that time goes unheard: nothing may act on the
+// drawing while it is drawn.
+class PictureWatch : public QObject {
+public:
+    PictureWatch() { qApp->installEventFilter(this); }
+    ~PictureWatch() override { qApp->removeEventFilter(this); }
+    PictureWatch(const PictureWatch&) = delete;
+    PictureWatch& operator=(const PictureWatch&) = delete;
+
+    bool escape = false;
+    // Lets the loop turn at most every few hundredths of a second.
+    bool ask() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ < std::chrono::milliseconds(30)) return escape;
+        last_ = now;
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        return escape;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) escape = true;
+            return true;
+        case QEvent::Close:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return e->isInputEvent();
+        }
+    }
+
+private:
+    std::chrono::steady_clock::time_point last_{};  // the first question looks at once
+};
 }  // namespace
 
 DrawingAreaView::DrawingAreaView(MainController& c, QWidget* parent) : QWidget(parent), c_(c) {
@@ -70,18 +111,46 @@ DrawingAreaView::DrawingAreaView(MainController& c, QWidget* parent) : QWidget(p
 
 void DrawingAreaView::mark_dirty() {
     dirty_ = true;
+    // Drawn from the event loop rather than inside the paint event, where the loop must
+    // not turn; the paint event that follows shows it.
+    if (!render_posted_) {
+        render_posted_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                render_posted_ = false;
+                render_if_dirty();
+            },
+            Qt::QueuedConnection);
+    }
     update();
 }
 
-void DrawingAreaView::render_if_dirty() {
-    if (!dirty_) return;
+void DrawingAreaView::render_if_dirty() { render(true); }
+
+void DrawingAreaView::render(bool watched) {
+    if (!dirty_ || drawing_picture_) return;
     dirty_ = false;
     canvas_.clear(c_.background_colour());
-    c_.paint();
+    drawing_picture_ = true;
+    if (watched) {
+        PictureWatch watch;
+        c_.paint([&watch] { return watch.ask(); });
+    } else {
+        c_.paint();
+    }
+    drawing_picture_ = false;
+    if (resize_waiting_) {
+        resize_waiting_ = false;
+        canvas_.resize(width(), height(), c_.background_colour());
+        c_.bind_canvas(&canvas_, width(), height());
+        mark_dirty();
+    }
+    if (watched) update();
 }
 
 void DrawingAreaView::paintEvent(QPaintEvent*) {
-    render_if_dirty();
+    render(false);
     QPainter p(this);
     // Only a blit: what was drawn in XOR since the last repaint stays as it is.
     p.drawImage(0, 0, canvas_.image());
@@ -89,6 +158,10 @@ void DrawingAreaView::paintEvent(QPaintEvent*) {
 
 void DrawingAreaView::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    if (drawing_picture_) {
+        resize_waiting_ = true;  // the canvas is being drawn on
+        return;
+    }
     canvas_.resize(width(), height(), c_.background_colour());
     c_.bind_canvas(&canvas_, width(), height());
     mark_dirty();
@@ -324,6 +397,7 @@ void MainWindowView::idle_wanted() {
 }
 
 void MainWindowView::idle_tick() {
+    if (area_->drawing_picture()) return;  // the next tick goes on
     if (!c_.idle()) idle_.stop();
     area_->update();
 }

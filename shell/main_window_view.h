@@ -30,8 +30,11 @@ public:
     ImageCanvas& canvas() { return canvas_; }
     // The next paint renders the drawing again.
     void mark_dirty();
-    // Renders now when dirty (tests grab the window without an event loop turn).
+    // Renders now when dirty (tests grab the window without an event loop turn). A long
+    // picture lets the event loop turn now and then, and ends on Esc.
     void render_if_dirty();
+    // True while a picture is drawn: nothing else may touch the drawing then.
+    bool drawing_picture() const { return drawing_picture_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -44,6 +47,10 @@ private:
     MainController& c_;
     ImageCanvas canvas_;
     bool dirty_ = true;
+    void render(bool watched);
+    bool drawing_picture_ = false;
+    bool render_posted_ = false;
+    bool resize_waiting_ = false;  // the area changed size while a picture was drawn
 };
 
 class MainWindowView : public QMainWindow, public MainViewSink {

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "files/native_writer.h"
+#include "macro/batch.h"
 #include "model/drawing.h"
 #include "model/object.h"
 #include "model/point.h"
 #include "model/state.h"
 #include "model/symbols.h"
+#include "platform/memory_budget.h"
 #include "platform/reporting.h"
 #include "render/draw_root.h"
 #include "test_dir.h"
@@ -250,6 +254,149 @@ TEST_F(LegacyReaderTest, FailuresInsideSymbolsLeaveNothingDangling) {
     r.yes_no_answers = {true};
     EXPECT_EQ(read(kHead + "N      2\nBLOCK  S1\nSUB    80 0 0 0 0 0 A\nBLOCK  S1\nP      1 2 76\n"), 0);
     EXPECT_EQ(told()[2], "prompt: Load Error: Can't add another point");
+}
+
+// What a read keeps saves, and the saved file opens to a drawing that saves the same.
+void expect_saves_and_opens_again(const Drawing& d) {
+    if (!d.first_object && !d.first_symbol) return;  // nothing to save
+    std::optional<std::string> first = native_drawing_text(d, NativeView{});
+    ASSERT_TRUE(first);
+    RecordingReporter r;
+    BatchSession s(r);
+    ASSERT_EQ(s.run_text(*first), 1) << *first;
+    std::optional<std::string> second = native_drawing_text(s.drawing, NativeView{});
+    ASSERT_TRUE(second);
+    EXPECT_EQ(*second, *first);
+    EXPECT_TRUE(r.texts("ask").empty()) << "nothing asked while the file opens";
+}
+
+// Found by hostile files: a symbol inside itself made a saved file that loads itself
+// without end, and an insertion member without its record made every later save fail.
+TEST_F(LegacyReaderTest, SymbolMembersThatCouldNotBeSavedAreNotMade) {
+    const std::string ask = "ask: File error.  Display anyway?";
+    const std::string partial = "prompt: Warning: file only partially loaded.";
+    const std::string itself = "error: A symbol can't contain itself!";
+    const std::string load_error = "message: Warning: File load error.";
+    const std::string line = "S 80 0 0 0 0 0 l\nP 0 0 76\nP 1 0 79\n";
+    struct Case {
+        const char* what;
+        std::string file;
+        std::vector<std::string> messages;
+        const char* symbol;
+        int members;
+    } cases[] = {
+        {"A in A", kHead + "N 1\nB A\n" + line + "S 73 0 0 0 0 0 self\nP 0 0 73\nR 0 1 1 A\n#\n",
+         {itself, "prompt: Load error, couldn't understand: R 0 1 1 A", load_error, ask, partial}, "A", 1},
+        {"A in B in A, B named before it is defined",
+         kHead + "N 2\nB A\nS 73 0 0 0 0 0 tob\nP 0 0 73\nR 0 1 1 B\nB B\n" + line +
+             "S 73 0 0 0 0 0 toa\nP 0 0 73\nR 0 1 1 a\n",
+         {"prompt: Reference to sub-symbol B", itself, "prompt: Load error, couldn't understand: R 0 1 1 a", load_error,
+          ask, partial},
+         "B", 1},
+        {"an I record on a member naming its own symbol", kHead + "N 1\nB A\nS 73 0 0 0 0 0 m\nP 0 0 73\nI 0 1 1 A\n",
+         {itself, "prompt: Load error, couldn't understand: I 0 1 1 A", load_error, ask, partial}, "A", 0},
+        {"an insertion member without its R record", kHead + "N 1\nB TWO\nS 73 0 0 0 0 0 sub\nP 0 0 73\n#\n",
+         {"prompt: Load Error: Bad object input line=S 73 0 0 0 0 0 sub ", ask, partial}, "TWO", 0},
+        {"an insertion member, then a record that fails",
+         kHead + "N 1\nB TWO\n" + line + "S 73 0 0 0 0 0 sub\nP 0 0 73\nZap\n",
+         {"prompt: Load error, couldn't understand: Zap", load_error, ask, partial}, "TWO", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.clear();
+        r.yes_no_answers = {true};
+        EXPECT_EQ(read(c.file), 0);
+        EXPECT_EQ(told(), c.messages);
+        const block* def = find_symbol_def(d, c.symbol);
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(def->object_count(), c.members);
+        expect_saves_and_opens_again(d);
+    }
+}
+
+// Found by fuzzing the save of what a read keeps: each of these saved a file that did not
+// open, or opened to a drawing that saved differently.
+TEST_F(LegacyReaderTest, WhatAReadKeepsIsSavedAsItWillOpenAgain) {
+    using Check = std::function<void(LegacyReaderTest&)>;
+    const std::string line = "S 80 0 0 0 0 0 Line\nP 0 0 76\nG 0 0.5 0.5 up\nP 1 0 79\n";
+    struct Case {
+        const char* what;
+        std::string file;
+        int result;
+        Check check;
+    } cases[] = {
+        {"a symbol used before it is defined, its members named in the file",
+         kHead + "N 2\nB OUTER\nS 73 0 0 0 0 0 Ref\nP 0 0 73\nR 0.5 2 3 inner\nB INNER\n" + line, 1,
+         [](LegacyReaderTest& t) {
+             ASSERT_NE(t.d.first_symbol, nullptr);
+             EXPECT_EQ(t.d.first_symbol->get_name(), "INNER");
+             EXPECT_EQ(t.d.first_symbol->first_object->data()->get_name(), "INNER_OBJ#1");
+         }},
+        {"a reference to a symbol the file never defines", kHead + "N 1\nB OUTER\n" + line +
+             "S 73 0 0 0 0 0 Ref\nP 0 0 73\nR 0.5 2 3 nowhere\n", 0,
+         [](LegacyReaderTest& t) {
+             EXPECT_TRUE(t.r.has("prompt", "Bad block reference NOWHERE"));
+             EXPECT_EQ(find_symbol_def(t.d, "OUTER")->object_count(), 1);
+         }},
+        {"a symbol name that is no name", kHead + "N 1\nB 1st\n" + line, 0,
+         [](LegacyReaderTest& t) { EXPECT_TRUE(t.r.has("prompt", "Bad symbol description ")); }},
+        {"a NUL byte ends its line", kHead + "O 80 0 0 0 0 0 Fr" + std::string(3, '\0') + "ont\nP 1 1 76\n", 1,
+         [](LegacyReaderTest& t) { EXPECT_EQ(t.d.first_object->data()->get_name(), "Fr"); }},
+        {"an insertion point of another kind",
+         kHead + "N 1\nB INNER\n" + line + "O 73 0 0 0 0 0 Use\nP 5 5 67\nI 0 1 1 inner\n", 1,
+         [](LegacyReaderTest& t) { EXPECT_EQ(t.d.first_object->first_point()->kind(), kPointInsert); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.clear();
+        reset_layers(state);
+        r.yes_no_answers = {true};
+        EXPECT_EQ(read(c.file), c.result);
+        c.check(*this);
+        expect_saves_and_opens_again(d);
+    }
+}
+
+// Each level inserts the one below twice: a few lines that would draw 2^levels lines.
+std::string doubling_levels(int levels) {
+    std::string s = kHead + "N " + std::to_string(levels) + "\nB L0\nS 80 0 0 0 0 0 line\nP 0 0 76\nP 1 0 79\n";
+    for (int k = 1; k < levels; ++k) {
+        const std::string below = "R 0 1 1 L" + std::to_string(k - 1) + "\n";
+        s += "B L" + std::to_string(k) + "\nS 73 0 0 0 0 0 a\nP 0 0 73\n" + below + "S 73 0 0 0 0 0 b\nP 0 1 73\n" + below;
+    }
+    return s + "O 73 0 0 0 0 0 top\nP 0 0 73\nI 0 1 1 L" + std::to_string(levels - 1) + "\n#\n";
+}
+
+TEST_F(LegacyReaderTest, SymbolsThatWouldDrawPastTheBoundAreNotKept) {
+    object* mine = append_new_object(d, kClassOutline);
+    add_point(mine, 1, 1, kPointVertex);
+    r.yes_no_answers = {true};
+    EXPECT_EQ(read(doubling_levels(30), "levels.txt"), 0);
+    const std::vector<std::string> refused = {"prompt: Error -- can't read file " + (dir.path / "levels.txt").string() +
+                                              ": too many objects"};
+    EXPECT_EQ(told(), refused);
+    EXPECT_EQ(d.first_symbol, nullptr);
+    EXPECT_EQ(d.first_object, mine);
+    EXPECT_EQ(d.last_object, mine);
+    // Twenty levels draw about four million objects and points: within the bound.
+    EXPECT_EQ(read(doubling_levels(20)), 1);
+    EXPECT_EQ(d.object_count(), 2);
+}
+
+// Past the budget the read stops at once: one "Out of memory", no question, nothing kept.
+TEST_F(LegacyReaderTest, AnObjectPastTheBudgetEndsTheRead) {
+    std::string objects = kHead;
+    for (int i = 0; i < 100000; ++i) objects += "O 80 0 0 0 0 0 o\n";
+    object* mine = append_new_object(d, kClassOutline);
+    add_point(mine, 1, 1, kPointVertex);
+    const std::size_t limit = memory_budget().limit();
+    memory_budget().set_limit(memory_budget().used() + objects.size() + (1 << 20));
+    const int result = read(objects);
+    memory_budget().set_limit(limit);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(told(), std::vector<std::string>{"error: Out of memory"});
+    EXPECT_EQ(d.first_object, mine);
+    EXPECT_EQ(d.last_object, mine);
 }
 
 TEST_F(LegacyReaderTest, NoToDisplayAnywayLeavesTheDrawingAsBefore) {

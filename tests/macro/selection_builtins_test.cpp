@@ -158,6 +158,47 @@ TEST(SelectionTest, SymbolNamesItsMembersAndAsksBeforeRedefining) {
     EXPECT_EQ(def->first_object->data()->get_name(), "BTN_OBJ#1");
 }
 
+// L0 is a line (or two); every level above inserts the one below twice.
+std::string doubling_symbols(int levels, int lines_in_l0) {
+    std::string s = "s = newselection(\"OBJECT\");\n";
+    for (int i = 0; i < lines_in_l0; ++i)
+        s += "o = newobject(\"POLY\"); p = addpoint(0, 0, \"LINE\"); p = addpoint(1, 0, \"OPEN\"); select(s, o);\n";
+    s += "symbol(s, \"L0\", 0, 0); erase(s); deselect(s);\n";
+    for (int k = 1; k < levels; ++k) {
+        const std::string below = "\"L" + std::to_string(k - 1) + "\"";
+        s += "s = newselection(\"OBJECT\"); o = newobject(\"SYMBOL\", " + below +
+             ", 0, 1, 1); p = addpoint(0, 0, \"LINE\"); select(s, o);\n"
+             "o = newobject(\"SYMBOL\", " + below + ", 0, 1, 1); p = addpoint(0, 1, \"LINE\"); select(s, o);\n"
+             "symbol(s, \"L" + std::to_string(k) + "\", 0, 0); erase(s); deselect(s);\n";
+    }
+    return s;
+}
+
+TEST(SelectionTest, ASymbolThatWouldDrawPastTheBoundStopsTheRun) {
+    struct Case {
+        const char* what;
+        std::string program;
+        const char* refused;
+    } cases[] = {
+        {"a new level", doubling_symbols(22, 1), "L21"},
+        {"a redefinition under the top level", doubling_symbols(21, 1) + doubling_symbols(1, 2), "L0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawingFixture f;
+        EXPECT_EQ(f.run(c.program), -2);
+        EXPECT_EQ(f.error(), "not enough memory to run this macro");
+        const block* refused = find_symbol_def(f.drawing, c.refused);
+        if (std::string(c.refused) == "L0") {
+            ASSERT_NE(refused, nullptr);
+            EXPECT_EQ(refused->object_count(), 1) << "kept as it was";
+        } else {
+            EXPECT_EQ(refused, nullptr);
+        }
+        EXPECT_NE(find_symbol_def(f.drawing, "L20"), nullptr);
+    }
+}
+
 TEST(SelectionTest, SymbolMembersKeepSelectionOrderAndBasePoint) {
     DrawingFixture f;
     ASSERT_EQ(f.run("o = newobject(\"POLY\"); p = addpoint(2, 3, \"LINE\"); addarrow(p, o, 1, 1, \"\");\n"

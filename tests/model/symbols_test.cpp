@@ -173,7 +173,8 @@ TEST_F(SymbolsTest, RedefiningKeepsPlaceAndRefusesItself) {
     EXPECT_EQ(drawing.last_symbol, after);
     EXPECT_EQ(first->name(), "Button");
     ASSERT_EQ(first->object_count(), 1);
-    EXPECT_EQ(first->first_object->data()->name(), "button_OBJ#1");
+    // Named after the name it keeps, as the saved drawing's symbol call names them again.
+    EXPECT_EQ(first->first_object->data()->name(), "Button_OBJ#1");
     // Insertions of it show the new contents.
     XY p = placed(own, 0, 1);
     EXPECT_EQ(p.x, 5);

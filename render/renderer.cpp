@@ -423,13 +423,16 @@ int marker_colour(const static_point& d) {
 // no marker colour is of its hue.
 constexpr int kSecondHighlightColour = 14;
 
-// The picked segments in the marker colour, unless the object is drawn in that colour's
-// hue (a red piece under the red highlight), where the highlight could not be seen.
-// Palette entries i and i + 8 are the dark and the light of one hue.
+// The picked segments in the marker colour, unless the object is drawn in the hue the
+// highlight shows in (a red piece under the red highlight), where it could not be seen.
+// On the white background the XOR highlight shows as its complement: light red as light
+// cyan, the light colours c and 23 - c being each other's complement. Palette entries i
+// and i + 8 are the dark and the light of one hue.
 int highlight_colour(const object* obj, const static_point& d) {
     const int mc = marker_colour(d);
+    const int shown = obj->drawing().state.settings.background_color != 0 ? 23 - (mc | 8) : mc;
     const int own = resolve_object_colour(obj, -2);
-    const bool same_hue = own >= 0 && own < 16 && (own & 7) == (mc & 7);
+    const bool same_hue = own >= 0 && own < 16 && (own & 7) == (shown & 7);
     return same_hue ? kSecondHighlightColour : mc;
 }
 }  // namespace

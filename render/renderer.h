@@ -30,8 +30,8 @@ void draw_polygon_object(MyFormGraphics& dev, object* obj, point* from, int colo
 // of a single-vertex redraw. Names and arrows are drawn in XOR when `xor_draw` is set.
 void draw_vertex(point* p, MyFormGraphics& dev, object* obj, int mode, bool xor_draw);
 // The picked segment from `from` to the next vertex as it is shown highlighted: XOR, two
-// pixels wide, in the vertex's marker colour (yellow on an object of that colour's hue),
-// so drawing it again takes it away.
+// pixels wide, in the vertex's marker colour (yellow on an object of the hue it shows in
+// over the background), so drawing it again takes it away.
 void draw_segment_highlight(MyFormGraphics& dev, object* obj, point* from);
 void draw_text_object(MyFormGraphics& dev, const object* obj, int mode);
 void draw_insertion_members(MyFormGraphics& dev, object* insertion, int colour, bool xor_flag, bool skip_text,

@@ -236,14 +236,19 @@ TEST_F(RendererTest, SelectedObjectsDrawInXorWithTheSelectedPen) {
     EXPECT_EQ(rr.lines()[0].pen.width, 2);
 }
 
+// On the white background the XOR highlight shows as its complement (light red as light
+// cyan), so there it is an object of the complement's hue that needs yellow.
 TEST_F(RendererTest, APickedSegmentShowsInYellowOnAnObjectOfItsOwnHue) {
     struct Case {
         int colour;
         unsigned set;  // 0 pick one (light red), 1 pick two (light green)
         int highlight;
+        bool white = false;
     };
-    const Case cases[] = {{15, 0, 12}, {4, 0, 14}, {12, 0, 14}, {2, 1, 14}, {4, 1, 10}};
+    const Case cases[] = {{15, 0, 12},       {4, 0, 14},        {12, 0, 14},      {2, 1, 14},      {4, 1, 10},
+                          {11, 0, 14, true}, {3, 0, 14, true},  {4, 0, 12, true}, {13, 1, 14, true}, {2, 1, 10, true}};
     for (const Case& c : cases) {
+        rr.root.state.settings.background_color = c.white ? 1 : 0;
         object* o = square();
         o->data()->set_colour(c.colour);
         point* p = o->first_point();

@@ -184,6 +184,24 @@ TEST_F(ViewWindow, APickedSegmentOfARedPieceIsHighlightedInYellow) {
     EXPECT_EQ(red, 0);
 }
 
+// On the white background the red highlight shows, in XOR, as light cyan.
+TEST_F(ViewWindow, APickedSegmentOfALightCyanPieceOnTheWhiteBackgroundStandsOut) {
+    state().settings.background_color = 1;
+    window->drawing_area()->mark_dirty();
+    const ColorRef piece = palette_colour(11);
+    outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}})->data()->set_colour(11);
+    ASSERT_EQ(near({5, 0}, piece), 5) << "the piece is painted light cyan";
+    int same = -1;
+    asking.on_ask = [&] { same = near({5, 0}, piece); };
+    asking.yes_no_answers = {true};
+    type_line("Dist");
+    click(at(0, 0));
+    key(Qt::Key_Escape);
+    click(at(10, 0));
+    key(Qt::Key_Escape);
+    EXPECT_EQ(same, 0) << "no pixel of the highlight in the piece's own colour";
+}
+
 std::vector<std::string> qt_warnings;
 
 TEST_F(ViewWindow, AnErrorBoxRaisedByTheDrawingsOwnPaintLeavesThePaintAlone) {

@@ -61,7 +61,10 @@ bool moved(const bench::CommandProgram& p, double dx) {
     return first && std::fabs(first->first_point()->x() - dx) < 1e-9;
 }
 
-void BM_MovePickedOutlines(benchmark::State& st) {
+// Times one command over n picked outlines, each round on a fresh drawing: its start and
+// `input`, not the building of the drawing. `done` says whether it did its work.
+template <class Input, class Done>
+void time_picked_command(benchmark::State& st, const char* name, Input input, Done done, const char* failed) {
     const int n = static_cast<int>(st.range(0));
     for (auto _ : st) {
         st.PauseTiming();
@@ -70,19 +73,28 @@ void BM_MovePickedOutlines(benchmark::State& st) {
         {
             QueuedPick pick(*p);
             st.ResumeTiming();
-            start_command(p->ctx, *p->ctx.registry.find("MOVE"));
-            click(p->ctx, 0, 0);
-            click(p->ctx, 3, 0);
+            start_command(p->ctx, *p->ctx.registry.find(name));
+            input(*p);
             st.PauseTiming();
         }
-        if (current_command(p->ctx) || !moved(*p, 3)) {
-            st.SkipWithError("Move did not move the outlines");
+        if (current_command(p->ctx) || !done(*p, n)) {
+            st.SkipWithError(failed);
             break;
         }
         p.reset();
         st.ResumeTiming();
     }
     st.SetComplexityN(n);
+}
+
+void BM_MovePickedOutlines(benchmark::State& st) {
+    time_picked_command(
+        st, "MOVE",
+        [](bench::CommandProgram& p) {
+            click(p.ctx, 0, 0);
+            click(p.ctx, 3, 0);
+        },
+        [](const bench::CommandProgram& p, int) { return moved(p, 3); }, "Move did not move the outlines");
 }
 BENCHMARK(BM_MovePickedOutlines)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond)->Complexity();
 
@@ -107,30 +119,19 @@ void BM_MoveSelectionStep(benchmark::State& st) {
 BENCHMARK(BM_MoveSelectionStep)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 void BM_RotatePickedOutlines(benchmark::State& st) {
-    const int n = static_cast<int>(st.range(0));
-    for (auto _ : st) {
-        st.PauseTiming();
-        auto p = std::make_unique<bench::CommandProgram>();
-        triangles(*p, n);
-        {
-            QueuedPick pick(*p);
-            st.ResumeTiming();
-            start_command(p->ctx, *p->ctx.registry.find("ROTATE"));
-            click(p->ctx, 0, 0);
-            typed(p->ctx, "90");
-            st.PauseTiming();
-        }
-        // A quarter turn about the origin takes (x, y) to (-y, x).
-        const point* q = p->drawing.last_object->first_point();
-        const double y = 2.0 * ((n - 1) / 256);
-        if (current_command(p->ctx) || std::fabs(q->x() + y) > 1e-9) {
-            st.SkipWithError("Rotate did not turn the outlines");
-            break;
-        }
-        p.reset();
-        st.ResumeTiming();
-    }
-    st.SetComplexityN(n);
+    time_picked_command(
+        st, "ROTATE",
+        [](bench::CommandProgram& p) {
+            click(p.ctx, 0, 0);
+            typed(p.ctx, "90");
+        },
+        [](const bench::CommandProgram& p, int n) {
+            // A quarter turn about the origin takes (x, y) to (-y, x).
+            const point* q = p.drawing.last_object->first_point();
+            const double y = 2.0 * ((n - 1) / 256);
+            return std::fabs(q->x() + y) <= 1e-9;
+        },
+        "Rotate did not turn the outlines");
 }
 BENCHMARK(BM_RotatePickedOutlines)->Arg(16000)->Unit(benchmark::kMillisecond);
 

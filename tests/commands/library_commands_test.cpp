@@ -17,6 +17,7 @@
 #include "model/symbols.h"
 #include "platform/memory_budget.h"
 #include "test_dir.h"
+#include "tests/support/placed_symbol.h"
 
 namespace kes::testing {
 namespace {
@@ -217,18 +218,7 @@ struct RollbackFixture : LibraryFixture {
         add_to_group(c, g, false);
         a->set_link(c);
         state.global.layers[1].set_name("Front");
-        block* def = new_symbol_def(d);
-        def->set_name("Button", drv.reporter);
-        object* m = alloc_object(d, kClassOutline);
-        add_point(m, 0, 0, kPointVertex);
-        add_point(m, 1, 1, kPointOpen);
-        def->append(m);
-        object* ins = append_new_object(d, kClassOutline);
-        ins->data()->set_kind(kKindInsert);
-        auto rec = std::make_unique<instance_data>();
-        rec->definition = def;
-        ins->data()->set_insertion(std::move(rec));
-        add_point(ins, 30, 0, kPointInsert);
+        place_button(d, drv.reporter, {30, 0});
     }
     std::string saved() { return native_drawing_text(CommandFixture::drawing, NativeView{}).value_or("none"); }
     void use_library(const std::string& body) {

@@ -3,7 +3,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPrinter>
@@ -58,6 +57,23 @@ struct PrintQtTest : ::testing::Test, OutputRoot {
         o->data()->set_fill_pattern(1);
         return o;
     }
+    // Every page of the form into out.pdf.
+    void print_all(TPrintForm& form) {
+        QtPrinterDocument doc(pdf, root.view, &root.fonts);
+        PrintThread job(form, doc);
+        ASSERT_TRUE(job.start());
+        while (job.step()) {
+        }
+        EXPECT_EQ(job.finish(), 1);
+    }
+    // Page `page` (from 1) of out.pdf as pdftoppm draws it at `dpi`; null when it can't.
+    QImage page_image(int page, int dpi) {
+        const std::string n = std::to_string(page), stem = (dir.path / ("page" + n)).string();
+        const std::string cmd = "pdftoppm -r " + std::to_string(dpi) + " -f " + n + " -l " + n + " -singlefile -png " +
+                                (dir.path / "out.pdf").string() + " " + stem;
+        if (std::system(cmd.c_str()) != 0) return {};
+        return QImage(QString::fromStdString(stem + ".png"));
+    }
     int pdf_pages() {
         const std::string cmd = "pdfinfo " + (dir.path / "out.pdf").string() + " > " + (dir.path / "info").string();
         if (std::system(cmd.c_str()) != 0) return -1;
@@ -99,9 +115,7 @@ TEST_F(PrintQtTest, SixPagesRowByRowAndCancelAfterThree) {
     EXPECT_EQ(form.current_row, 0);
 
     // Page 1 holds the square where the tiling puts it.
-    const std::string png = (dir.path / "p").string();
-    ASSERT_EQ(std::system(("pdftoppm -r 50 -f 1 -l 1 -png " + (dir.path / "out.pdf").string() + " " + png).c_str()), 0);
-    QImage page(QString::fromStdString(png + "-1.png"));
+    QImage page = page_image(1, 50);
     ASSERT_FALSE(page.isNull());
     const QRectF margins = pdf.pageLayout().paintRect(QPageLayout::Inch);
     auto pixel = [&](double x, double y) {
@@ -111,8 +125,7 @@ TEST_F(PrintQtTest, SixPagesRowByRowAndCancelAfterThree) {
     EXPECT_TRUE(dark(pixel(o.x + 1.5, o.y + 1.5))) << "inside the square";
     EXPECT_FALSE(dark(pixel(o.x + 3.0, o.y + 1.5))) << "beside it";
     EXPECT_FALSE(dark(pixel(o.x + 2.5, o.y + 1.5))) << "the square of page 4 is not on page 1";
-    ASSERT_EQ(std::system(("pdftoppm -r 50 -f 4 -l 4 -png " + (dir.path / "out.pdf").string() + " " + png).c_str()), 0);
-    QImage page4(QString::fromStdString(png + "-4.png"));
+    QImage page4 = page_image(4, 50);
     ASSERT_FALSE(page4.isNull());
     auto pixel4 = [&](double x, double y) {
         return page4.pixel(static_cast<int>((margins.left() + x - o.x) * 50),
@@ -152,17 +165,8 @@ TEST_F(PrintQtTest, NothingIsPrintedInThePageMargins) {
     form.FormShow();
     ASSERT_EQ(form.columns, 2);
     root.output.preview_zoom = 1.0;
-    {
-        QtPrinterDocument doc(pdf, root.view, &root.fonts);
-        PrintThread job(form, doc);
-        ASSERT_TRUE(job.start());
-        while (job.step()) {
-        }
-        EXPECT_EQ(job.finish(), 1);
-    }
-    const std::string png = (dir.path / "m").string();
-    ASSERT_EQ(std::system(("pdftoppm -r 50 -f 1 -l 1 -png " + (dir.path / "out.pdf").string() + " " + png).c_str()), 0);
-    QImage page(QString::fromStdString(png + "-1.png"));
+    print_all(form);
+    QImage page = page_image(1, 50);
     ASSERT_FALSE(page.isNull());
     const int row = static_cast<int>((margins.top() + o.y + ph - (o.y + ph - 1.5)) * 50);
     EXPECT_TRUE(dark(page.pixel(static_cast<int>((margins.left() + pw - 0.25) * 50), row))) << "the square's part";
@@ -190,22 +194,11 @@ TEST_F(PrintQtTest, AFarSymbolIsPrintedOnItsPage) {
         }
     ASSERT_GT(page, 0) << "no page holds the symbol";
     root.output.preview_zoom = 1.0;
-    {
-        QtPrinterDocument doc(pdf, root.view, &root.fonts);
-        PrintThread job(form, doc);
-        ASSERT_TRUE(job.start());
-        while (job.step()) {
-        }
-        EXPECT_EQ(job.finish(), 1);
-    }
+    print_all(form);
     form.FormHide();
     EXPECT_EQ(pdf_pages(), form.rows * form.columns);
-    const std::string png = (dir.path / "s").string(), n = std::to_string(page);
-    ASSERT_EQ(std::system(("pdftoppm -r 50 -f " + n + " -l " + n + " -png " + (dir.path / "out.pdf").string() + " " + png).c_str()), 0);
-    QString name = QString::fromStdString(png + "-" + n + ".png");
-    if (!QFile::exists(name)) name = QString::fromStdString(png + "-" + std::string(2 - std::min<size_t>(2, n.size()), '0') + n + ".png");
-    QImage img(name);
-    ASSERT_FALSE(img.isNull()) << name.toStdString();
+    QImage img = page_image(page, 50);
+    ASSERT_FALSE(img.isNull()) << "page " << page;
     auto pixel = [&](double x, double y) {
         return img.pixel(static_cast<int>((margins.left() + x - corner.x) * 50),
                          static_cast<int>((margins.top() + corner.y + ph - y) * 50));
@@ -235,19 +228,10 @@ TEST_F(PrintQtTest, EveryLetterOfATextIsOnThePage) {
     ASSERT_EQ(form.rows * form.columns, 1);
     const XY o = form.tile_corner(0, 0);
     root.output.preview_zoom = 1.0;
-    {
-        QtPrinterDocument doc(pdf, root.view, &root.fonts);
-        PrintThread job(form, doc);
-        ASSERT_TRUE(job.start());
-        while (job.step()) {
-        }
-        EXPECT_EQ(job.finish(), 1);
-    }
+    print_all(form);
     form.FormHide();
     constexpr int kDpi = 150;
-    const std::string png = (dir.path / "t").string();
-    ASSERT_EQ(std::system(("pdftoppm -r 150 -png " + (dir.path / "out.pdf").string() + " " + png).c_str()), 0);
-    QImage img(QString::fromStdString(png + "-1.png"));
+    QImage img = page_image(1, kDpi);
     ASSERT_FALSE(img.isNull());
     const int top = static_cast<int>((margins.top() + o.y + ph - kY - 1.5 * kHeight) * kDpi);
     const int bottom = static_cast<int>((margins.top() + o.y + ph - kY + 0.5 * kHeight) * kDpi);
@@ -293,20 +277,11 @@ TEST_F(PrintQtTest, AGradingArrowAcrossASeamShowsOnBothPages) {
     form.FormShow();
     ASSERT_EQ(form.columns, 2);
     root.output.preview_zoom = 1.0;
-    {
-        QtPrinterDocument doc(pdf, root.view, &root.fonts);
-        PrintThread job(form, doc);
-        ASSERT_TRUE(job.start());
-        while (job.step()) {
-        }
-        EXPECT_EQ(job.finish(), 1);
-    }
+    print_all(form);
     form.FormHide();
     constexpr int kDpi = 100;
-    const std::string png = (dir.path / "a").string();
-    ASSERT_EQ(std::system(("pdftoppm -r 100 -png " + (dir.path / "out.pdf").string() + " " + png).c_str()), 0);
     for (int page : {1, 2}) {
-        QImage img(QString::fromStdString(png + "-" + std::to_string(page) + ".png"));
+        QImage img = page_image(page, kDpi);
         ASSERT_FALSE(img.isNull()) << page;
         const double corner_x = o.x + pw * (page - 1);
         const int row = static_cast<int>((margins.top() + o.y + ph - y) * kDpi);

@@ -11,6 +11,7 @@
 #include "model/point.h"
 #include "model/symbols.h"
 #include "platform/memory_budget.h"
+#include "tests/support/placed_symbol.h"
 #include "tests/wiring/program_window.h"
 
 namespace kes {
@@ -26,18 +27,7 @@ struct LibraryWindow : ProgramWindow {
         object* o = append_new_object(d, kClassOutline);
         for (XY c : {XY{0, 0}, XY{4, 0}, XY{4, 3}}) add_point(o, c.x, c.y, kPointVertex);
         state().global.layers[1].set_name("Front");
-        block* def = new_symbol_def(d);
-        def->set_name("Button", dialogs);
-        object* m = alloc_object(d, kClassOutline);
-        add_point(m, 0, 0, kPointVertex);
-        add_point(m, 1, 1, kPointOpen);
-        def->append(m);
-        object* ins = append_new_object(d, kClassOutline);
-        ins->data()->set_kind(kKindInsert);
-        auto rec = std::make_unique<instance_data>();
-        rec->definition = def;
-        ins->data()->set_insertion(std::move(rec));
-        add_point(ins, 8, 0, kPointInsert);
+        testing::place_button(d, dialogs, {8, 0});
         file = dir.path / "piece.kes";
         state().global.file_name = file.string();
     }

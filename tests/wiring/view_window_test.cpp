@@ -40,6 +40,14 @@ struct ViewWindow : ProgramWindow {
         middle = world(450, 300);
     }
     XY at(double x, double y) const { return {middle.x + x, middle.y + y}; }
+    // Dist's pick of the run from `from` to `to`, each point ended with Esc.
+    void pick_run_with_dist(XY from, XY to) {
+        type_line("Dist");
+        click(at(from.x, from.y));
+        key(Qt::Key_Escape);
+        click(at(to.x, to.y));
+        key(Qt::Key_Escape);
+    }
 
     // The drawing area as painted now.
     const ImageCanvas& area() {
@@ -117,11 +125,7 @@ TEST_F(ViewWindow, APickedSegmentIsDrawnHighlightedAndPutBackWhenRefused) {
         seen.push_back(s);
     };
     asking.yes_no_answers = {false, true};
-    type_line("Dist");
-    click(at(0, 0));
-    key(Qt::Key_Escape);
-    click(at(10, 10));
-    key(Qt::Key_Escape);
+    pick_run_with_dist({0, 0}, {10, 10});
     ASSERT_EQ(seen.size(), 2u);
     // Two pixels wide over five: ten or more of each segment's.
     EXPECT_GE(seen[0].forward, 20) << "the picked run is highlighted";
@@ -175,11 +179,7 @@ TEST_F(ViewWindow, APickedSegmentOfARedPieceIsHighlightedInYellow) {
         yellow = near({5, 0}, palette_colour(14));
     };
     asking.yes_no_answers = {true};
-    type_line("Dist");
-    click(at(0, 0));
-    key(Qt::Key_Escape);
-    click(at(10, 0));
-    key(Qt::Key_Escape);
+    pick_run_with_dist({0, 0}, {10, 0});
     EXPECT_GE(yellow, 10) << "two pixels wide over five";
     EXPECT_EQ(red, 0);
 }
@@ -194,11 +194,7 @@ TEST_F(ViewWindow, APickedSegmentOfALightCyanPieceOnTheWhiteBackgroundStandsOut)
     int same = -1;
     asking.on_ask = [&] { same = near({5, 0}, piece); };
     asking.yes_no_answers = {true};
-    type_line("Dist");
-    click(at(0, 0));
-    key(Qt::Key_Escape);
-    click(at(10, 0));
-    key(Qt::Key_Escape);
+    pick_run_with_dist({0, 0}, {10, 0});
     EXPECT_EQ(same, 0) << "no pixel of the highlight in the piece's own colour";
 }
 

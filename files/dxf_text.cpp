@@ -199,7 +199,8 @@ std::string dxf_decode_text(std::string_view raw, DxfEncoding enc, bool cut) {
                     i += 7;
                 }
             }
-            // A lone surrogate is no character.
+            // A NUL ends the text, as it ends a value; a lone surrogate is no character.
+            if (c == 0) break;
             put_utf8(out, c >= 0xD800 && c < 0xE000 ? char32_t{0xFFFD} : c);
             continue;
         }

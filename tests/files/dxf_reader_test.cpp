@@ -230,6 +230,7 @@ TEST_F(DxfReaderTest, TextsDecodedByTheCodePage) {
         {"ANSI_1252 with an escape", "9 $DWGCODEPAGE 3 ANSI_1252", "\x80~\\U+03A9", "\xE2\x82\xAC \xCE\xA9"},
         {"UTF-8 from AC1021 on", "9 $ACADVER 1 AC1027 9 $DWGCODEPAGE 3 ANSI_1252", utf8, utf8},
         {"a NUL ends the value", "", std::string("A\0B", 3), "A"},
+        {"an escaped NUL ends the text", "", "A\\U+0000B", "A"},
         {"no code page, Windows-1252 in the last byte", "", "Piqu\xE9", "Piqu\xC3\xA9"},
         {"no code page, Windows-1252 inside", "", "Piqu\xE9~coton", "Piqu\xC3\xA9 coton"},
         {"UTF-8 cut at 80 bytes inside its last letter", "", std::string(79, 'a') + "\xC3\xA9", std::string(79, 'a')},

@@ -484,6 +484,12 @@ TEST_F(DxfReaderTest, BlocksThatInsertBlocksEndAsTheFileDefinesThem) {
                     "0 ENDBLK 0 BLOCK 2 X 10 0 20 0 0 INSERT 2 N 10 0 20 0 0 ENDBLK 0 BLOCK 2 N 10 0 20 0 0 POINT 10 2 "
                     "20 2 0 ENDBLK 0 BLOCK 2 Y 10 0 20 0 0 INSERT 2 N 10 0 20 0 0 INSERT 2 X 10 0 20 5 0 ENDBLK" + e),
          "N: (2,2)L\nZ: (12,2)L\nX: (1,1)L\nY: (2,2)L | (1,6)L\n"},
+        {"a block read again while the name it inserts holds another block of that name",
+         groups(b + "0 BLOCK 2 A 10 0 20 0 0 POINT 10 1 20 1 0 ENDBLK 0 BLOCK 2 P 10 0 20 0 0 INSERT 2 Q 10 0 20 0 "
+                    "0 INSERT 2 A 10 0 20 0 0 ENDBLK 0 BLOCK 2 A 10 0 20 0 0 POINT 10 2 20 2 0 ENDBLK "
+                    "0 BLOCK 2 Q 10 0 20 0 0 POINT 10 5 20 5 0 ENDBLK 0 BLOCK 2 P 10 0 20 0 0 INSERT 2 A 10 0 20 0 "
+                    "0 ENDBLK" + e),
+         "A: (2,2)L\nQ: (5,5)L\nP: (2,2)L\n"},
         {"a block inserting itself", groups(b + "0 BLOCK 2 A 10 0 20 0 0 INSERT 2 A 10 1 20 0 0 POINT 10 0 20 0 0 ENDBLK "
                                                 "0 ENDSEC 0 SECTION 2 ENTITIES 0 INSERT 2 A 10 0 20 0" + e),
          "A: (0,0)L\n(0,0)I A\n"},

@@ -204,12 +204,18 @@ private:
     // the one its LAYER table entry is to name; no match is layer 0.
     void take_layer(object* o) {
         if (!x_.has_layer) return;
-        int l = find_layer(d_.state, x_.layer);
+        int l = find_kept_layer(x_.layer);
         if (l < 0 && !x_.layer_plan.empty()) {
             for (const auto& [index, name] : x_.layer_plan)
                 if (iequals(name, x_.layer)) l = index;
         }
         o->data()->set_layer(l < 0 ? 0 : l);
+    }
+    // A layer keeps the start of a long name: the drawing's layers are looked up by that.
+    int find_kept_layer(std::string_view name) const {
+        layer_record kept;
+        kept.set_name(name);
+        return find_layer(d_.state, kept.name);
     }
     void invalid_arc() { print_prompt(r_, "Error on or near line %ld: invalid arc", x_.line); }
     // A read stops at the first allocation that fails.
@@ -304,7 +310,7 @@ void EntityReader::plan_layers() {
         const std::string& own = layers[static_cast<std::size_t>(i)].name;
         free[static_cast<std::size_t>(i)] = own == "Layer" + std::to_string(i);
         for (const std::string& t : x_.layer_table)
-            if (iequals(t, own)) free[static_cast<std::size_t>(i)] = false;
+            if (iequals(t, own) || find_kept_layer(t) == i) free[static_cast<std::size_t>(i)] = false;
     }
     for (const object* o = d_.first_object; o; o = o->next()) {
         const int l = o->data()->layer();
@@ -313,7 +319,7 @@ void EntityReader::plan_layers() {
     const std::size_t entries = std::min<std::size_t>(x_.layer_table.size(), kLayerCount);
     for (std::size_t n = 0; n < entries; ++n) {
         const std::string& name = x_.layer_table[n];
-        if (name.empty() || find_layer(d_.state, name) >= 0) continue;
+        if (name.empty() || find_kept_layer(name) >= 0) continue;
         bool planned = false;
         for (const auto& p : x_.layer_plan) planned = planned || iequals(p.second, name);
         if (planned) continue;

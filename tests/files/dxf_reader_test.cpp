@@ -316,6 +316,23 @@ TEST_F(DxfReaderTest, LayerNamesFromTheLayerTable) {
     }
 }
 
+// A layer keeps the first 15 bytes of a name: the same file merged again finds its layers
+// by what they kept and names no more of them.
+TEST_F(DxfReaderTest, LongLayerNamesFoundAgainByWhatTheLayerKept) {
+    const std::string text = groups(
+        "0 SECTION 2 TABLES 0 TABLE 2 LAYER 0 LAYER 2 FrontPieceOuterLine 70 0 0 LAYER 2 FrontPieceOuterSeam 70 0 "
+        "0 ENDTAB 0 ENDSEC 0 SECTION 2 ENTITIES 0 POINT 8 FrontPieceOuterLine 10 0 20 0 "
+        "0 POINT 8 FrontPieceOuterSeam 10 0 20 0 0 ENDSEC 0 EOF");
+    ASSERT_TRUE(read_dxf_drawing(d, file(text)));
+    ASSERT_TRUE(read_dxf_drawing(d, file(text)));
+    std::vector<int> layers;
+    for (const object* o = d.first_object; o; o = o->next()) layers.push_back(o->data()->layer());
+    EXPECT_EQ(layers, (std::vector<int>{0, 1, 0, 0}));
+    EXPECT_EQ(state.global.layers[0].name, "FrontPieceOuter");
+    EXPECT_EQ(state.global.layers[1].name, "FrontPieceOuter");
+    EXPECT_EQ(state.global.layers[2].name, "Layer2");
+}
+
 TEST_F(DxfReaderTest, BlocksInsertsAndPasses) {
     // OUTER inserts INNER, which comes later in the file; 41 then 42 leaves the scale 3.
     const std::string text = groups(

@@ -204,12 +204,18 @@ private:
     // the one its LAYER table entry is to name; no match is layer 0.
     void take_layer(object* o) {
         if (!x_.has_layer) return;
-        int l = find_layer(d_.state, x_.layer);
+        int l = find_kept_layer(x_.layer);
         if (l < 0 && !x_.layer_plan.empty()) {
             for (const auto& [index, name] : x_.layer_plan)
                 if (iequals(name, x_.layer)) l = index;
         }
         o->data()->set_layer(l < 0 ? 0 : l);
+    }
+    // A layer keeps the start of a long name: the drawing's layers are looked up by that.
+    int find_kept_layer(std::string_view name) const {
+        layer_record kept;
+        kept.set_name(name);
+        return find_layer(d_.state, kept.name);
     }
     void invalid_arc() { print_prompt(r_, "Error on or near line %ld: invalid arc", x_.line); }
     // A read stops at the first allocation that fails.
@@ -304,7 +310,7 @@ void EntityReader::plan_layers() {
         const std::string& own = layers[static_cast<std::size_t>(i)].name;
         free[static_cast<std::size_t>(i)] = own == "Layer" + std::to_string(i);
         for (const std::string& t : x_.layer_table)
-            if (iequals(t, own)) free[static_cast<std::size_t>(i)] = false;
+            if (iequals(t, own) || find_kept_layer(t) == i) free[static_cast<std::size_t>(i)] = false;
     }
     for (const object* o = d_.first_object; o; o = o->next()) {
         const int l = o->data()->layer();
@@ -313,7 +319,7 @@ void EntityReader::plan_layers() {
     const std::size_t entries = std::min<std::size_t>(x_.layer_table.size(), kLayerCount);
     for (std::size_t n = 0; n < entries; ++n) {
         const std::string& name = x_.layer_table[n];
-        if (name.empty() || find_layer(d_.state, name) >= 0) continue;
+        if (name.empty() || find_kept_layer(name) >= 0) continue;
         bool planned = false;
         for (const auto& p : x_.layer_plan) planned = planned || iequals(p.second, name);
         if (planned) continue;
@@ -689,6 +695,20 @@ int EntityReader::dxf_read_block() {
             x_.kept.push_back({old, old->first_object, old->last_object});
             old->first_object = old->last_object = nullptr;
         }
+        // The objects of an earlier block of this name wait aside: a block read again may
+        // insert that one.
+        const std::size_t index = x_.rereading ? x_.rereading_index : x_.blocks.size() - 1;
+        const std::string upper = to_upper(x_.block_name);
+        if (auto h = x_.holder.find(upper); h != x_.holder.end() && h->second != index) {
+            if (block* def = find_def(x_.block_name)) {
+                auto aside = std::make_unique<block>();
+                std::swap(aside->first_object, def->first_object);
+                std::swap(aside->last_object, def->last_object);
+                x_.parked[h->second] = std::move(aside);
+            }
+        }
+        x_.parked.erase(index);
+        x_.holder[upper] = index;
         if (const block* def = define(members, x_.block_name, x_.base_x, x_.base_y)) {
             const DxfCount c = symbol_def_count(def);
             x_.defined += c.objects + c.points;
@@ -1055,13 +1075,29 @@ void reread_blocks(DXF& x, Drawing& d) {
             if (j > i || stale[j]) stale[i] = 1;
         }
     }
-    std::unordered_map<std::string, std::size_t> holds;  // the block whose objects a definition holds
-    for (const auto& [name, v] : by_name) holds[name] = v.back();
     EntityReader reader(x, d);
     x.rereading = true;
     auto reread = [&](std::size_t i) {
+        x.rereading_index = i;
         reader.reread_block(bl[i]);
-        holds[bl[i].name] = i;
+    };
+    // The name's definition made to hold the objects of block j, from where they wait aside.
+    auto hold = [&](std::size_t j) {
+        auto h = x.holder.find(bl[j].name);
+        if (h != x.holder.end() && h->second == j) return;
+        auto p = x.parked.find(j);
+        auto def = x.defs.find(bl[j].name);
+        if (p == x.parked.end() || def == x.defs.end() || h == x.holder.end()) {
+            reread(j);
+            return;
+        }
+        std::unique_ptr<block> back = std::move(p->second);
+        x.parked.erase(p);
+        block* named = def->second;
+        std::swap(back->first_object, named->first_object);
+        std::swap(back->last_object, named->last_object);
+        x.parked[h->second] = std::move(back);
+        h->second = j;
     };
     std::vector<char> state(n, 0);  // 0 not yet, 1 on the path, 2 read again
     std::vector<std::pair<std::size_t, std::size_t>> path;  // block, next of its inserts
@@ -1080,16 +1116,15 @@ void reread_blocks(DXF& x, Drawing& d) {
                 continue;
             }
             // A name defined twice may hold the other block of that name now.
-            for (std::size_t j : deps[b])
-                if (holds[bl[j].name] != j && state[j] != 1) reread(j);
+            for (std::size_t j : deps[b]) hold(j);
             reread(b);
             state[b] = 2;
             path.pop_back();
         }
     }
     // The file's last block of each name is what the name holds at the end.
-    for (const auto& [name, v] : by_name)
-        if (holds[name] != v.back()) reread(v.back());
+    for (const auto& [name, v] : by_name) hold(v.back());
+    x.parked.clear();
     x.rereading = false;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -64,6 +65,12 @@ struct DXF {
     std::unordered_set<const block*> earlier;  // the drawing's definitions before the read
     std::unordered_map<std::string, block*> defs;  // the drawing's definitions by upper-cased name
     std::vector<DxfKept> kept;
+    // Which block of the file each name's definition holds now (upper-cased name to its
+    // place in `blocks`), and what the other blocks of a name defined twice hold, set aside
+    // while another holds the name.
+    std::unordered_map<std::string, std::size_t> holder;
+    std::unordered_map<std::size_t, std::unique_ptr<block>> parked;
+    std::size_t rereading_index = 0;
     // The objects and points the definitions have taken, read first and again, and the
     // most they may: a file the count misjudges still stops there.
     double defined = 0.0;

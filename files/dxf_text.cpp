@@ -182,6 +182,21 @@ std::string dxf_encode_text(std::string_view s) {
     return out;
 }
 
+bool dxf_same_name(std::string_view a, std::string_view b) {
+    auto fold = [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+        if (c == 0x8A || c == 0x8C || c == 0x8E) return c + 0x10;  // Š Œ Ž
+        if (c == 0x9F) return 0xFF;                                 // Ÿ
+        return static_cast<int>(c);
+    };
+    const std::string x = dxf_encode_text(a), y = dxf_encode_text(b);
+    if (x.size() != y.size()) return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (fold(x[i]) != fold(y[i])) return false;
+    return true;
+}
+
 std::string dxf_decode_text(std::string_view raw, DxfEncoding enc, bool cut) {
     const bool utf8 = (enc == DxfEncoding::utf8 || enc == DxfEncoding::guess) && is_utf8(raw, cut);
     const HighHalf* page = windows_page(enc);
@@ -199,7 +214,8 @@ std::string dxf_decode_text(std::string_view raw, DxfEncoding enc, bool cut) {
                     i += 7;
                 }
             }
-            // A lone surrogate is no character.
+            // A NUL ends the text, as it ends a value; a lone surrogate is no character.
+            if (c == 0) break;
             put_utf8(out, c >= 0xD800 && c < 0xE000 ? char32_t{0xFFFD} : c);
             continue;
         }

@@ -36,7 +36,7 @@ void DXFOut::set_layer_names(const Drawing& d) {
         // Readers compare names ignoring case: each written name is one layer's only.
         auto taken = [&](const std::string& w) {
             for (int k = 0; k < i; ++k)
-                if (iequals(layer_names_[k], w)) return true;
+                if (dxf_same_name(layer_names_[k], w)) return true;
             return false;
         };
         std::string w = n;

@@ -249,11 +249,9 @@ int make_symbol_def(Drawing& d, const std::vector<object*>& selection, std::stri
                  member = member->next()) {
                 object* m = alloc_object(d, o->kind());
                 if (!m) return fail(true);
-                if (instantiate_member(o, *rec, member, m) != 1) {
-                    destroy_object(d, m);
-                    return fail();
-                }
+                // In the definition first: an allocation that throws leaves nothing unowned.
                 def->append(m);
+                if (instantiate_member(o, *rec, member, m) != 1) return fail();
             }
         } else {
             object* m = alloc_object(d, o->kind());

@@ -230,6 +230,7 @@ TEST_F(DxfReaderTest, TextsDecodedByTheCodePage) {
         {"ANSI_1252 with an escape", "9 $DWGCODEPAGE 3 ANSI_1252", "\x80~\\U+03A9", "\xE2\x82\xAC \xCE\xA9"},
         {"UTF-8 from AC1021 on", "9 $ACADVER 1 AC1027 9 $DWGCODEPAGE 3 ANSI_1252", utf8, utf8},
         {"a NUL ends the value", "", std::string("A\0B", 3), "A"},
+        {"an escaped NUL ends the text", "", "A\\U+0000B", "A"},
         {"no code page, Windows-1252 in the last byte", "", "Piqu\xE9", "Piqu\xC3\xA9"},
         {"no code page, Windows-1252 inside", "", "Piqu\xE9~coton", "Piqu\xC3\xA9 coton"},
         {"UTF-8 cut at 80 bytes inside its last letter", "", std::string(79, 'a') + "\xC3\xA9", std::string(79, 'a')},
@@ -313,6 +314,23 @@ TEST_F(DxfReaderTest, LayerNamesFromTheLayerTable) {
         for (int n = 0; n < 8; ++n) names.push_back(state.global.layers[static_cast<std::size_t>(n)].name);
         EXPECT_EQ(names, c.names) << c.what;
     }
+}
+
+// A layer keeps the first 15 bytes of a name: the same file merged again finds its layers
+// by what they kept and names no more of them.
+TEST_F(DxfReaderTest, LongLayerNamesFoundAgainByWhatTheLayerKept) {
+    const std::string text = groups(
+        "0 SECTION 2 TABLES 0 TABLE 2 LAYER 0 LAYER 2 FrontPieceOuterLine 70 0 0 LAYER 2 FrontPieceOuterSeam 70 0 "
+        "0 ENDTAB 0 ENDSEC 0 SECTION 2 ENTITIES 0 POINT 8 FrontPieceOuterLine 10 0 20 0 "
+        "0 POINT 8 FrontPieceOuterSeam 10 0 20 0 0 ENDSEC 0 EOF");
+    ASSERT_TRUE(read_dxf_drawing(d, file(text)));
+    ASSERT_TRUE(read_dxf_drawing(d, file(text)));
+    std::vector<int> layers;
+    for (const object* o = d.first_object; o; o = o->next()) layers.push_back(o->data()->layer());
+    EXPECT_EQ(layers, (std::vector<int>{0, 1, 0, 0}));
+    EXPECT_EQ(state.global.layers[0].name, "FrontPieceOuter");
+    EXPECT_EQ(state.global.layers[1].name, "FrontPieceOuter");
+    EXPECT_EQ(state.global.layers[2].name, "Layer2");
 }
 
 TEST_F(DxfReaderTest, BlocksInsertsAndPasses) {
@@ -483,6 +501,12 @@ TEST_F(DxfReaderTest, BlocksThatInsertBlocksEndAsTheFileDefinesThem) {
                     "0 ENDBLK 0 BLOCK 2 X 10 0 20 0 0 INSERT 2 N 10 0 20 0 0 ENDBLK 0 BLOCK 2 N 10 0 20 0 0 POINT 10 2 "
                     "20 2 0 ENDBLK 0 BLOCK 2 Y 10 0 20 0 0 INSERT 2 N 10 0 20 0 0 INSERT 2 X 10 0 20 5 0 ENDBLK" + e),
          "N: (2,2)L\nZ: (12,2)L\nX: (1,1)L\nY: (2,2)L | (1,6)L\n"},
+        {"a block read again while the name it inserts holds another block of that name",
+         groups(b + "0 BLOCK 2 A 10 0 20 0 0 POINT 10 1 20 1 0 ENDBLK 0 BLOCK 2 P 10 0 20 0 0 INSERT 2 Q 10 0 20 0 "
+                    "0 INSERT 2 A 10 0 20 0 0 ENDBLK 0 BLOCK 2 A 10 0 20 0 0 POINT 10 2 20 2 0 ENDBLK "
+                    "0 BLOCK 2 Q 10 0 20 0 0 POINT 10 5 20 5 0 ENDBLK 0 BLOCK 2 P 10 0 20 0 0 INSERT 2 A 10 0 20 0 "
+                    "0 ENDBLK" + e),
+         "A: (2,2)L\nQ: (5,5)L\nP: (2,2)L\n"},
         {"a block inserting itself", groups(b + "0 BLOCK 2 A 10 0 20 0 0 INSERT 2 A 10 1 20 0 0 POINT 10 0 20 0 0 ENDBLK "
                                                 "0 ENDSEC 0 SECTION 2 ENTITIES 0 INSERT 2 A 10 0 20 0" + e),
          "A: (0,0)L\n(0,0)I A\n"},

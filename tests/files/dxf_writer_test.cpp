@@ -280,8 +280,9 @@ TEST_F(DxfWriterTest, EzdxfReadsEveryKindStrictlyWithoutAuditErrors) {
 // drawing keeps its own.
 TEST_F(DxfWriterTest, LayerNamesEveryReaderTakes) {
     TestDir dir;
-    const char* names[] = {"Vorne/Hinten", "a<b>:c?", "Front", "FRONT", "", "Gr\xC3\xB6\xC3\x9F" "e 38", "Layer6"};
-    for (int i = 0; i < 7; ++i) {
+    const char* names[] = {"Vorne/Hinten", "a<b>:c?",   "Front",          "FRONT",           "",
+                           "Gr\xC3\xB6\xC3\x9F" "e 38", "Layer6", "\xC3\xA4rmel", "\xC3\x84RMEL"};
+    for (int i = 0; i < 9; ++i) {
         root.state.global.layers[static_cast<std::size_t>(i + 1)].name = names[i];
         outline({{0, 0, 'L'}, {1.0 + i, 1, 'O'}}, i + 1);
     }
@@ -304,9 +305,10 @@ print("|".join(e.dxf.layer for e in strict.modelspace()))
         while (std::fgets(buf, sizeof buf, p)) out += buf;
         pclose(p);
     }
-    const std::string written = "Vorne_Hinten|a_b__c_|Front|FRONT_2|Layer5|Gr\xC3\xB6\xC3\x9F" "e 38|Layer6";
+    const std::string written = "Vorne_Hinten|a_b__c_|Front|FRONT_2|Layer5|Gr\xC3\xB6\xC3\x9F" "e 38|Layer6|"
+                                "\xC3\xA4rmel|\xC3\x84RMEL_2";
     std::string table = "Layer0|" + written;
-    for (int n = 8; n < 24; ++n) table += "|Layer" + std::to_string(n);
+    for (int n = 10; n < 24; ++n) table += "|Layer" + std::to_string(n);
     EXPECT_EQ(out, "errors 0\n" + table + "\n" + written + "\n");
     EXPECT_EQ(root.state.global.layers[1].name, "Vorne/Hinten");
     EXPECT_EQ(root.state.global.layers[5].name, "");

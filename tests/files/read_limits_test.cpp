@@ -117,6 +117,37 @@ TEST(ReadLimits, AReadPastTheBudgetOrToldToStopLeavesTheDrawingAsItWas) {
     }
 }
 
+// A chain of blocks, each inserting the one before: a read that runs out of memory at any
+// point of it gives back all it took (the sanitizers' leak check sees any node left over).
+TEST(ReadLimits, AReadThatRunsOutAnywhereGivesBackWhatItTook) {
+    std::string s = "0\nSECTION\n2\nBLOCKS\n";
+    for (int i = 0; i < 30; ++i) {
+        s += "0\nBLOCK\n2\nD" + std::to_string(i) + "\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n";
+        if (i > 0) s += "0\nINSERT\n2\nD" + std::to_string(i - 1) + "\n10\n1\n20\n0\n";
+        s += "0\nENDBLK\n";
+    }
+    s += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nD29\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    Limits limits;
+    RecordingReporter r;
+    ProgramState state(r);
+    Drawing d(state);
+    // Once read whole first, so that the node pools hold all the read takes.
+    const std::size_t start = memory_budget().used();
+    ASSERT_TRUE(read_dxf_data(d, s));
+    const std::size_t whole = memory_budget().used() - start;
+    d.clear();
+    const std::size_t empty = memory_budget().used();
+    int failed = 0;
+    for (std::size_t room = 0; room < 2 * whole; room += whole / 300 + 1) {
+        memory_budget().set_limit(empty + room);
+        if (read_dxf_data(d, s)) d.clear();
+        else ++failed;
+        EXPECT_EQ(memory_budget().used(), empty) << room << " bytes of room";
+    }
+    // Where each node is an allocation of its own, nearly every room tried stops the read.
+    EXPECT_GT(failed, 0);
+}
+
 // The same files read whole with room to spare: the bounds above are what stopped them.
 TEST(ReadLimits, TheSameFilesReadWithinTheBudget) {
     TestDir dir;

@@ -20,8 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)kes::dxf_drawing_text(d, view);
     if (!read || (!d.first_object && !d.first_symbol)) return 0;
     std::optional<std::string> saved = kes::native_drawing_text(d, kes::NativeView{});
-    // Known and mended apart: the reader still keeps a value text past a NUL byte.
-    if (saved && saved->find('\0') != std::string::npos) return 0;
     // A large drawing repeats what small ones show, at many times the cost of running it.
     if (saved && saved->size() > 16384) return 0;
     kes::fuzz::expect_saves_and_opens_again(saved);

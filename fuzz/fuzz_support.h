@@ -2,6 +2,7 @@
 // What the fuzz targets share: a reporter that keeps nothing, a run bounded the way the
 // program bounds a run (steps per slice, slices, node depth, the memory budget), and the
 // save-and-open-again check.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -29,11 +30,15 @@ inline std::string bytes_of(const std::uint8_t* data, std::size_t size) {
 inline void bound_the_drawing() { memory_budget().set_limit(memory_budget().used() + (std::size_t{32} << 20)); }
 
 // A batch session whose runs stop after about 4,000 steps, 2,000 calls deep or 16 MiB: an endless loop
-// then costs a few milliseconds.
+// then costs a few milliseconds. Waiting (pause) is bounded by time instead, as the batch tool's
+// --timeout bounds it: the session is told to stop once its input has had kMilliseconds.
 struct BoundedSession {
+    static constexpr std::chrono::milliseconds kMilliseconds{20};
     QuietReporter reporter;
     BatchSession session{reporter};
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + kMilliseconds;
     BoundedSession() {
+        session.should_stop = [this] { return std::chrono::steady_clock::now() > deadline; };
         session.limits.slice_steps = 500;
         session.limits.max_nodes = 20000;
         session.limits.max_call_depth = 2000;
@@ -67,7 +72,7 @@ inline void expect_saves_and_opens_again(const std::optional<std::string>& first
     BoundedSession again;
     const long long room = BoundedSession::kSlices + static_cast<long long>(first->size() / 50);
     const int r = again.open(*first, room);
-    if (r == -1) return;
+    if (r == -1 || r == -3) return;
     std::optional<std::string> second = saved(again.session);
     if (r != 1 || !second || *second != *first) {
         std::fprintf(stderr, "save and open again differ (open answered %d)\n--- first ---\n%s\n--- second ---\n%s\n", r,

@@ -19,6 +19,15 @@ namespace {
 // call is refused rather than silently dropped.
 Value refuse_outside_command(MacroClass& m, InternFunc&) { m.error(kErrNotAvailable); }
 
+const BuiltinTable& batch_builtin_table() {
+    static const BuiltinTable table = [] {
+        BuiltinTable t = full_builtin_table();
+        t.bind("run_macro", refuse_outside_command);
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace
 
 BatchSession::BatchSession(Reporter& r)
@@ -28,7 +37,7 @@ BatchSession::BatchSession(Reporter& r)
       shell(r),
       hooks(shell, drawing),
       world(drawing, &shell),
-      table(full_builtin_table()),
+      table(batch_builtin_table()),
       host_(*this) {
     shell.set_hooks(hooks);
     shell.lists_take_queued_input = true;
@@ -36,7 +45,6 @@ BatchSession::BatchSession(Reporter& r)
         reporter.show_error("The queued selection holds nothing for: " + f.Name);
         command_refused();
     };
-    table.bind("run_macro", refuse_outside_command);
 }
 
 // The run goes before the world it refers to.

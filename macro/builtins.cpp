@@ -32,31 +32,37 @@ const std::vector<std::string_view>& BuiltinTable::language_names() {
     return names;
 }
 
-BuiltinTable::BuiltinTable() {
+BuiltinTable::BuiltinTable() : rows_(std::make_shared<Rows>()) {
     for (std::string_view n : language_names()) {
         BuiltinRow r;
         r.name = std::string(n);
         std::string key = macro_upper(n);
-        index_.emplace(key, static_cast<int>(rows_.size()));  // keeps the first of a duplicate
-        rows_.push_back(std::move(r));
+        rows_->index.emplace(key, static_cast<int>(rows_->rows.size()));  // keeps the first of a duplicate
+        rows_->rows.push_back(std::move(r));
     }
 }
 
 int BuiltinTable::index_of_key(const std::string& upper_name) const {
-    auto it = index_.find(upper_name);
-    return it == index_.end() ? -1 : it->second;
+    auto it = rows_->index.find(upper_name);
+    return it == rows_->index.end() ? -1 : it->second;
+}
+
+BuiltinTable::Rows& BuiltinTable::own() {
+    if (rows_.use_count() > 1) rows_ = std::make_shared<Rows>(*rows_);
+    return *rows_;
 }
 
 BuiltinRow& BuiltinTable::first_row(std::string_view name) {
+    Rows& t = own();
     int i = index_of(name);
     if (i < 0) {
         BuiltinRow r;
         r.name = std::string(name);
-        index_.emplace(macro_upper(name), static_cast<int>(rows_.size()));
-        rows_.push_back(std::move(r));
-        i = static_cast<int>(rows_.size()) - 1;
+        t.index.emplace(macro_upper(name), static_cast<int>(t.rows.size()));
+        t.rows.push_back(std::move(r));
+        i = static_cast<int>(t.rows.size()) - 1;
     }
-    return rows_[static_cast<std::size_t>(i)];
+    return t.rows[static_cast<std::size_t>(i)];
 }
 
 void BuiltinTable::bind(std::string_view name, BuiltinHandler handler) {

@@ -7,6 +7,7 @@
 // Calling a name whose handler is not bound is a macro error (193).
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,8 +59,8 @@ public:
     BuiltinTable();  // every name of the language, no handler bound
     int index_of_key(const std::string& upper_name) const;  // first match, -1 when none
     int index_of(std::string_view name) const { return index_of_key(macro_upper(name)); }
-    const BuiltinRow& row(int i) const { return rows_[static_cast<std::size_t>(i)]; }
-    std::size_t size() const { return rows_.size(); }
+    const BuiltinRow& row(int i) const { return rows_->rows[static_cast<std::size_t>(i)]; }
+    std::size_t size() const { return rows_->rows.size(); }
 
     // Binds the first row of that name (an own-protocol handler or a fixed argument list).
     void bind(std::string_view name, BuiltinHandler handler);
@@ -76,8 +77,14 @@ public:
 
 private:
     BuiltinRow& first_row(std::string_view name);
-    std::vector<BuiltinRow> rows_;
-    std::unordered_map<std::string, int> index_;
+    struct Rows {
+        std::vector<BuiltinRow> rows;
+        std::unordered_map<std::string, int> index;
+    };
+    // Copies share their rows until one of them changes: a session's copy of a table built
+    // once costs nothing, and what it binds stays its own.
+    Rows& own();
+    std::shared_ptr<Rows> rows_;
 };
 
 // strcmp (fold false: -1, 0 or 1) and strcmpi (fold true: the difference of the first

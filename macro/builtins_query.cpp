@@ -292,10 +292,14 @@ void add_query_builtins(BuiltinTable& t) {
 }
 
 BuiltinTable full_builtin_table() {
-    BuiltinTable t = drawing_builtin_table();
-    add_query_builtins(t);
-    add_interaction_builtins(t);
-    return t;
+    // Built once: every copy shares these rows until it binds a row of its own.
+    static const BuiltinTable table = [] {
+        BuiltinTable t = drawing_builtin_table();
+        add_query_builtins(t);
+        add_interaction_builtins(t);
+        return t;
+    }();
+    return table;
 }
 
 }  // namespace kes

@@ -184,7 +184,7 @@ const Token& Lexer::at_slow(std::size_t pos, const Token* keep) {
         // run compiled, so a long text is mostly read once, straight through: a larger
         // cache would cost more to clear for every run than it saves.)
         std::size_t sets = 256;
-        while (sets < text_.size() + 1 && sets < (std::size_t{1} << 11)) sets <<= 1;
+        while (sets < text_.size() + 1 && sets < (std::size_t{1} << 9)) sets <<= 1;
         ways_.resize(2 * sets);
         starts_.assign(2 * sets, kNoPos);
         last_.assign(sets, 0);

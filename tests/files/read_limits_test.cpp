@@ -62,7 +62,7 @@ TEST(ReadLimits, AReadPastTheBudgetOrToldToStopLeavesTheDrawingAsItWas) {
     std::ofstream(dxf, std::ios::binary) << many_vertices_dxf(200000);
     std::ofstream(circles, std::ios::binary) << many_circles_dxf(100000);
     std::ofstream(legacy, std::ios::binary) << many_points_legacy(200000);
-    enum class Bound { memory, text, stop };
+    enum class Bound { memory, text, first_object, stop };
     struct Case {
         const char* what;
         fs::path file;
@@ -72,6 +72,8 @@ TEST(ReadLimits, AReadPastTheBudgetOrToldToStopLeavesTheDrawingAsItWas) {
         {"DXF text past the budget", dxf, Bound::text},
         {"DXF told to stop", dxf, Bound::stop},              {"legacy points past the budget", legacy, Bound::memory},
         {"legacy text past the budget", legacy, Bound::text}, {"legacy told to stop", legacy, Bound::stop},
+        {"DXF without room for its first object", circles, Bound::first_object},
+        {"legacy without room for its first object", legacy, Bound::first_object},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,6 +88,7 @@ TEST(ReadLimits, AReadPastTheBudgetOrToldToStopLeavesTheDrawingAsItWas) {
         const std::size_t text_size = fs::file_size(c.file);
         if (c.bound == Bound::memory) memory_budget().set_limit(memory_budget().used() + text_size + (1 << 20));
         if (c.bound == Bound::text) memory_budget().set_limit(memory_budget().used() + text_size / 2);
+        if (c.bound == Bound::first_object) memory_budget().set_limit(memory_budget().used() + text_size);
         int checks = 0;
         if (c.bound == Bound::stop) set_stop_check([&] { return ++checks > 3; });
         const bool is_dxf = c.file.extension() == ".dxf";

@@ -97,5 +97,19 @@ TEST(BatchPoints, PointsFile) {
     EXPECT_TRUE(f.session.scripted_points.empty());
 }
 
+// Sessions share one built table; what a session binds is its own alone.
+TEST(BatchTable, ARowOneSessionBindsIsNotAnotherSessions) {
+    RecordingReporter r;
+    BatchSession mine(r), other(r);
+    mine.table.bind("getresultx", {kArgNone}, [](MacroClass&, InternFunc&) { return Value::number(7); });
+    mine.table.add("test_extra", {kArgNone}, [](MacroClass&, InternFunc&) { return Value::number(1); });
+    EXPECT_EQ(mine.run_text("\ndouble r;\nmain()\n{\n r = getresultx() + test_extra();\n}\n"), 1);
+    EXPECT_EQ(mine.last_run()->find_global("r")->elems[0].num, 8);
+    EXPECT_EQ(other.run_text("\ndouble r;\nmain()\n{\n r = getresultx();\n}\n"), 1);
+    EXPECT_EQ(other.last_run()->find_global("r")->elems[0].num, 0);
+    EXPECT_EQ(other.table.index_of("test_extra"), -1);
+    EXPECT_EQ(BatchSession(r).table.index_of("test_extra"), -1);
+}
+
 }  // namespace
 }  // namespace kes::test

@@ -422,6 +422,12 @@ TEST(BatchTool, WhatCouldNotRunFailsTheRun) {
          "error: The queued selection holds nothing for: Erase\n", false},
         {"a printer after a pick", kTwoOutlines + "run_command(\"SelPrint\");", "prompt: Printing is not available.\n",
          false},
+        {"a set of objects erased since", kTwoOutlines + "run_command(\"Erase\"); sel_push(s); run_command(\"Erase\");",
+         "error: The queued selection holds nothing for: Erase\n", false},
+        {"a set of a point deleted since",
+         kTwoOutlines + "run_command(\"Erase\"); s = newselection(\"POINT\"); select(s, b, first_point(b)); sel_push(s);"
+                        " run_command(\"DelVertex\"); sel_push(s); run_command(\"DelVertex\");",
+         "error: The queued selection holds nothing for: DelVertex\n", false},
         {"an error in the macro run", "run_macro(\"inner.mac\", \"main\");",
          "prompt: parameter error in line 5\nprompt:  x = sqrt();\n", true},
         {"a missing file", "run_macro(\"none.mac\", \"main\");", "prompt: Error - File not found\n", true},
@@ -433,8 +439,10 @@ TEST(BatchTool, WhatCouldNotRunFailsTheRun) {
         put(dir.path / "case.mac", macro(c.body + "\nprompt(\"after\");", kTwoOutlinesGlobals));
         Outcome r = batch(dir, {"--timeout", "60", "--run", "case.mac", "--save", "never.kes"});
         EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
-        EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
-        EXPECT_EQ(r.out.find("prompt: Done"), std::string::npos) << r.out;
+        const std::size_t said = r.out.find(c.said);
+        EXPECT_NE(said, std::string::npos) << r.out;
+        // what ran before the failed command may have finished
+        EXPECT_EQ(r.out.find("prompt: Done", said), std::string::npos) << r.out;
         if (c.goes_on) {
             EXPECT_NE(r.out.find("prompt: after\n"), std::string::npos) << r.out;
         } else {

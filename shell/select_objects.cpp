@@ -205,7 +205,7 @@ bool SelectObj::preload(SelectType& source) {
         toggle(o, nullptr, false, 0, {}, false);
         o->data()->set_flags(flags);
     }
-    return true;
+    return !objects.empty();  // a set whose objects are all gone since gives nothing
 }
 
 std::unique_ptr<BackupType> SelectObj::make_backup(bool with_attached) {

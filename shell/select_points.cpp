@@ -1,6 +1,7 @@
 // Sets of points: any number, one point, one segment start, plaid points.
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -296,17 +297,25 @@ bool SelectPoint::preload(SelectType& source) {
         point* p;
     };
     std::vector<Entry> entries;
+    // A command may have deleted a point of a live object since the set was made.
+    std::unordered_map<const object*, std::unordered_set<const point*>> live;
+    auto still_there = [&live](object* o, const point* p) {
+        auto [it, fresh] = live.try_emplace(o);
+        if (fresh)
+            for (const point* q = o->first_point(); q; q = q->next) it->second.insert(q);
+        return it->second.contains(p);
+    };
     for (Select* s : source.items) {
         if (s->serial != 0 && !context().object_serials.same(s->item_object, s->serial)) continue;
         if (s->item_point) {
-            entries.push_back({s->item_object, s->item_point});
+            if (still_there(s->item_object, s->item_point)) entries.push_back({s->item_object, s->item_point});
         } else {
             for (point* p = s->item_object->first_point(); p; p = p->next) entries.push_back({s->item_object, p});
         }
     }
     for (const Entry& e : entries)
         if (!find_item(e.o, e.p)) toggle(e.o, e.p, false, 0, {}, false);
-    return true;
+    return !entries.empty();
 }
 
 std::unique_ptr<BackupType> SelectPoint::make_backup(bool) {

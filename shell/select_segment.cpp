@@ -87,6 +87,7 @@ bool SelectSegment::preload(SelectType& source) {
     point* e = given.back()->item_point;
     if (!continued) {
         if (given.size() < 2 || given.front()->item_object != o) return false;
+        if (!chain_has_point(o, given.front()->item_point)) return false;  // deleted since
         segment_object = o;
         start = first_start = given.front()->item_point;
         backward = given.size() > 2 && given[1]->item_point == cyclic_prev_point(o, start);

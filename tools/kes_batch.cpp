@@ -5,7 +5,8 @@
 //             [--run FILE[:FUNCTION]] [--save FILE] [--timeout SECONDS]
 //             [--memory-limit BYTES[K|M|G]] ...
 //
-// The steps run in the order given, on one drawing. --yes and --no queue the answers to
+// The steps run in the order given, on one drawing; --timeout and --memory-limit hold for
+// the whole session wherever they stand. --yes and --no queue the answers to
 // the yes/no questions that follow (default yes). --click and --points queue the points
 // that prompt_point takes, in order, as if clicked; --points reads one "x,y" a line.
 // --open reads a native drawing, or a DXF file by its extension. --save saves as the
@@ -103,6 +104,31 @@ int run(int argc, char** argv, PrintingReporter& reporter) {
         return 124;
     };
     if (argc < 2) return usage();
+    // The limits bound the whole session wherever they stand among the steps.
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--yes" || arg == "--no") continue;
+        if (i + 1 >= argc) return usage();
+        std::string value = argv[++i];
+        if (arg == "--timeout") {
+            std::optional<double> s = kes::parse_double(value);
+            if (!s || !(*s > 0) || *s > 1e9) {
+                std::fprintf(stderr, "kes-batch: --timeout wants a number of seconds, not \"%s\"\n", value.c_str());
+                return 2;
+            }
+            timeout_seconds = *s;
+            deadline = std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(*s));
+        } else if (arg == "--memory-limit") {
+            std::optional<std::size_t> bytes = parse_bytes(value);
+            if (!bytes) {
+                std::fprintf(stderr, "kes-batch: --memory-limit wants a size in bytes, not \"%s\"\n", value.c_str());
+                return 2;
+            }
+            session.limits.memory_budget = *bytes;
+            kes::memory_budget().set_limit(*bytes);
+        }
+    }
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--yes" || arg == "--no") {
@@ -123,23 +149,8 @@ int run(int argc, char** argv, PrintingReporter& reporter) {
                 session.scripted_points.push_back(*p);
             } else if (arg == "--points") {
                 if (!session.add_points_file(value)) return 1;
-            } else if (arg == "--timeout") {
-                std::optional<double> s = kes::parse_double(value);
-                if (!s || !(*s > 0) || *s > 1e9) {
-                    std::fprintf(stderr, "kes-batch: --timeout wants a number of seconds, not \"%s\"\n", value.c_str());
-                    return 2;
-                }
-                timeout_seconds = *s;
-                deadline = std::chrono::steady_clock::now() +
-                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(*s));
-            } else if (arg == "--memory-limit") {
-                std::optional<std::size_t> bytes = parse_bytes(value);
-                if (!bytes) {
-                    std::fprintf(stderr, "kes-batch: --memory-limit wants a size in bytes, not \"%s\"\n", value.c_str());
-                    return 2;
-                }
-                session.limits.memory_budget = *bytes;
-                kes::memory_budget().set_limit(*bytes);
+            } else if (arg == "--timeout" || arg == "--memory-limit") {
+                // set before the first step
             } else if (arg == "--open") {
                 r = kes::extension_is(value, ".dxf") ? open_dxf(session, value) : session.open_native(value);
             } else if (arg == "--run") {

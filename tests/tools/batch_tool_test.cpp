@@ -106,6 +106,8 @@ TEST(BatchTool, APauseStopsAtTheTimeLimitOrASignal) {
     TestDir dir;
     put(dir.path / "pause.kes", macro("pause(600);"));
     put(dir.path / "pauses.mac", macro("while (1) pause(1);"));
+    put(dir.path / "short.kes", macro("pause(15);"));
+    put(dir.path / "short.mac", macro("while (i < 15) { pause(1); i = i + 1; }", "double i;\n"));
     struct Case {
         std::vector<std::string> args;
         double signal_after;
@@ -114,9 +116,12 @@ TEST(BatchTool, APauseStopsAtTheTimeLimitOrASignal) {
         {{"--timeout", "2", "--open", "pause.kes"}, 0, 124},
         {{"--open", "pause.kes"}, 0.5, 128 + SIGTERM},
         {{"--timeout", "2.5", "--run", "pauses.mac"}, 0, 124},
+        // the limit holds for the whole session, also for the steps before it
+        {{"--open", "short.kes", "--timeout", "2"}, 0, 124},
+        {{"--run", "short.mac", "--save", "never.kes", "--timeout", "2"}, 0, 124},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args.back());
+        SCOPED_TRACE(c.args[1]);
         Outcome r = batch(dir, c.args, c.signal_after);
         EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
         EXPECT_LT(r.seconds, 10);
@@ -151,10 +156,15 @@ TEST(BatchTool, DebugShowsItsLineAndGoesOn) {
 TEST(BatchTool, TheMemoryLimitStopsARunThatKeepsAllocating) {
     TestDir dir;
     put(dir.path / "grow.mac", macro("while (1)\n {\n  double a[100000];\n }"));
-    Outcome r = batch(dir, {"--memory-limit", "64M", "--run", "grow.mac"});
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.out.find("not enough memory to run this macro"), std::string::npos) << r.out;
-    EXPECT_LT(r.peak_kib, (64 + 100) * 1024);
+    // some.mac needs about 240 MB; the limit holds also when it comes after the run
+    put(dir.path / "some.mac", macro("while (i < 300)\n {\n  double a[100000];\n  i = i + 1;\n }", "double i;\n"));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--memory-limit", "64M", "--run", "grow.mac"},
+                                                  std::vector<std::string>{"--run", "some.mac", "--memory-limit", "64M"}}) {
+        Outcome r = batch(dir, args);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.out.find("not enough memory to run this macro"), std::string::npos) << r.out;
+        EXPECT_LT(r.peak_kib, (64 + 100) * 1024);
+    }
     EXPECT_EQ(batch(dir, {"--memory-limit", "lots", "--run", "grow.mac"}).exit_code, 2);
 }
 
@@ -412,6 +422,12 @@ TEST(BatchTool, WhatCouldNotRunFailsTheRun) {
          "error: The queued selection holds nothing for: Erase\n", false},
         {"a printer after a pick", kTwoOutlines + "run_command(\"SelPrint\");", "prompt: Printing is not available.\n",
          false},
+        {"a set of objects erased since", kTwoOutlines + "run_command(\"Erase\"); sel_push(s); run_command(\"Erase\");",
+         "error: The queued selection holds nothing for: Erase\n", false},
+        {"a set of a point deleted since",
+         kTwoOutlines + "run_command(\"Erase\"); s = newselection(\"POINT\"); select(s, b, first_point(b)); sel_push(s);"
+                        " run_command(\"DelVertex\"); sel_push(s); run_command(\"DelVertex\");",
+         "error: The queued selection holds nothing for: DelVertex\n", false},
         {"an error in the macro run", "run_macro(\"inner.mac\", \"main\");",
          "prompt: parameter error in line 5\nprompt:  x = sqrt();\n", true},
         {"a missing file", "run_macro(\"none.mac\", \"main\");", "prompt: Error - File not found\n", true},
@@ -423,8 +439,10 @@ TEST(BatchTool, WhatCouldNotRunFailsTheRun) {
         put(dir.path / "case.mac", macro(c.body + "\nprompt(\"after\");", kTwoOutlinesGlobals));
         Outcome r = batch(dir, {"--timeout", "60", "--run", "case.mac", "--save", "never.kes"});
         EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
-        EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
-        EXPECT_EQ(r.out.find("prompt: Done"), std::string::npos) << r.out;
+        const std::size_t said = r.out.find(c.said);
+        EXPECT_NE(said, std::string::npos) << r.out;
+        // what ran before the failed command may have finished
+        EXPECT_EQ(r.out.find("prompt: Done", said), std::string::npos) << r.out;
         if (c.goes_on) {
             EXPECT_NE(r.out.find("prompt: after\n"), std::string::npos) << r.out;
         } else {

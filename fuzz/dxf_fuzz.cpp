@@ -1,5 +1,5 @@
-// The DXF reader: any bytes read without a crash, a hang or a leak, with every re-read
-// pass, into a drawing that is then written as DXF again; whatever a read keeps saves
+// The DXF reader: any bytes read without a crash, a hang or a leak, blocks read again
+// included, into a drawing that is then written as DXF again; whatever a read keeps saves
 // natively and opens again.
 #include "files/dxf_reader.h"
 #include "files/dxf_writer.h"

@@ -1,6 +1,7 @@
 #include "macro/run.h"
 
 #include <cerrno>
+#include <chrono>
 
 #include <cmath>
 #include <new>
@@ -45,6 +46,10 @@ std::string_view macro_error_message(int code) {
 namespace {
 // How often a long evaluation that cannot end its slice asks whether to stop (a mask).
 constexpr long long kStopCheckSteps = (1 << 20) - 1;
+// How often it reads the clock (a mask), and how long it then goes on before it looks
+// for Esc: the window takes no input meanwhile, and looking costs a pass of its events.
+constexpr long long kClockCheckSteps = (1 << 12) - 1;
+constexpr long long kCancelPollNs = 20'000'000;
 }  // namespace
 
 // ---- node storage ----
@@ -250,7 +255,7 @@ void MacroClass::run_nested(std::unique_ptr<Node> node) {
         if (stack_.back()->step(*this)) pop_node();
         ++steps;
         if (limits_.builtin_steps > 0 && steps > limits_.builtin_steps) error(kErrMemory);
-        if ((steps & kStopCheckSteps) == 0) check_stop();
+        poll_stop(steps);
     }
     budget_ = budget;
     nesting_ = nesting;
@@ -317,8 +322,18 @@ bool MacroClass::overdrawn_step() {
     // it takes, until a time limit or a signal stops the session.
     ++active_steps_;
     if (limits_.builtin_steps > 0 && active_steps_ > limits_.builtin_steps) error(kErrMemory);
-    if ((active_steps_ & kStopCheckSteps) == 0) check_stop();
+    poll_stop(active_steps_);
     return true;
+}
+
+void MacroClass::poll_stop(long long steps) {
+    if ((steps & kClockCheckSteps) != 0) return;
+    if ((steps & kStopCheckSteps) == 0) check_stop();
+    const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (now < next_poll_ns_) return;
+    next_poll_ns_ = now + kCancelPollNs;
+    if (reporter_.cancel_requested()) error(kErrUserCancel);
 }
 
 const CompiledFunction* MacroClass::compile(std::size_t index) {

@@ -540,6 +540,7 @@ private:
     bool prescan();
     void next_token_slow();
     bool overdrawn_step();  // the budget does not cover the next step
+    void poll_stop(long long steps);  // a long evaluation asks whether to stop
     const CompiledFunction* compile(std::size_t index);
     void stop(int code);
     void run_nested(std::unique_ptr<Node> node);  // evaluates to completion, no waiting
@@ -594,6 +595,7 @@ private:
     long long slice_count_ = 0;
     long long budget_ = 0;        // steps left in this slice
     long long active_steps_ = 0;  // steps past the budget while a built-in is active
+    long long next_poll_ns_ = 0;  // when a long evaluation next looks for Esc
     long long last_slice_steps_ = 0;
     int call_depth_ = 0;
     int nesting_ = 0;

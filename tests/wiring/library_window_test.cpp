@@ -7,6 +7,10 @@
 #include <fstream>
 #include <iterator>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
 #include "model/object.h"
 #include "model/point.h"
 #include "model/symbols.h"
@@ -105,6 +109,19 @@ TEST_F(LibraryWindow, ARunOutOfMemoryEndsByItselfAndTheWindowGoesOn) {
     click(world(300, 300));
     click(world(400, 300));
     EXPECT_EQ(objects().size(), 3u) << "the window goes on";
+}
+
+TEST_F(LibraryWindow, EscEndsALoopInsideABuiltinsArgumentAndTheDrawingIsAsItWas) {
+    const std::string before = save();
+    QTimer::singleShot(300, window.get(), [this] {
+        QApplication::postEvent(window->drawing_area(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    run("LoadObject", "cnt()\n{\n while (1) o = first_obj();\n}\nloadobjectA()\n{\n"
+                      "double x;\nset_x(first_point(first_obj()), 200);\no = newobject(\"POLY\");\naddpoint(0, 0, \"LINE\");\n"
+                      "x = sqrt(cnt());\n}\n");
+    EXPECT_EQ(current_command(ctx()), nullptr);
+    EXPECT_EQ(objects().size(), 2u);
+    EXPECT_EQ(save(), before);
 }
 
 TEST_F(LibraryWindow, OutOfMemoryIsShownOncePerCommandAndEscStillEndsIt) {

@@ -1,5 +1,5 @@
-// Macros and drawing files that run in the real main window, offscreen: a long pause ends
-// on Esc and takes no other input meanwhile, a macro that keeps making sets stops at the
+// Macros and drawing files that run in the real main window, offscreen: a long pause and a
+// loop inside a built-in's argument end on Esc and take no other input meanwhile, a macro that keeps making sets stops at the
 // memory budget, and a merged file cannot clear the drawing.
 #include <gtest/gtest.h>
 
@@ -59,6 +59,24 @@ TEST_F(MacroWindow, EscEndsAPauseAndNothingElseGetsThrough) {
     EXPECT_EQ(ctx().typed_line, "");
     EXPECT_FALSE(program->controller.idle()) << "nothing left to run";
     // The window takes keys again.
+    key(Qt::Key_L, "L");
+    EXPECT_EQ(ctx().typed_line, "L");
+}
+
+// The loop runs inside one step of the run, so only the loop itself can look for Esc.
+TEST_F(MacroWindow, EscEndsALoopInsideABuiltinsArgument) {
+    const auto file = dir.path / "count.kes";
+    ASSERT_TRUE(write_file_atomic(file, "\ndouble x;\ncnt(double n)\n{\n double i;\n while (i < n) i = i + 1;\n"
+                                        " return i;\n}\nmain()\n{\n x = sqrt(cnt(100000000000));\n"
+                                        " newobject(\"POLY\"); addpoint(5, 5, \"LINE\");\n}\n"));
+    dialogs.file_answers = {file};
+    post_key(Qt::Key_L, "L", 100);
+    post_key(Qt::Key_Escape, {}, 400);
+    run("OPEN");
+    settle(60);
+    EXPECT_EQ(current_command(ctx()), nullptr) << ::testing::PrintToString(prompt_log);
+    EXPECT_EQ(drawing().object_count(), 0) << "the run went past the loop";
+    EXPECT_EQ(ctx().typed_line, "");
     key(Qt::Key_L, "L");
     EXPECT_EQ(ctx().typed_line, "L");
 }

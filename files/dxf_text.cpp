@@ -6,28 +6,11 @@
 #include <cstdint>
 
 #include "platform/paths.h"
+#include "render/stroke_font.h"
 
 namespace kes {
 
 namespace {
-
-// Windows-1252 0x80..0x9F; 0 where the code page has no character.
-constexpr std::array<char32_t, 32> kHigh = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char32_t from_cp1252(unsigned char b) {
-    if (b >= 0x80 && b < 0xA0) return kHigh[b - 0x80] ? kHigh[b - 0x80] : b;
-    return b;
-}
-
-int to_cp1252(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
-    for (std::size_t i = 0; i < kHigh.size(); ++i)
-        if (kHigh[i] == c) return static_cast<int>(0x80 + i);
-    return -1;
-}
 
 void put_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -168,7 +151,7 @@ std::string dxf_encode_text(std::string_view s) {
             continue;
         }
         i += n;
-        const int b = to_cp1252(c);
+        const int b = cp1252_byte(c);
         if (b >= 0) {
             out += static_cast<char>(b);
         } else if (c < 0x10000) {
@@ -228,7 +211,7 @@ std::string dxf_decode_text(std::string_view raw, DxfEncoding enc, bool cut) {
             continue;
         }
         const auto b = static_cast<unsigned char>(raw[i++]);
-        put_utf8(out, page && b >= 0x80 ? (*page)[b - 0x80] : from_cp1252(b));
+        put_utf8(out, page && b >= 0x80 ? (*page)[b - 0x80] : cp1252_char(b));
     }
     return out;
 }

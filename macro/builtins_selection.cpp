@@ -178,7 +178,12 @@ Value b_group(MacroClass& m, InternFunc& f) {
     for (object* o : objects) keep_for_run(m, o);
     GroupListType* g = new_group();
     if (!g) m.error(kErrMemory);
-    for (object* o : objects) add_to_group(o, g, true);
+    for (object* o : objects)
+        if (!add_to_group(o, g, true)) {
+            if (g->members.empty()) delete_chain_node(g);
+            else dissolve_group(g);
+            m.error(kErrMemory);
+        }
     return {};
 }
 

@@ -206,7 +206,7 @@ void RunRollback::put_groups_back() {
     for (const KeptObject& k : objects_) {
         if (k.groups.empty()) continue;
         auto& slot = k.copy->data()->group_list_slot();
-        slot = std::make_unique<TIDoubleListImp<GroupListType>>();
+        slot = std::make_unique<ObjectGroups>();
         for (GroupListType* g : k.groups) slot->append(live.at(g));
     }
 }

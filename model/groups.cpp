@@ -1,5 +1,7 @@
 #include "model/groups.h"
 
+#include <new>
+
 #include "model/drawing.h"
 #include "model/object.h"
 #include "model/point.h"
@@ -35,14 +37,26 @@ GroupListType* new_group() { return new_chain_node<GroupListType>(); }
 
 int add_to_group(object* obj, GroupListType* group, bool at_front) {
     if (!obj || !group) return 0;
-    auto* entry = new_chain_node<AbstractObject>();
-    entry->member = obj;
-    if (at_front) group->members.add(entry);
-    else group->members.append(entry);
     auto& slot = obj->data()->group_list_slot();
-    if (!slot) slot = std::make_unique<TIDoubleListImp<GroupListType>>();
-    if (at_front) slot->add(group);
-    else slot->append(group);
+    const bool had_list = slot != nullptr;
+    AbstractObject* entry = nullptr;
+    bool listed = false;
+    try {
+        entry = new_chain_node<AbstractObject>();
+        entry->member = obj;
+        if (at_front) group->members.add(entry);
+        else group->members.append(entry);
+        listed = true;
+        if (!slot) slot = std::make_unique<ObjectGroups>();
+        if (at_front) slot->add(group);
+        else slot->append(group);
+    } catch (const std::bad_alloc&) {
+        // Membership stays symmetric: the half that was made goes again.
+        if (listed) group->members.remove(entry, false);
+        if (entry) delete_chain_node(entry);
+        if (!had_list) slot.reset();
+        return 0;
+    }
     return 1;
 }
 

@@ -27,13 +27,13 @@ struct GroupListType : public NameType, public PooledNode {
     GroupListType& operator=(const GroupListType&) = delete;
     ~GroupListType() { members.clear_and_delete(); }
 
-    TIDoubleListImp<AbstractObject> members;
+    TIDoubleListImp<AbstractObject, PooledNodes> members;
     bool has_member(const object* o) const;
 };
 
 // A plaid entry: its own point node, the active flag (its number) and two scales that
 // the files carry along.
-struct PointList {
+struct PointList : PooledNode {
     explicit PointList(point* p);
     PointList(const PointList&) = delete;
     PointList& operator=(const PointList&) = delete;
@@ -48,7 +48,7 @@ struct PointList {
 // A new group, not yet with members; it is released by its last member leaving.
 GroupListType* new_group();
 // Adds the object to the group and the group to the object's list, both at the front
-// when `at_front` is set, else at the end.
+// when `at_front` is set, else at the end. 0 past the memory budget, and nothing changed.
 int add_to_group(object* obj, GroupListType* group, bool at_front);
 // The n-th group counted from 1 (the innermost), or null.
 GroupListType* group_at(const object* obj, int n);

@@ -3,6 +3,7 @@
 // items live elsewhere and are destroyed only when a caller asks for it at removal.
 // Items compare by identity, never by value.
 #include <cstddef>
+#include <new>
 #include <utility>
 
 namespace kes {
@@ -13,7 +14,13 @@ struct InternalList {
     InternalList* next = nullptr;
 };
 
-template <class T>
+// Where a list's nodes come from: the free store, unless a list names other nodes.
+struct PlainNodes {
+    static void* take(std::size_t size) { return ::operator new(size); }
+    static void give(void* p, std::size_t) noexcept { ::operator delete(p); }
+};
+
+template <class T, class Nodes = PlainNodes>
 class TIDoubleListImp {
 public:
     using Node = InternalList<T>;
@@ -35,7 +42,7 @@ public:
 
     // Puts a new node holding the item in front of the head.
     virtual void add(T* item) {
-        head_ = new Node{item, head_};
+        head_ = make_node(item, head_);
         if (!tail_) tail_ = head_;
     }
 
@@ -61,7 +68,7 @@ public:
 
     // Links a new node behind the last one; an empty list gets it through add().
     void append(T* item) {
-        if (tail_) tail_ = tail_->next = new Node{item, nullptr};
+        if (tail_) tail_ = tail_->next = make_node(item, nullptr);
         else add(item);
     }
 
@@ -86,7 +93,7 @@ public:
             prev->next = n->next;
         }
         if (n == tail_) tail_ = prev;
-        delete n;
+        release_node(n);
     }
 
     // Unlinks, in one pass, every node whose item passes `drop`; destroys those items when asked.
@@ -103,7 +110,7 @@ public:
             (prev ? prev->next : head_) = next;
             if (n == tail_) tail_ = prev;
             T* item = n->item;
-            delete n;
+            release_node(n);
             if (delete_item) delete item;
             n = next;
         }
@@ -114,7 +121,7 @@ public:
         while (head_) {
             Node* n = head_;
             head_ = n->next;
-            delete n;
+            release_node(n);
         }
         tail_ = nullptr;
     }
@@ -125,7 +132,7 @@ public:
             Node* n = head_;
             head_ = n->next;
             T* item = n->item;
-            delete n;
+            release_node(n);
             delete item;
         }
         tail_ = nullptr;
@@ -156,6 +163,13 @@ public:
     iterator end() const { return iterator(nullptr); }
 
 protected:
+    // Throws what the nodes' allocation throws; the list is then unchanged.
+    static Node* make_node(T* item, Node* next) { return new (Nodes::take(sizeof(Node))) Node{item, next}; }
+    static void release_node(Node* n) noexcept {
+        n->~Node();
+        Nodes::give(n, sizeof(Node));
+    }
+
     Node* head_ = nullptr;
     Node* tail_ = nullptr;  // the last node, so that appending never walks the list
 };
@@ -166,7 +180,7 @@ class TISDoubleListImp : public TIDoubleListImp<T> {
 public:
     void add(T* item) override {
         using Node = typename TIDoubleListImp<T>::Node;
-        Node* n = new Node{item, nullptr};
+        Node* n = this->make_node(item, nullptr);
         if (this->tail_) this->tail_->next = n;
         else this->head_ = n;
         this->tail_ = n;
@@ -177,7 +191,7 @@ public:
         using Node = typename TIDoubleListImp<T>::Node;
         Node* last = this->find_before(nullptr);
         for (T* item : range) {
-            Node* n = new Node{item, nullptr};
+            Node* n = this->make_node(item, nullptr);
             if (last) last->next = n;
             else this->head_ = n;
             last = n;

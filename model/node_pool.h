@@ -46,4 +46,10 @@ struct PooledNode {
     static void operator delete(void* p, std::size_t size) noexcept { free_node(p, size); }
 };
 
+// The nodes of a list (model/lists.h) that a macro can grow without end, from the pools.
+struct PooledNodes {
+    static void* take(std::size_t size) { return allocate_node(size); }
+    static void give(void* p, std::size_t size) noexcept { free_node(p, size); }
+};
+
 }  // namespace kes

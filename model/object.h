@@ -18,6 +18,12 @@ struct point;
 struct PointList;
 struct GroupListType;
 
+// An object's groups, the innermost first. The list and its nodes come from the pools: a
+// macro can group the same objects without end.
+struct ObjectGroups : TIDoubleListImp<GroupListType, PooledNodes>, PooledNode {};
+// An object's plaid entries, whose nodes come from the pools for the same reason.
+using PlaidList = TIDoubleListImp<PointList, PooledNodes>;
+
 // Object kinds (a text answers 'T' through its own operation).
 enum : char {
     kKindOutline = 'P',
@@ -66,7 +72,7 @@ public:
     // Frees the points, plaid entries, insertion record and name.
     virtual ~generic_object();
 
-    virtual TIDoubleListImp<PointList>& plaid_list() { return plaid_; }
+    virtual PlaidList& plaid_list() { return plaid_; }
     virtual point* current_plaid() const { return current_plaid_; }
     // The current plaid point becomes the given one when an entry holds it, else none.
     virtual bool set_current_plaid(point* p);
@@ -98,14 +104,14 @@ public:
         first_point_ = first;
         last_point_ = last;
     }
-    const TIDoubleListImp<PointList>& plaid_entries() const { return plaid_; }
+    const PlaidList& plaid_entries() const { return plaid_; }
     void mark_active_plaid(const point* p);
     point* active_plaid() const;
 
     object* link() const { return link_; }
     void set_link_field(object* o) { link_ = o; }
-    TIDoubleListImp<GroupListType>* groups() const { return groups_.get(); }
-    std::unique_ptr<TIDoubleListImp<GroupListType>>& group_list_slot() { return groups_; }
+    ObjectGroups* groups() const { return groups_.get(); }
+    std::unique_ptr<ObjectGroups>& group_list_slot() { return groups_; }
 
     instance_data* insertion() const { return insertion_.get(); }
     void set_insertion(std::unique_ptr<instance_data> rec) { insertion_ = std::move(rec); }
@@ -138,10 +144,10 @@ private:
     char kind_ = kKindOutline;
     point* first_point_ = nullptr;
     point* last_point_ = nullptr;
-    TIDoubleListImp<PointList> plaid_;
+    PlaidList plaid_;
     point* current_plaid_ = nullptr;
     object* link_ = nullptr;
-    std::unique_ptr<TIDoubleListImp<GroupListType>> groups_;
+    std::unique_ptr<ObjectGroups> groups_;
     std::unique_ptr<instance_data> insertion_;
     int colour_ = 0;
     int fill_pattern_ = 0;

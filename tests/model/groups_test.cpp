@@ -1,6 +1,11 @@
 #include "model/groups.h"
 
+#include <new>
+#include <utility>
+#include <vector>
+
 #include "model_fixture.h"
+#include "platform/memory_budget.h"
 
 namespace kes {
 namespace {
@@ -32,6 +37,60 @@ TEST_F(GroupsTest, OrderAndLookup) {
     add_to_group(a, last, false);
     EXPECT_EQ(group_at(a, 3), last);
     EXPECT_EQ(group_count(a), 3);
+}
+
+// The budget spent down to the node: no node of the small sizes a membership takes can be
+// had, until `give_back` returns some of them.
+class SpentBudget {
+public:
+    SpentBudget() {
+        memory_budget().set_limit(memory_budget().used());
+        for (std::size_t size : {std::size_t{16}, std::size_t{32}}) try {
+                for (;;) held_.emplace_back(allocate_node(size), size);
+            } catch (const std::bad_alloc&) {
+            }
+    }
+    ~SpentBudget() {
+        for (auto [p, size] : held_) free_node(p, size);
+        memory_budget().set_limit(old_);
+    }
+    void give_back(int n) {
+        for (auto it = held_.begin(); n > 0 && it != held_.end();)
+            if (it->second == 16) {
+                free_node(it->first, 16);
+                it = held_.erase(it);
+                --n;
+            } else {
+                ++it;
+            }
+    }
+
+private:
+    std::size_t old_ = memory_budget().limit();
+    std::vector<std::pair<void*, std::size_t>> held_;
+};
+
+// Room for the member entry and its place in the group, not for the object's side.
+TEST_F(GroupsTest, AJoinPastTheBudgetChangesNothing) {
+    object* fresh = outline({});
+    object* grouped = outline({});
+    GroupListType* before = new_group();
+    add_to_group(grouped, before, true);
+    for (object* o : {fresh, grouped}) {
+        const int groups = group_count(o);
+        GroupListType* g = new_group();
+        {
+            SpentBudget spent;
+            spent.give_back(2);
+            EXPECT_EQ(add_to_group(o, g, true), 0);
+        }
+        EXPECT_TRUE(g->members.empty());
+        EXPECT_EQ(group_count(o), groups);
+        EXPECT_EQ(o->data()->groups() == nullptr, groups == 0);
+        EXPECT_TRUE(symmetric(o, {before, g}));
+        EXPECT_EQ(add_to_group(o, g, true), 1) << "with room again";
+        EXPECT_EQ(group_at(o, 1), g);
+    }
 }
 
 TEST_F(GroupsTest, LeavingReleasesEmptyGroups) {

@@ -183,10 +183,10 @@ TEST(BatchTool, APointOfAClearedDrawingStopsTheRunWithoutACrash) {
 }
 
 // What a macro keeps besides its variables and objects: selection sets and their items,
-// groups, and the input queued for the commands it runs.
+// groups and plaid points, and the input queued for the commands it runs.
 TEST(BatchTool, TheMemoryLimitHoldsForSelectionsAndQueuedInput) {
     TestDir dir;
-    const std::string globals = "object o;\nselection s;\n";
+    const std::string globals = "object o;\nselection s;\ndouble i;\n";
     const std::string one = "o = newobject(\"POLY\"); addpoint(1, 2, \"LINE\"); s = newselection(\"OBJECT\");\n ";
     const char* const loops[] = {
         "while (1) { s = newselection(\"OBJECT\"); }",
@@ -195,7 +195,16 @@ TEST(BatchTool, TheMemoryLimitHoldsForSelectionsAndQueuedInput) {
         "while (1) { var_push(\"a text that a dialog of a command would take\"); }",
         "while (1) { sel_push(s); user_input(); }",
         "select(s, o); while (1) { group(s); }",
+        // each group links every member both ways
+        "while (i < 1000) { o = newobject(\"POLY\"); addpoint(i, 2, \"LINE\"); select(s, o); i = i + 1; }"
+        " while (1) { group(s); }",
+        "while (1) { plaid_point(o, 1, 2); }",
     };
+#if defined(__SANITIZE_ADDRESS__)
+    const long slack_kib = 100 * 1024;  // the checker's quarantine and shadow
+#else
+    const long slack_kib = 8 * 1024;
+#endif
     put(dir.path / "once.mac", macro("prompt(\"p\");"));
     const Outcome once = batch(dir, {"--run", "once.mac"});
     ASSERT_EQ(once.exit_code, 0) << once.err;
@@ -205,7 +214,7 @@ TEST(BatchTool, TheMemoryLimitHoldsForSelectionsAndQueuedInput) {
         Outcome r = batch(dir, {"--timeout", "300", "--memory-limit", "32M", "--run", "keep.mac"});
         EXPECT_EQ(r.exit_code, 1) << r.err.substr(0, 2000);
         EXPECT_NE(r.out.find("not enough memory to run this macro"), std::string::npos) << r.out.substr(0, 2000);
-        EXPECT_LT(r.peak_kib, once.peak_kib + (32 + 100) * 1024);
+        EXPECT_LT(r.peak_kib, once.peak_kib + 32 * 1024 + slack_kib);
     }
 }
 

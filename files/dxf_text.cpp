@@ -165,19 +165,15 @@ std::string dxf_encode_text(std::string_view s) {
     return out;
 }
 
-bool dxf_same_name(std::string_view a, std::string_view b) {
-    auto fold = [](char ch) {
+std::string dxf_name_key(std::string_view name) {
+    std::string key = dxf_encode_text(name);
+    for (char& ch : key) {
         const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
-        if (c == 0x8A || c == 0x8C || c == 0x8E) return c + 0x10;  // Š Œ Ž
-        if (c == 0x9F) return 0xFF;                                 // Ÿ
-        return static_cast<int>(c);
-    };
-    const std::string x = dxf_encode_text(a), y = dxf_encode_text(b);
-    if (x.size() != y.size()) return false;
-    for (std::size_t i = 0; i < x.size(); ++i)
-        if (fold(x[i]) != fold(y[i])) return false;
-    return true;
+        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) ch = static_cast<char>(c + 0x20);
+        else if (c == 0x8A || c == 0x8C || c == 0x8E) ch = static_cast<char>(c + 0x10);  // Š Œ Ž
+        else if (c == 0x9F) ch = static_cast<char>(0xFF);                                // Ÿ
+    }
+    return key;
 }
 
 std::string dxf_decode_text(std::string_view raw, DxfEncoding enc, bool cut) {

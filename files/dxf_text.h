@@ -20,9 +20,10 @@ DxfEncoding dxf_encoding(std::string_view codepage, std::string_view acadver);
 // UTF-8 (a byte that is no part of valid UTF-8 taken as a Windows-1252 character) into
 // Windows-1252 with escapes.
 std::string dxf_encode_text(std::string_view utf8);
-// Whether two names are one to a reader that takes the file's bytes as Windows-1252 and
-// compares names ignoring case, accented capitals included.
-bool dxf_same_name(std::string_view a, std::string_view b);
+// What a reader that takes the file's bytes as Windows-1252 and compares names ignoring
+// case (accented capitals included) sees of a name: two names are one to it when their
+// keys are equal.
+std::string dxf_name_key(std::string_view name);
 // A file's text value into UTF-8, "\U+XXXX" escapes decoded. A value `cut` at the reader's
 // length limit may end in part of a UTF-8 character, which is dropped.
 std::string dxf_decode_text(std::string_view raw, DxfEncoding enc, bool cut = false);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "files/dxf_text.h"
@@ -26,6 +27,7 @@ DXFOut::DXFOut(const DrawView& view, StrokeFontTable* fonts)
 }
 
 void DXFOut::set_layer_names(const Drawing& d) {
+    std::unordered_set<std::string> written;  // the keys of the names given so far
     for (int i = 0; i < kLayerCount; ++i) {
         // What DXF readers refuse in a name becomes "_"; no name, the default one.
         std::string n = d.state.global.layers[static_cast<size_t>(i)].name;
@@ -34,13 +36,8 @@ void DXFOut::set_layer_names(const Drawing& d) {
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || kRefused.find(c) != std::string_view::npos) c = '_';
         if (n.empty()) n = "Layer" + std::to_string(i);
         // Readers compare names ignoring case: each written name is one layer's only.
-        auto taken = [&](const std::string& w) {
-            for (int k = 0; k < i; ++k)
-                if (dxf_same_name(layer_names_[k], w)) return true;
-            return false;
-        };
         std::string w = n;
-        for (int k = 2; taken(w); ++k) w = n + "_" + std::to_string(k);
+        for (int k = 2; !written.insert(dxf_name_key(w)).second; ++k) w = n + "_" + std::to_string(k);
         layer_names_[i] = w;
     }
 }

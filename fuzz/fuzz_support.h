@@ -11,6 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <algorithm>
+#include <functional>
 
 #include "files/native_writer.h"
 #include "macro/batch.h"
@@ -60,6 +63,29 @@ inline std::optional<std::string> saved(BatchSession& s) {
     return native_drawing_text(s.drawing, NativeView{s.world.grid_shown(), s.world.origin().x, s.world.origin().y});
 }
 
+// Whether this process has not checked this saved text before. Most inputs of a run read
+// to a drawing some earlier input read to, and the check depends on the text alone. A
+// table of the texts' hashes, made once, so that no input allocates for it (libFuzzer
+// takes an input that allocates more than it frees for a leak, and runs it again).
+inline bool not_checked_before(const std::string& text) {
+    static constexpr std::size_t kSlots = std::size_t{1} << 18;
+    static std::vector<std::uint64_t> table(kSlots);
+    static std::size_t used = 0;
+    if (used > kSlots / 2) {
+        std::fill(table.begin(), table.end(), 0);
+        used = 0;
+    }
+    std::uint64_t h = std::hash<std::string>{}(text) | 1;  // 0 marks a free slot
+    for (std::size_t i = h & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+        if (table[i] == h) return false;
+        if (table[i] == 0) {
+            table[i] = h;
+            ++used;
+            return true;
+        }
+    }
+}
+
 // Whatever a reader kept saves, and the saved file, opened as Open opens it, gives a
 // drawing that saves to the same bytes.
 inline void expect_saves_and_opens_again(const std::optional<std::string>& first) {
@@ -67,6 +93,7 @@ inline void expect_saves_and_opens_again(const std::optional<std::string>& first
         std::fprintf(stderr, "a drawing that was read does not save\n");
         std::abort();
     }
+    if (!not_checked_before(*first)) return;
     // A few bounded slices can build a drawing whose file, with no loops in it, takes more
     // steps to run: the saved file gets room in proportion to its size.
     BoundedSession again;

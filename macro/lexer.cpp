@@ -1,5 +1,7 @@
 #include "macro/lexer.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "macro/builtins.h"
@@ -178,6 +180,31 @@ int Lexer::intern(const std::string& key) {
     return it->second;
 }
 
+namespace {
+
+// The token caches of lexers that have ended, for the next lexers of the thread: a run
+// that reads a few tokens (a library function, a short file) would otherwise build and
+// free a whole cache. A way is valid only while its start says so, and a scan fills
+// every field, so a cache needs only its starts cleared to serve another text.
+struct SpareCache {
+    std::vector<Token> ways;
+    std::vector<std::size_t> starts;
+    std::vector<unsigned char> last;
+};
+constexpr std::size_t kSpareCaches = 4;  // runs nest (run_macro), rarely deeper than this
+thread_local std::vector<SpareCache> spare_caches;
+
+}  // namespace
+
+Lexer::~Lexer() {
+    if (ways_.empty() || spare_caches.size() >= kSpareCaches) return;
+    try {
+        spare_caches.push_back({std::move(ways_), std::move(starts_), std::move(last_)});
+    } catch (...) {
+        // kept nowhere: the vectors go with the lexer
+    }
+}
+
 const Token& Lexer::at_slow(std::size_t pos, const Token* keep) {
     if (ways_.empty()) {
         // One set per character of a short program; a long one shares them. (Loops mostly
@@ -185,7 +212,16 @@ const Token& Lexer::at_slow(std::size_t pos, const Token* keep) {
         // cache would cost more to clear for every run than it saves.)
         std::size_t sets = 256;
         while (sets < text_.size() + 1 && sets < (std::size_t{1} << 9)) sets <<= 1;
-        ways_.resize(2 * sets);
+        auto spare = std::find_if(spare_caches.begin(), spare_caches.end(),
+                                  [&](const SpareCache& c) { return c.ways.size() == 2 * sets; });
+        if (spare != spare_caches.end()) {
+            ways_ = std::move(spare->ways);
+            starts_ = std::move(spare->starts);
+            last_ = std::move(spare->last);
+            spare_caches.erase(spare);
+        } else {
+            ways_.resize(2 * sets);
+        }
         starts_.assign(2 * sets, kNoPos);
         last_.assign(sets, 0);
         mask_ = sets - 1;
@@ -212,23 +248,31 @@ const Token& Lexer::at_slow(std::size_t pos, const Token* keep) {
 }
 
 Token Lexer::skip_to_brace(std::size_t pos) {
+    // Besides a brace, only a text, a character constant or a comment can hide one, so
+    // everything else is passed in one go: a drawing's main is long.
+    static constexpr auto kStops = [] {
+        std::array<bool, 256> stops{};
+        for (unsigned char c : std::string_view("{}\"'/\0", 6)) stops[c] = true;
+        return stops;
+    }();
+    const std::size_t n = text_.size();
     std::size_t p = pos;
     for (;;) {
         p = skip_blanks(p);
-        char c = char_at(p);
-        Token t;
-        t.start = pos;
-        t.begin = p;
-        if (c == '\0') {
-            t.type = kTokDelimiter;
-            t.code = kCodeEnd;
-            t.end = p;
-            return t;
-        }
-        if (c == '{' || c == '}') {
-            t.text.assign(1, c);
-            t.type = kTokBrace;
-            t.end = p + 1;
+        const char c = char_at(p);
+        if (c == '\0' || c == '{' || c == '}') {
+            Token t;
+            t.start = pos;
+            t.begin = p;
+            if (c == '\0') {
+                t.type = kTokDelimiter;
+                t.code = kCodeEnd;
+                t.end = p;
+            } else {
+                t.text.assign(1, c);
+                t.type = kTokBrace;
+                t.end = p + 1;
+            }
             return t;
         }
         if (c == '"') {
@@ -243,6 +287,7 @@ Token Lexer::skip_to_brace(std::size_t pos) {
             p += 3;
         } else {
             ++p;
+            while (p < n && !kStops[static_cast<unsigned char>(text_[p])]) ++p;
         }
     }
 }

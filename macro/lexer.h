@@ -78,6 +78,9 @@ public:
     // The lexer refers to the text; it must outlive the lexer.
     explicit Lexer(const std::string& text, const BuiltinTable* table = nullptr) : text_(text), table_(table) {}
     Lexer(std::string&&, const BuiltinTable* = nullptr) = delete;
+    Lexer(const Lexer&) = delete;
+    Lexer& operator=(const Lexer&) = delete;
+    ~Lexer();
 
     // The token that scanning from `pos` yields; throws LexError. The reference stays valid
     // through the next lookup of another position; `keep`, a token returned earlier, is

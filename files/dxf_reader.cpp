@@ -189,6 +189,7 @@ public:
 
 private:
     void build(std::string_view name);
+    void pass_over(std::string_view kind);
     void dxf_read_line_entity();
     void dxf_read_point();
     void dxf_read_circle();
@@ -347,7 +348,16 @@ void EntityReader::build(std::string_view n) {
     else if (iequals(n, "BLOCK") && !x_.in_block) pending_ = dxf_read_block();
     else if (!x_.rereading && !n.empty() && !iequals(n, "BLOCK") && !iequals(n, "SECTION") &&
              !iequals(n, "ENDBLK") && !iequals(n, "SEQEND"))
-        ++x_.passed_over[to_upper(n)];
+        pass_over(n);
+}
+
+// A file may name millions of kinds: the first few are named, the rest only counted.
+void EntityReader::pass_over(std::string_view kind) {
+    constexpr std::size_t kKindsNamed = 32;
+    std::string k = to_upper(kind);
+    if (auto it = x_.passed_over.find(k); it != x_.passed_over.end()) ++it->second;
+    else if (x_.passed_over.size() < kKindsNamed) x_.passed_over.emplace(std::move(k), 1);
+    else ++x_.passed_over_others;
 }
 
 // Groups up to the end of the section (or of the block): each entity is built when the
@@ -843,6 +853,7 @@ int dxf_read_text(DXF& x, Drawing& d, std::string_view text) {
     x.defs.clear();
     for (block* b = d.first_symbol; b; b = b->next) x.defs.emplace(to_upper(b->get_name()), b);
     x.passed_over.clear();
+    x.passed_over_others = 0;
     x.layer_table.clear();
     x.layer_plan.clear();
     x.encoding = DxfEncoding::guess;
@@ -1040,9 +1051,19 @@ void report_passed_over(Reporter& r, const DXF& x) {
     if (x.passed_over.empty()) return;
     std::vector<std::pair<std::string, int>> kinds(x.passed_over.begin(), x.passed_over.end());
     std::stable_sort(kinds.begin(), kinds.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    // The kinds that fit on the line, and a count of the rest.
+    long long rest = x.passed_over_others;
+    for (const auto& k : kinds) rest += k.second;
     std::string line = "Not read:";
-    for (std::size_t i = 0; i < kinds.size(); ++i)
-        line += strprintf("%s %d %s", i ? "," : "", kinds[i].second, kinds[i].first.c_str());
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const std::string piece = strprintf("%s %d %s", i ? "," : "", kinds[i].second, kinds[i].first.c_str());
+        const long long after = rest - kinds[i].second;
+        const std::size_t room = after > 0 ? 16 : 0;  // for ", <count> more"
+        if (i > 0 && line.size() + piece.size() + room > kPromptWidth) break;
+        line += piece;
+        rest = after;
+    }
+    if (rest > 0) line += strprintf(", %lld more", rest);
     print_prompt(r, "%s", line.c_str());
 }
 

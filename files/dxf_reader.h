@@ -121,6 +121,7 @@ struct DXF {
     std::vector<std::string> layer_table;  // the LAYER table's names, in its order
     std::vector<std::pair<int, std::string>> layer_plan;  // layer and the table name it is to take
     std::map<std::string, int> passed_over;  // entity kinds not built, by count
+    long long passed_over_others = 0;  // entities of kinds past the ones named
 };
 
 // A file that would make more than this many objects and points is refused unread.

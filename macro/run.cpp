@@ -116,6 +116,28 @@ MacroClass::~MacroClass() {
     locals_.clear();
     host_->set_macro_running(false);
     reporter_.request_repaint();
+    memory_budget().release(reserved_);
+}
+
+void MacroClass::reserve_for_values(std::size_t bytes) {
+    const std::size_t want = (memory_used_ / kReserveStep + 1) * kReserveStep;
+    for (std::size_t to : {want, memory_used_}) {
+        try {
+            memory_budget().charge(to - reserved_);
+            reserved_ = to;
+            return;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    memory_used_ -= bytes;
+    error(kErrMemory);
+}
+
+void MacroClass::give_back_reserve() noexcept {
+    const std::size_t keep = (memory_used_ / kReserveStep + 1) * kReserveStep;
+    if (keep >= reserved_) return;
+    memory_budget().release(reserved_ - keep);
+    reserved_ = keep;
 }
 
 void MacroClass::clear_stack() {

@@ -467,11 +467,16 @@ public:
     // Array size rule: truncated, negative 170, 0 gives 1; one that could never fit 188.
     std::size_t check_size(double size, int type = 0);
     // Counts bytes against the memory budget (188 beyond it) and gives them back.
+    // The values count against the program's one budget as well (see reserve_for_values).
     void charge(std::size_t bytes) {
         if (bytes > limits_.memory_budget || memory_used_ > limits_.memory_budget - bytes) error(kErrMemory);
         memory_used_ += bytes;
+        if (memory_used_ > reserved_) reserve_for_values(bytes);
     }
-    void release(std::size_t bytes) { memory_used_ -= std::min(bytes, memory_used_); }
+    void release(std::size_t bytes) {
+        memory_used_ -= std::min(bytes, memory_used_);
+        if (reserved_ > memory_used_ + 4 * kReserveStep) give_back_reserve();
+    }
 
     // Functions found by the prescan; the last definition of a name wins.
     const FunctionRecord* find_function(const std::string& key) const;
@@ -575,6 +580,12 @@ private:
     // last: a lookup is one look at the newest, however many records a loop declared.
     std::vector<std::vector<std::size_t>> local_by_sym_;
     std::size_t memory_used_ = 0;
+    // What the run holds of the program's budget for its values, taken and given back in
+    // steps, so that making or freeing a value touches no shared counter.
+    static constexpr std::size_t kReserveStep = std::size_t{1} << 20;
+    std::size_t reserved_ = 0;
+    void reserve_for_values(std::size_t bytes);
+    void give_back_reserve() noexcept;
     Variable* push_local(std::unique_ptr<Variable> v);
     std::unique_ptr<Variable> fresh_local(std::size_t count, int type);
     // Globals by name number: null until looked up, then the variable or &no_global_.

@@ -14,6 +14,7 @@
 
 #include "macro/run.h"
 #include "model/geometry.h"
+#include "platform/memory_budget.h"
 #include "shell/select.h"
 
 namespace kes {
@@ -128,9 +129,14 @@ private:
 
     MacroClass& run_;
     MacroWorld& world_;
-    std::unordered_set<const point*> detached_;
-    std::unordered_set<const object*> objects_;
-    std::unordered_map<const point*, object*> points_;
+    // Indexes as large as the drawing: charged to the budget with it.
+    template <class K>
+    using Set = std::unordered_set<K, std::hash<K>, std::equal_to<K>, BudgetAllocator<K>>;
+    Set<const point*> detached_;
+    Set<const object*> objects_;
+    std::unordered_map<const point*, object*, std::hash<const point*>, std::equal_to<const point*>,
+                       BudgetAllocator<std::pair<const point* const, object*>>>
+        points_;
     bool objects_built_ = false;
     bool points_built_ = false;
     long long stamp_slice_ = -1;

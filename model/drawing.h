@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/state.h"
+#include "platform/memory_budget.h"
 
 namespace kes {
 
@@ -98,12 +99,16 @@ private:
     friend void unlink_object(Drawing&, object*);
     friend void move_object_before(Drawing&, object*, object*);
     friend void link_object_node(Drawing&, object*, object*);
+    friend void link_chain(Drawing&, object*, object*);
+    friend void unlink_chain(Drawing&, object*);
 
     FixedAdvanceMetrics fallback_metrics_;
     // Kept by the list primitives, so that membership and places are found without a
     // walk of the list. Places are renumbered on demand once the list changed in its
     // middle; appending at the tail keeps them.
-    std::unordered_set<const object*> listed_nodes_;
+    // As large as the drawing: charged to the budget with it.
+    std::unordered_set<const object*, std::hash<const object*>, std::equal_to<const object*>, BudgetAllocator<const object*>>
+        listed_nodes_;
     mutable bool places_stale_ = false;
 };
 

@@ -175,11 +175,11 @@ protected:
 };
 
 // add() appends: entries stay in the order of the calls.
-template <class T>
-class TISDoubleListImp : public TIDoubleListImp<T> {
+template <class T, class Nodes = PlainNodes>
+class TISDoubleListImp : public TIDoubleListImp<T, Nodes> {
 public:
     void add(T* item) override {
-        using Node = typename TIDoubleListImp<T>::Node;
+        using Node = typename TIDoubleListImp<T, Nodes>::Node;
         Node* n = this->make_node(item, nullptr);
         if (this->tail_) this->tail_->next = n;
         else this->head_ = n;
@@ -188,7 +188,7 @@ public:
     // Appends every item of the range in its order, finding the end once.
     template <class Range>
     void add_all(const Range& range) {
-        using Node = typename TIDoubleListImp<T>::Node;
+        using Node = typename TIDoubleListImp<T, Nodes>::Node;
         Node* last = this->find_before(nullptr);
         for (T* item : range) {
             Node* n = this->make_node(item, nullptr);

@@ -29,17 +29,17 @@ std::string copy_bounded(std::string_view source, std::size_t size) {
 }
 
 const std::string& NameType::set_name(std::string_view text, Reporter& reporter) {
-    if (text == name_ && !text.empty()) return name_;
+    if (text == name_.str() && !text.empty()) return name_.str();
     if (text.empty() || text == kNoName) {
         name_.clear();
-        return name_;
+        return name_.str();
     }
     if (!is_ascii_letter(text.front())) {
         reporter.show_prompt(" # Name must begin with a letter #");
-        return name_;
+        return name_.str();
     }
-    name_ = clean_name(text);
-    return name_;
+    name_.assign(clean_name(text));
+    return name_.str();
 }
 
 void DrawFlags::select(unsigned mode) {

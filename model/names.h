@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/charged_text.h"
+
 namespace kes {
 
 class Reporter;
@@ -22,10 +24,10 @@ std::string copy_bounded(std::string_view source, std::size_t size);
 class NameType {
 public:
     // The stored name, empty when there is none.
-    const std::string& name() const { return name_; }
+    const std::string& name() const { return name_.str(); }
     bool has_name() const { return !name_.empty(); }
     // The name, or "No_name".
-    std::string get_name() const { return name_.empty() ? std::string(kNoName) : name_; }
+    std::string get_name() const { return name_.empty() ? std::string(kNoName) : name_.str(); }
 
     // Empty text or exactly "No_name" clears the name; a text that does not start with a
     // letter is refused with a prompt line and the name stays. Returns the stored name.
@@ -35,7 +37,7 @@ public:
     void clear_name() { name_.clear(); }
 
 private:
-    std::string name_;
+    ChargedText name_;
 };
 
 // Selection marks of points and objects.

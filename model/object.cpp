@@ -89,14 +89,14 @@ void generic_object::free_plaid_entries() {
 
 // ---- TextObject ----
 
-TextObject::TextObject(Drawing& drawing) : generic_object(drawing), font_(drawing.current_font) {}
+TextObject::TextObject(Drawing& drawing) : generic_object(drawing) { font_.assign(drawing.current_font); }
 
 double TextObject::set_angle(double a) { return angle_ = normalize_angle(a); }
 
 int TextObject::copy_class_data(const generic_object& other) {
     if (&other == this) return 1;
-    text_ = std::string(other.text());
-    font_ = std::string(other.font());
+    text_.assign(other.text());
+    font_.assign(other.font());
     angle_ = other.angle();
     height_ = other.height();
     return 1;
@@ -228,8 +228,8 @@ object* alloc_object(Drawing& drawing, char letter) {
     }
 }
 
-// Links a node that is in no list in front of `before` (a listed node), or at the tail.
-void link_object_node(Drawing& drawing, object* obj, object* before) {
+// The chain's links alone; the drawing's index of listed nodes is left as it is.
+void link_chain(Drawing& drawing, object* obj, object* before) {
     object* after = before ? before->prev_ : drawing.last_object;
     obj->prev_ = after;
     obj->next_ = before;
@@ -238,15 +238,40 @@ void link_object_node(Drawing& drawing, object* obj, object* before) {
     if (before) before->prev_ = obj;
     else drawing.last_object = obj;
     obj->listed_ = true;
-    drawing.listed_nodes_.insert(obj);
     if (before) drawing.places_stale_ = true;
     else obj->place_ = after ? after->place_ + 1 : 1;
+}
+
+void unlink_chain(Drawing& drawing, object* obj) {
+    object* before = obj->prev_;
+    object* after = obj->next_;
+    if (before) before->next_ = after;
+    else drawing.first_object = after;
+    if (after) after->prev_ = before;
+    else drawing.last_object = before;
+    // The node's own next link stays as it was.
+    obj->prev_ = nullptr;
+    obj->listed_ = false;
+    if (after) drawing.places_stale_ = true;
+}
+
+// Links a node that is in no list in front of `before` (a listed node), or at the tail.
+// The index entry comes first: past the memory budget it throws and nothing has changed.
+void link_object_node(Drawing& drawing, object* obj, object* before) {
+    drawing.listed_nodes_.insert(obj);
+    link_chain(drawing, obj, before);
 }
 
 object* append_new_object(Drawing& drawing, char letter) {
     object* o = alloc_object(drawing, letter);
     if (!o) return nullptr;
-    link_object_node(drawing, o, nullptr);
+    try {
+        link_object_node(drawing, o, nullptr);
+    } catch (const std::bad_alloc&) {
+        delete_chain_node(o);
+        out_of_memory(drawing.reporter);
+        return nullptr;
+    }
     return o;
 }
 
@@ -261,27 +286,21 @@ int destroy_object(Drawing& drawing, object* obj) {
 
 void unlink_object(Drawing& drawing, object* obj) {
     if (!obj || !obj->listed_) return;
-    object* before = obj->prev_;
-    object* after = obj->next_;
-    if (before) before->next_ = after;
-    else drawing.first_object = after;
-    if (after) after->prev_ = before;
-    else drawing.last_object = before;
-    // The node's own next link stays as it was.
-    obj->prev_ = nullptr;
-    obj->listed_ = false;
+    unlink_chain(drawing, obj);
     drawing.listed_nodes_.erase(obj);
-    if (after) drawing.places_stale_ = true;
 }
 
 void move_object_before(Drawing& drawing, object* obj, object* before) {
     if (!obj) return;
-    if (obj->listed_) {
-        if (drawing.first_object == obj && drawing.last_object == obj) return;
-        unlink_object(drawing, obj);
-    }
     if (!before || before == obj || !before->listed_) before = nullptr;
-    link_object_node(drawing, obj, before);
+    if (!obj->listed_) {
+        link_object_node(drawing, obj, before);
+        return;
+    }
+    if (drawing.first_object == obj && drawing.last_object == obj) return;
+    // A move keeps the node in the index: it can never fail half-way.
+    unlink_chain(drawing, obj);
+    link_chain(drawing, obj, before);
 }
 
 bool in_object_list(const Drawing&, const object* obj) { return obj && obj->listed(); }

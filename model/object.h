@@ -51,6 +51,9 @@ struct instance_data {
     double rotation = 0.0;  // radians
     block* definition = nullptr;
     std::string pending_name;
+    // From the pools, as the objects that hold them.
+    static void* operator new(std::size_t size) { return allocate_node(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { free_node(p, size); }
 };
 
 // An integer box in 1/200 inch, each bound truncated toward zero.
@@ -163,24 +166,24 @@ public:
     explicit TextObject(Drawing& drawing);
 
     char kind() const override { return kKindText; }
-    std::string_view text() const override { return text_; }
+    std::string_view text() const override { return text_.str(); }
     double angle() const override { return angle_; }
     double height() const override { return height_; }
     double height2() const override { return height_; }
-    std::string_view font() const override { return font_; }
-    void set_text(std::string_view t) override { text_ = std::string(t); }
+    std::string_view font() const override { return font_.str(); }
+    void set_text(std::string_view t) override { text_.assign(t); }
     double set_angle(double a) override;
     double set_height(double h) override { return height_ = h; }
     double set_size2(double v) override { return v; }
-    void set_font(std::string_view f) override { font_ = std::string(f); }
+    void set_font(std::string_view f) override { font_.assign(f); }
     char class_letter() const override { return kClassText; }
     int copy_class_data(const generic_object& other) override;
 
 private:
-    std::string text_;
+    ChargedText text_;
     double angle_ = 0.0;
     double height_ = 1.0;
-    std::string font_;
+    ChargedText font_;
 };
 
 class MarkerType : public generic_object {
@@ -254,6 +257,8 @@ private:
     friend void unlink_object(Drawing&, object*);
     friend void move_object_before(Drawing&, object*, object*);
     friend void link_object_node(Drawing&, object*, object*);
+    friend void link_chain(Drawing&, object*, object*);
+    friend void unlink_chain(Drawing&, object*);
 
     std::unique_ptr<generic_object> data_;
     object* next_ = nullptr;

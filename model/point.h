@@ -42,9 +42,12 @@ struct ArrowDataType {
     int size = 0;
     double dx = 0.0;
     double dy = 0.0;
+    // Arrows and their breaks come from the pools, as the points that hold them.
+    static void* operator new(std::size_t bytes) { return allocate_node(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { free_node(p, bytes); }
 };
 
-class arrow_point : public NameType {
+class arrow_point : public NameType, public PooledNode {
 public:
     arrow_point() = default;
     arrow_point(const arrow_point&) = delete;
@@ -52,7 +55,7 @@ public:
     ~arrow_point();
 
     // The entries in the order they were added.
-    const TISDoubleListImp<ArrowDataType>& entries() const { return entries_; }
+    const TISDoubleListImp<ArrowDataType, PooledNodes>& entries() const { return entries_; }
 
     // The step in effect at a size (-1 means 0): the break with the largest size not above
     // it, the one added last among equal sizes; 0.0 when there is none.
@@ -74,7 +77,7 @@ public:
     void copy_from(const arrow_point& other);
 
 private:
-    TISDoubleListImp<ArrowDataType> entries_;
+    TISDoubleListImp<ArrowDataType, PooledNodes> entries_;
 };
 
 class static_point : public NameType, public DrawFlags, public PooledNode {

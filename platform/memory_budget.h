@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <new>
 
 namespace kes {
 
@@ -31,6 +32,32 @@ private:
 };
 
 MemoryBudget& memory_budget();
+
+// A standard allocator whose blocks count against the budget (what the allocator adds to
+// each block counted with it): for a container that grows with what a run makes.
+template <class T>
+struct BudgetAllocator {
+    using value_type = T;
+    BudgetAllocator() = default;
+    template <class U>
+    BudgetAllocator(const BudgetAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        const std::size_t bytes = n * sizeof(T);
+        memory_budget().charge(bytes + 16);
+        try {
+            return static_cast<T*>(::operator new(bytes));
+        } catch (...) {
+            memory_budget().release(bytes + 16);
+            throw;
+        }
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        ::operator delete(p);
+        memory_budget().release(n * sizeof(T) + 16);
+    }
+    template <class U>
+    bool operator==(const BudgetAllocator<U>&) const noexcept { return true; }
+};
 
 // Bytes held for as long as the charge lives (a file's text while it is read).
 class MemoryCharge {

@@ -4,7 +4,10 @@
 // freed. A serial is handed out the first time an object is recorded and dropped when the
 // shell destroys the object; an address that comes back gets a new serial.
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
+
+#include "platform/memory_budget.h"
 
 namespace kes {
 
@@ -24,7 +27,10 @@ public:
     bool same(const object* o, std::uint64_t serial) const;
 
 private:
-    std::unordered_map<const object*, std::uint64_t> serials_;
+    // As large as the drawing: charged to the budget with it.
+    std::unordered_map<const object*, std::uint64_t, std::hash<const object*>, std::equal_to<const object*>,
+                       BudgetAllocator<std::pair<const object* const, std::uint64_t>>>
+        serials_;
     std::uint64_t next_ = 1;
 };
 

@@ -451,6 +451,15 @@ TEST_F(DxfReaderTest, TellsWhatWasNotRead) {
     EXPECT_TRUE(prompted("Nothing read from " + p.string()));
 }
 
+// A file can give each entity a kind of its own: the kinds that fit on the line are named,
+// the rest counted.
+TEST_F(DxfReaderTest, NamesAFewOfManyKindsNotRead) {
+    std::string groups = "0 K00 0 K00";
+    for (int i = 1; i < 100; ++i) groups += " 0 K" + std::to_string(i / 10) + std::to_string(i % 10);
+    ASSERT_TRUE(read_dxf_drawing(d, file(entities(groups))));
+    EXPECT_TRUE(prompted("Not read: 2 K00, 1 K01, 1 K02, 1 K03, 1 K04, 1 K05, 1 K06, 93 more"));
+}
+
 // Every definition in the drawing's order, "NAME: points | points", then the objects.
 std::string definitions_and_objects(const Drawing& d) {
     std::string out;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -86,6 +87,16 @@ Outcome batch(const TestDir& dir, std::vector<std::string> args, double signal_a
 
 std::string macro(const std::string& body, const std::string& globals = "") {
     return "\n" + globals + "main()\n{\n" + body + "\n}\n";
+}
+
+// What a run may take past its memory limit: the allocator's own share, and in a sanitizer
+// build the checker's quarantine and shadow.
+long slack_kib() {
+#if defined(__SANITIZE_ADDRESS__)
+    return 100 * 1024;
+#else
+    return 8 * 1024;
+#endif
 }
 
 TEST(BatchTool, AnEndlessLoopStopsAtTheTimeLimitOrASignal) {
@@ -182,13 +193,30 @@ TEST(BatchTool, APointOfAClearedDrawingStopsTheRunWithoutACrash) {
     EXPECT_NE(run.out.find("parameter error in line 7"), std::string::npos) << run.out << run.err.substr(0, 2000);
 }
 
+// Runs `start` and then each loop under a 32M limit: each must stop with the macro's memory
+// error, within the limit plus what the tool takes to start.
+void expect_each_stops_at_the_limit(const std::string& globals, const std::string& start,
+                                    std::initializer_list<const char*> loops) {
+    TestDir dir;
+    put(dir.path / "once.mac", macro("prompt(\"p\");"));
+    const Outcome once = batch(dir, {"--run", "once.mac"});
+    ASSERT_EQ(once.exit_code, 0) << once.err;
+    for (const char* loop : loops) {
+        SCOPED_TRACE(loop);
+        put(dir.path / "keep.mac", macro(start + loop, globals));
+        Outcome r = batch(dir, {"--timeout", "300", "--memory-limit", "32M", "--run", "keep.mac"});
+        EXPECT_EQ(r.exit_code, 1) << r.err.substr(0, 2000);
+        EXPECT_NE(r.out.find("not enough memory to run this macro"), std::string::npos) << r.out.substr(0, 2000);
+        EXPECT_LT(r.peak_kib, once.peak_kib + 32 * 1024 + slack_kib());
+    }
+}
+
 // What a macro keeps besides its variables and objects: selection sets and their items,
 // groups and plaid points, and the input queued for the commands it runs.
 TEST(BatchTool, TheMemoryLimitHoldsForSelectionsAndQueuedInput) {
-    TestDir dir;
     const std::string globals = "object o;\nselection s;\ndouble i;\n";
     const std::string one = "o = newobject(\"POLY\"); addpoint(1, 2, \"LINE\"); s = newselection(\"OBJECT\");\n ";
-    const char* const loops[] = {
+    const auto loops = {
         "while (1) { s = newselection(\"OBJECT\"); }",
         "while (1) { select(s, o); }",
         "while (1) { var_push(1, 2); }",
@@ -200,22 +228,30 @@ TEST(BatchTool, TheMemoryLimitHoldsForSelectionsAndQueuedInput) {
         " while (1) { group(s); }",
         "while (1) { plaid_point(o, 1, 2); }",
     };
-#if defined(__SANITIZE_ADDRESS__)
-    const long slack_kib = 100 * 1024;  // the checker's quarantine and shadow
-#else
-    const long slack_kib = 8 * 1024;
-#endif
-    put(dir.path / "once.mac", macro("prompt(\"p\");"));
-    const Outcome once = batch(dir, {"--run", "once.mac"});
-    ASSERT_EQ(once.exit_code, 0) << once.err;
-    for (const char* loop : loops) {
-        SCOPED_TRACE(loop);
-        put(dir.path / "keep.mac", macro(one + loop, globals));
-        Outcome r = batch(dir, {"--timeout", "300", "--memory-limit", "32M", "--run", "keep.mac"});
-        EXPECT_EQ(r.exit_code, 1) << r.err.substr(0, 2000);
-        EXPECT_NE(r.out.find("not enough memory to run this macro"), std::string::npos) << r.out.substr(0, 2000);
-        EXPECT_LT(r.peak_kib, once.peak_kib + 32 * 1024 + slack_kib);
-    }
+    expect_each_stops_at_the_limit(globals, one, loops);
+}
+
+// What the drawing keeps besides objects and points: names and texts of any length, grading
+// arrows and their breaks, insertions, and the indexes of what a run has made; and a
+// macro's values and the drawing share the one limit.
+TEST(BatchTool, TheMemoryLimitHoldsForNamesTextsArrowsAndInsertions) {
+    const std::string long_text =
+        "i = 0; while (i < 99999) { s[i] = 65; i = i + 1; }\n "
+        "o = newobject(\"POLY\"); p = addpoint(1, 2, \"LINE\");\n ";
+    const auto loops = {
+        "while (1) { o = newobject(\"POLY\"); addpoint(1, 2, \"LINE\"); name_object(o, s); }",
+        "while (1) { p = addpoint(1, 2, \"LINE\"); name_point(p, s); }",
+        "while (1) { o = newobject(\"TEXT\", s, 0, 1, 1, s); }",
+        "while (1) { p = addpoint(1, 2, \"LINE\"); addarrow(p, 0, 1, 1, \"A\");"
+        " k = 1; while (k < 24) { arrow_break(p, k, k, k); k = k + 1; } }",
+        "while (1) { o = newobject(\"POLY\"); }",
+        "sel = newselection(\"OBJECT\"); select(sel, o); symbol(sel, \"Sym\", 0, 0);"
+        " while (1) { o = newobject(\"SYMBOL\", \"Sym\", 0, 1, 1); addpoint(0, 0, \"LINE\"); }",
+        // half the limit in values, then the drawing
+        "k = 0; while (k < 2000000) { a[k] = k; k = k + 1; } while (1) { o = newobject(\"POLY\"); }",
+    };
+    const std::string globals = "object o;\npoint p;\nselection sel;\ndouble i;\ndouble k;\nchar s[100000];\ndouble a[2000000];\n";
+    expect_each_stops_at_the_limit(globals, long_text, loops);
 }
 
 // Where the address space ends before the memory limit, an allocation that fails ends the
@@ -280,6 +316,24 @@ TEST(BatchTool, TheMemoryLimitHoldsForTheDrawingAndTheFilesRead) {
     // With room, the same DXF reads.
     Outcome ok = batch(dir, {"--memory-limit", "1G", "--open", "million.dxf"});
     EXPECT_EQ(ok.exit_code, 0) << ok.out.substr(0, 2000) << ok.err;
+}
+
+// What a reader notes of a file within the limit stays within it too: a file can give each
+// of a million entities a kind of its own.
+TEST(BatchTool, AMillionKindsNotReadStayWithinTheLimit) {
+    TestDir dir;
+    {
+        std::ofstream out(dir.path / "kinds.dxf", std::ios::binary);
+        out << "0\nSECTION\n2\nENTITIES\n";
+        for (int i = 0; i < 1000000; ++i) out << "0\nK" << i << "\n";
+        out << "0\nENDSEC\n0\nEOF\n";
+    }
+    put(dir.path / "once.mac", macro("prompt(\"p\");"));
+    const Outcome once = batch(dir, {"--run", "once.mac"});
+    ASSERT_EQ(once.exit_code, 0) << once.err;
+    Outcome r = batch(dir, {"--timeout", "300", "--memory-limit", "32M", "--open", "kinds.dxf"});
+    EXPECT_NE(r.out.find(", 999992 more"), std::string::npos) << r.out.substr(0, 2000);
+    EXPECT_LT(r.peak_kib, once.peak_kib + 32 * 1024 + slack_kib());
 }
 
 // A read that runs out of memory fails whole at every limit, with one message.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "files/dxf_text.h"
+#include "platform/memory_budget.h"
 
 namespace kes {
 
@@ -118,7 +119,8 @@ struct DXF {
 
     DxfEncoding encoding = DxfEncoding::guess;  // from the header, for texts and layer names
     bool value_cut = false;  // the last value was longer than a value may be
-    std::vector<std::string> layer_table;  // the LAYER table's names, in its order
+    // the LAYER table's names, in its order (a file's table can be as long as the file)
+    std::vector<std::string, BudgetAllocator<std::string>> layer_table;
     std::vector<std::pair<int, std::string>> layer_plan;  // layer and the table name it is to take
     std::map<std::string, int> passed_over;  // entity kinds not built, by count
     long long passed_over_others = 0;  // entities of kinds past the ones named

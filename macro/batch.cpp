@@ -142,20 +142,35 @@ bool BatchSession::add_points_file(const std::filesystem::path& file) {
         reporter.show_error("Can't read the points file " + file.string());
         return false;
     }
-    std::vector<XY> points;
-    int line_no = 0;
-    for (const std::string& line : split_lines(*bytes)) {
-        ++line_no;
-        std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
-        std::optional<XY> p = parse_point(line);
-        if (!p) {
-            reporter.show_error(file.string() + " line " + format_int(line_no) + " is not a point x,y: " + line);
-            return false;
+    // The lines are walked in place and the points counted against the budget: the file
+    // may hold millions of lines.
+    try {
+        MemoryCharge text(bytes->size());
+        std::vector<XY, BudgetAllocator<XY>> points;
+        int line_no = 0;
+        std::string_view rest = *bytes;
+        while (!rest.empty()) {
+            // LF, CR LF and a lone CR each end a line.
+            const std::size_t end = rest.find_first_of("\r\n");
+            std::string_view line = rest.substr(0, end);
+            if (end == std::string_view::npos) rest = {};
+            else rest.remove_prefix(end + (rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n' ? 2 : 1));
+            ++line_no;
+            std::size_t first = line.find_first_not_of(" \t");
+            if (first == std::string_view::npos || line[first] == '#') continue;
+            std::optional<XY> p = parse_point(line);
+            if (!p) {
+                reporter.show_error(file.string() + " line " + format_int(line_no) +
+                                    " is not a point x,y: " + std::string(line));
+                return false;
+            }
+            points.push_back(*p);
         }
-        points.push_back(*p);
+        scripted_points.insert(scripted_points.end(), points.begin(), points.end());
+    } catch (const std::bad_alloc&) {
+        reporter.show_error("Out of memory");
+        return false;
     }
-    scripted_points.insert(scripted_points.end(), points.begin(), points.end());
     return true;
 }
 

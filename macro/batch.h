@@ -40,7 +40,7 @@ public:
     MacroSession macro_session;
     // The clicks nobody makes: the answers to prompt_point and to the point steps of the
     // commands a macro starts, first first. A point asked for with none left stops the run.
-    std::deque<XY> scripted_points;
+    std::deque<XY, BudgetAllocator<XY>> scripted_points;
 
     // run_macro's request (file and function) is carried out as a nested run that sees
     // the caller's globals, while the caller waits. Off, nothing reads the request.

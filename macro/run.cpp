@@ -158,6 +158,13 @@ int MacroClass::begin(const std::filesystem::path& file, std::string_view entry)
         else reporter_.show_message("Error:  Can't load file: " + read_failure_reason(err));
         return 0;
     }
+    // The run keeps the text: it counts for as long (run_macro nests such runs).
+    try {
+        text_charge_.emplace(bytes->size());
+    } catch (const std::bad_alloc&) {
+        out_of_memory(reporter_);
+        return 0;
+    }
     return begin_text(std::move(*bytes), entry);
 }
 
@@ -242,6 +249,8 @@ bool MacroClass::prescan() {
                 if (depth <= 0) break;
             }
             pos_ = p;
+            // The record, its index entry and the name twice: a file can hold millions.
+            charge(name.size() + key.size() + 128);
             function_index_[key] = functions_.size();
             functions_.push_back({std::move(name), fpos, p});
             continue;
@@ -400,27 +409,27 @@ void MacroClass::report(int code) {
     host_->set_macro_running(false);
     if (code == kErrUserCancel) return;
     // Lines as an editor counts them: LF, CR LF and a lone CR each end one, and the
-    // dropped first character is the file's first.
-    std::string full;
-    full.reserve(text_.size() + 1);
-    full.push_back(first_char_);
-    full += text_;
+    // dropped first character is the file's first. (The file is read in place: it may be
+    // as large as the budget allows.)
+    const std::size_t size = text_.size() + 1;
+    auto full = [&](std::size_t i) { return i == 0 ? first_char_ : text_[i - 1]; };
     std::size_t at = error_pos_ ? *error_pos_ : pos_;
     error_pos_.reset();
     std::size_t r = std::max<std::size_t>(at, 1);
-    if (r >= full.size()) r = full.size() - 1;
+    if (r >= size) r = size - 1;
     int line = 1;
     for (std::size_t i = 0; i < r; ++i) {
-        if (full[i] == '\n' || (full[i] == '\r' && (i + 1 >= full.size() || full[i + 1] != '\n'))) ++line;
+        if (full(i) == '\n' || (full(i) == '\r' && (i + 1 >= size || full(i + 1) != '\n'))) ++line;
     }
     std::size_t b = r;
-    while (b > 1 && full[b - 1] != '\r' && full[b - 1] != '\n') --b;
+    while (b > 1 && full(b - 1) != '\r' && full(b - 1) != '\n') --b;
     if (b < 1) b = 1;
     std::size_t e = r;
-    while (e < full.size() && full[e] != '\r' && full[e] != '\n' && full[e] != '\0') ++e;
+    while (e < size && full(e) != '\r' && full(e) != '\n' && full(e) != '\0') ++e;
     std::string src;
-    for (std::size_t i = b; i < e; ++i)
-        if (full[i] != '\t') src.push_back(full[i]);
+    constexpr std::size_t kShown = 4096;  // of a line that long, the prompt shows the start
+    for (std::size_t i = b; i < e && src.size() < kShown; ++i)
+        if (full(i) != '\t') src.push_back(full(i));
     std::string msg(macro_error_message(code));
     msg += " in line ";
     msg += std::to_string(line);
@@ -635,7 +644,8 @@ Variable* MacroClass::declare_global(std::string name, std::string key, int type
     // Inside a nested run the outer run's globals serve; only missing ones are declared.
     if (globals_->outer())
         if (Variable* v = globals_->outer()->find(key)) return v;
-    std::size_t cost = variable_cost(count, type);
+    // With the name, its key, the scope's entry and the lexer's number for it.
+    std::size_t cost = variable_cost(count, type) + 2 * key.size() + 128;
     charge(cost);
     Variable* v = globals_->declare(std::move(name), std::move(key), type, count);
     v->charged = cost;

@@ -19,6 +19,7 @@
 
 #include "macro/lexer.h"
 #include "macro/value.h"
+#include "platform/memory_budget.h"
 #include "platform/reporting.h"
 
 namespace kes {
@@ -564,6 +565,7 @@ private:
 
     std::string file_name_;
     std::string text_;
+    std::optional<MemoryCharge> text_charge_;  // the text read by begin, while the run keeps it
     char first_char_ = ' ';
     std::unique_ptr<Lexer> lexer_;
     const Token* tok_;

@@ -52,8 +52,8 @@ struct BudgetAllocator {
         }
     }
     void deallocate(T* p, std::size_t n) noexcept {
-        ::operator delete(p);
         memory_budget().release(n * sizeof(T) + 16);
+        ::operator delete(p);
     }
     template <class U>
     bool operator==(const BudgetAllocator<U>&) const noexcept { return true; }

@@ -336,6 +336,46 @@ TEST(BatchTool, AMillionKindsNotReadStayWithinTheLimit) {
     EXPECT_LT(r.peak_kib, once.peak_kib + 32 * 1024 + slack_kib());
 }
 
+// What a run keeps of the files it reads counts too: the functions and globals of a long
+// macro, a points file, a nested run_macro's text, and what the DXF count keeps of blocks,
+// inserts and layers.
+TEST(BatchTool, TheMemoryLimitHoldsForWhatIsKeptOfTheFilesRead) {
+    TestDir dir;
+    // head, then n lines of `each` i `after`, then tail
+    auto write = [&](const char* name, const std::string& head, const std::string& each, const std::string& after,
+                     int n, const std::string& tail) {
+        std::ofstream out(dir.path / name, std::ios::binary);
+        out << head;
+        for (int i = 0; i < n; ++i) out << each << i << after;
+        out << tail;
+    };
+    write("funcs.mac", "\nmain()\n{\n}\n", "f", "(){}\n", 600000, "");
+    write("globals.mac", "\n", "double a", ";\n", 400000, "main()\n{\n}\n");
+    write("points.txt", "", "0,", "\n", 3000000, "");
+    write("inserts.dxf", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n10\n0\n20\n0\n", "0\nINSERT\n2\nQ\n999\n", "\n",
+          1200000, "0\nENDBLK\n0\nENDSEC\n0\nEOF\n");
+    write("layers.dxf", "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n", "0\nLAYER\n2\nL", "\n", 1000000,
+          "0\nENDTAB\n0\nENDSEC\n0\nEOF\n");
+    put(dir.path / "nest.mac", "\nmain()\n{\n run_macro(\"nest.mac\", \"main\");\n}\npad()\n{\n" +
+                                   std::string(8 << 20, ' ') + "}\n");
+    put(dir.path / "empty.mac", macro(""));
+    put(dir.path / "once.mac", macro("prompt(\"p\");"));
+    const Outcome once = batch(dir, {"--run", "once.mac"});
+    ASSERT_EQ(once.exit_code, 0) << once.err;
+    const std::vector<std::vector<std::string>> cases = {
+        {"--run", "funcs.mac"},      {"--run", "globals.mac"},     {"--points", "points.txt", "--run", "empty.mac"},
+        {"--open", "inserts.dxf"},   {"--open", "layers.dxf"},     {"--run", "nest.mac"},
+    };
+    for (std::vector<std::string> args : cases) {
+        SCOPED_TRACE(args[1]);
+        args.insert(args.begin(), {"--timeout", "300", "--memory-limit", "32M"});
+        Outcome r = batch(dir, args);
+        EXPECT_EQ(r.exit_code, 1) << r.out.substr(0, 2000) << r.err.substr(0, 2000);
+        EXPECT_NE((r.out + r.err).find("memory"), std::string::npos) << r.out.substr(0, 2000);
+        EXPECT_LT(r.peak_kib, once.peak_kib + 32 * 1024 + slack_kib());
+    }
+}
+
 // A read that runs out of memory fails whole at every limit, with one message.
 TEST(BatchTool, AReadPastTheMemoryLimitFailsWhole) {
     TestDir dir;

@@ -1,9 +1,6 @@
 // The DXF reader: any bytes read without a crash, a hang or a leak, blocks read again
 // included, into a drawing that is then written as DXF again; whatever a read keeps saves
-// natively, and a share of what saves is opened again.
-#include <functional>
-#include <string>
-
+// natively and opens again.
 #include "files/dxf_reader.h"
 #include "files/dxf_writer.h"
 #include "fuzz_support.h"
@@ -25,10 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<std::string> saved = kes::native_drawing_text(d, kes::NativeView{});
     // A large drawing repeats what small ones show, at many times the cost of running it.
     if (saved && saved->size() > 4096) return 0;
-    // Opening the saved file costs more than all the rest, and the roundtrip target opens
-    // files all the time: here one drawing in four, chosen by its text, so that the same
-    // input always takes the same way.
-    if (saved && std::hash<std::string>{}(*saved) % 4 != 0) return 0;
     kes::fuzz::expect_saves_and_opens_again(saved);
     return 0;
 }

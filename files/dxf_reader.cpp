@@ -881,12 +881,9 @@ namespace {
 
 
 // What the count keeps grows with the file: it counts against the budget as the read does.
-template <class T>
-using Counted = std::vector<T, BudgetAllocator<T>>;
-
 struct CountedBlock {
     DxfCount own;
-    Counted<std::string> inserts;  // names, upper-cased
+    BudgetVector<std::string> inserts;  // names, upper-cased
 };
 
 // One group for the count, read in place: the code, and the value trimmed as a group's
@@ -932,11 +929,8 @@ bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, DxfCo
     auto x = std::make_unique<DXF>();
     x->data = text;
     SilentReporter quiet;
-    Counted<CountedBlock> blocks;
-    // the last block of each name
-    std::unordered_map<std::string, std::size_t, std::hash<std::string>, std::equal_to<std::string>,
-                       BudgetAllocator<std::pair<const std::string, std::size_t>>>
-        by_name;
+    BudgetVector<CountedBlock> blocks;
+    BudgetMap<std::string, std::size_t> by_name;  // the last block of each name
     DxfCount top;
     std::string section, entity, name2;
     bool raw_layout = false, bulge = false, in_block = false;
@@ -1009,8 +1003,8 @@ bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, DxfCo
     finish();
     // Definitions flattened, deepest first; a definition met again on its own path
     // contributes nothing, as a symbol never contains itself.
-    Counted<DxfCount> flat(blocks.size());
-    Counted<char> state(blocks.size(), 0);  // 0 new, 1 on the path, 2 done
+    BudgetVector<DxfCount> flat(blocks.size());
+    BudgetVector<char> state(blocks.size(), 0);  // 0 new, 1 on the path, 2 done
     auto ref_count = [&](const std::string& name, DxfCount& into) -> bool {
         auto it = by_name.find(name);
         if (it == by_name.end()) {

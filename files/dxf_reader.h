@@ -120,7 +120,7 @@ struct DXF {
     DxfEncoding encoding = DxfEncoding::guess;  // from the header, for texts and layer names
     bool value_cut = false;  // the last value was longer than a value may be
     // the LAYER table's names, in its order (a file's table can be as long as the file)
-    std::vector<std::string, BudgetAllocator<std::string>> layer_table;
+    BudgetVector<std::string> layer_table;
     std::vector<std::pair<int, std::string>> layer_plan;  // layer and the table name it is to take
     std::map<std::string, int> passed_over;  // entity kinds not built, by count
     long long passed_over_others = 0;  // entities of kinds past the ones named

@@ -8,7 +8,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 #include "model/drawing.h"
@@ -252,22 +251,12 @@ void LegacyReader::discard_pending_insert() {
 }
 
 bool LegacyReader::would_contain(const block* def, const block* owner) const {
-    if (!def || !owner) return false;
     // References still held by name count as the definitions of those names will.
-    std::vector<const block*> todo{def};
-    std::unordered_set<const block*> seen{def};
-    while (!todo.empty()) {
-        const block* b = todo.back();
-        todo.pop_back();
-        if (b == owner) return true;
-        for (const object* o = b->first_object; o; o = o->next()) {
-            const instance_data* rec = o->kind() == kKindInsert ? o->data()->insertion() : nullptr;
-            if (!rec) continue;
-            const block* e = rec->definition ? rec->definition : find_symbol_def(d_, rec->pending_name);
-            if (e && seen.insert(e).second) todo.push_back(e);
-        }
-    }
-    return false;
+    return symbol_contains(def, owner, [this](const object* o) -> const block* {
+        const instance_data* rec = o->kind() == kKindInsert ? o->data()->insertion() : nullptr;
+        if (!rec) return nullptr;
+        return rec->definition ? rec->definition : find_symbol_def(d_, rec->pending_name);
+    });
 }
 
 bool LegacyReader::record(const std::string& line, bool& done) {

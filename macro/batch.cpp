@@ -146,15 +146,10 @@ bool BatchSession::add_points_file(const std::filesystem::path& file) {
     // may hold millions of lines.
     try {
         MemoryCharge text(bytes->size());
-        std::vector<XY, BudgetAllocator<XY>> points;
+        BudgetVector<XY> points;
         int line_no = 0;
-        std::string_view rest = *bytes;
-        while (!rest.empty()) {
-            // LF, CR LF and a lone CR each end a line.
-            const std::size_t end = rest.find_first_of("\r\n");
-            std::string_view line = rest.substr(0, end);
-            if (end == std::string_view::npos) rest = {};
-            else rest.remove_prefix(end + (rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n' ? 2 : 1));
+        for (std::size_t pos = 0; pos < bytes->size();) {
+            const std::string_view line = take_line(*bytes, pos);
             ++line_no;
             std::size_t first = line.find_first_not_of(" \t");
             if (first == std::string_view::npos || line[first] == '#') continue;

@@ -180,8 +180,7 @@ Value b_group(MacroClass& m, InternFunc& f) {
     if (!g) m.error(kErrMemory);
     for (object* o : objects)
         if (!add_to_group(o, g, true)) {
-            if (g->members.empty()) delete_chain_node(g);
-            else dissolve_group(g);
+            dissolve_group(g);
             m.error(kErrMemory);
         }
     return {};

@@ -130,13 +130,9 @@ private:
     MacroClass& run_;
     MacroWorld& world_;
     // Indexes as large as the drawing: charged to the budget with it.
-    template <class K>
-    using Set = std::unordered_set<K, std::hash<K>, std::equal_to<K>, BudgetAllocator<K>>;
-    Set<const point*> detached_;
-    Set<const object*> objects_;
-    std::unordered_map<const point*, object*, std::hash<const point*>, std::equal_to<const point*>,
-                       BudgetAllocator<std::pair<const point* const, object*>>>
-        points_;
+    BudgetSet<const point*> detached_;
+    BudgetSet<const object*> objects_;
+    BudgetMap<const point*, object*> points_;
     bool objects_built_ = false;
     bool points_built_ = false;
     long long stamp_slice_ = -1;

@@ -107,8 +107,7 @@ private:
     // walk of the list. Places are renumbered on demand once the list changed in its
     // middle; appending at the tail keeps them.
     // As large as the drawing: charged to the budget with it.
-    std::unordered_set<const object*, std::hash<const object*>, std::equal_to<const object*>, BudgetAllocator<const object*>>
-        listed_nodes_;
+    BudgetSet<const object*> listed_nodes_;
     mutable bool places_stale_ = false;
 };
 

@@ -173,7 +173,10 @@ std::string unique_symbol_name(Drawing& d) {
     return name;
 }
 
-bool symbol_contains(const block* def, const block* other) {
+bool symbol_contains(const block* def, const block* other) { return symbol_contains(def, other, inserted_def); }
+
+bool symbol_contains(const block* def, const block* other,
+                     const std::function<const block*(const object*)>& definition_of) {
     if (!def || !other) return false;
     // Each definition looked into once, however many paths lead to it.
     std::unordered_set<const block*> seen{def};
@@ -183,7 +186,7 @@ bool symbol_contains(const block* def, const block* other) {
         todo.pop_back();
         if (b == other) return true;
         for (const object* o = b->first_object; o; o = o->next())
-            if (const block* e = inserted_def(o); e && seen.insert(e).second) todo.push_back(e);
+            if (const block* e = definition_of(o); e && seen.insert(e).second) todo.push_back(e);
     }
     return false;
 }

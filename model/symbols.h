@@ -1,6 +1,7 @@
 #pragma once
 // Symbol definitions: named object lists that insertion objects show transformed.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,10 @@ void delete_all_symbols(Drawing& d);
 // "Symbol%d" from the program's counter, skipping names that exist.
 std::string unique_symbol_name(Drawing& d);
 bool symbol_contains(const block* def, const block* other);
+// The same, where `definition_of` gives the definition an insertion stands for (null for
+// none): a reader can count insertions still held by name.
+bool symbol_contains(const block* def, const block* other,
+                     const std::function<const block*(const object*)>& definition_of);
 // An insertion may draw at most this many objects and points, all nesting expanded.
 inline constexpr double kMaxSymbolPoints = 10'000'000.0;
 // The objects and points an insertion of the definition draws, every nested insertion

@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace kes {
 
@@ -58,6 +61,14 @@ struct BudgetAllocator {
     template <class U>
     bool operator==(const BudgetAllocator<U>&) const noexcept { return true; }
 };
+
+// The standard containers on that allocator.
+template <class T>
+using BudgetVector = std::vector<T, BudgetAllocator<T>>;
+template <class K>
+using BudgetSet = std::unordered_set<K, std::hash<K>, std::equal_to<K>, BudgetAllocator<K>>;
+template <class K, class V>
+using BudgetMap = std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, BudgetAllocator<std::pair<const K, V>>>;
 
 // Bytes held for as long as the charge lives (a file's text while it is read).
 class MemoryCharge {

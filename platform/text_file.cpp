@@ -276,16 +276,21 @@ LineReader::LineReader(const std::filesystem::path& path, std::size_t max_bytes)
 
 LineReader::LineReader(std::string text) : data_(std::move(text)), ok_(true) {}
 
-bool LineReader::next(std::string& line) {
-    if (pos_ >= data_.size()) return false;
-    size_t end = pos_;
-    while (end < data_.size() && data_[end] != '\n' && data_[end] != '\r') ++end;
-    line.assign(data_, pos_, end - pos_);
-    if (end < data_.size()) {
-        if (data_[end] == '\r' && end + 1 < data_.size() && data_[end + 1] == '\n') end += 2;
+std::string_view take_line(std::string_view text, std::size_t& pos) {
+    size_t end = pos;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    const std::string_view line = text.substr(pos, end - pos);
+    if (end < text.size()) {
+        if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') end += 2;
         else end += 1;
     }
-    pos_ = end;
+    pos = end;
+    return line;
+}
+
+bool LineReader::next(std::string& line) {
+    if (pos_ >= data_.size()) return false;
+    line.assign(take_line(data_, pos_));
     ++line_no_;
     return true;
 }

@@ -111,6 +111,10 @@ std::string read_failure_reason(int err);
 // Splits text into lines, accepting LF, CR LF and a lone CR. A final line end adds no empty line.
 std::vector<std::string> split_lines(std::string_view text);
 
+// The line of `text` that starts at `pos`, without its end (LF, CR LF or a lone CR); `pos`
+// moves past that end. For pos < text.size().
+std::string_view take_line(std::string_view text, std::size_t& pos);
+
 // Reads a text file line by line.
 class LineReader {
 public:

@@ -28,9 +28,7 @@ public:
 
 private:
     // As large as the drawing: charged to the budget with it.
-    std::unordered_map<const object*, std::uint64_t, std::hash<const object*>, std::equal_to<const object*>,
-                       BudgetAllocator<std::pair<const object* const, std::uint64_t>>>
-        serials_;
+    BudgetMap<const object*, std::uint64_t> serials_;
     std::uint64_t next_ = 1;
 };
 

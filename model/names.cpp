@@ -1,25 +1,43 @@
 #include "model/names.h"
 
+#include <array>
+
 #include "platform/reporting.h"
 
 namespace kes {
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-static bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+namespace {
 
-bool is_text_char(char c) {
-    if (is_ascii_letter(c) || is_ascii_digit(c) || c == ' ') return true;
-    static constexpr std::string_view marks = "`~!@#$%^&*()-_=+\\|[]{};:'\",<.>/?";
-    return marks.find(c) != std::string_view::npos;
+constexpr bool text_char(char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ') return true;
+    return std::string_view("`~!@#$%^&*()-_=+\\|[]{};:'\",<.>/?").find(c) != std::string_view::npos;
 }
 
+// Looked up, not searched for: every name read or made passes through here.
+struct CharTables {
+    std::array<bool, 256> text{}, name{};
+    constexpr CharTables() {
+        constexpr std::string_view refused = "; !,+-<>'/*%^=()[]\t\r\n";
+        for (int i = 0; i < 256; ++i) {
+            const char c = static_cast<char>(i);
+            text[static_cast<std::size_t>(i)] = text_char(c);
+            name[static_cast<std::size_t>(i)] = text_char(c) && refused.find(c) == std::string_view::npos;
+        }
+    }
+};
+constexpr CharTables kChars;
+
+}  // namespace
+
+bool is_text_char(char c) { return kChars.text[static_cast<unsigned char>(c)]; }
+
 std::string clean_name(std::string_view text) {
-    static constexpr std::string_view refused = "; !,+-<>'/*%^=()[]\t\r\n";
     std::string out;
     out.reserve(text.size());
     for (char c : text)
-        if (is_text_char(c) && refused.find(c) == std::string_view::npos) out.push_back(c);
+        if (kChars.name[static_cast<unsigned char>(c)]) out.push_back(c);
     return out;
 }
 

@@ -178,6 +178,11 @@ bool symbol_contains(const block* def, const block* other) { return symbol_conta
 bool symbol_contains(const block* def, const block* other,
                      const std::function<const block*(const object*)>& definition_of) {
     if (!def || !other) return false;
+    if (def == other) return true;
+    // Most definitions insert nothing, and need no walk.
+    const object* o = def->first_object;
+    while (o && !definition_of(o)) o = o->next();
+    if (!o) return false;
     // Each definition looked into once, however many paths lead to it.
     std::unordered_set<const block*> seen{def};
     std::vector<const block*> todo{def};
@@ -395,8 +400,12 @@ void order_symbols_by_use(Drawing& d) {
 
 void name_symbol_members(Drawing& d, block* def, std::string_view name) {
     int i = 0;
+    std::string member(name.substr(0, name.find('\0')));  // as a C string holds it
+    member += "_OBJ#";
+    const std::size_t stem = member.size();
     for (object* m = def->first_object; m; m = m->next()) {
-        std::string member = strprintf("%.*s_OBJ#%d", static_cast<int>(name.size()), name.data(), ++i);
+        member.resize(stem);
+        member += std::to_string(++i);
         if (is_ascii_letter(member.front())) m->data()->set_name(member, d.reporter);
         for (point* p = m->first_point(); p; p = p->next) p->data->remove_arrow();
     }

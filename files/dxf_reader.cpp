@@ -75,20 +75,23 @@ bool span_corner(double a, double b, double cx, double cy, double rad, XY& k) {
     return std::isfinite(k.x) && std::isfinite(k.y);
 }
 
-// The next line of the input without its line end; false at the end.
-bool next_line(DXF& x, std::string& out, bool& had_end) {
+// The next line of the input without its line end, in place; a line carried over from a
+// code line's comma is moved to `hold` first. False at the end.
+bool next_line(DXF& x, std::string_view& out, std::string& hold, bool& had_end) {
     if (x.has_carry) {
-        out = std::move(x.carry);
+        hold = std::move(x.carry);
         x.carry.clear();
         x.has_carry = false;
         had_end = true;
+        out = hold;
         return true;
     }
-    if (x.pos >= x.data.size()) return false;
-    const std::size_t nl = x.data.find('\n', x.pos);
-    had_end = nl != std::string::npos;
-    const std::size_t end = had_end ? nl : x.data.size();
-    out.assign(x.data, x.pos, end - x.pos);
+    const std::string_view t = x.data;
+    if (x.pos >= t.size()) return false;
+    const std::size_t nl = t.find('\n', x.pos);
+    had_end = nl != std::string_view::npos;
+    const std::size_t end = had_end ? nl : t.size();
+    out = t.substr(x.pos, end - x.pos);
     x.pos = had_end ? nl + 1 : end;
     return true;
 }
@@ -105,13 +108,6 @@ std::string_view trimmed_value(std::string_view v, bool* cut = nullptr) {
     while (b < e && is_blank(v[b])) ++b;
     if (cut) *cut = e - b > kValueMax;
     return v.substr(b, std::min(e - b, kValueMax));
-}
-
-void trim_value(std::string& v, bool& cut) {
-    const std::string_view t = trimmed_value(v, &cut);
-    const std::size_t b = static_cast<std::size_t>(t.data() - v.data());
-    v.resize(b + t.size());
-    v.erase(0, b);
 }
 
 // "%lf": blanks, an optional sign, then the longest number. Values that are not finite
@@ -753,27 +749,28 @@ int dxf_read_group(DXF& x, Drawing& d) { return read_group(x, d.reporter); }
 namespace {
 
 int read_group(DXF& x, Reporter& r) {
-    std::string code_line;
+    std::string code_hold, value_hold;
+    std::string_view code_line;
     bool had_end = false;
-    if (!next_line(x, code_line, had_end)) {
+    if (!next_line(x, code_line, code_hold, had_end)) {
         r.show_prompt("Error - Group code not read");
         return 0;
     }
-    if (std::size_t comma = code_line.find(','); comma != std::string::npos) {
-        x.carry = code_line.substr(comma + 1);
+    if (std::size_t comma = code_line.find(','); comma != std::string_view::npos) {
+        x.carry.assign(code_line.substr(comma + 1));
         x.has_carry = true;
-        code_line.resize(comma);
+        code_line = code_line.substr(0, comma);
     }
     x.code = static_cast<int>(code_number(code_line));
-    std::string v;
-    if (!next_line(x, v, had_end) || (!had_end && v == "EOF")) {
+    std::string_view line;
+    if (!next_line(x, line, value_hold, had_end) || (!had_end && line == "EOF")) {
         r.show_prompt("Error - input string not read");
         return 0;
     }
     x.line += 2;
     if ((x.line & 4095) == 0) check_stop();
-    trim_value(v, x.value_cut);
-    x.value = v;
+    x.value.assign(trimmed_value(line, &x.value_cut));
+    const std::string_view v = x.value;
     const int c = x.code;
     // Only the end group ends the file: a text or a layer may well begin with "EOF".
     if (c == 0 && iequals(v, "EOF")) return -1;
@@ -925,6 +922,42 @@ DxfCount dxf_count(const std::string& text, const Drawing& d) {
     return {};
 }
 
+// What the count needs to know of an entity's kind, found once: the count passes every
+// entity of a file, and comparing its name with each kind in turn was most of its time.
+enum class CountKind {
+    kOther, kSection, kEndsec, kBlock, kEndblk, kLine, kPoint, kText, kCircle, kArc, kVertex, kPolyline, kInsert
+};
+
+CountKind count_kind(std::string_view name) {
+    static constexpr std::pair<std::string_view, CountKind> kinds[] = {
+        {"SECTION", CountKind::kSection}, {"ENDSEC", CountKind::kEndsec}, {"BLOCK", CountKind::kBlock},
+        {"ENDBLK", CountKind::kEndblk},   {"LINE", CountKind::kLine},     {"POINT", CountKind::kPoint},
+        {"TEXT", CountKind::kText},       {"CIRCLE", CountKind::kCircle}, {"ARC", CountKind::kArc},
+        {"VERTEX", CountKind::kVertex},   {"POLYLINE", CountKind::kPolyline}, {"INSERT", CountKind::kInsert}};
+    if (name.size() < 3 || name.size() > 8) return CountKind::kOther;
+    for (const auto& [k, kind] : kinds)
+        if (k.size() == name.size() && iequals(k, name)) return kind;
+    return CountKind::kOther;
+}
+
+double count_points(CountKind e, bool bulge, double arc_points) {
+    switch (e) {
+        case CountKind::kLine: return 2.0;
+        case CountKind::kPoint:
+        case CountKind::kText:
+        case CountKind::kInsert: return 1.0;
+        case CountKind::kCircle: return 8.0;
+        case CountKind::kArc: return arc_points;
+        case CountKind::kVertex: return bulge ? arc_points : 1.0;
+        default: return 0.0;
+    }
+}
+
+bool count_makes(CountKind e) {
+    return e == CountKind::kLine || e == CountKind::kPoint || e == CountKind::kText || e == CountKind::kCircle ||
+           e == CountKind::kArc || e == CountKind::kPolyline || e == CountKind::kInsert;
+}
+
 bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, DxfCount& result) {
     auto x = std::make_unique<DXF>();
     x->data = text;
@@ -932,36 +965,34 @@ bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, DxfCo
     BudgetVector<CountedBlock> blocks;
     BudgetMap<std::string, std::size_t> by_name;  // the last block of each name
     DxfCount top;
-    std::string section, entity, name2;
+    std::string entity, name2;
+    enum class Section { kOther, kBlocks, kEntities } section = Section::kOther;
     bool raw_layout = false, bulge = false, in_block = false;
     CountedBlock* target = nullptr;
     // The most an arc or a bulge makes: spans of at most a turn's sixteenth.
     constexpr double kArcPoints = 2.0 * (kTwoPi / kShortSpan) + 1.0;
     auto finish = [&] {
-        const std::string e = to_upper(entity);
-        if (e == "SECTION") {
-            section = to_upper(x->raw_name2);
-        } else if (e == "ENDSEC") {
-            section.clear();
+        const CountKind e = count_kind(entity);
+        if (e == CountKind::kSection) {
+            const std::string name = to_upper(x->raw_name2);
+            section = name == "BLOCKS" ? Section::kBlocks : name == "ENTITIES" ? Section::kEntities : Section::kOther;
+        } else if (e == CountKind::kEndsec) {
+            section = Section::kOther;
             in_block = false;
-        } else if (section == "BLOCKS" && e == "BLOCK" && !in_block) {
+        } else if (section == Section::kBlocks && e == CountKind::kBlock && !in_block) {
             in_block = true;
             blocks.emplace_back();
             by_name[to_upper(name2)] = blocks.size() - 1;
             target = raw_layout ? nullptr : &blocks.back();
-        } else if (e == "ENDBLK") {
+        } else if (e == CountKind::kEndblk) {
             in_block = false;
-        } else if ((section == "ENTITIES" && !in_block) || (section == "BLOCKS" && in_block && target)) {
+        } else if ((section == Section::kEntities && !in_block) || (section == Section::kBlocks && in_block && target)) {
             DxfCount& c = in_block ? target->own : top;
-            const double pts = e == "LINE" ? 2.0 : e == "POINT" || e == "TEXT" ? 1.0 : e == "CIRCLE" ? 8.0
-                               : e == "ARC" ? kArcPoints : e == "VERTEX" ? (bulge ? kArcPoints : 1.0) : 0.0;
-            const bool makes = e == "LINE" || e == "POINT" || e == "TEXT" || e == "CIRCLE" || e == "ARC" ||
-                               e == "POLYLINE" || e == "INSERT";
-            if (e == "INSERT" && in_block) {
+            if (e == CountKind::kInsert && in_block) {
                 target->inserts.push_back(to_upper(name2));
             } else {
-                c.points += e == "INSERT" ? 1.0 : pts;
-                if (makes) c.objects += 1.0;
+                c.points += count_points(e, bulge, kArcPoints);
+                if (count_makes(e)) c.objects += 1.0;
             }
         }
         entity.clear();

@@ -143,6 +143,14 @@ std::string dxf_encode_text(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
+        // ASCII, most of any text, is the same in both.
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            std::size_t e = i + 1;
+            while (e < s.size() && static_cast<unsigned char>(s[e]) < 0x80) ++e;
+            out.append(s, i, e - i);
+            i = e;
+            continue;
+        }
         char32_t c;
         std::size_t n = take_utf8(s, i, c);
         if (n == 0) {

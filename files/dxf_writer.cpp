@@ -1,5 +1,6 @@
 #include "files/dxf_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -76,7 +77,10 @@ void DXFOut::dxf_write_group_string(int code, std::string_view text) {
     spill();
     code_line(out_, code);
     // A line end inside a value would shift every later code and value out of step.
-    for (char c : dxf_encode_text(text)) out_ += (c == '\r' || c == '\n') ? ' ' : c;
+    const std::size_t at = out_.size();
+    out_ += dxf_encode_text(text);
+    std::replace_if(out_.begin() + static_cast<std::ptrdiff_t>(at), out_.end(),
+                    [](char c) { return c == '\r' || c == '\n'; }, ' ');
     out_ += "\r\n";
 }
 

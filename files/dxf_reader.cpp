@@ -174,6 +174,25 @@ struct ReadOutOfMemory {};
 // Thrown out of a read whose definitions have grown past the bound.
 struct TooManyObjects {};
 
+// An entity's kind, found once from its name: the reader and the count pass every entity
+// of a file, and comparing the name with each kind in turn was most of the count's time.
+enum class EntityKind {
+    kOther, kSection, kEndsec, kBlock, kEndblk, kSeqend, kLine, kPoint, kText, kCircle, kArc, kVertex, kPolyline,
+    kInsert
+};
+
+EntityKind entity_kind(std::string_view name) {
+    static constexpr std::pair<std::string_view, EntityKind> kinds[] = {
+        {"SECTION", EntityKind::kSection}, {"ENDSEC", EntityKind::kEndsec},     {"BLOCK", EntityKind::kBlock},
+        {"ENDBLK", EntityKind::kEndblk},   {"SEQEND", EntityKind::kSeqend},     {"LINE", EntityKind::kLine},
+        {"POINT", EntityKind::kPoint},     {"TEXT", EntityKind::kText},         {"CIRCLE", EntityKind::kCircle},
+        {"ARC", EntityKind::kArc},         {"VERTEX", EntityKind::kVertex},     {"POLYLINE", EntityKind::kPolyline},
+        {"INSERT", EntityKind::kInsert}};
+    for (const auto& [k, kind] : kinds)
+        if (iequals(k, name)) return kind;
+    return EntityKind::kOther;
+}
+
 class EntityReader {
 public:
     EntityReader(DXF& x, Drawing& d) : x_(x), d_(d), r_(d.reporter) {}
@@ -332,19 +351,27 @@ void EntityReader::plan_layers() {
 }
 
 void EntityReader::build(std::string_view n) {
-    if (iequals(n, "LINE")) dxf_read_line_entity();
-    else if (iequals(n, "POINT")) dxf_read_point();
-    else if (iequals(n, "CIRCLE")) dxf_read_circle();
-    else if (iequals(n, "ARC")) dxf_read_arc();
-    else if (iequals(n, "TEXT")) dxf_read_text();
-    else if (iequals(n, "INSERT")) dxf_read_insert();
-    else if (iequals(n, "VERTEX")) dxf_read_vertex();
-    else if (iequals(n, "POLYLINE")) pending_ = dxf_read_polyline();
-    // A block inside a block is not valid DXF; reading it would recurse without bound.
-    else if (iequals(n, "BLOCK") && !x_.in_block) pending_ = dxf_read_block();
-    else if (!x_.rereading && !n.empty() && !iequals(n, "BLOCK") && !iequals(n, "SECTION") &&
-             !iequals(n, "ENDBLK") && !iequals(n, "SEQEND"))
-        pass_over(n);
+    switch (entity_kind(n)) {
+        case EntityKind::kLine: dxf_read_line_entity(); break;
+        case EntityKind::kPoint: dxf_read_point(); break;
+        case EntityKind::kCircle: dxf_read_circle(); break;
+        case EntityKind::kArc: dxf_read_arc(); break;
+        case EntityKind::kText: dxf_read_text(); break;
+        case EntityKind::kInsert: dxf_read_insert(); break;
+        case EntityKind::kVertex: dxf_read_vertex(); break;
+        case EntityKind::kPolyline: pending_ = dxf_read_polyline(); break;
+        // A block inside a block is not valid DXF; reading it would recurse without bound.
+        case EntityKind::kBlock:
+            if (!x_.in_block) pending_ = dxf_read_block();
+            break;
+        case EntityKind::kSection:
+        case EntityKind::kEndblk:
+        case EntityKind::kSeqend: break;
+        case EntityKind::kEndsec:
+        case EntityKind::kOther:
+            if (!x_.rereading && !n.empty()) pass_over(n);
+            break;
+    }
 }
 
 // A file may name millions of kinds: the first few are named, the rest only counted.
@@ -922,40 +949,22 @@ DxfCount dxf_count(const std::string& text, const Drawing& d) {
     return {};
 }
 
-// What the count needs to know of an entity's kind, found once: the count passes every
-// entity of a file, and comparing its name with each kind in turn was most of its time.
-enum class CountKind {
-    kOther, kSection, kEndsec, kBlock, kEndblk, kLine, kPoint, kText, kCircle, kArc, kVertex, kPolyline, kInsert
-};
-
-CountKind count_kind(std::string_view name) {
-    static constexpr std::pair<std::string_view, CountKind> kinds[] = {
-        {"SECTION", CountKind::kSection}, {"ENDSEC", CountKind::kEndsec}, {"BLOCK", CountKind::kBlock},
-        {"ENDBLK", CountKind::kEndblk},   {"LINE", CountKind::kLine},     {"POINT", CountKind::kPoint},
-        {"TEXT", CountKind::kText},       {"CIRCLE", CountKind::kCircle}, {"ARC", CountKind::kArc},
-        {"VERTEX", CountKind::kVertex},   {"POLYLINE", CountKind::kPolyline}, {"INSERT", CountKind::kInsert}};
-    if (name.size() < 3 || name.size() > 8) return CountKind::kOther;
-    for (const auto& [k, kind] : kinds)
-        if (k.size() == name.size() && iequals(k, name)) return kind;
-    return CountKind::kOther;
-}
-
-double count_points(CountKind e, bool bulge, double arc_points) {
+double count_points(EntityKind e, bool bulge, double arc_points) {
     switch (e) {
-        case CountKind::kLine: return 2.0;
-        case CountKind::kPoint:
-        case CountKind::kText:
-        case CountKind::kInsert: return 1.0;
-        case CountKind::kCircle: return 8.0;
-        case CountKind::kArc: return arc_points;
-        case CountKind::kVertex: return bulge ? arc_points : 1.0;
+        case EntityKind::kLine: return 2.0;
+        case EntityKind::kPoint:
+        case EntityKind::kText:
+        case EntityKind::kInsert: return 1.0;
+        case EntityKind::kCircle: return 8.0;
+        case EntityKind::kArc: return arc_points;
+        case EntityKind::kVertex: return bulge ? arc_points : 1.0;
         default: return 0.0;
     }
 }
 
-bool count_makes(CountKind e) {
-    return e == CountKind::kLine || e == CountKind::kPoint || e == CountKind::kText || e == CountKind::kCircle ||
-           e == CountKind::kArc || e == CountKind::kPolyline || e == CountKind::kInsert;
+bool count_makes(EntityKind e) {
+    return e == EntityKind::kLine || e == EntityKind::kPoint || e == EntityKind::kText || e == EntityKind::kCircle ||
+           e == EntityKind::kArc || e == EntityKind::kPolyline || e == EntityKind::kInsert;
 }
 
 bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, DxfCount& result) {
@@ -972,23 +981,23 @@ bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, DxfCo
     // The most an arc or a bulge makes: spans of at most a turn's sixteenth.
     constexpr double kArcPoints = 2.0 * (kTwoPi / kShortSpan) + 1.0;
     auto finish = [&] {
-        const CountKind e = count_kind(entity);
-        if (e == CountKind::kSection) {
+        const EntityKind e = entity_kind(entity);
+        if (e == EntityKind::kSection) {
             const std::string name = to_upper(x->raw_name2);
             section = name == "BLOCKS" ? Section::kBlocks : name == "ENTITIES" ? Section::kEntities : Section::kOther;
-        } else if (e == CountKind::kEndsec) {
+        } else if (e == EntityKind::kEndsec) {
             section = Section::kOther;
             in_block = false;
-        } else if (section == Section::kBlocks && e == CountKind::kBlock && !in_block) {
+        } else if (section == Section::kBlocks && e == EntityKind::kBlock && !in_block) {
             in_block = true;
             blocks.emplace_back();
             by_name[to_upper(name2)] = blocks.size() - 1;
             target = raw_layout ? nullptr : &blocks.back();
-        } else if (e == CountKind::kEndblk) {
+        } else if (e == EntityKind::kEndblk) {
             in_block = false;
         } else if ((section == Section::kEntities && !in_block) || (section == Section::kBlocks && in_block && target)) {
             DxfCount& c = in_block ? target->own : top;
-            if (e == CountKind::kInsert && in_block) {
+            if (e == EntityKind::kInsert && in_block) {
                 target->inserts.push_back(to_upper(name2));
             } else {
                 c.points += count_points(e, bulge, kArcPoints);

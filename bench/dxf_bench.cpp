@@ -17,6 +17,8 @@
 
 #include "files/dxf_reader.h"
 #include "files/dxf_writer.h"
+#include "files/native_writer.h"
+#include "macro/batch.h"
 #include "model/drawing.h"
 #include "model/object.h"
 #include "model/point.h"
@@ -162,20 +164,26 @@ void BM_SaveAsDxf10kOutlines(benchmark::State& st) {
 }
 BENCHMARK(BM_SaveAsDxf10kOutlines)->Unit(benchmark::kMillisecond);
 
-// 40 nested blocks, each inserting the next twice: a file of 3 KB that would make 2^39
-// lines. The reader counts and refuses it before it builds anything.
-void BM_DxfBlockBombRefused(benchmark::State& st) {
+// Blocks L0 .. L(depth-1), each inserting the next twice, the last holding one LINE, and
+// an insertion of L0: 2^(depth-1) lines once flattened, from a file of a few KB.
+std::string nested_blocks(int depth) {
     std::string text = "0\nSECTION\n2\nBLOCKS\n";
-    const int depth = 40;
     for (int i = 0; i < depth; ++i) {
         text += "0\nBLOCK\n2\nL" + std::to_string(i) + "\n10\n0\n20\n0\n";
         if (i + 1 < depth)
-            for (int k = 0; k < 2; ++k) text += "0\nINSERT\n2\nL" + std::to_string(i + 1) + "\n10\n0\n20\n0\n";
+            for (int k = 0; k < 2; ++k)
+                text += "0\nINSERT\n2\nL" + std::to_string(i + 1) + "\n10\n" + std::to_string(k * 3) + "\n20\n0\n";
         else
             text += "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n";
         text += "0\nENDBLK\n";
     }
     text += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nL0\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    return text;
+}
+
+// 40 levels: 2^39 lines. The reader counts and refuses it before it builds anything.
+void BM_DxfBlockBombRefused(benchmark::State& st) {
+    const std::string text = nested_blocks(40);
     const TempFile file{temp(".dxf")};
     std::ofstream(file.path, std::ios::binary) << text;
     for (auto _ : st) {
@@ -188,6 +196,40 @@ void BM_DxfBlockBombRefused(benchmark::State& st) {
     st.counters["peak_MB"] = peak_mb();
 }
 BENCHMARK(BM_DxfBlockBombRefused)->Unit(benchmark::kMicrosecond);
+
+// Nested blocks within the bound, read, saved natively and opened again. Every level is
+// flattened, so the saved file holds 2^depth - 1 members, most in a few long symbol
+// loaders; opening it must cost time linear in them (a reopen that looked at the whole
+// drawing every few thousand steps took 43 us a member at 18 levels).
+void BM_DxfNestedBlocksSavedAndOpenedAgain(benchmark::State& st) {
+    const int depth = static_cast<int>(st.range(0));
+    const TempFile dxf{temp(".dxf")}, kes_file{temp(".kes")};
+    std::ofstream(dxf.path, std::ios::binary) << nested_blocks(depth);
+    {
+        kes::RecordingReporter r;
+        kes::ProgramState s(r);
+        kes::Drawing d(s);
+        if (!kes::read_dxf_drawing(d, dxf.path) ||
+            kes::save_native_drawing(d, kes::NativeView{}, kes_file.path) != kes::kWriteDone) {
+            st.SkipWithError("not read or not saved");
+            return;
+        }
+    }
+    const double members = std::ldexp(1.0, depth) - 1.0;
+    double seconds = 0;
+    for (auto _ : st) {
+        kes::RecordingReporter r;
+        kes::BatchSession session(r);
+        const auto t0 = std::chrono::steady_clock::now();
+        if (session.open_native(kes_file.path) != 1) st.SkipWithError("not opened again");
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (seconds / members > 30e-6) st.SkipWithError("more than 30 us a member");
+    }
+    st.counters["file_MB"] = static_cast<double>(fs::file_size(kes_file.path)) / 1e6;
+    st.counters["us_per_member"] = seconds / members * 1e6;
+    st.counters["peak_MB"] = peak_mb();
+}
+BENCHMARK(BM_DxfNestedBlocksSavedAndOpenedAgain)->Arg(16)->Arg(18)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Blocks D0 .. D(n-1), each inserting the one before it, written last to first: every
 // insert names a block defined later in the file. Opened as a user opens it, in under a

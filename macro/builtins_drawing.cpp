@@ -146,7 +146,6 @@ Value b_newobject(MacroClass& m, InternFunc& f) {
         g->set_line_type(line);
         g->set_layer(layer);
     }
-    drawing_state(m).object_added(o);
     return object_value(o);
 }
 

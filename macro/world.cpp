@@ -99,25 +99,18 @@ void DrawingRunState::detach(point* p) {
 
 bool DrawingRunState::reattach(point* p) { return detached_.erase(p) != 0; }
 
-bool DrawingRunState::fresh(bool points) {
+bool DrawingRunState::fresh() {
     if (stamp_slice_ != run_.slice_count() || stamp_epoch_ != world_.epoch()) {
-        objects_built_ = points_built_ = false;
-        objects_.clear();
+        points_built_ = false;
         points_.clear();
         stamp_slice_ = run_.slice_count();
         stamp_epoch_ = world_.epoch();
     }
-    return points ? points_built_ : objects_built_;
+    return points_built_;
 }
 
-void DrawingRunState::rebuild(bool points) {
+void DrawingRunState::rebuild() {
     const Drawing& d = world_.drawing;
-    if (!points) {
-        objects_.clear();
-        for (const object* o = d.first_object; o; o = o->next()) objects_.insert(o);
-        objects_built_ = true;
-        return;
-    }
     points_.clear();
     for (object* o = d.first_object; o; o = o->next()) {
         for (const point* p = o->first_point(); p; p = p->next) points_.emplace(p, o);
@@ -126,40 +119,33 @@ void DrawingRunState::rebuild(bool points) {
     points_built_ = true;
 }
 
-bool DrawingRunState::object_alive(const object* o) {
-    if (!o) return false;
-    if (o == world_.drawing.last_object) return true;
-    if (!fresh(false)) rebuild(false);
-    return objects_.count(o) != 0;
-}
+// The drawing keeps its own index of listed nodes, whatever changed the list: an index
+// of the run's own, built again every slice, made a file of many objects quadratic.
+bool DrawingRunState::object_alive(const object* o) { return o && world_.drawing.lists(o); }
 
 bool DrawingRunState::point_alive(const point* p) {
     if (!p) return false;
     if (detached_.count(p)) return true;
     // A file names the point it has just added: the tail of the newest object.
     if (const object* tail = world_.drawing.last_object; tail && tail->last_point() == p) return true;
-    if (!fresh(true)) rebuild(true);
+    if (!fresh()) rebuild();
     return points_.count(p) != 0;
 }
 
 object* DrawingRunState::point_owner(const point* p) {
     if (!p || detached_.count(p)) return nullptr;
     if (object* tail = world_.drawing.last_object; tail && tail->last_point() == p) return tail;
-    if (!fresh(true)) rebuild(true);
+    if (!fresh()) rebuild();
     auto it = points_.find(p);
     return it == points_.end() ? nullptr : it->second;
 }
 
-void DrawingRunState::object_added(const object* o) {
-    if (fresh(false)) objects_.insert(o);
-}
-
 void DrawingRunState::point_added(const point* p, object* owner) {
-    if (fresh(true)) points_.emplace(p, owner);
+    if (fresh()) points_.emplace(p, owner);
 }
 
 void DrawingRunState::point_removed(const point* p) {
-    if (fresh(true)) points_.erase(p);
+    if (fresh()) points_.erase(p);
 }
 
 // ---- helpers of the built-ins ----

@@ -119,21 +119,18 @@ public:
     // The object whose chain or plaid list holds the point; null for a detached point.
     object* point_owner(const point* p);
     // Keeps a fresh index fresh as the run adds to the drawing.
-    void object_added(const object* o);
     void point_added(const point* p, object* owner);
     void point_removed(const point* p);
 
 private:
-    bool fresh(bool points);
-    void rebuild(bool points);
+    bool fresh();
+    void rebuild();
 
     MacroClass& run_;
     MacroWorld& world_;
     // Indexes as large as the drawing: charged to the budget with it.
     BudgetSet<const point*> detached_;
-    BudgetSet<const object*> objects_;
     BudgetMap<const point*, object*> points_;
-    bool objects_built_ = false;
     bool points_built_ = false;
     long long stamp_slice_ = -1;
     std::uint64_t stamp_epoch_ = 0;

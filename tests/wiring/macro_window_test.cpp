@@ -1,6 +1,7 @@
 // Macros and drawing files that run in the real main window, offscreen: a long pause and a
 // loop inside a built-in's argument end on Esc and take no other input meanwhile, a macro that keeps making sets stops at the
-// memory budget, and a merged file cannot clear the drawing.
+// memory budget, a merged file cannot clear the drawing, and the saved form of nested DXF
+// blocks opens again.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,10 +11,13 @@
 #include <chrono>
 #include <limits>
 
+#include "files/dxf_reader.h"
+#include "files/native_writer.h"
 #include "model/drawing.h"
 #include "model/object.h"
 #include "model/point.h"
 #include "model/state.h"
+#include "model/symbols.h"
 #include "platform/memory_budget.h"
 #include "platform/text_file.h"
 #include "shell/engine.h"
@@ -119,6 +123,46 @@ TEST_F(MacroWindow, AMergedFileCannotClearTheDrawing) {
     EXPECT_EQ(point_count(mine), 3);
     EXPECT_EQ(state().global.file_name, (dir.path / "Mine.kes").string());
     EXPECT_EQ(window->windowTitle(), caption);
+}
+
+// Nested DXF blocks are flattened level by level, so their saved drawing holds long symbol
+// loaders; File > Open of it makes the same definitions, and the window goes on.
+TEST_F(MacroWindow, TheSavedFormOfNestedBlocksOpensAgain) {
+    const int depth = 14;
+    std::string dxf = "0\nSECTION\n2\nBLOCKS\n";
+    for (int i = 0; i < depth; ++i) {
+        dxf += "0\nBLOCK\n2\nL" + std::to_string(i) + "\n10\n0\n20\n0\n";
+        if (i + 1 < depth)
+            for (int k = 0; k < 2; ++k)
+                dxf += "0\nINSERT\n2\nL" + std::to_string(i + 1) + "\n10\n" + std::to_string(k * 3) + "\n20\n0\n";
+        else
+            dxf += "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n";
+        dxf += "0\nENDBLK\n";
+    }
+    dxf += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nL0\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    const auto dxf_file = dir.path / "nested.dxf", saved = dir.path / "nested.kes";
+    ASSERT_TRUE(write_file_atomic(dxf_file, dxf));
+    ASSERT_TRUE(read_dxf_drawing(drawing(), dxf_file));
+    const std::string first = native_drawing_text(drawing(), NativeView{}).value_or("");
+    ASSERT_EQ(save_native_drawing(drawing(), NativeView{}, saved), kWriteDone);
+    ASSERT_EQ(find_symbol_def(drawing(), "L0")->object_count(), 1 << (depth - 1));
+    drawing().clear();
+    program->draw_window.set_modified(false);
+    dialogs.file_answers = {saved};
+    type_line("Open");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (current_command(ctx()) && std::chrono::steady_clock::now() < until) QApplication::processEvents();
+    EXPECT_EQ(current_command(ctx()), nullptr);
+    ASSERT_NE(find_symbol_def(drawing(), "L0"), nullptr) << ::testing::PrintToString(prompt_log);
+    EXPECT_EQ(find_symbol_def(drawing(), "L0")->object_count(), 1 << (depth - 1));
+    EXPECT_EQ(native_drawing_text(drawing(), NativeView{}).value_or("-"), first);
+    window->drawing_area()->mark_dirty();
+    window->drawing_area()->render_if_dirty();
+    type_line("LINE");
+    EXPECT_NE(program->ctx.command_stack.top(), nullptr);
+    key(Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(program->ctx.command_stack.top(), nullptr);
 }
 
 }  // namespace

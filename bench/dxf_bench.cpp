@@ -25,6 +25,7 @@
 #include "model/state.h"
 #include "platform/reporting.h"
 #include "render/draw_root.h"
+#include "tests/support/nested_blocks.h"
 
 namespace {
 
@@ -164,26 +165,9 @@ void BM_SaveAsDxf10kOutlines(benchmark::State& st) {
 }
 BENCHMARK(BM_SaveAsDxf10kOutlines)->Unit(benchmark::kMillisecond);
 
-// Blocks L0 .. L(depth-1), each inserting the next twice, the last holding one LINE, and
-// an insertion of L0: 2^(depth-1) lines once flattened, from a file of a few KB.
-std::string nested_blocks(int depth) {
-    std::string text = "0\nSECTION\n2\nBLOCKS\n";
-    for (int i = 0; i < depth; ++i) {
-        text += "0\nBLOCK\n2\nL" + std::to_string(i) + "\n10\n0\n20\n0\n";
-        if (i + 1 < depth)
-            for (int k = 0; k < 2; ++k)
-                text += "0\nINSERT\n2\nL" + std::to_string(i + 1) + "\n10\n" + std::to_string(k * 3) + "\n20\n0\n";
-        else
-            text += "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n";
-        text += "0\nENDBLK\n";
-    }
-    text += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nL0\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
-    return text;
-}
-
 // 40 levels: 2^39 lines. The reader counts and refuses it before it builds anything.
 void BM_DxfBlockBombRefused(benchmark::State& st) {
-    const std::string text = nested_blocks(40);
+    const std::string text = kes::nested_blocks_dxf(40);
     const TempFile file{temp(".dxf")};
     std::ofstream(file.path, std::ios::binary) << text;
     for (auto _ : st) {
@@ -204,7 +188,7 @@ BENCHMARK(BM_DxfBlockBombRefused)->Unit(benchmark::kMicrosecond);
 void BM_DxfNestedBlocksSavedAndOpenedAgain(benchmark::State& st) {
     const int depth = static_cast<int>(st.range(0));
     const TempFile dxf{temp(".dxf")}, kes_file{temp(".kes")};
-    std::ofstream(dxf.path, std::ios::binary) << nested_blocks(depth);
+    std::ofstream(dxf.path, std::ios::binary) << kes::nested_blocks_dxf(depth);
     {
         kes::RecordingReporter r;
         kes::ProgramState s(r);

@@ -22,6 +22,7 @@
 #include "platform/text_file.h"
 #include "shell/engine.h"
 #include "shell/view.h"
+#include "tests/support/nested_blocks.h"
 #include "tests/wiring/program_window.h"
 
 namespace kes {
@@ -129,19 +130,8 @@ TEST_F(MacroWindow, AMergedFileCannotClearTheDrawing) {
 // loaders; File > Open of it makes the same definitions, and the window goes on.
 TEST_F(MacroWindow, TheSavedFormOfNestedBlocksOpensAgain) {
     const int depth = 14;
-    std::string dxf = "0\nSECTION\n2\nBLOCKS\n";
-    for (int i = 0; i < depth; ++i) {
-        dxf += "0\nBLOCK\n2\nL" + std::to_string(i) + "\n10\n0\n20\n0\n";
-        if (i + 1 < depth)
-            for (int k = 0; k < 2; ++k)
-                dxf += "0\nINSERT\n2\nL" + std::to_string(i + 1) + "\n10\n" + std::to_string(k * 3) + "\n20\n0\n";
-        else
-            dxf += "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n";
-        dxf += "0\nENDBLK\n";
-    }
-    dxf += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nL0\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
     const auto dxf_file = dir.path / "nested.dxf", saved = dir.path / "nested.kes";
-    ASSERT_TRUE(write_file_atomic(dxf_file, dxf));
+    ASSERT_TRUE(write_file_atomic(dxf_file, nested_blocks_dxf(depth)));
     ASSERT_TRUE(read_dxf_drawing(drawing(), dxf_file));
     const std::string first = native_drawing_text(drawing(), NativeView{}).value_or("");
     ASSERT_EQ(save_native_drawing(drawing(), NativeView{}, saved), kWriteDone);

@@ -336,8 +336,6 @@ void delete_segment_sel_one(CommandEnv& env, TFunction& f, SelBackup& one, bool&
         error = true;
         return;
     }
-    // The split freed the object when it made pieces; its address stands for nothing now.
-    if (!sink.made.empty()) env.shell.object_serials.forget(o);
     std::vector<object*> left = sink.made.empty() ? std::vector<object*>{o} : sink.made;
     BackupType* rec = env.shell.undo_record.get();
     int kept = 0;

@@ -215,9 +215,8 @@ Value b_plaid_point(MacroClass& m, InternFunc& f) {
 // Only a point that remove_point took out can go back; a linked point would make a cycle.
 Value b_insert_point(MacroClass& m, InternFunc& f) {
     DrawingRunState& s = drawing_state(m);
-    const Value& pv = f.args[0];
-    auto* p = static_cast<point*>(pv.ref);
-    if (pv.kind != RefKind::point || !s.is_detached(p)) m.error(kErrParameter);
+    point* p = live_point(m, f.args[0]);
+    if (!p || !s.is_detached(p)) m.error(kErrParameter);
     object* o = object_to_change(m, f, 1);
     point* before = nullptr;
     if (f.args[2].is_ref() || f.args[2].num != 0.0) {

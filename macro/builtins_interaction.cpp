@@ -131,7 +131,8 @@ Value b_debug(MacroClass& m, InternFunc& f) {
         if (open != std::string::npos) src.erase(0, open + 1);
         while (!src.empty() && std::isspace(static_cast<unsigned char>(src.front()))) src.erase(0, 1);
         while (!src.empty() && std::isspace(static_cast<unsigned char>(src.back()))) src.pop_back();
-        print_prompt(m.reporter(), "%s=%.15g", src.c_str(), f.args[0].num);
+        // a reference shows as 0: its number is only its stamp
+        print_prompt(m.reporter(), "%s=%.15g", src.c_str(), f.args[0].is_ref() ? 0.0 : f.args[0].num);
         // Outside a command (a batch run) nobody can click to go on.
         MacroCommandHost* host = command_host(m);
         if (!host || !host->command()) {

@@ -57,7 +57,7 @@ std::vector<object*> live_objects(MacroWorld& w, const SelectType& s) {
     std::unordered_set<const object*> seen;
     for (const Select* item : s.items) {
         object* o = item->item_object;
-        if (!w.shell || !w.shell->object_serials.same(o, item->serial)) continue;
+        if (!w.shell || !w.shell->object_serials.alive(w.drawing, o, item->serial)) continue;
         if (seen.insert(o).second) out.push_back(o);
     }
     return out;
@@ -69,7 +69,8 @@ Value b_newselection(MacroClass& m, InternFunc& f) {
             MacroWorld& w = macro_world(m);
             std::unique_ptr<SelectType> set = w.make_selection(k.kind, kMacroOptions);
             if (!set) m.error(kErrMemory);
-            return selection_value(w.adopt_selection(std::move(set), &drawing_state(m)));
+            SelectType* made = w.adopt_selection(std::move(set), &drawing_state(m));
+            return selection_value(w, made);
         }
     m.error(kErrParameter);
 }
@@ -122,14 +123,20 @@ Value b_loop_sel(MacroClass& m, InternFunc& f) {
     DrawingRunState& st = drawing_state(m);
     object* o = nullptr;
     point* p = nullptr;
+    // The walk skips items whose object went; a point that went on its own reads as none.
     if (!s->next_item(0, &o, &p)) return Value::number(0.0);
-    st.cursor_object = o;
-    st.cursor_point = p;
+    st.cursor_object = object_value(o);
+    st.cursor_point = p && st.point_alive(p) ? point_value(p) : Value{};
     return Value::number(1.0);
 }
 
-Value b_get_sel_obj(MacroClass& m, InternFunc&) { return object_value(drawing_state(m).cursor_object); }
-Value b_get_sel_point(MacroClass& m, InternFunc&) { return point_value(drawing_state(m).cursor_point); }
+// What the cursor names, unless it went since the walk came to it.
+Value b_get_sel_obj(MacroClass& m, InternFunc&) {
+    return object_value(live_object(m, drawing_state(m).cursor_object));
+}
+Value b_get_sel_point(MacroClass& m, InternFunc&) {
+    return point_value(live_point(m, drawing_state(m).cursor_point));
+}
 
 Value b_get_result_selection(MacroClass& m, InternFunc& f) {
     SelectType* s = selection_arg(m, f, 0);

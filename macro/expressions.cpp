@@ -122,8 +122,9 @@ void combine_rel(MacroClass& m, char op, Value* target, const Value& right) {
         case kOpGreaterEq: r = num(m, a) >= num(m, right); break;
         case kOpEq:
         case kOpNotEq: {
-            // references compare by identity; a number 0 stands for no reference
-            bool eq = (a.is_ref() || right.is_ref()) ? a.ref == right.ref : a.num == right.num;
+            // references compare by identity, address and stamp; a number 0 stands for no
+            // reference
+            bool eq = (a.is_ref() || right.is_ref()) ? a.ref == right.ref && a.num == right.num : a.num == right.num;
             r = op == kOpEq ? eq : !eq;
             break;
         }

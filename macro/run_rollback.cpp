@@ -158,9 +158,9 @@ void RunRollback::put_objects_back() {
     std::vector<object*> out;
     for (object* o = d.first_object; o; o = o->next())
         if (!places_.count(serials_.serial_of(o))) out.push_back(o);
-    for (object* o : out) destroy_tracked(serials_, d, o);
+    for (object* o : out) destroy_object(d, o);
     for (const KeptObject& k : objects_)
-        if (serials_.alive(d, k.live, k.serial)) destroy_tracked(serials_, d, k.live);
+        if (serials_.alive(d, k.live, k.serial)) destroy_object(d, k.live);
     // What is left is in its old order; the copies go between at their old places.
     std::vector<std::pair<int, object*>> order;
     for (object* o = d.first_object; o; o = o->next()) {

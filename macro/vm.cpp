@@ -161,7 +161,7 @@ public:
         switch (Op) {
             case kOpEq:
             case kOpNotEq: {
-                bool eq = (a.ref || b.ref) ? a.ref == b.ref : a.num == b.num;
+                bool eq = (a.ref || b.ref) ? a.ref == b.ref && a.num == b.num : a.num == b.num;
                 t = Op == kOpEq ? eq : !eq;
                 break;
             }

@@ -43,8 +43,6 @@ void MacroWorld::clear_drawing() {
     if (shell) {
         if (shell->active_selection && !selection_alive(shell->active_selection)) shell->active_selection = nullptr;
         discard_undo_record(*shell);
-        // A new object at a freed address must not pass for one a record or set knew.
-        for (const object* o = drawing.first_object; o; o = o->next()) shell->object_serials.forget(o);
     }
     drawing.clear();
     ++epoch_;
@@ -54,8 +52,13 @@ void MacroWorld::clear_drawing() {
 
 SelectType* MacroWorld::adopt_selection(std::unique_ptr<SelectType> set, const void* owner) {
     SelectType* raw = set.get();
-    selections_.emplace(raw, Owned{std::move(set), owner});
+    selections_.emplace(raw, Owned{std::move(set), owner, ++last_selection_serial_});
     return raw;
+}
+
+std::uint64_t MacroWorld::selection_serial(const SelectType* set) const {
+    auto it = selections_.find(set);
+    return it == selections_.end() ? 0 : it->second.serial;
 }
 
 void MacroWorld::free_selection(SelectType* set) {
@@ -167,17 +170,27 @@ DrawingRunState& drawing_state(MacroClass& m) {
     return *s;
 }
 
-object* object_arg(MacroClass& m, const InternFunc& f, int slot) {
-    const Value& v = f.args[static_cast<std::size_t>(slot)];
+object* live_object(MacroClass& m, const Value& v) {
     auto* o = static_cast<object*>(v.ref);
-    if (v.kind != RefKind::object || !drawing_state(m).object_alive(o)) m.error(kErrParameter);
+    if (v.kind != RefKind::object || !drawing_state(m).object_alive(o)) return nullptr;
+    return static_cast<double>(o->stamp()) == v.num ? o : nullptr;
+}
+
+point* live_point(MacroClass& m, const Value& v) {
+    auto* p = static_cast<point*>(v.ref);
+    if (v.kind != RefKind::point || !drawing_state(m).point_alive(p)) return nullptr;
+    return static_cast<double>(p->data->stamp()) == v.num ? p : nullptr;
+}
+
+object* object_arg(MacroClass& m, const InternFunc& f, int slot) {
+    object* o = live_object(m, f.args[static_cast<std::size_t>(slot)]);
+    if (!o) m.error(kErrParameter);
     return o;
 }
 
 point* point_arg_alive(MacroClass& m, const InternFunc& f, int slot) {
-    const Value& v = f.args[static_cast<std::size_t>(slot)];
-    auto* p = static_cast<point*>(v.ref);
-    if (v.kind != RefKind::point || !drawing_state(m).point_alive(p)) m.error(kErrParameter);
+    point* p = live_point(m, f.args[static_cast<std::size_t>(slot)]);
+    if (!p) m.error(kErrParameter);
     return p;
 }
 
@@ -201,7 +214,9 @@ point* point_to_change(MacroClass& m, const InternFunc& f, int slot) {
 SelectType* selection_arg(MacroClass& m, const InternFunc& f, int slot) {
     const Value& v = f.args[static_cast<std::size_t>(slot)];
     auto* s = static_cast<SelectType*>(v.ref);
-    if (v.kind != RefKind::selection || !macro_world(m).selection_alive(s)) m.error(kErrParameter);
+    if (v.kind != RefKind::selection || static_cast<double>(macro_world(m).selection_serial(s)) != v.num ||
+        v.num == 0.0)
+        m.error(kErrParameter);
     return s;
 }
 
@@ -212,19 +227,22 @@ double finite_arg(MacroClass& m, const InternFunc& f, int slot) {
 }
 
 namespace {
-// A null reference is the null value.
-Value ref_value(RefKind kind, void* ref) {
+// A null reference is the null value; a reference carries its node's stamp as its number.
+Value ref_value(RefKind kind, void* ref, double stamp) {
     Value v;
     if (ref) {
         v.kind = kind;
         v.ref = ref;
+        v.num = stamp;
     }
     return v;
 }
 }  // namespace
 
-Value object_value(object* o) { return ref_value(RefKind::object, o); }
-Value point_value(point* p) { return ref_value(RefKind::point, p); }
-Value selection_value(SelectType* s) { return ref_value(RefKind::selection, s); }
+Value object_value(object* o) { return ref_value(RefKind::object, o, o ? static_cast<double>(o->stamp()) : 0.0); }
+Value point_value(point* p) { return ref_value(RefKind::point, p, p ? p->data->stamp() : 0.0); }
+Value selection_value(const MacroWorld& w, SelectType* s) {
+    return ref_value(RefKind::selection, s, static_cast<double>(w.selection_serial(s)));
+}
 
 }  // namespace kes

@@ -69,6 +69,9 @@ public:
     // it ends; a value naming one that is gone is refused.
     SelectType* adopt_selection(std::unique_ptr<SelectType> set, const void* owner);
     bool selection_alive(const SelectType* set) const { return selections_.count(set) != 0; }
+    // A set's own number, so that a value naming a freed set is not taken for a new set
+    // made at its address; 0 for a set that is gone.
+    std::uint64_t selection_serial(const SelectType* set) const;
     // Empties and frees the set, and drops queued command input that names it.
     void free_selection(SelectType* set);
     void free_selections_of(const void* owner);
@@ -85,11 +88,13 @@ private:
     struct Owned {
         std::unique_ptr<SelectType> set;
         const void* owner;
+        std::uint64_t serial;
     };
     using Selections = std::unordered_map<const SelectType*, Owned>;
     Selections::iterator release(Selections::iterator it);
     Selections selections_;
     std::uint64_t epoch_ = 0;
+    std::uint64_t last_selection_serial_ = 0;
     bool grid_ = false;
     XY origin_;
     XY printer_origin_;
@@ -104,9 +109,10 @@ public:
 
     MacroWorld& world() { return world_; }
 
-    // The selection cursor, one for the whole run.
-    object* cursor_object = nullptr;
-    point* cursor_point = nullptr;
+    // The selection cursor, one for the whole run: the item `loop_sel` came to, as values,
+    // so that it is checked again when it is read.
+    Value cursor_object;
+    Value cursor_point;
 
     // Points out of any chain; the run frees the ones never put back.
     void detach(point* p);
@@ -140,6 +146,11 @@ private:
 MacroWorld& macro_world(MacroClass& m);
 DrawingRunState& drawing_state(MacroClass& m);
 
+// The object or point a value names while it is alive, else null. A value carries the
+// node's stamp: a later node at the same address is not the one it named.
+object* live_object(MacroClass& m, const Value& v);
+point* live_point(MacroClass& m, const Value& v);
+
 // Argument values: null, of the wrong kind or no longer alive give error 175.
 object* object_arg(MacroClass& m, const InternFunc& f, int slot);
 point* point_arg_alive(MacroClass& m, const InternFunc& f, int slot);
@@ -154,8 +165,9 @@ SelectType* selection_arg(MacroClass& m, const InternFunc& f, int slot);
 // A number that is stored in the drawing: a reference 175, not finite 187.
 double finite_arg(MacroClass& m, const InternFunc& f, int slot);
 
+// Values of live nodes (or null).
 Value object_value(object* o);
 Value point_value(point* p);
-Value selection_value(SelectType* s);
+Value selection_value(const MacroWorld& w, SelectType* s);
 
 }  // namespace kes

@@ -1,5 +1,6 @@
 #include "model/object.h"
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <new>
@@ -13,6 +14,13 @@
 #include "platform/reporting.h"
 
 namespace kes {
+
+std::uint64_t next_object_stamp() {
+    // Safe on any thread for the price of one locked add.
+    static std::atomic<std::uint64_t> next{1};
+    std::uint64_t n = next.fetch_add(1, std::memory_order_relaxed);
+    return n != 0 ? n : next.fetch_add(1, std::memory_order_relaxed);
+}
 
 int to_box_units(double inches) {
     double v = std::trunc(inches * 200.0);

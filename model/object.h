@@ -197,10 +197,14 @@ private:
     int bundle_ = 1;
 };
 
+// A new number for every node made, never 0: what tells a node from a later one that the
+// pool handed out at the same address.
+std::uint64_t next_object_stamp();
+
 // A node of the drawing's object list or of a symbol definition's list.
 class object : public PooledNode {
 public:
-    explicit object(std::unique_ptr<generic_object> data) : data_(std::move(data)) {}
+    explicit object(std::unique_ptr<generic_object> data) : data_(std::move(data)), stamp_(next_object_stamp()) {}
     object(const object&) = delete;
     object& operator=(const object&) = delete;
     // Clears the bias pair, leaves the drawing's list and every group, frees the data.
@@ -213,6 +217,7 @@ public:
     object* next() const { return next_; }
     // Whether the node is in its drawing's object list.
     bool listed() const { return listed_; }
+    std::uint64_t stamp() const { return stamp_; }
 
     point* first_point() const { return data_->first_point(); }
     point* last_point() const { return data_->last_point(); }
@@ -267,6 +272,7 @@ private:
     object* prev_ = nullptr;
     mutable int place_ = 0;
     bool listed_ = false;
+    std::uint64_t stamp_;
 };
 
 inline bool is_on_screen(const object* o) { return o && o->is_on_screen(); }

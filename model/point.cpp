@@ -1,5 +1,6 @@
 #include "model/point.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "model/drawing.h"
@@ -8,6 +9,13 @@
 #include "platform/reporting.h"
 
 namespace kes {
+
+std::uint32_t next_point_stamp() {
+    // Safe on any thread for the price of one locked add.
+    static std::atomic<std::uint32_t> next{1};
+    std::uint32_t n = next.fetch_add(1, std::memory_order_relaxed);
+    return n != 0 ? n : next.fetch_add(1, std::memory_order_relaxed);
+}
 
 namespace {
 

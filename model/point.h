@@ -80,8 +80,13 @@ private:
     TISDoubleListImp<ArrowDataType, PooledNodes> entries_;
 };
 
+// As the object stamps, for points; 32 bits fill what the layout leaves free, and a clash
+// needs the same address as well.
+std::uint32_t next_point_stamp();
+
 class static_point : public NameType, public DrawFlags, public PooledNode {
 public:
+    std::uint32_t stamp() const { return stamp_; }
     double get_x() const { return x_; }
     double get_y() const { return y_; }
     double set_x(double v) { return x_ = v; }
@@ -112,6 +117,7 @@ public:
     void remove_arrow() { arrow_.reset(); }
 
 private:
+    std::uint32_t stamp_ = next_point_stamp();
     double x_ = 0.0;
     double y_ = 0.0;
     std::unique_ptr<arrow_point> arrow_;

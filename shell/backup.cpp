@@ -276,7 +276,7 @@ void BackupObj::undo() {
     auto taken = take_items(*this);
     // Out first: whatever the command changed or made.
     for (auto& b : taken)
-        if (live_exists(*b)) destroy_tracked(serials_, drawing_, b->live_object);
+        if (live_exists(*b)) destroy_object(drawing_, b->live_object);
     // An object saved twice (records of several picks) returns once, as first saved.
     std::vector<Backup*> restore;
     std::set<std::pair<const object*, std::uint64_t>> seen;
@@ -316,7 +316,7 @@ void BackupObj::undo_filtered(int mode, bool destroy_live) {
         move_object_before(drawing_, c, live ? b->live_object : object_at(drawing_, b->position));
         bool attached = b->mark == kAttachedMark;
         // An attached partner is in no set that would destroy it, so the record does.
-        if (live && (destroy_live || (attached && mode == 2))) destroy_tracked(serials_, drawing_, b->live_object);
+        if (live && (destroy_live || (attached && mode == 2))) destroy_object(drawing_, b->live_object);
     }
     // What was not put back (attached copies outside mode 2, created items) goes with the items.
 }

@@ -191,14 +191,14 @@ void SelectObj::delete_items(bool, int mode) {
     }
     ObjectSerials& serials = context().object_serials;
     for (const Doomed& d : doomed)
-        if (serials.alive(drawing(), d.o, d.serial)) destroy_tracked(serials, drawing(), d.o);
+        if (serials.alive(drawing(), d.o, d.serial)) destroy_object(drawing(), d.o);
 }
 
 bool SelectObj::preload(SelectType& source) {
     if (!source.has_items() || has_items()) return false;
     std::vector<object*> objects;
     for (Select* s : source.items)
-        if (s->serial == 0 || context().object_serials.same(s->item_object, s->serial)) objects.push_back(s->item_object);
+        if (s->serial == 0 || context().object_serials.alive(drawing(), s->item_object, s->serial)) objects.push_back(s->item_object);
     for (object* o : objects) {
         if (holds(o)) continue;
         std::uint16_t flags = o->data()->flags();

@@ -286,7 +286,7 @@ void SelectPoint::delete_items(bool delete_points, int mode) {
         if (!serials.alive(drawing(), d.o, d.serial) || !chain_has_point(d.o, d.p)) continue;
         if (d.o->kind() == kKindDimension) continue;
         delete_with_repair(d.o, d.p);
-        if (!d.o->first_point()) destroy_tracked(serials, drawing(), d.o);
+        if (!d.o->first_point()) destroy_object(drawing(), d.o);
     }
 }
 
@@ -306,7 +306,7 @@ bool SelectPoint::preload(SelectType& source) {
         return it->second.contains(p);
     };
     for (Select* s : source.items) {
-        if (s->serial != 0 && !context().object_serials.same(s->item_object, s->serial)) continue;
+        if (s->serial != 0 && !context().object_serials.alive(drawing(), s->item_object, s->serial)) continue;
         if (s->item_point) {
             if (still_there(s->item_object, s->item_point)) entries.push_back({s->item_object, s->item_point});
         } else {
@@ -430,7 +430,7 @@ bool SelectOnePlaid::preload(SelectType& source) {
     if (!source.has_items() || has_items()) return false;
     std::vector<std::pair<object*, point*>> entries;
     for (Select* s : source.items) {
-        if (s->serial != 0 && !context().object_serials.same(s->item_object, s->serial)) continue;
+        if (s->serial != 0 && !context().object_serials.alive(drawing(), s->item_object, s->serial)) continue;
         for (const PointList* e : s->item_object->data()->plaid_entries())
             if (!s->item_point || s->item_point == e->pt) entries.emplace_back(s->item_object, e->pt);
     }

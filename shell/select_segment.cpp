@@ -79,7 +79,7 @@ bool SelectSegment::preload(SelectType& source) {
     if (has_items()) return false;
     std::vector<Select*> given;
     for (Select* s : source.items)
-        if (s->item_point && (s->serial == 0 || context().object_serials.same(s->item_object, s->serial)))
+        if (s->item_point && (s->serial == 0 || context().object_serials.alive(drawing(), s->item_object, s->serial)))
             given.push_back(s);
     if (given.empty()) return false;
     std::reverse(given.begin(), given.end());  // the set holds its newest item first
@@ -270,7 +270,7 @@ std::unique_ptr<SelectObj> objects_of_selection(ShellContext& ctx, Drawing& draw
     std::vector<object*> objects;
     for (Select* s : selection.items) {
         if (s->mark == -3 ? mode == 0 : mode == 1) continue;
-        if (s->serial != 0 && !ctx.object_serials.same(s->item_object, s->serial)) continue;
+        if (s->serial != 0 && !ctx.object_serials.alive(drawing, s->item_object, s->serial)) continue;
         objects.push_back(s->item_object);
     }
     for (object* x : objects)

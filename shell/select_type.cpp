@@ -59,7 +59,7 @@ bool SelectType::deletes(const Select& s, int mode) {
 
 bool SelectType::item_alive(const Select& s) const {
     if (!ctx_) return s.item_object != nullptr;
-    return ctx_->object_serials.same(s.item_object, s.serial);
+    return ctx_->object_serials.alive(*drawing_, s.item_object, s.serial);
 }
 
 Select* SelectType::push_item(object* o, point* p, int mark, SelectExtra extra) {
@@ -119,7 +119,8 @@ bool SelectType::next_item(int mode, object** o, point** p, int* mark, SelectExt
         cursor_ = items.head();
         walking_ = true;
     }
-    while (cursor_ && !yields(*cursor_->item, mode)) cursor_ = cursor_->next;
+    // An item whose object went since it was taken in is passed over, never handed out.
+    while (cursor_ && (!yields(*cursor_->item, mode) || !item_alive(*cursor_->item))) cursor_ = cursor_->next;
     if (!cursor_) {
         walking_ = false;
         return false;

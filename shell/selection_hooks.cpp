@@ -16,7 +16,6 @@ std::unique_ptr<BackupType> SelectionHooks::new_object_backup() {
 
 void SelectionHooks::destroy_object(object* o) {
     if (!o) return;
-    ctx_.object_serials.forget(o);
     if (ctx_.drawing_hooks) ShellHooks::destroy_object(o);
     else kes::destroy_object(drawing_, o);
 }

@@ -2,6 +2,9 @@
 // or object that is gone, and a set that held one skips it.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "drawing_fixture.h"
 #include "model/symbols.h"
 
@@ -20,10 +23,52 @@ struct Loss {
     const char* name;
     const char* statements;
 };
+// The last two leave new objects and points where the old ones were: the node pools hand
+// the freed nodes out again, newest first.
+const char* const kRefill = "o3 = newobject(\"POLY\"); addpoint(7, 8, \"LINE\"); addpoint(9, 9, \"LINE\");\n";
 const Loss kLosses[] = {
     {"erased", "erase(s2);\n"},
     {"new drawing", "new_drawing();\n"},
+    {"erased and refilled", "erase(s2);\n"},
+    {"new drawing and refilled", "new_drawing();\n"},
 };
+
+std::string lose(const Loss& loss) {
+    std::string s = loss.statements;
+    if (std::string(loss.name).find("refilled") != std::string::npos) s += kRefill;
+    return s;
+}
+
+bool clears(const Loss& loss) {
+    return std::string(loss.name).find("new drawing") != std::string::npos;
+}
+
+// What the refilled cases rest on: a freed object's node and its points' nodes come back.
+// A value of the old ones is still not equal to one of the new.
+TEST(StaleReferences, AValueOfAFreedNodeIsNotTheNewNodeAtItsAddress) {
+    DrawingFixture f;
+    ASSERT_EQ(f.run(std::string(kBuild) + "erase(s2);\n" + kRefill +
+                    "r = (o == o3); n = (p == first_point(o3)) + (p == last_point(o3)) + (p2 == first_point(o3)) + "
+                    "(p2 == last_point(o3));"),
+              1)
+        << f.prompts();
+    const object* o3 = f.object_at(1);
+    auto held = [&](const char* name) { return f.session.last_run()->find_global(name)->elems[0].ref; };
+    if (held("o") != o3) GTEST_SKIP() << "this build's allocator does not hand freed nodes out again";
+    EXPECT_EQ((std::set<const void*>{held("p"), held("p2")}),
+              (std::set<const void*>{f.point_at(o3, 0), f.point_at(o3, 1)}));
+    EXPECT_EQ(f.global("r"), 0);
+    EXPECT_EQ(f.global("n"), 0);
+}
+
+TEST(StaleReferences, AValueOfAFreedSetIsNotTheNewSetAtItsAddress) {
+    DrawingFixture f;
+    EXPECT_EQ(f.run(std::string(kBuild) + "deselect(s2); s = newselection(\"OBJECT\"); r = (s == s2); select(s2, o);"), -2);
+    EXPECT_EQ(f.error(), "parameter error");
+    auto held = [&](const char* name) { return f.session.last_run()->find_global(name)->elems[0].ref; };
+    EXPECT_EQ(f.global("r"), 0);
+    if (held("s") != held("s2")) GTEST_SKIP() << "this build's allocator does not hand a freed set out again";
+}
 
 TEST(StaleReferences, EveryBuiltinRefusesAPointOrObjectThatIsGone) {
     const char* const calls[] = {
@@ -49,7 +94,7 @@ TEST(StaleReferences, EveryBuiltinRefusesAPointOrObjectThatIsGone) {
         for (const char* call : calls) {
             SCOPED_TRACE(std::string(loss.name) + ": " + call);
             DrawingFixture f;
-            EXPECT_EQ(f.run(std::string(kBuild) + loss.statements + call), -2) << f.prompts();
+            EXPECT_EQ(f.run(std::string(kBuild) + lose(loss) + call), -2) << f.prompts();
             EXPECT_EQ(f.error(), "parameter error");
         }
 }
@@ -71,9 +116,9 @@ TEST(StaleReferences, ASetThatHeldAnObjectThatIsGoneSkipsIt) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(loss.name) + ": " + c.call);
             DrawingFixture f;
-            ASSERT_EQ(f.run(std::string(kBuild) + loss.statements + c.call), 1) << f.prompts();
-            const bool cleared = std::string(loss.name) == "new drawing";
-            EXPECT_EQ(f.drawing.object_count(), cleared ? 0 : c.objects_after);
+            ASSERT_EQ(f.run(std::string(kBuild) + lose(loss) + c.call), 1) << f.prompts();
+            const int refill = std::string(loss.name).find("refilled") != std::string::npos ? 1 : 0;
+            EXPECT_EQ(f.drawing.object_count(), (clears(loss) ? 0 : c.objects_after) + refill);
             int definitions = 0;
             for (const block* b = f.drawing.first_symbol; b; b = b->next) ++definitions;
             EXPECT_EQ(definitions, c.definitions_after);

@@ -21,7 +21,7 @@ std::unique_ptr<BackupObj> record_of(DrawingDriver& d, std::initializer_list<con
     return r;
 }
 
-void erase(DrawingDriver& d, const char* name) { destroy_tracked(d.ctx.object_serials, d.drawing, d.find(name)); }
+void erase(DrawingDriver& d, const char* name) { destroy_object(d.drawing, d.find(name)); }
 
 TEST(BackupObj, UndoPutsSeveralObjectsBackInTheirOrder) {
     // Records run newest pick first; the order restored must not depend on it.
@@ -380,7 +380,7 @@ TEST(BackupPoint, AMissingObjectIsReportedNotTouched) {
     object* o = outline_with(d, {{1, 0}, {2, 0}});
     auto r = backup_point_new(d.drawing, d.ctx.object_serials);
     r->add_saved_point(o, o->first_point(), 1, 0);
-    destroy_tracked(d.ctx.object_serials, d.drawing, o);
+    destroy_object(d.drawing, o);
     d.reporter.clear();
     r->undo();
     EXPECT_EQ(d.reporter.texts("error").size(), 1u);

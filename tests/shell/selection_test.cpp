@@ -774,7 +774,7 @@ TEST(SetLifetime, ClearAndMarks) {
     EXPECT_EQ(a->data()->flags(), 0);
     EXPECT_TRUE(d.sel_hooks.shown().empty());
     s.click(0, 0);
-    destroy_tracked(d.ctx.object_serials, d.drawing, a);
+    destroy_object(d.drawing, a);
     s.set->clear(true);  // its object is gone: the item only goes
     EXPECT_FALSE(s.set->has_items());
     SetDriver gone(d, fSelectObj);

@@ -193,6 +193,38 @@ TEST(BatchTool, APointOfAClearedDrawingStopsTheRunWithoutACrash) {
     EXPECT_NE(run.out.find("parameter error in line 7"), std::string::npos) << run.out << run.err.substr(0, 2000);
 }
 
+// New and Open free the objects a macro's set still holds: the set passes over them, and
+// the walk's cursor no longer names one.
+TEST(BatchTool, ASetKeepsNoObjectThatNewOrOpenFreed) {
+    TestDir dir;
+    put(dir.path / "other.kes", macro("o = newobject(\"POLY\"); addpoint(5, 5, \"LINE\"); addpoint(6, 6, \"LINE\");",
+                                      "object o;\n"));
+    const std::string globals = "object a, c;\nselection s;\n";
+    const std::string start =
+        "a = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(4, 0, \"LINE\");"
+        " s = newselection(\"OBJECT\"); select(s, a);";
+    struct Case {
+        const char* call;
+        const char* then;
+        int exit_code;
+    } cases[] = {
+        {"run_command(\"New\");", "while (loop_sel(s)) prompt(\"an item\"); deselect(s);", 0},
+        {"var_push(\"other.kes\"); run_command(\"Open\");", "while (loop_sel(s)) prompt(\"an item\");", 0},
+        {"run_command(\"New\");", "", 0},  // the set goes with the run
+        {"r = loop_sel(s); run_command(\"New\");", "c = get_sel_obj(); r = is_poly(c);", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " " + c.then);
+        put(dir.path / "keep.mac", macro(start + c.call + c.then, globals + "double r;\n"));
+        Outcome r = batch(dir, {"--no", "--timeout", "60", "--run", "keep.mac"});
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err.substr(0, 3000);
+        EXPECT_EQ(r.out.find("an item"), std::string::npos) << r.out;
+        if (c.exit_code == 1) {
+            EXPECT_NE(r.out.find("parameter error in line"), std::string::npos) << r.out;
+        }
+    }
+}
+
 // Runs `start` and then each loop under a 32M limit: each must stop with the macro's memory
 // error, within the limit plus what the tool takes to start.
 void expect_each_stops_at_the_limit(const std::string& globals, const std::string& start,

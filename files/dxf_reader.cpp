@@ -906,6 +906,7 @@ namespace {
 
 // What the count keeps grows with the file: it counts against the budget as the read does.
 struct CountedBlock {
+    std::string name;  // upper-cased
     DxfCount own;
     BudgetVector<std::string> inserts;  // names, upper-cased
 };
@@ -972,7 +973,7 @@ bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, DxfCo
     x->data = text;
     SilentReporter quiet;
     BudgetVector<CountedBlock> blocks;
-    BudgetMap<std::string, std::size_t> by_name;  // the last block of each name
+    BudgetMap<std::string, BudgetVector<std::size_t>> by_name;  // the blocks of each name, in the file's order
     DxfCount top;
     std::string entity, name2;
     enum class Section { kOther, kBlocks, kEntities } section = Section::kOther;
@@ -991,7 +992,8 @@ bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, DxfCo
         } else if (section == Section::kBlocks && e == EntityKind::kBlock && !in_block) {
             in_block = true;
             blocks.emplace_back();
-            by_name[to_upper(name2)] = blocks.size() - 1;
+            blocks.back().name = to_upper(name2);
+            by_name[blocks.back().name].push_back(blocks.size() - 1);
             target = raw_layout ? nullptr : &blocks.back();
         } else if (e == EntityKind::kEndblk) {
             in_block = false;
@@ -1041,48 +1043,71 @@ bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, DxfCo
         }
     }
     finish();
-    // Definitions flattened, deepest first; a definition met again on its own path
-    // contributes nothing, as a symbol never contains itself.
+    // The block an insert of block i names, as the reader resolves it: the last of that name
+    // before it, else the file's last of that name; none when the file defines no such name.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    auto named = [&](std::size_t i, const std::string& name) {
+        auto it = by_name.find(name);
+        if (it == by_name.end()) return kNone;
+        const BudgetVector<std::size_t>& v = it->second;
+        auto at = std::lower_bound(v.begin(), v.end(), i);
+        return at == v.begin() ? v.back() : *(at - 1);
+    };
+    auto outside = [&](const std::string& name) {
+        const block* def = find_symbol_def(d, name);
+        return def ? symbol_def_count(def) : DxfCount{1.0, 1.0};  // else the placeholder
+    };
+    // As first read, in the file's order: an insert takes what its name holds then, the
+    // placeholder for a block further on. A block's own name is refused.
+    BudgetVector<DxfCount> first(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        DxfCount c = blocks[i].own;
+        for (const std::string& name : blocks[i].inserts) {
+            if (name == blocks[i].name) continue;
+            const std::size_t j = named(i, name);
+            if (j != kNone && j < i) c.add(first[j]);
+            else c.add(outside(name));
+        }
+        first[i] = c;
+    }
+    // Then as read again, each after the blocks it inserts, deepest first. A block met again
+    // on its own path (blocks that insert each other) gives what it held as first read: the
+    // reader reads it again only once the blocks below it are done, so the cycle is cut
+    // there and nowhere else.
     BudgetVector<DxfCount> flat(blocks.size());
     BudgetVector<char> state(blocks.size(), 0);  // 0 new, 1 on the path, 2 done
-    auto ref_count = [&](const std::string& name, DxfCount& into) -> bool {
-        auto it = by_name.find(name);
-        if (it == by_name.end()) {
-            const block* def = find_symbol_def(d, name);
-            into.add(def ? symbol_def_count(def) : DxfCount{1.0, 1.0});
-            return true;
-        }
-        if (state[it->second] == 2) into.add(flat[it->second]);
-        return state[it->second] != 0;
-    };
     DxfCount total = top;
+    std::vector<std::pair<std::size_t, std::size_t>> path;  // block, next insert
     for (std::size_t root = 0; root < blocks.size(); ++root) {
-        std::vector<std::pair<std::size_t, std::size_t>> path{{root, 0}};  // block, next insert
-        if (state[root] != 0) {
-            total.add(flat[root]);
-            continue;
+        if (state[root] == 0) {
+            state[root] = 1;
+            path.push_back({root, 0});
         }
-        state[root] = 1;
         while (!path.empty()) {
             auto& [b, next] = path.back();
             if (next < blocks[b].inserts.size()) {
-                const std::string& name = blocks[b].inserts[next];
-                auto it = by_name.find(name);
-                if (it != by_name.end() && state[it->second] == 0) {
-                    state[it->second] = 1;
-                    path.push_back({it->second, 0});
-                    continue;
+                const std::string& name = blocks[b].inserts[next++];
+                const std::size_t j = name == blocks[b].name ? kNone : named(b, name);
+                if (j != kNone && state[j] == 0) {
+                    state[j] = 1;
+                    path.push_back({j, 0});
                 }
-                ++next;
                 continue;
             }
             DxfCount c = blocks[b].own;
-            for (const std::string& name : blocks[b].inserts) ref_count(name, c);
+            for (const std::string& name : blocks[b].inserts) {
+                if (name == blocks[b].name) continue;
+                const std::size_t j = named(b, name);
+                if (j == kNone) c.add(outside(name));
+                else c.add(state[j] == 2 ? flat[j] : first[j]);
+            }
             flat[b] = c;
             state[b] = 2;
             path.pop_back();
         }
-        total.add(flat[root]);
+        // Both states of a block are held at some time.
+        total.objects += std::max(first[root].objects, flat[root].objects);
+        total.points += std::max(first[root].points, flat[root].points);
     }
     result = total;
     return true;
@@ -1231,7 +1256,8 @@ private:
 
 // The text read into the drawing, the objects and definitions that were in it before
 // staying. False (the drawing as it was) when the file would make more than the bound.
-bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file, double max_points) {
+bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file, double max_points,
+                    bool* partial) {
     Reporter& r = d.reporter;
     const DxfCount c = dxf_count(text, d);
     if (c.points + c.objects > max_points) {
@@ -1244,7 +1270,7 @@ bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file
         // Reading blocks again defines them once more: together that may take about what the
         // count gives (the count can misjudge a broken file).
         x->most_defined = 4.0 * max_points;
-        dxf_read_text(*x, d, text);
+        const bool whole = dxf_read_text(*x, d, text) == -1;
         x->most_defined = std::min(x->most_defined, x->defined + 3.0 * std::max(c.points + c.objects, 10000.0));
         reread_blocks(*x, d);
         dxf_close(*x);
@@ -1252,6 +1278,13 @@ bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file
         report_passed_over(r, *x);
         if (!undo.made_anything()) print_prompt(r, "Nothing read from %s", file.c_str());
         undo.done();
+        // A file that broke off before its end group keeps what was read before the break,
+        // but the read has failed: whoever asked must not take it for the whole file.
+        if (!whole) {
+            r.show_prompt("Warning: file only partially loaded.");
+            if (partial) *partial = true;
+            return false;
+        }
     } catch (const TooManyObjects&) {
         print_prompt(r, "Error -- can't read file %s: too many objects", file.c_str());
         return false;
@@ -1275,11 +1308,13 @@ bool read_within_budget(Drawing& d, Read read) {
 
 }  // namespace
 
-bool read_dxf_data(Drawing& d, const std::string& text, double max_points) {
-    return read_within_budget(d, [&] { return read_dxf_whole(d, text, "", max_points); });
+bool read_dxf_data(Drawing& d, const std::string& text, double max_points, bool* partial) {
+    if (partial) *partial = false;
+    return read_within_budget(d, [&] { return read_dxf_whole(d, text, "", max_points, partial); });
 }
 
-bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path, double max_points) {
+bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path, double max_points, bool* partial) {
+    if (partial) *partial = false;
     return read_within_budget(d, [&] {
         int err = 0;
         std::optional<std::string> text = read_file(path, memory_budget().headroom(), &err);
@@ -1290,7 +1325,7 @@ bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path, double max_
             return false;
         }
         MemoryCharge held(text->size());
-        return read_dxf_whole(d, *text, path.string(), max_points);
+        return read_dxf_whole(d, *text, path.string(), max_points, partial);
     });
 }
 

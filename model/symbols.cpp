@@ -10,6 +10,7 @@
 #include "model/drawing.h"
 #include "model/object.h"
 #include "model/point.h"
+#include "platform/memory_budget.h"
 #include "platform/paths.h"
 #include "platform/reporting.h"
 
@@ -242,33 +243,44 @@ int make_symbol_def(Drawing& d, const std::vector<object*>& selection, std::stri
         else free_symbol_def(d, def);
         return 0;
     };
-    for (object* o : selection) {
-        if (!o) continue;
-        if (existing && object_refers_to(o, existing)) {
-            d.reporter.show_error("A symbol can't contain itself!");
-            continue;
-        }
-        object* mark = def->last_object;
-        if (o->kind() == kKindInsert) {
-            // Member by member along the definition's chain, each looked at once.
-            const instance_data* rec = o->data()->insertion();
-            const bool usable = rec && rec->definition && o->first_point();
-            for (const object* member = usable ? rec->definition->first_object : nullptr; member;
-                 member = member->next()) {
+    // A stop (a time limit, a signal) or a failed allocation thrown out of the copying
+    // leaves no half-made definition behind.
+    try {
+        std::size_t copied = 0;
+        for (object* o : selection) {
+            if (!o) continue;
+            if (existing && object_refers_to(o, existing)) {
+                d.reporter.show_error("A symbol can't contain itself!");
+                continue;
+            }
+            object* mark = def->last_object;
+            if (o->kind() == kKindInsert) {
+                // Member by member along the definition's chain, each looked at once.
+                const instance_data* rec = o->data()->insertion();
+                const bool usable = rec && rec->definition && o->first_point();
+                for (const object* member = usable ? rec->definition->first_object : nullptr; member;
+                     member = member->next()) {
+                    // Flattening a deep nesting copies millions of members.
+                    if ((++copied & 4095) == 0) check_stop();
+                    object* m = alloc_object(d, o->kind());
+                    if (!m) return fail(true);
+                    // In the definition first: an allocation that throws leaves nothing unowned.
+                    def->append(m);
+                    if (instantiate_member(o, *rec, member, m) != 1) return fail();
+                }
+            } else {
                 object* m = alloc_object(d, o->kind());
                 if (!m) return fail(true);
-                // In the definition first: an allocation that throws leaves nothing unowned.
                 def->append(m);
-                if (instantiate_member(o, *rec, member, m) != 1) return fail();
+                if (m->copy_from(*o) != 1) return fail();
             }
-        } else {
-            object* m = alloc_object(d, o->kind());
-            if (!m) return fail(true);
-            def->append(m);
-            if (m->copy_from(*o) != 1) return fail();
+            for (object* m = mark ? mark->next() : def->first_object; m; m = m->next())
+                for (point* p = m->first_point(); p; p = p->next) p->data->set_xy(p->x() - base_x, p->y() - base_y);
         }
-        for (object* m = mark ? mark->next() : def->first_object; m; m = m->next())
-            for (point* p = m->first_point(); p; p = p->next) p->data->set_xy(p->x() - base_x, p->y() - base_y);
+    } catch (...) {
+        if (def == &aside) clear_symbol_def(def);
+        else free_symbol_def(d, def);
+        throw;
     }
     // A redefined symbol keeps its name, which may differ in case: its members are named
     // after it, as the symbol built-in names them when a saved drawing is opened.

@@ -19,6 +19,7 @@
 #include "model/quarter_arc.h"
 #include "model/state.h"
 #include "model/symbols.h"
+#include "platform/memory_budget.h"
 #include "platform/numbers.h"
 #include "platform/reporting.h"
 #include "test_dir.h"
@@ -437,6 +438,51 @@ TEST_F(DxfReaderTest, AFileThatWouldMakeTooMuchIsRefusedUnread) {
     }
 }
 
+// Blocks L0 .. L(depth): L0 holds one LINE and inserts L(depth), every other Lk inserts
+// L(k-1) twice. L0 is read first, with a placeholder for L(depth), and read again once
+// the others are: 2^depth lines in L(depth) and one more in L0.
+std::string block_cycle(int depth) {
+    std::string t = "0 SECTION 2 BLOCKS 0 BLOCK 2 L0 10 0 20 0 0 LINE 10 0 20 0 11 1 21 1 0 INSERT 2 L" +
+                    std::to_string(depth) + " 10 5 20 5 0 ENDBLK ";
+    for (int k = 1; k <= depth; ++k) {
+        const std::string below = "0 INSERT 2 L" + std::to_string(k - 1) + " 10 ";
+        t += "0 BLOCK 2 L" + std::to_string(k) + " 10 0 20 0 " + below + "0 20 0 " + below + "9 20 0 0 ENDBLK ";
+    }
+    return groups(t + "0 ENDSEC 0 SECTION 2 ENTITIES 0 INSERT 2 L" + std::to_string(depth) + " 10 0 20 0 0 ENDSEC 0 EOF");
+}
+
+// The count follows the cycle as the reader will: a cycle that would make too much is
+// refused before a definition is built (within a small budget, so that building it would
+// run out of memory first), a small one reads as before.
+TEST_F(DxfReaderTest, ACycleOfBlocksIsCountedAsItWillBeRead) {
+    const std::size_t old_limit = memory_budget().limit();
+    struct Case {
+        int depth;
+        bool read;
+    } cases[] = {{10, true}, {22, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        d.clear();
+        add_point(append_new_object(d, kClassOutline), 7, 7, kPointVertex);
+        r.events.clear();
+        const fs::path p = file(block_cycle(c.depth), "cycle.dxf");
+        memory_budget().set_limit(memory_budget().used() + (64 << 20));
+        const bool read = read_dxf_drawing(d, p);
+        memory_budget().set_limit(old_limit);
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(prompted("too many objects"), !c.read);
+        EXPECT_FALSE(r.has("error", "Out of memory"));
+        if (c.read) {
+            ASSERT_NE(find_symbol_def(d, "L10"), nullptr);
+            EXPECT_EQ(find_symbol_def(d, "L10")->object_count(), 2048);
+            EXPECT_EQ(find_symbol_def(d, "L0")->object_count(), 2049);
+        } else {
+            EXPECT_EQ(objects_of(d.first_object), "(7,7)L");
+            EXPECT_EQ(d.first_symbol, nullptr);
+        }
+    }
+}
+
 // The kinds passed over are named with their counts; a file that made nothing says so.
 TEST_F(DxfReaderTest, TellsWhatWasNotRead) {
     ASSERT_TRUE(read_dxf_drawing(d, file(entities("0 LWPOLYLINE 10 0 20 0 0 SPLINE 0 LWPOLYLINE 0 LINE 10 0 20 0 "
@@ -573,6 +619,37 @@ TEST_F(DxfReaderTest, EndOfFileAndReadErrors) {
     EXPECT_EQ(objects_of(d.first_object), "(2,2)L");
     EXPECT_FALSE(read_dxf_drawing(d, dir.path / "none.dxf"));
     EXPECT_TRUE(prompted("can't open file"));
+}
+
+// A file that breaks off before its end group is a failed read; what was read before the
+// break stays, as the Open command keeps it, and the reader says it is only part.
+TEST_F(DxfReaderTest, AFileThatBreaksOffIsAFailedReadThatKeepsWhatWasRead) {
+    const std::string whole = groups("0 SECTION 2 BLOCKS 0 BLOCK 2 B 10 0 20 0 0 POINT 10 1 20 1 0 ENDBLK 0 ENDSEC "
+                                     "0 SECTION 2 ENTITIES 0 POINT 10 2 20 2 0 INSERT 2 B 10 3 20 3 0 POINT 10 4 "
+                                     "20 4 0 ENDSEC 0 EOF");
+    struct Case {
+        const char* what;
+        std::string text;
+        bool read;
+        const char* want;
+    } cases[] = {
+        {"whole", whole, true, "B: (1,1)L\n(7,7)L\n(2,2)L\n(3,3)I B\n(4,4)L\n"},
+        {"cut in the entities", whole.substr(0, whole.find("INSERT") + 9), false, "B: (1,1)L\n(7,7)L\n(2,2)L\n"},
+        {"cut in a block", whole.substr(0, whole.find("ENDBLK")), false, "(7,7)L\n"},
+        {"cut after the last section", whole.substr(0, whole.rfind("0\nEOF")), false,
+         "B: (1,1)L\n(7,7)L\n(2,2)L\n(3,3)I B\n(4,4)L\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.clear();
+        add_point(append_new_object(d, kClassOutline), 7, 7, kPointVertex);
+        r.events.clear();
+        bool partial = !c.read;
+        EXPECT_EQ(read_dxf_drawing(d, file(c.text), kDxfMaxPoints, &partial), c.read);
+        EXPECT_EQ(partial, !c.read);
+        EXPECT_EQ(prompted("Warning: file only partially loaded."), !c.read);
+        EXPECT_EQ(definitions_and_objects(d), c.want);
+    }
 }
 
 // Files that ezdxf writes as R12 read back to the points the entities describe.

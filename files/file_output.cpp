@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/memory_budget.h"
 #include "platform/reporting.h"
 #include "platform/text_file.h"
 
@@ -51,8 +52,13 @@ bool write_output_file_in_pieces(Reporter& r, const std::filesystem::path& path,
     const std::string shown = path.string();
     const std::filesystem::path real = resolve_write_target(path);
     if (!may_replace(r, real, shown)) return false;
+    // Told to stop between pieces, the writer removes its temporary as the stop leaves.
     AtomicFileWriter file(real, backup);
-    if (produce([&file](std::string_view piece) { return file.write(piece); }) && file.commit()) return true;
+    auto sink = [&file](std::string_view piece) {
+        check_stop();
+        return file.write(piece);
+    };
+    if (produce(sink) && file.commit()) return true;
     report(r, file.failure(), shown);
     return false;
 }

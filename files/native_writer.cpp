@@ -13,6 +13,7 @@
 #include "model/object.h"
 #include "model/point.h"
 #include "model/symbols.h"
+#include "platform/memory_budget.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/reporting.h"
@@ -619,10 +620,15 @@ int save_native_drawing(const Drawing& drawing, const NativeView& view, const st
         return kWriteFailed;
     }
     if (!native_text_allowed(drawing, view)) return kWriteFailed;
-    // The text goes into the temporary in pieces as it is made.
+    // The text goes into the temporary in pieces as it is made. A save told to stop between
+    // pieces throws out of here, and the writer takes its temporary with it: the file at the
+    // path (and its backup) stay as they were.
     AtomicFileWriter file(real, backup);
     NativeWriter w(drawing, view);
-    w.spill_to([&file](std::string_view piece) { return file.write(piece); });
+    w.spill_to([&file](std::string_view piece) {
+        check_stop();
+        return file.write(piece);
+    });
     if (w.write_drawing() != kWriteDone) {
         // A failure of the writer itself has been told already; one of the file is told here.
         if (file.failure().step != WriteStep::none) report(file.failure());

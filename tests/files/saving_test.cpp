@@ -15,6 +15,7 @@
 #include "model/object.h"
 #include "model/point.h"
 #include "model/state.h"
+#include "platform/memory_budget.h"
 #include "platform/reporting.h"
 #include "platform/text_file.h"
 #include "test_dir.h"
@@ -240,6 +241,37 @@ TEST(SaveOrder, TheBackupIsReplacedOnlyWhenTheNewFileIsComplete) {
     EXPECT_EQ(read(dir.path / "shirt.bak"), "first");
     EXPECT_NE(read(p).find("main()"), std::string::npos);
     EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"shirt.bak", "shirt.kes"}));
+}
+
+// A save told to stop (a time limit, a signal) while it writes ends there: the stop leaves
+// through the caller, the file and its backup stay as they were and no temporary is left.
+TEST(SaveOrder, ASaveToldToStopLeavesDrawingAndBackupAsTheyWere) {
+    for (const char* ext : {".kes", ".dxf"}) {
+        SCOPED_TRACE(ext);
+        TestDir dir;
+        TestDocument doc;
+        // Several megabytes of text, so that the stop comes between pieces.
+        for (int i = 0; i < 40000; ++i) doc.add_square();
+        doc.mod = true;
+        const fs::path p = dir.path / (std::string("shirt") + ext);
+        const fs::path b = dir.path / (std::string(ext) == ".kes" ? "shirt.bak" : "shirt.dxf.bak");
+        write(p, "the drawing");
+        write(b, "the backup");
+        const std::vector<std::string> before = entries(dir.path);
+        doc.name() = p.string();
+        int checks = 0;
+        set_stop_check([&] { return ++checks > 1; });
+        EXPECT_THROW(save_drawing_file(doc), RunStopped);
+        set_stop_check({});
+        EXPECT_EQ(checks, 2);
+        EXPECT_EQ(read(p), "the drawing");
+        EXPECT_EQ(read(b), "the backup");
+        EXPECT_EQ(entries(dir.path), before);
+        EXPECT_TRUE(doc.mod);
+        // Not told to stop, the same save goes through.
+        ASSERT_TRUE(save_drawing_file(doc));
+        EXPECT_EQ(read(b), "the drawing");
+    }
 }
 
 TEST(SaveOrder, MissingAndReadOnlyFoldersReadDifferently) {

@@ -147,8 +147,10 @@ void FileCommands::OpenStart(TFunction& f, bool& error) {
     };
 
     if (extension_is(name, ".dxf")) {
-        // A merge keeps what the drawing held, through every pass of the reader.
-        if (!read_dxf_drawing(env_.drawing, chosen)) {
+        // A merge keeps what the drawing held, through every pass of the reader. A file that
+        // broke off keeps what was read before the break, as the reader has told.
+        bool partial = false;
+        if (!read_dxf_drawing(env_.drawing, chosen, kDxfMaxPoints, &partial) && !partial) {
             failed();
             return;
         }

@@ -444,6 +444,16 @@ TEST(BatchTool, ALongReadStopsAtTheTimeLimit) {
     EXPECT_LT(r.seconds, 10);
 }
 
+// A DXF that breaks off fails the open, and the session ends there: nothing of it is saved.
+TEST(BatchTool, ADxfThatBreaksOffFailsTheOpen) {
+    TestDir dir;
+    put(dir.path / "cut.dxf", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n1\n20\n1\n0\nPOINT\n10\n");
+    Outcome r = batch(dir, {"--open", "cut.dxf", "--save", "cut.kes"});
+    EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("prompt: Warning: file only partially loaded."), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir.path / "cut.kes"));
+}
+
 TEST(BatchTool, SaveGoesThroughTheProgramsSaving) {
     TestDir dir;
     put(dir.path / "draw.mac", macro("o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(1, 1, \"OPEN\");",

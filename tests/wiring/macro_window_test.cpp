@@ -1,7 +1,7 @@
 // Macros and drawing files that run in the real main window, offscreen: a long pause and a
 // loop inside a built-in's argument end on Esc and take no other input meanwhile, a macro that keeps making sets stops at the
-// memory budget, a merged file cannot clear the drawing, and the saved form of nested DXF
-// blocks opens again.
+// memory budget, a merged file cannot clear the drawing, New from a macro leaves its sets
+// nothing freed, and the saved form of nested DXF blocks opens again.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -124,6 +124,35 @@ TEST_F(MacroWindow, AMergedFileCannotClearTheDrawing) {
     EXPECT_EQ(point_count(mine), 3);
     EXPECT_EQ(state().global.file_name, (dir.path / "Mine.kes").string());
     EXPECT_EQ(window->windowTitle(), caption);
+}
+
+// New, run from a macro, frees the objects the macro's set holds: the set and its cursor
+// let go of them, and the window goes on.
+TEST_F(MacroWindow, NewFromAMacroLeavesItsSetNothingFreed) {
+    object* mine = append_new_object(drawing(), kClassOutline);
+    for (XY p : {XY{0, 0}, XY{4, 0}, XY{4, 3}}) add_point(mine, p.x, p.y, kPointVertex);
+    program->draw_window.set_modified(false);
+    const auto file = dir.path / "new.mac";
+    ASSERT_TRUE(write_file_atomic(file,
+                                  "\nobject c;\nselection s;\ndouble r;\nmain()\n{\n"
+                                  " s = newselection(\"OBJECT\"); select(s, first_obj()); r = loop_sel(s);\n"
+                                  " run_command(\"New\");\n"
+                                  " while (loop_sel(s)) prompt(\"an item\");\n"
+                                  " c = get_sel_obj(); if (c == 0) prompt(\"no object\");\n}\n"));
+    dialogs.file_answers = {file};
+    dialogs.yes_no_answers = {false};
+    dialogs.yes_no_cancel_answers = {YesNoCancel::no};
+    type_line("Macro");
+    settle(60);
+    EXPECT_EQ(current_command(ctx()), nullptr);
+    EXPECT_TRUE(shown("no object")) << ::testing::PrintToString(prompt_log);
+    EXPECT_FALSE(shown("an item"));
+    EXPECT_EQ(drawing().object_count(), 0);
+    type_line("LINE");
+    EXPECT_NE(program->ctx.command_stack.top(), nullptr);
+    key(Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(program->ctx.command_stack.top(), nullptr);
 }
 
 // Nested DXF blocks are flattened level by level, so their saved drawing holds long symbol

@@ -1,6 +1,7 @@
 // The DXF reader: any bytes read without a crash, a hang or a leak, blocks read again
 // included, into a drawing that is then written as DXF again; a read that fails leaves the
-// drawing empty, and whatever a read keeps saves natively and opens again.
+// drawing empty (a file that breaks off keeps what came before the break), and whatever a
+// read keeps saves natively and opens again.
 #include "files/dxf_reader.h"
 #include "files/dxf_writer.h"
 #include "fuzz_support.h"
@@ -15,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kes::Drawing d(state);
     // A bound far below the reader's own: a small nested file may still make millions of
     // points, correct but too slow for a fuzzing run.
-    const bool read = kes::read_dxf_data(d, kes::fuzz::bytes_of(data, size), 300);
-    if (!read) {
+    bool partial = false;
+    const bool read = kes::read_dxf_data(d, kes::fuzz::bytes_of(data, size), 300, &partial);
+    if (!read && !partial) {
         // A read that failed leaves the drawing as it was: empty.
         if (d.first_object || d.first_symbol) {
             std::fprintf(stderr, "a failed read kept part of the drawing\n");

@@ -36,7 +36,8 @@ Outcome run(const std::string& bytes, bool compile) {
         for (const char* name : {"r", "i", "j", "n", "a", "s", "t", "x", "y", "o", "p"})
             if (kes::Variable* v = r->find_global(name)) {
                 o.told += name;
-                for (const kes::Value& e : v->elems) o.told += " " + std::to_string(e.num) + (e.ref ? "*" : "");
+                // a reference's number is its node's stamp, new in every run
+                for (const kes::Value& e : v->elems) o.told += " " + (e.ref ? std::string("*") : std::to_string(e.num));
                 o.told += "\n";
             }
     }

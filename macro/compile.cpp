@@ -939,4 +939,33 @@ std::unique_ptr<CompiledFunction> compile_function(MacroClass& m, std::size_t in
     return f;
 }
 
+namespace {
+
+// What the allocator adds to each block it hands out.
+constexpr std::size_t kBlockOverhead = 16;
+
+template <class T>
+std::size_t held(const std::vector<T>& v) {
+    return v.capacity() == 0 ? 0 : v.capacity() * sizeof(T) + kBlockOverhead;
+}
+// A short text lives inside the string itself; only a longer one has a block of its own.
+std::size_t held(const std::string& s) {
+    const char* d = s.data();
+    const char* self = reinterpret_cast<const char*>(&s);
+    if (d >= self && d < self + sizeof(s)) return 0;
+    return s.capacity() + 1 + kBlockOverhead;
+}
+
+}  // namespace
+
+std::size_t compiled_bytes(const CompiledFunction& fn) {
+    std::size_t n = sizeof(CompiledFunction) + kBlockOverhead;
+    n += held(fn.code) + held(fn.exprs) + held(fn.args) + held(fn.call_args) + held(fn.runs) + held(fn.locals) +
+         held(fn.params);
+    for (const Expr& e : fn.exprs) n += held(e.text);
+    for (const BuiltinArg& a : fn.args) n += held(a.literal);
+    for (const LocalName& l : fn.locals) n += held(l.name) + held(l.key);
+    return n;
+}
+
 }  // namespace kes

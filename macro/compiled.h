@@ -166,6 +166,10 @@ struct CompiledFunction {
 // Reads function `index` of the run; null when its text is not of the ordinary shape.
 std::unique_ptr<CompiledFunction> compile_function(MacroClass& m, std::size_t index);
 
+// The bytes a compiled function holds (its record, its tables, the texts it keeps), as the
+// run counts them against its memory budget for as long as it keeps the function.
+std::size_t compiled_bytes(const CompiledFunction& fn);
+
 // Links the trees of a function just read (their handlers and operands).
 void link_compiled(CompiledFunction& fn);
 

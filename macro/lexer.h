@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/memory_budget.h"
+
 namespace kes {
 
 // Token types; bits, so the argument flags of the built-ins can test them.
@@ -128,7 +130,7 @@ private:
     std::vector<std::size_t> starts_;  // the ways' start positions, compact for the lookup
     std::vector<unsigned char> last_;
     std::size_t mask_ = 0;
-    std::unordered_map<std::string, int> names_;
+    BudgetMap<std::string, int> names_;  // every name of the text read so far
 };
 
 }  // namespace kes

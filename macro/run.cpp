@@ -370,12 +370,18 @@ void MacroClass::poll_stop(long long steps) {
 const CompiledFunction* MacroClass::compile(std::size_t index) {
     if (!limits_.compile || index >= functions_.size()) return nullptr;
     if (compile_state_.size() < functions_.size()) {
+        // a place for each of the file's functions, taken at the first call
+        charge((functions_.size() - compile_state_.size()) * (sizeof(compiled_[0]) + sizeof(compile_state_[0])));
         compile_state_.resize(functions_.size(), 0);
         compiled_.resize(functions_.size());
     }
     if (compile_state_[index] == 0) {
         compile_state_[index] = 2;
-        compiled_[index] = compile_function(*this, index);
+        std::unique_ptr<CompiledFunction> fn = compile_function(*this, index);
+        // The compiled form is kept for the rest of the run: a file of many functions
+        // called once each holds far more in it than in its text.
+        if (fn) charge(compiled_bytes(*fn));
+        compiled_[index] = std::move(fn);
         if (compiled_[index]) compile_state_[index] = 1;
     }
     return compiled_[index].get();

@@ -580,7 +580,8 @@ private:
     std::vector<std::unique_ptr<Variable>> spare_locals_;  // popped records, reused by calls
     // For each name number, the positions in locals_ of the records of that name, newest
     // last: a lookup is one look at the newest, however many records a loop declared.
-    std::vector<std::vector<std::size_t>> local_by_sym_;
+    // (As long as the text has names, so counted with the run.)
+    BudgetVector<std::vector<std::size_t>> local_by_sym_;
     std::size_t memory_used_ = 0;
     // What the run holds of the program's budget for its values, taken and given back in
     // steps, so that making or freeing a value touches no shared counter.
@@ -590,8 +591,9 @@ private:
     void give_back_reserve() noexcept;
     Variable* push_local(std::unique_ptr<Variable> v);
     std::unique_ptr<Variable> fresh_local(std::size_t count, int type);
-    // Globals by name number: null until looked up, then the variable or &no_global_.
-    std::vector<Variable*> global_by_sym_;
+    // Globals by name number: null until looked up, then the variable or &no_global_
+    // (counted: as long as the text has names).
+    BudgetVector<Variable*> global_by_sym_;
     Variable no_global_;
     std::size_t frame_ = 0;
     NodePool pool_;  // before the stack: every node goes back to it

@@ -456,7 +456,7 @@ private:
         std::size_t cost = 0;  // of its parameters
         std::uint32_t count = ~0u, locals = 0;  // (a count no call has: not filled in yet)
     };
-    std::vector<Callee> callees_;
+    BudgetVector<Callee> callees_;  // as long as the run's list of functions
     std::vector<std::unique_ptr<Variable>> pool_;
     std::size_t owned_ = 0;
     std::vector<Frame> frames_;

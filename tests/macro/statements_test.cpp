@@ -1,7 +1,10 @@
 // Statements, variables and user functions, with the re-scanning rules pinned.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "macro_fixture.h"
+#include "platform/memory_budget.h"
 
 namespace kes {
 namespace {
@@ -184,6 +187,37 @@ TEST(MemoryBudgetTest, NumberArraysCountTheirNumbersAndKeepAnyValueStoredInThem)
         EXPECT_EQ(f.global("z"), 'y');
         EXPECT_EQ(f.text_of("c"), "xy");
         EXPECT_EQ(f.global("v"), 0);
+    }
+}
+
+// Each function called keeps its compiled form for the rest of the run: a program of
+// many small functions holds several times its text in them.
+TEST(MemoryBudgetTest, TheCompiledFormOfEveryFunctionCalledCounts) {
+    // each calls the next
+    std::string program = "double x;\n";
+    for (int i = 0; i < 3000; ++i)
+        program += "F" + std::to_string(i) + "()\n{\n x = x + 1;\n F" + std::to_string(i + 1) + "();\n}\n";
+    program += "F3000()\n{\n}\nmain()\n{\n F0();\n}\n";
+    const std::size_t before = memory_budget().used();
+    for (bool compile : {true, false}) {
+        SCOPED_TRACE(compile ? "compiled" : "text");
+        test::MacroFixture f;
+        f.limits.compile = compile;
+        f.limits.memory_budget = 1u << 20;
+        int r = f.run_program(program);
+        if (compile) {
+            EXPECT_EQ(r, -2);
+            EXPECT_EQ(f.run->error_code(), kErrMemory);
+            EXPECT_GT(f.global("x"), 0);
+            EXPECT_LT(f.global("x"), 3000);
+        } else {
+            // the same program from its text keeps no more than the text
+            EXPECT_EQ(r, 1) << f.prompts();
+            EXPECT_EQ(f.global("x"), 3000);
+        }
+        EXPECT_LE(f.run->memory_used(), f.limits.memory_budget);
+        f.run.reset();
+        EXPECT_EQ(memory_budget().used(), before);
     }
 }
 

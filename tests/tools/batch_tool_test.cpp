@@ -408,6 +408,44 @@ TEST(BatchTool, TheMemoryLimitHoldsForWhatIsKeptOfTheFilesRead) {
     }
 }
 
+// The compiled form of each function a run calls stays with the run and counts with it:
+// a macro of many functions each called once, and a saved drawing (one function to each
+// object), stop at the limit; the drawing opens with room and is not saved from a failed open.
+TEST(BatchTool, TheMemoryLimitHoldsForTheCompiledFunctionsOfARun) {
+    TestDir dir;
+    {
+        std::ofstream out(dir.path / "funcs.mac", std::ios::binary);
+        out << "\ndouble x;\n";
+        for (int i = 0; i < 60000; ++i) out << "F" << i << "()\n{\n x = x + 1;\n}\n";
+        out << "main()\n{\n";
+        for (int i = 0; i < 60000; ++i) out << " F" << i << "();\n";
+        out << "}\n";
+    }
+    put(dir.path / "objects.mac",
+        macro("s = newselection(\"OBJECT\");\n while (i < 20000) { o = newobject(\"POLY\"); addpoint(i, 0, \"LINE\");"
+              " addpoint(i + 1, 0, \"LINE\"); select(s, o); i = i + 1; }\n group(s);",
+              "object o;\nselection s;\ndouble i;\n"));
+    Outcome made = batch(dir, {"--timeout", "300", "--run", "objects.mac", "--save", "objects.kes"});
+    ASSERT_EQ(made.exit_code, 0) << made.out.substr(0, 2000) << made.err;
+    put(dir.path / "once.mac", macro("prompt(\"p\");"));
+    const Outcome once = batch(dir, {"--run", "once.mac"});
+    ASSERT_EQ(once.exit_code, 0) << once.err;
+    for (const char* step : {"--run", "--open"}) {
+        SCOPED_TRACE(step);
+        const char* file = std::string(step) == "--run" ? "funcs.mac" : "objects.kes";
+        std::error_code ec;
+        fs::remove(dir.path / "out.kes", ec);
+        Outcome r = batch(dir, {"--timeout", "300", "--memory-limit", "32M", step, file, "--save", "out.kes"});
+        EXPECT_EQ(r.exit_code, 1) << r.out.substr(0, 2000) << r.err.substr(0, 2000);
+        EXPECT_NE(r.out.find("not enough memory to run this macro"), std::string::npos) << r.out.substr(0, 2000);
+        EXPECT_LT(r.peak_kib, once.peak_kib + 32 * 1024 + slack_kib());
+        EXPECT_FALSE(fs::exists(dir.path / "out.kes"));
+    }
+    Outcome ok = batch(dir, {"--timeout", "300", "--memory-limit", "160M", "--open", "objects.kes", "--save", "out.kes"});
+    EXPECT_EQ(ok.exit_code, 0) << ok.out.substr(0, 2000) << ok.err;
+    EXPECT_TRUE(fs::exists(dir.path / "out.kes"));
+}
+
 // A read that runs out of memory fails whole at every limit, with one message.
 TEST(BatchTool, AReadPastTheMemoryLimitFailsWhole) {
     TestDir dir;

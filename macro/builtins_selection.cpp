@@ -123,10 +123,12 @@ Value b_loop_sel(MacroClass& m, InternFunc& f) {
     DrawingRunState& st = drawing_state(m);
     object* o = nullptr;
     point* p = nullptr;
+    std::uint64_t stamp = 0;
     // The walk skips items whose object went; a point that went on its own reads as none.
-    if (!s->next_item(0, &o, &p)) return Value::number(0.0);
+    if (!s->next_item(0, &o, &p, nullptr, nullptr, &stamp)) return Value::number(0.0);
     st.cursor_object = object_value(o);
-    st.cursor_point = p && st.point_alive(p) ? point_value(p) : Value{};
+    const bool same = p && st.point_alive(p) && (stamp == 0 || p->data->stamp() == stamp);
+    st.cursor_point = same ? point_value(p) : Value{};
     return Value::number(1.0);
 }
 

@@ -240,7 +240,7 @@ Value ref_value(RefKind kind, void* ref, double stamp) {
 }  // namespace
 
 Value object_value(object* o) { return ref_value(RefKind::object, o, o ? static_cast<double>(o->stamp()) : 0.0); }
-Value point_value(point* p) { return ref_value(RefKind::point, p, p ? p->data->stamp() : 0.0); }
+Value point_value(point* p) { return ref_value(RefKind::point, p, p ? static_cast<double>(p->data->stamp()) : 0.0); }
 Value selection_value(const MacroWorld& w, SelectType* s) {
     return ref_value(RefKind::selection, s, static_cast<double>(w.selection_serial(s)));
 }

@@ -10,11 +10,11 @@
 
 namespace kes {
 
-std::uint32_t next_point_stamp() {
-    // Safe on any thread for the price of one locked add.
-    static std::atomic<std::uint32_t> next{1};
-    std::uint32_t n = next.fetch_add(1, std::memory_order_relaxed);
-    return n != 0 ? n : next.fetch_add(1, std::memory_order_relaxed);
+std::uint64_t next_point_stamp() {
+    // Safe on any thread for the price of one locked add; 2^48 points take years to make.
+    static std::atomic<std::uint64_t> next{1};
+    const std::uint64_t n = next.fetch_add(1, std::memory_order_relaxed) & ((std::uint64_t{1} << 48) - 1);
+    return n != 0 ? n : 1;
 }
 
 namespace {

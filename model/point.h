@@ -80,13 +80,18 @@ private:
     TISDoubleListImp<ArrowDataType, PooledNodes> entries_;
 };
 
-// As the object stamps, for points; 32 bits fill what the layout leaves free, and a clash
-// needs the same address as well.
-std::uint32_t next_point_stamp();
+// As the object stamps, for points: 48 bits, never 0, and never the same twice in any
+// session.
+std::uint64_t next_point_stamp();
 
 class static_point : public NameType, public DrawFlags, public PooledNode {
 public:
-    std::uint32_t stamp() const { return stamp_; }
+    static_point() {
+        const std::uint64_t s = next_point_stamp();
+        stamp_high_ = static_cast<std::uint16_t>(s >> 32);
+        stamp_low_ = static_cast<std::uint32_t>(s);
+    }
+    std::uint64_t stamp() const { return std::uint64_t{stamp_high_} << 32 | stamp_low_; }
     double get_x() const { return x_; }
     double get_y() const { return y_; }
     double set_x(double v) { return x_ = v; }
@@ -117,7 +122,9 @@ public:
     void remove_arrow() { arrow_.reset(); }
 
 private:
-    std::uint32_t stamp_ = next_point_stamp();
+    // In two, to fill the gap the layout leaves in front of x_.
+    std::uint16_t stamp_high_;
+    std::uint32_t stamp_low_;
     double x_ = 0.0;
     double y_ = 0.0;
     std::unique_ptr<arrow_point> arrow_;

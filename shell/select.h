@@ -227,7 +227,11 @@ struct Select {
     std::int8_t mark = 0;
     SelectExtra extra;
     std::uint64_t serial = 0;  // the object's serial when it was taken in
+    std::uint64_t point_stamp = 0;  // the point's stamp then (0: not known)
 };
+
+// The item's point is still the one it took in; only for a point known to be in a chain.
+bool same_point(const Select& s, const point* p);
 
 // What a pick found.
 struct Pick {
@@ -334,7 +338,8 @@ public:
     // Walks the items newest first, one per call: mode 0 items not attached, 1 attached
     // only, 2 all. False at the end, and the next call starts again. C++ callers that may
     // nest walks iterate `items` instead.
-    bool next_item(int mode, object** o, point** p = nullptr, int* mark = nullptr, SelectExtra* extra = nullptr);
+    bool next_item(int mode, object** o, point** p = nullptr, int* mark = nullptr, SelectExtra* extra = nullptr,
+                   std::uint64_t* point_stamp = nullptr);
     // The first item (newest first) of the object, or of the point when one is given.
     Select* find_item(const object* o, const point* p = nullptr) const;
     // Whether the set picks in this drawing (stand-ins of tests do not).

@@ -85,7 +85,10 @@ int SelectPoint::point_index(const object* o, const point* p) const {
 bool SelectPoint::point_alive(const Select& s) const {
     if (!item_alive(s)) return false;
     if (!s.item_point) return true;
-    return positions_ ? positions_->of(s.item_object).has(s.item_point) : chain_has_point(s.item_object, s.item_point);
+    const bool held = positions_ ? positions_->of(s.item_object).has(s.item_point)
+                                 : chain_has_point(s.item_object, s.item_point);
+    // a point made later at the address of one that went is not the item's
+    return held && same_point(s, s.item_point);
 }
 
 int SelectPoint::saved_active(const object*, const point*) const { return 0; }
@@ -266,6 +269,7 @@ void SelectPoint::delete_items(bool delete_points, int mode) {
         object* o;
         std::uint64_t serial;
         point* p;
+        std::uint64_t point_stamp;
     };
     std::vector<Doomed> doomed;
     {
@@ -274,7 +278,7 @@ void SelectPoint::delete_items(bool delete_points, int mode) {
             Select* s = items.head()->item;
             if (point_alive(*s)) {
                 s->item_point->data->unselect();
-                if (deletes(*s, mode)) doomed.push_back({s->item_object, s->serial, s->item_point});
+                if (deletes(*s, mode)) doomed.push_back({s->item_object, s->serial, s->item_point, s->point_stamp});
             }
             free_item(s);
         }
@@ -284,6 +288,7 @@ void SelectPoint::delete_items(bool delete_points, int mode) {
     for (const Doomed& d : doomed) {
         // An earlier deletion may have taken the point (an arc's corner) or the object.
         if (!serials.alive(drawing(), d.o, d.serial) || !chain_has_point(d.o, d.p)) continue;
+        if (d.point_stamp != 0 && d.p->data->stamp() != d.point_stamp) continue;
         if (d.o->kind() == kKindDimension) continue;
         delete_with_repair(d.o, d.p);
         if (!d.o->first_point()) destroy_object(drawing(), d.o);
@@ -308,7 +313,8 @@ bool SelectPoint::preload(SelectType& source) {
     for (Select* s : source.items) {
         if (s->serial != 0 && !context().object_serials.alive(drawing(), s->item_object, s->serial)) continue;
         if (s->item_point) {
-            if (still_there(s->item_object, s->item_point)) entries.push_back({s->item_object, s->item_point});
+            if (still_there(s->item_object, s->item_point) && same_point(*s, s->item_point))
+                entries.push_back({s->item_object, s->item_point});
         } else {
             for (point* p = s->item_object->first_point(); p; p = p->next) entries.push_back({s->item_object, p});
         }
@@ -446,7 +452,7 @@ std::unique_ptr<BackupPoint> SelectOnePlaid::new_backup() {
 int SelectOnePlaid::point_index(const object*, const point*) const { return 1; }
 
 bool SelectOnePlaid::point_alive(const Select& s) const {
-    return item_alive(s) && plaid_entry(s.item_object, s.item_point) != nullptr;
+    return item_alive(s) && plaid_entry(s.item_object, s.item_point) != nullptr && same_point(s, s.item_point);
 }
 
 int SelectOnePlaid::saved_active(const object* o, const point* p) const {
@@ -461,18 +467,23 @@ void SelectOnePlaid::delete_items(bool, int mode) {
         object* o;
         std::uint64_t serial;
         const point* p;
+        std::uint64_t point_stamp;
     };
     std::vector<Doomed> doomed;
     // The record may have taken the live plaid points already, so the points are only
     // compared, never read.
     while (!items.empty()) {
         Select* s = items.head()->item;
-        if (deletes(*s, mode)) doomed.push_back({s->item_object, s->serial, s->item_point});
+        if (deletes(*s, mode)) doomed.push_back({s->item_object, s->serial, s->item_point, s->point_stamp});
         free_item(s);
     }
     ObjectSerials& serials = context().object_serials;
-    for (const Doomed& d : doomed)
-        if (serials.alive(drawing(), d.o, d.serial)) drop_plaid_point(d.o, d.p);
+    for (const Doomed& d : doomed) {
+        if (!serials.alive(drawing(), d.o, d.serial)) continue;
+        // a plaid point in the list is live: its stamp may be read
+        if (d.point_stamp != 0 && plaid_entry(d.o, d.p) && d.p->data->stamp() != d.point_stamp) continue;
+        drop_plaid_point(d.o, d.p);
+    }
 }
 
 void SelectPlaid::prompt() { SelectPoint::prompt(); }

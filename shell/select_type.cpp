@@ -45,6 +45,8 @@ SelectType::~SelectType() {
     memory_budget().release(charged_);
 }
 
+bool same_point(const Select& s, const point* p) { return s.point_stamp == 0 || p->data->stamp() == s.point_stamp; }
+
 bool SelectType::yields(const Select& s, int mode) {
     if (mode == 0) return s.mark != -3;
     if (mode == 1) return s.mark == -3;
@@ -71,6 +73,7 @@ Select* SelectType::push_item(object* o, point* p, int mark, SelectExtra extra) 
     s->mark = static_cast<std::int8_t>(mark);
     s->extra = extra;
     s->serial = ctx_ ? ctx_->object_serials.serial_of(o) : 0;
+    s->point_stamp = p ? p->data->stamp() : 0;
     items.add(s);
     if (p) point_items_[p].push_back(s);
     object_items_[o].push_back(s);
@@ -114,7 +117,7 @@ int SelectType::chain_position() const {
     return 0;
 }
 
-bool SelectType::next_item(int mode, object** o, point** p, int* mark, SelectExtra* extra) {
+bool SelectType::next_item(int mode, object** o, point** p, int* mark, SelectExtra* extra, std::uint64_t* point_stamp) {
     if (!walking_) {
         cursor_ = items.head();
         walking_ = true;
@@ -131,6 +134,7 @@ bool SelectType::next_item(int mode, object** o, point** p, int* mark, SelectExt
     if (p) *p = s->item_point;
     if (mark) *mark = s->mark;
     if (extra) *extra = s->extra;
+    if (point_stamp) *point_stamp = s->point_stamp;
     return true;
 }
 

@@ -70,6 +70,28 @@ TEST(StaleReferences, AValueOfAFreedSetIsNotTheNewSetAtItsAddress) {
     if (held("s") != held("s2")) GTEST_SKIP() << "this build's allocator does not hand a freed set out again";
 }
 
+// A point set holding a point that went while its object stayed: a new point at that
+// address is not the item's, for the walk nor for erase.
+TEST(StaleReferences, APointSetDoesNotTakeANewPointAtTheAddressOfOneThatWent) {
+    DrawingFixture f;
+    ASSERT_EQ(f.run("o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); p = addpoint(1, 1, \"LINE\");"
+                    " addpoint(2, 0, \"LINE\");\n"
+                    "s = newselection(\"POINT\"); select(s, o, p); s2 = newselection(\"POINT\"); select(s2, o, p);"
+                    " erase(s2);\n"
+                    "addpoint(7, 7, \"LINE\");\n"
+                    "n = 0; while (loop_sel(s)) { if (get_sel_point() != 0) n = n + 1; }\n"
+                    "erase(s);"),
+              1)
+        << f.prompts();
+    EXPECT_EQ(f.global("n"), 0);
+    ASSERT_EQ(f.drawing.object_count(), 1);
+    const object* o = f.object_at(0);
+    ASSERT_EQ(point_count(o), 3);
+    EXPECT_EQ(f.point_at(o, 2)->x(), 7);
+    if (f.session.last_run()->find_global("p")->elems[0].ref != f.point_at(o, 2))
+        GTEST_SKIP() << "this build's allocator does not hand a freed point out again";
+}
+
 TEST(StaleReferences, EveryBuiltinRefusesAPointOrObjectThatIsGone) {
     const char* const calls[] = {
         "r = pointx(p);", "r = pointy(p);", "p3 = next_point(p);", "p3 = prev_point(o, p);",

@@ -790,7 +790,8 @@ int read_group(DXF& x, Reporter& r) {
     }
     x.code = static_cast<int>(code_number(code_line));
     std::string_view line;
-    if (!next_line(x, line, value_hold, had_end) || (!had_end && line == "EOF")) {
+    // (A last "EOF" without its line end still ends the file: the file is whole.)
+    if (!next_line(x, line, value_hold, had_end)) {
         r.show_prompt("Error - input string not read");
         return 0;
     }
@@ -929,7 +930,6 @@ int quick_group(DXF& x, std::string_view& v) {
     const std::size_t end = had_end ? nl2 : t.size();
     v = t.substr(x.pos, end - x.pos);
     x.pos = had_end ? nl2 + 1 : end;
-    if (!had_end && v == "EOF") return 0;
     x.line += 2;
     if ((x.line & 4095) == 0) check_stop();
     v = trimmed_value(v);

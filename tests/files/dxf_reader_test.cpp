@@ -605,8 +605,13 @@ TEST_F(DxfReaderTest, MergeKeepsTheDrawingThroughEveryPass) {
 
 TEST_F(DxfReaderTest, EndOfFileAndReadErrors) {
     EXPECT_EQ(read_text("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"), -1);
-    EXPECT_EQ(read_text("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF"), 0);
-    EXPECT_TRUE(prompted("Error - input string not read"));
+    // a last line without its line end is still the end group: the file is whole
+    for (const char* end : {"EOF", "EOF\r", "eof  "}) {
+        SCOPED_TRACE(end);
+        r.events.clear();
+        EXPECT_EQ(read_text(std::string("0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n1\n20\n1\n0\nENDSEC\n0\n") + end), -1);
+        EXPECT_FALSE(prompted("Error - input string not read"));
+    }
     r.events.clear();
     EXPECT_EQ(read_text("0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n"), 0);
     EXPECT_TRUE(prompted("Error - input string not read"));

@@ -76,7 +76,15 @@ std::vector<std::unique_ptr<Backup>> take_items(BackupType& r) {
 object* copy_of(Drawing& d, const object* o) {
     object* c = alloc_object(d, o->class_letter());
     if (!c) return nullptr;
-    if (c->copy_from(*o) != 1) {
+    int copied = 0;
+    try {
+        copied = c->copy_from(*o);
+    } catch (...) {
+        // the budget can run out half way through the points: the copy goes with the throw
+        delete_chain_node(c);
+        throw;
+    }
+    if (copied != 1) {
         delete_chain_node(c);
         out_of_memory(d.reporter);
         return nullptr;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "model/groups.h"
+#include "model/point.h"
+#include "platform/memory_budget.h"
 #include "shell/selection.h"
 #include "tests/shell/shell_driver.h"
 
@@ -48,6 +50,20 @@ TEST(BackupObj, UndoPutsSeveralObjectsBackInTheirOrder) {
         r->undo();
         EXPECT_EQ(d.snapshot(), before) << c.saved.size() << " saved, first " << c.saved.front();
     }
+}
+
+// The budget running out half way through a copy's points takes the copy with it.
+TEST(BackupObj, ACopyCutShortByTheBudgetLeavesNothingBehind) {
+    DrawingDriver d;
+    object* big = d.square("A", 0, 0);
+    for (int i = 0; i < 20000; ++i) add_point(big, i, i, kPointVertex);
+    auto r = backup_obj_new(d.drawing, d.ctx.object_serials);
+    const std::size_t before = memory_budget().used(), old_limit = memory_budget().limit();
+    memory_budget().set_limit(before + (std::size_t{256} << 10));
+    EXPECT_THROW(r->add_saved(big, 1, 0), std::bad_alloc);
+    memory_budget().set_limit(old_limit);
+    EXPECT_EQ(memory_budget().used(), before);
+    EXPECT_TRUE(r->items.empty());
 }
 
 TEST(BackupObj, UndoPlacesEachCopyAtItsPositionOneAfterAnother) {

@@ -149,7 +149,7 @@ Value b_get_result_selection(MacroClass& m, InternFunc& f) {
         object* o = b->live_object;
         if (!w.shell->object_serials.alive(w.drawing, o, b->live_serial)) continue;
         point* p = points ? b->live_point : nullptr;
-        if (points && (!p || !chain_holds(o, p))) continue;
+        if (points && (!p || !chain_holds(o, p) || p->data->stamp() != b->live_point_stamp)) continue;
         s->add(o, p, false, 0, {});
     }
     return {};

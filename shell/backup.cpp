@@ -191,6 +191,12 @@ private:
     std::unordered_map<const point*, point*> before_;
 };
 
+// The record's live point is in the chain and is still the one the record took: a point
+// made later at its address is not.
+bool live_point_in(const ChainEdit& chain, const Backup& b) {
+    return chain.has(b.live_point) && (b.live_point_stamp == 0 || b.live_point->data->stamp() == b.live_point_stamp);
+}
+
 }  // namespace
 
 int object_position(const Drawing& drawing, const object* o) {
@@ -364,6 +370,7 @@ bool BackupPoint::add_saved_point(object* obj, point* live, int position, std::u
     b->live_object = obj;
     b->live_serial = serials_.serial_of(obj);
     b->live_point = live;
+    b->live_point_stamp = live->data->stamp();
     b->position = position;
     b->mark = mark;
     b->plaid_active = plaid_active;
@@ -386,6 +393,7 @@ void BackupPoint::add_saved_points(const std::vector<SavedPoint>& points) {
         b->live_object = e.obj;
         b->live_serial = serials_.serial_of(e.obj);
         b->live_point = e.live;
+        b->live_point_stamp = e.live->data->stamp();
         b->position = e.position;
         b->mark = e.mark;
         b->plaid_active = e.plaid_active;
@@ -402,6 +410,7 @@ bool BackupPoint::add_created_point(object* obj, point* p) {
     b->live_object = obj;
     b->live_serial = serials_.serial_of(obj);
     b->live_point = p;
+    b->live_point_stamp = p->data->stamp();
     b->position = -1;
     items.add(b.get());
     b.release();
@@ -449,7 +458,7 @@ void BackupPoint::undo() {
         ChainEdit chain(obj);
         std::vector<Backup*> restore;
         for (Backup* b : usable[obj]) {
-            if (chain.has(b->live_point)) chain.remove(b->live_point);
+            if (live_point_in(chain, *b)) chain.remove(b->live_point);
             if (!created(*b) && b->saved_point) restore.push_back(b);
         }
         sort_by_position(restore);
@@ -477,7 +486,7 @@ void BackupPoint::undo_filtered(int, bool keep_live) {
         object* obj = b->live_object;
         std::unique_ptr<ChainEdit>& chain = chains[obj];
         if (!chain) chain = std::make_unique<ChainEdit>(obj);
-        bool live = chain->has(b->live_point);
+        bool live = live_point_in(*chain, *b);
         if (created(*b)) {
             if (live) chain->remove(b->live_point);
             continue;
@@ -498,6 +507,11 @@ bool plaid_refers_to(const object* obj, const point* p) {
     for (const PointList* e : obj->data()->plaid_entries())
         if (e->pt == p) return true;
     return false;
+}
+
+// The record's live plaid point is still in the list, and is the one it took.
+bool live_plaid_in(const object* obj, const Backup& b) {
+    return plaid_refers_to(obj, b.live_point) && (b.live_point_stamp == 0 || b.live_point->data->stamp() == b.live_point_stamp);
 }
 
 // A new entry for the saved point, in front of the live point's entry when there is
@@ -533,7 +547,7 @@ void BackupPlaid::undo() {
             add_plaid_entry(obj, b->saved_point, b->plaid_active, b->live_point);
             b->saved_point = nullptr;
         }
-        if (plaid_refers_to(obj, b->live_point)) drop_plaid_point(obj, b->live_point);
+        if (live_plaid_in(obj, *b)) drop_plaid_point(obj, b->live_point);
     }
 }
 
@@ -542,15 +556,16 @@ void BackupPlaid::undo_filtered(int, bool keep_live) {
     for (auto& b : taken) {
         if (!object_alive(*b)) continue;
         object* obj = b->live_object;
+        const bool live = live_plaid_in(obj, *b);
         if (created(*b)) {
-            drop_plaid_point(obj, b->live_point);
+            if (live) drop_plaid_point(obj, b->live_point);
             continue;
         }
         if (b->saved_point) {
-            add_plaid_entry(obj, b->saved_point, b->plaid_active, b->live_point);
+            add_plaid_entry(obj, b->saved_point, b->plaid_active, live ? b->live_point : nullptr);
             b->saved_point = nullptr;
         }
-        if (!keep_live) drop_plaid_point(obj, b->live_point);
+        if (!keep_live && live) drop_plaid_point(obj, b->live_point);
     }
 }
 

@@ -95,6 +95,7 @@ struct Backup : PooledNode {
     std::uint64_t live_serial = 0;  // tells the live object from a new one at its address
     object* saved_object = nullptr;  // owned
     point* live_point = nullptr;
+    std::uint64_t live_point_stamp = 0;  // tells the live point from a new one at its address
     point* saved_point = nullptr;  // owned
     std::int32_t position = -1;    // 1-based; -1 for what the command created
     std::uint8_t mark = 0;         // the selection item's mark as a byte

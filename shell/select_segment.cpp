@@ -87,12 +87,16 @@ bool SelectSegment::preload(SelectType& source) {
     point* e = given.back()->item_point;
     if (!continued) {
         if (given.size() < 2 || given.front()->item_object != o) return false;
-        if (!chain_has_point(o, given.front()->item_point)) return false;  // deleted since
+        // deleted since, or a new point at the address of one that was
+        if (!chain_has_point(o, given.front()->item_point) || !same_point(*given.front(), given.front()->item_point))
+            return false;
         segment_object = o;
         start = first_start = given.front()->item_point;
         backward = given.size() > 2 && given[1]->item_point == cyclic_prev_point(o, start);
     }
-    if (o != segment_object || e == start || !chain_has_point(o, start) || !chain_has_point(o, e)) return false;
+    if (o != segment_object || e == start || !chain_has_point(o, start) || !chain_has_point(o, e) ||
+        !same_point(*given.back(), e))
+        return false;
     end = e;
     verbose = 0;  // the script's run, not the user's picks
     const OutlineIndex index(segment_object);

@@ -225,6 +225,54 @@ TEST(BatchTool, ASetKeepsNoObjectThatNewOrOpenFreed) {
     }
 }
 
+// A point that went while its object stayed, and a new point put into that object at its
+// address: the result set, the queued set of a segment command and Undo take the new
+// point for none of theirs.
+TEST(BatchTool, NoRecordOrQueuedSetTakesANewPointAtTheAddressOfOneThatWent) {
+    TestDir dir;
+    const std::string globals = "object a, b;\npoint q, n;\nselection ps, ps2, rs;\n";
+    // q goes; n is made in b and moved into a, where the pools hand it q's node
+    const std::string lose =
+        " ps2 = newselection(\"POINT\"); select(ps2, a, q); erase(ps2);"
+        " b = newobject(\"POLY\"); n = addpoint(100, 100, \"LINE\"); addpoint(101, 100, \"LINE\");"
+        " remove_point(b, n); insert_point(n, a, 0);";
+    const std::string notched =
+        "a = newobject(\"POLY\"); addpoint(1, 1, \"LINE\"); q = addpoint(2, 2, \"LINE\"); addpoint(3, 3, \"LINE\");"
+        " addpoint(4, 1, \"LINE\"); ps = newselection(\"POINT\"); select(ps, a, q);"
+        " sel_push(ps); var_push(1); run_command(\"Notch\");";
+    struct Case {
+        const char* what;
+        std::string body;
+        int exit_code;
+        std::vector<const char*> kept;  // points the saved file must hold
+    } cases[] = {
+        {"result set", notched + lose +
+             " rs = newselection(\"POINT\"); get_result_selection(rs); while (loop_sel(rs)) set_x(get_sel_point(), 777);",
+         0, {"addpoint(100.000000,100.000000"}},
+        {"undo", notched + lose + " run_command(\"Undo\");", 0,
+         {"addpoint(2.000000,2.000000", "addpoint(100.000000,100.000000"}},
+        {"segment", "a = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); n = addpoint(10, 0, \"LINE\");"
+                    " addpoint(20, 0, \"LINE\"); q = addpoint(30, 0, \"LINE\"); addpoint(40, 0, \"LINE\");"
+                    " ps = newselection(\"POINT\"); select(ps, a, n); select(ps, a, q);" + lose +
+                    " sel_push(ps); var_push(1000); run_command(\"Dist\");",
+         1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(dir.path / "point.mac", macro(c.body, globals));
+        fs::remove(dir.path / "point.kes");
+        Outcome r = batch(dir, {"--no", "--timeout", "60", "--run", "point.mac", "--save", "point.kes"});
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err.substr(0, 3000);
+        if (c.exit_code == 1) {
+            EXPECT_NE(r.out.find("holds nothing for: Dist"), std::string::npos) << r.out;
+            continue;
+        }
+        const std::string saved = slurp(dir.path / "point.kes");
+        EXPECT_EQ(saved.find("777"), std::string::npos) << saved;
+        for (const char* k : c.kept) EXPECT_NE(saved.find(k), std::string::npos) << k << "\n" << saved;
+    }
+}
+
 // Runs `start` and then each loop under a 32M limit: each must stop with the macro's memory
 // error, within the limit plus what the tool takes to start.
 void expect_each_stops_at_the_limit(const std::string& globals, const std::string& start,

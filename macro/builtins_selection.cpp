@@ -127,7 +127,7 @@ Value b_loop_sel(MacroClass& m, InternFunc& f) {
     // The walk skips items whose object went; a point that went on its own reads as none.
     if (!s->next_item(0, &o, &p, nullptr, nullptr, &stamp)) return Value::number(0.0);
     st.cursor_object = object_value(o);
-    const bool same = p && st.point_alive(p) && (stamp == 0 || p->data->stamp() == stamp);
+    const bool same = p && st.point_alive(p) && still_the_point(p, stamp);
     st.cursor_point = same ? point_value(p) : Value{};
     return Value::number(1.0);
 }
@@ -149,7 +149,7 @@ Value b_get_result_selection(MacroClass& m, InternFunc& f) {
         object* o = b->live_object;
         if (!w.shell->object_serials.alive(w.drawing, o, b->live_serial)) continue;
         point* p = points ? b->live_point : nullptr;
-        if (points && (!p || !chain_holds(o, p) || p->data->stamp() != b->live_point_stamp)) continue;
+        if (points && (!p || !chain_holds(o, p) || !still_the_point(p, b->live_point_stamp))) continue;
         s->add(o, p, false, 0, {});
     }
     return {};

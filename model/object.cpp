@@ -18,8 +18,7 @@ namespace kes {
 std::uint64_t next_object_stamp() {
     // Safe on any thread for the price of one locked add.
     static std::atomic<std::uint64_t> next{1};
-    std::uint64_t n = next.fetch_add(1, std::memory_order_relaxed);
-    return n != 0 ? n : next.fetch_add(1, std::memory_order_relaxed);
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 int to_box_units(double inches) {

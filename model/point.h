@@ -153,6 +153,10 @@ struct point : PooledNode {
 };
 
 inline double point_x(const point* p) { return p->x(); }
+
+// The point is the one that had this stamp when a set or record took it (0: not known).
+// Only for a point known to be live: one found in a chain or a list.
+inline bool still_the_point(const point* p, std::uint64_t stamp) { return stamp == 0 || p->data->stamp() == stamp; }
 inline double point_y(const point* p) { return p->y(); }
 
 // Chain primitives; each keeps the object's first and last point right.

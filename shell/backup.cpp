@@ -194,7 +194,7 @@ private:
 // The record's live point is in the chain and is still the one the record took: a point
 // made later at its address is not.
 bool live_point_in(const ChainEdit& chain, const Backup& b) {
-    return chain.has(b.live_point) && (b.live_point_stamp == 0 || b.live_point->data->stamp() == b.live_point_stamp);
+    return chain.has(b.live_point) && still_the_point(b.live_point, b.live_point_stamp);
 }
 
 }  // namespace
@@ -511,7 +511,7 @@ bool plaid_refers_to(const object* obj, const point* p) {
 
 // The record's live plaid point is still in the list, and is the one it took.
 bool live_plaid_in(const object* obj, const Backup& b) {
-    return plaid_refers_to(obj, b.live_point) && (b.live_point_stamp == 0 || b.live_point->data->stamp() == b.live_point_stamp);
+    return plaid_refers_to(obj, b.live_point) && still_the_point(b.live_point, b.live_point_stamp);
 }
 
 // A new entry for the saved point, in front of the live point's entry when there is

@@ -231,9 +231,6 @@ struct Select {
     std::uint64_t point_stamp = 0;  // the point's stamp then (0: not known)
 };
 
-// The item's point is still the one it took in; only for a point known to be in a chain.
-bool same_point(const Select& s, const point* p);
-
 // What a pick found.
 struct Pick {
     object* obj = nullptr;

@@ -88,7 +88,7 @@ bool SelectPoint::point_alive(const Select& s) const {
     const bool held = positions_ ? positions_->of(s.item_object).has(s.item_point)
                                  : chain_has_point(s.item_object, s.item_point);
     // a point made later at the address of one that went is not the item's
-    return held && same_point(s, s.item_point);
+    return held && still_the_point(s.item_point, s.point_stamp);
 }
 
 int SelectPoint::saved_active(const object*, const point*) const { return 0; }
@@ -288,7 +288,7 @@ void SelectPoint::delete_items(bool delete_points, int mode) {
     for (const Doomed& d : doomed) {
         // An earlier deletion may have taken the point (an arc's corner) or the object.
         if (!serials.alive(drawing(), d.o, d.serial) || !chain_has_point(d.o, d.p)) continue;
-        if (d.point_stamp != 0 && d.p->data->stamp() != d.point_stamp) continue;
+        if (!still_the_point(d.p, d.point_stamp)) continue;
         if (d.o->kind() == kKindDimension) continue;
         delete_with_repair(d.o, d.p);
         if (!d.o->first_point()) destroy_object(drawing(), d.o);
@@ -313,7 +313,7 @@ bool SelectPoint::preload(SelectType& source) {
     for (Select* s : source.items) {
         if (s->serial != 0 && !context().object_serials.alive(drawing(), s->item_object, s->serial)) continue;
         if (s->item_point) {
-            if (still_there(s->item_object, s->item_point) && same_point(*s, s->item_point))
+            if (still_there(s->item_object, s->item_point) && still_the_point(s->item_point, s->point_stamp))
                 entries.push_back({s->item_object, s->item_point});
         } else {
             for (point* p = s->item_object->first_point(); p; p = p->next) entries.push_back({s->item_object, p});
@@ -452,7 +452,7 @@ std::unique_ptr<BackupPoint> SelectOnePlaid::new_backup() {
 int SelectOnePlaid::point_index(const object*, const point*) const { return 1; }
 
 bool SelectOnePlaid::point_alive(const Select& s) const {
-    return item_alive(s) && plaid_entry(s.item_object, s.item_point) != nullptr && same_point(s, s.item_point);
+    return item_alive(s) && plaid_entry(s.item_object, s.item_point) != nullptr && still_the_point(s.item_point, s.point_stamp);
 }
 
 int SelectOnePlaid::saved_active(const object* o, const point* p) const {
@@ -481,7 +481,7 @@ void SelectOnePlaid::delete_items(bool, int mode) {
     for (const Doomed& d : doomed) {
         if (!serials.alive(drawing(), d.o, d.serial)) continue;
         // a plaid point in the list is live: its stamp may be read
-        if (d.point_stamp != 0 && plaid_entry(d.o, d.p) && d.p->data->stamp() != d.point_stamp) continue;
+        if (plaid_entry(d.o, d.p) && !still_the_point(d.p, d.point_stamp)) continue;
         drop_plaid_point(d.o, d.p);
     }
 }

@@ -88,14 +88,14 @@ bool SelectSegment::preload(SelectType& source) {
     if (!continued) {
         if (given.size() < 2 || given.front()->item_object != o) return false;
         // deleted since, or a new point at the address of one that was
-        if (!chain_has_point(o, given.front()->item_point) || !same_point(*given.front(), given.front()->item_point))
+        if (!chain_has_point(o, given.front()->item_point) || !still_the_point(given.front()->item_point, given.front()->point_stamp))
             return false;
         segment_object = o;
         start = first_start = given.front()->item_point;
         backward = given.size() > 2 && given[1]->item_point == cyclic_prev_point(o, start);
     }
     if (o != segment_object || e == start || !chain_has_point(o, start) || !chain_has_point(o, e) ||
-        !same_point(*given.back(), e))
+        !still_the_point(e, given.back()->point_stamp))
         return false;
     end = e;
     verbose = 0;  // the script's run, not the user's picks

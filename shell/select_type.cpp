@@ -45,8 +45,6 @@ SelectType::~SelectType() {
     memory_budget().release(charged_);
 }
 
-bool same_point(const Select& s, const point* p) { return s.point_stamp == 0 || p->data->stamp() == s.point_stamp; }
-
 bool SelectType::yields(const Select& s, int mode) {
     if (mode == 0) return s.mark != -3;
     if (mode == 1) return s.mark == -3;

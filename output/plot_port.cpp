@@ -46,8 +46,11 @@ PlotSendResult send_plot_file(PlotPort& port, const std::filesystem::path& file,
     port.set_port_number(port_number);
     if (!port.open()) return PlotSendResult::port_failed;
 
-    std::vector<char> buf(1 << 14);
     bool stopped = false;
+    if (control.lead_frame)
+        for (char c : {'F', 'R', ';'})
+            if (!send_plot_byte(port, c, control, sleep)) stopped = true;
+    std::vector<char> buf(1 << 14);
     while (!stopped && in) {
         in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
         const std::streamsize n = in.gcount();
@@ -59,8 +62,10 @@ PlotSendResult send_plot_file(PlotPort& port, const std::filesystem::path& file,
         }
     }
     if (stopped) port.flush_output();
-    if (control.more_waiting.load() > 0)
+    if (control.more_waiting.load() > 0) {
         for (char c : {'F', 'R', ';'}) send_plot_byte(port, c, control, sleep);
+        control.frame_sent = true;
+    }
     port.close();
     return stopped ? PlotSendResult::stopped : PlotSendResult::sent;
 }

@@ -17,6 +17,11 @@ struct PlotJobControl {
     std::atomic<bool> stop{false};
     // Queue entries waiting behind the file being sent.
     std::atomic<int> more_waiting{0};
+    // Set before the thread starts: the previous file ended without its frame advance
+    // because nothing was waiting yet when it ended.
+    bool lead_frame = false;
+    // The thread sent "FR;" after the file.
+    std::atomic<bool> frame_sent{false};
 };
 
 enum class PlotSendResult { sent, stopped, unreadable, port_failed };
@@ -27,6 +32,7 @@ bool send_plot_byte(PlotPort& port, char byte, const PlotJobControl& control, co
 
 // Sends one file: opens it, opens the port, sends exactly its bytes in order (after a
 // stop, flushes the output), sends "FR;" when more entries wait, and closes the port.
+// With lead_frame it sends "FR;" first.
 PlotSendResult send_plot_file(PlotPort& port, const std::filesystem::path& file, int port_number,
                               PlotJobControl& control, const PlotSleep& sleep);
 

@@ -45,18 +45,19 @@ void PlotQueue::resume() {
 void PlotQueue::start_plot_thread() {
     if (entries_.empty() || control_ || paused_) return;
     control_ = std::make_shared<PlotJobControl>();
+    control_->lead_frame = frame_owed_;
     update_waiting();
     const int port = port_number_ ? port_number_() : 1;
     std::weak_ptr<int> alive = alive_;
     line_.start([this, alive, control = control_, file = entries_.front(), port](PlotPort& p, const PlotSleep& sleep) {
         const PlotSendResult r = send_plot_file(p, file, port, *control, sleep);
-        post_to_main([this, alive, r, file, port] {
-            if (alive.lock()) finished(r, file, port);
+        post_to_main([this, alive, r, file, port, framed = control->frame_sent.load()] {
+            if (alive.lock()) finished(r, file, port, framed);
         });
     });
 }
 
-void PlotQueue::finished(PlotSendResult r, const std::filesystem::path& file, int port_number) {
+void PlotQueue::finished(PlotSendResult r, const std::filesystem::path& file, int port_number, bool framed) {
     control_.reset();
     // The first entry is the file that was sent: Delete stops it rather than removing it.
     const bool first_is_file = !entries_.empty() && entries_.front() == file;
@@ -66,6 +67,9 @@ void PlotQueue::finished(PlotSendResult r, const std::filesystem::path& file, in
         std::error_code ec;
         std::filesystem::remove(file, ec);
         if (first_is_file) entries_.erase(entries_.begin());
+        // A file queued while the last bytes went out missed the thread's check: its
+        // frame advance goes first, so two plots never share the paper.
+        frame_owed_ = !framed && !entries_.empty();
         break;
     }
     case PlotSendResult::unreadable:
@@ -99,6 +103,7 @@ void PlotQueue::delete_entries(const std::vector<int>& positions) {
         entries_.erase(entries_.begin() + i);
     }
     update_waiting();
+    if (entries_.empty()) frame_owed_ = false;
     if (stop_first) control_->stop = true;
     changed();
 }

@@ -45,7 +45,7 @@ public:
     std::function<void()> on_changed;
 
 private:
-    void finished(PlotSendResult r, const std::filesystem::path& file, int port_number);
+    void finished(PlotSendResult r, const std::filesystem::path& file, int port_number, bool framed);
     void update_waiting();
     void changed();
 
@@ -55,6 +55,8 @@ private:
     std::vector<std::filesystem::path> entries_;
     std::shared_ptr<PlotJobControl> control_;  // while sending
     bool paused_ = false;
+    // A file went out without its frame advance while another was queued behind it.
+    bool frame_owed_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

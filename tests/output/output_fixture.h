@@ -114,6 +114,10 @@ public:
         std::lock_guard l(m);
         ++flushes;
     }
+    int close_count() {
+        std::lock_guard l(m);
+        return closes;
+    }
     std::string sent() {
         std::lock_guard l(m);
         return bytes;

@@ -44,6 +44,21 @@ TEST_F(PlotQueueTest, TwoFilesGoOutWithAFrameAdvanceBetween) {
     EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(PlotQueueTest, AFileQueuedAfterTheLastByteWentOutStillGetsItsFrameAdvance) {
+    const std::string one = "PU0,0;", two = "PU5,5;", three = "PU9,9;";
+    auto f1 = plot_file("a.plt", one), f2 = plot_file("b.plt", two);
+    form.EnqueuePlotFile(f1);
+    // The thread has closed the port before the main thread learns of it.
+    while (port.close_count() == 0) std::this_thread::yield();
+    form.EnqueuePlotFile(f2);
+    ASSERT_TRUE(pump_until([&] { return queue.empty(); }));
+    EXPECT_EQ(port.sent(), one + "FR;" + two);
+    // A later plot on an empty queue starts where the last ended, as before.
+    form.EnqueuePlotFile(plot_file("c.plt", three));
+    ASSERT_TRUE(pump_until([&] { return queue.empty(); }));
+    EXPECT_EQ(port.sent(), one + "FR;" + two + three);
+}
+
 TEST_F(PlotQueueTest, LowClearToSendWaitsInSteps) {
     port.cts_script = {false, false, false};
     auto f = plot_file("a.plt", "PU0,0;");

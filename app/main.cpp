@@ -102,7 +102,7 @@ int run(int argc, char** argv) {
     kes::MainController& controller = program.controller;
 
     kes::BrowserHelp help(state.global.install_folder.empty() ? kes::install_folder() : state.global.install_folder,
-                          [&program](const std::string& why) { program.reporter.show_message(why); });
+                          &program.reporter);
     controller.set_help(&help);
 
     kes::MainWindowView window(controller, kes::install_folder() / "glyphs");

@@ -1,13 +1,21 @@
-# kes_test(<name> SOURCES ... LIBS ...): one GoogleTest executable, its cases registered with ctest.
+# kes_test(<name> SOURCES ... LIBS ... [APART <filter> APART_ENVIRONMENT <var=value>...]): one
+# GoogleTest executable, its cases registered with ctest; the cases the gtest filter APART
+# matches run with the environment APART_ENVIRONMENT.
 function(kes_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "APART" "SOURCES;LIBS;APART_ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE
     KES_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     KES_DATA_DIR="${KES_DATA_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  if(T_APART)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${T_APART}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${T_APART}"
+                         PROPERTIES ENVIRONMENT "${T_APART_ENVIRONMENT}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # kes_folder_library(<name> DEPS ... QT_DEPS ...): the library of one source folder.
@@ -34,9 +42,9 @@ function(kes_folder_library name)
   endif()
 endfunction()
 
-# kes_folder_tests(<name> LIBS ...): one test executable of the folder's *_test.cpp.
+# kes_folder_tests(<name> LIBS ... [APART ...]): one test executable of the folder's *_test.cpp.
 function(kes_folder_tests name)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "APART" "LIBS;APART_ENVIRONMENT" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs)
     set(libs)
@@ -45,6 +53,10 @@ function(kes_folder_tests name)
         list(APPEND libs ${l})
       endif()
     endforeach()
-    kes_test(${name} SOURCES ${srcs} LIBS ${libs})
+    set(apart)
+    if(T_APART)
+      set(apart APART ${T_APART} APART_ENVIRONMENT ${T_APART_ENVIRONMENT})
+    endif()
+    kes_test(${name} SOURCES ${srcs} LIBS ${libs} ${apart})
   endif()
 endfunction()

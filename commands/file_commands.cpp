@@ -38,6 +38,8 @@ public:
     MacroSession& session() override { return owner_.session(); }
 
     std::unique_ptr<MacroClass> run;
+    // The drawing's own program of an Open, named after its file until it has run to its end.
+    bool opening = false;
 
 private:
     FileCommands& owner_;
@@ -48,11 +50,14 @@ private:
 
 bool is_open_command(const TFunction& f) { return upper_case(f.Name) == "OPEN"; }
 
+CommandRun* command_run(TFunction& f) {
+    return f.macro_runs.empty() ? nullptr : dynamic_cast<CommandRun*>(f.macro_runs.front().get());
+}
+
 }  // namespace
 
 MacroClass* FileCommands::head_run(TFunction& f) {
-    if (f.macro_runs.empty()) return nullptr;
-    auto* r = dynamic_cast<CommandRun*>(f.macro_runs.front().get());
+    CommandRun* r = command_run(f);
     return r ? r->run.get() : nullptr;
 }
 
@@ -66,22 +71,30 @@ MacroClass& FileCommands::new_run(TFunction& f) {
     return m;
 }
 
-int FileCommands::slice(TFunction&, MacroClass& run) {
+int FileCommands::slice(TFunction& f, MacroClass& run) {
     struct Guard {
         bool& flag;
         ~Guard() { flag = false; }
     } guard{in_slice_};
     in_slice_ = true;
-    return run.run_slice();
+    int r = run.run_slice();
+    if (r == 1)
+        if (CommandRun* c = command_run(f); c && c->run.get() == &run) c->opening = false;
+    return r;
 }
 
-void FileCommands::slice_failed(TFunction& f) {
-    // What was read so far stays, but never under the good file's name.
-    if (!is_open_command(f)) return;
-    DrawingDocument& doc = services_.document();
-    drawing_file_name(doc) = std::string(kNoNameFile);
-    doc.set_window_title();
-    doc.set_modified(true);
+void FileCommands::clean_up(TFunction& f) {
+    // A drawing whose program stopped short (Esc, an error, the memory budget) keeps what
+    // was read so far, but never under its file's name: a Save would write the part over
+    // the whole.
+    if (CommandRun* c = command_run(f); c && c->opening) {
+        DrawingDocument& doc = services_.document();
+        drawing_file_name(doc) = std::string(kNoNameFile);
+        doc.set_window_title();
+        doc.set_modified(false);
+        env_.reporter().show_prompt("Warning: file only partially loaded.");
+    }
+    f.macro_runs.clear();
 }
 
 void FileCommands::NewStart(TFunction&, bool&) {
@@ -172,6 +185,7 @@ void FileCommands::OpenStart(TFunction& f, bool& error) {
             return;
         }
         if (open) {
+            command_run(f)->opening = true;
             // Saving must never write over the macro file itself.
             if (extension_is(name, ".mac")) drawing_file_name(doc) = name + ".kes";
             doc.set_window_title();
@@ -233,7 +247,6 @@ void FileCommands::MacroMovingTwo(TFunction& f, double&, double&, bool& error) {
     int r = slice(f, *m);
     if (r == -1) return;
     if (r == -2) {
-        slice_failed(f);
         error = true;
         return;
     }
@@ -255,7 +268,6 @@ void FileCommands::MacroInputOne(TFunction& f, double& x, double& y, bool& error
     m->result_y = y;
     int r = slice(f, *m);
     if (r == -2) {
-        slice_failed(f);
         error = true;
         return;
     }
@@ -276,7 +288,6 @@ void FileCommands::MacroInputTwo(TFunction& f, double&, double&, bool& error) {
     int r = slice(f, *m);
     m->second_input = false;
     if (r == -2) {
-        slice_failed(f);
         error = true;
         return;
     }
@@ -307,7 +318,7 @@ void FileCommands::install(CommandModule& general) {
             MacroInputTwo(c, x, y, e);
         };
         // The run ends with its command: its selections and detached points go with it.
-        f->OnCleanUp = [](TFunction& c, bool&) { c.macro_runs.clear(); };
+        f->OnCleanUp = [this](TFunction& c, bool&) { clean_up(c); };
     }
 }
 

@@ -59,7 +59,7 @@ public:
 private:
     MacroClass& new_run(TFunction& f);
     int slice(TFunction& f, MacroClass& run);
-    void slice_failed(TFunction& f);
+    void clean_up(TFunction& f);
 
     CommandEnv& env_;
     FileCommandServices& services_;

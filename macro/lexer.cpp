@@ -71,6 +71,7 @@ std::size_t Lexer::skip_blanks(std::size_t p) const {
 }
 
 void Lexer::scan(std::size_t pos, Token& t) {
+    ++scans_;
     // Fills a cached slot in place, so its texts keep their storage.
     t.text.clear();
     t.key.clear();

@@ -116,6 +116,8 @@ public:
 
     char char_at(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
     const std::string& text() const { return text_; }
+    // Tokens scanned from the text so far (those found in the cache not counted).
+    std::size_t scans() const { return scans_; }
 
 private:
     const Token& at_slow(std::size_t pos, const Token* keep);
@@ -131,6 +133,7 @@ private:
     std::vector<unsigned char> last_;
     std::size_t mask_ = 0;
     BudgetMap<std::string, int> names_;  // every name of the text read so far
+    std::size_t scans_ = 0;
 };
 
 }  // namespace kes

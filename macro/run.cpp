@@ -179,6 +179,7 @@ int MacroClass::load_text(std::string bytes, bool show_processing) {
     bytes.erase(0, 1);
     text_ = std::move(bytes);
     lexer_ = std::make_unique<Lexer>(text_, table_);
+    passed_over_.clear();
     empty_token_.next = nullptr;  // it may link into the lexer just replaced
     tok_ = &empty_token_;
     if (show_processing) reporter_.show_prompt("Processing...");
@@ -677,17 +678,32 @@ const FunctionRecord* MacroClass::find_function(const std::string& key) const {
 
 void MacroClass::pass_over_statement() {
     next_token();
-    if (tok().is_brace('{')) {
-        int depth = 1;
-        while (depth > 0) {
+    const std::size_t first = tok_->begin;
+    if (auto known = passed_over_.find(first); known != passed_over_.end()) {
+        tok_ = &token_at(known->second);
+        pos_ = tok_->end;
+        return;
+    }
+    if (tok_->is_brace('{')) {
+        // the '{' of each block still open, so that the blocks inside are known too
+        BudgetVector<std::size_t> open{first};
+        while (!open.empty()) {
             next_token();
-            if (tok().is_end()) return;
-            if (tok().is_brace('{')) ++depth;
-            else if (tok().is_brace('}')) --depth;
+            if (tok_->is_end()) {
+                for (std::size_t b : open) passed_over_[b] = tok_->start;
+                return;
+            }
+            if (tok_->is_brace('{')) {
+                open.push_back(tok_->begin);
+            } else if (tok_->is_brace('}')) {
+                passed_over_[open.back()] = tok_->start;
+                open.pop_back();
+            }
         }
         return;
     }
-    while (!tok().is(';') && !tok().is_end()) next_token();
+    while (!tok_->is(';') && !tok_->is_end()) next_token();
+    passed_over_[first] = tok_->start;
 }
 
 std::optional<std::vector<std::string>> macro_list_functions(Reporter& reporter, const std::filesystem::path& file,

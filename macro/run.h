@@ -502,6 +502,9 @@ public:
     long long slice_count() const { return slice_count_; }
 
     // Passing over a statement (false branches, loops not entered, else after a taken branch).
+    // The text never changes while the run lives, so a statement is passed over by its
+    // tokens once; later passes over it, and over the blocks inside it, go straight to
+    // where it ends (a recursion passing over a long branch at every level stays linear).
     void pass_over_statement();
 
     // Checks the first character, keeps the text and prescans it (no entry call).
@@ -572,6 +575,9 @@ private:
     Token empty_token_;
     std::size_t pos_ = 0;
     std::optional<std::size_t> error_pos_;
+    // Where a statement passed over ends, by its first token's place: the start of its
+    // last token (the '}' or ';', or the end of the text).
+    BudgetMap<std::size_t, std::size_t> passed_over_;
 
     std::unique_ptr<GlobalScope> globals_;
     std::vector<FunctionRecord> functions_;

@@ -1,6 +1,7 @@
 #include "marker/marker_rect.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "model/drawing.h"
 #include "model/geometry.h"
@@ -86,13 +87,26 @@ std::unique_ptr<MarkerRect> remove_marker_rect(ArrangeState& state, MarkerRect* 
     return owned;
 }
 
+namespace {
+
+// The shift that puts the rect's bottom on the marker's top edge, never a rounding above
+// it: a piece left there has its bottom inside the marker, so the usage reports it as
+// partly out rather than counting it as a piece that was never meant to be in.
+double stage_shift(const MarkerRect& r, double top_edge) {
+    double dy = top_edge - r.bottom;
+    while (r.bottom + dy > top_edge) dy = std::nextafter(dy, -kLargestReal);
+    return dy;
+}
+
+}  // namespace
+
 int build_arrange_list(ArrangeState& state, bool stage_above) {
     int n = 0;
     const MarkerArea& a = state.area();
     for (object* o = state.drawing.first_object; o; o = o->next()) {
         if (o->class_letter() != kClassMarker) continue;
         MarkerRect* r = state.push(o);
-        if (stage_above && r->has_outline()) r->shift(0.0, a.origin_y + a.width + kStageGap - r->bottom);
+        if (stage_above && r->has_outline()) r->shift(0.0, stage_shift(*r, a.origin_y + a.width));
         ++n;
     }
     return n;

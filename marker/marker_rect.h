@@ -19,9 +19,6 @@ struct MarkerArea;
 // The nudge of the packs, the first step of move_piece and the gain that keeps
 // compact_piece going.
 inline constexpr double kPackStep = 0.1;
-// Gap between the marker's top edge and the pieces staged above it for an automatic
-// arrangement, so that leftovers count as wholly outside (the in/out band is 0.001).
-inline constexpr double kStageGap = 0.002;
 
 class MarkerRect {
 public:

@@ -4,11 +4,12 @@
 #include <QString>
 #include <QUrl>
 
+#include "platform/reporting.h"
+
 namespace kes {
 
-BrowserHelp::BrowserHelp(std::filesystem::path install_folder, std::function<void(const std::string&)> complain,
-                         Opener open)
-    : folder_(std::move(install_folder)), complain_(std::move(complain)), open_(std::move(open)) {
+BrowserHelp::BrowserHelp(std::filesystem::path install_folder, Reporter* told, Opener open)
+    : folder_(std::move(install_folder)), told_(told), open_(std::move(open)) {
     if (!open_)
         open_ = [](const std::filesystem::path& page) {
             return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
@@ -16,8 +17,10 @@ BrowserHelp::BrowserHelp(std::filesystem::path install_folder, std::function<voi
 }
 
 void BrowserHelp::show(const std::filesystem::path& page) {
-    // Without a browser nothing would appear at all; the user is told why.
-    if (!open_(page) && complain_) complain_("Can't show the help page " + page.string() + ": no web browser found");
+    // Without a browser nothing would appear at all; the user is told where the pages are.
+    if (!open_(page) && told_)
+        told_->show_prompt("Can't show the help: no web browser found. The help pages are in " +
+                           page.parent_path().string());
 }
 
 void BrowserHelp::open_contents() { show(help_contents_page(folder_)); }

@@ -8,20 +8,23 @@
 
 namespace kes {
 
+class Reporter;
+
 class BrowserHelp : public HelpService {
 public:
     // Opens a page; false when the desktop could not show it.
     using Opener = std::function<bool(const std::filesystem::path& page)>;
-    // `complain` hears why a page could not be shown; `open` is the desktop's by default.
-    explicit BrowserHelp(std::filesystem::path install_folder, std::function<void(const std::string&)> complain = {},
-                         Opener open = {});
+    // A page that cannot be shown is told on the prompt line through `told`, with the
+    // folder of the pages, so the user can open them another way; `open` is the
+    // desktop's by default.
+    explicit BrowserHelp(std::filesystem::path install_folder, Reporter* told = nullptr, Opener open = {});
     void open_contents() override;
     void open_context(std::uint32_t context) override;
 
 private:
     void show(const std::filesystem::path& page);
     std::filesystem::path folder_;
-    std::function<void(const std::string&)> complain_;
+    Reporter* told_;
     Opener open_;
 };
 

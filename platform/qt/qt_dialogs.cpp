@@ -52,6 +52,9 @@ QtListDialog::QtListDialog(const QString& caption, const std::vector<std::string
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    // The row shown as current is the one chosen, so Enter and OK take it as they see it.
+    if (list_->count() > 0) list_->setCurrentRow(0);
+    list_->setFocus(Qt::OtherFocusReason);
 }
 
 int QtListDialog::chosen() const {

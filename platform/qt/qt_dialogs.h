@@ -15,7 +15,7 @@ class QWidget;
 
 namespace kes {
 
-// A pick-one list; a double click is OK.
+// A pick-one list that opens on its first row; a double click is OK.
 class QtListDialog : public QDialog {
 public:
     QtListDialog(const QString& caption, const std::vector<std::string>& items, QWidget* parent = nullptr);

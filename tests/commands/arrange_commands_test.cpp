@@ -123,6 +123,40 @@ TEST_F(ArrangeCmd, SelectArrangeThenUndoRestoresEveryPiece) {
     EXPECT_EQ(after, before);
 }
 
+// A piece the arrangement could not place is never hidden behind a percentage; one the
+// user moved out of the marker by hand is simply not counted.
+TEST_F(ArrangeCmd, APieceLeftOffTheMarkerIsReportedInPlaceOfTheUsage) {
+    drawing.marker_area.width = 20;
+    for (const char* command : {"SelectArrange", "AutoArrange"}) {
+        SCOPED_TRACE(command);
+        drawing.clear();
+        drv.reporter.clear();
+        piece(40, 0, 4, 4);
+        object* tall = piece(50, 0, 3, 25);
+        start(command);
+        if (drv.depth() != 0u) drv.esc();  // AutoArrange waits for a piece to move
+        EXPECT_EQ(drv.depth(), 0u);
+        EXPECT_NEAR(box(tall).min_y, 20.0, 1e-9);
+        EXPECT_TRUE(prompted("Piece partially out of marker area"));
+        const Strings t = transcript();
+        EXPECT_EQ(std::find_if(t.begin(), t.end(),
+                               [](const std::string& l) { return l.ends_with("% of material is used"); }),
+                  t.end());
+    }
+
+    // Moved wholly above the marker by hand, the tall piece is outside and the usage shows.
+    start("Move");
+    pick({{50, 30}});
+    click(50, 30);
+    click(50, 40);
+    EXPECT_NEAR(box(objects()[1]).min_y, 30.0, 1e-9);
+    drv.reporter.clear();
+    start("PackLeft");
+    pick({{0, 18}});
+    EXPECT_TRUE(prompted("20.0% of material is used"));
+    EXPECT_FALSE(prompted("Piece partially out of marker area"));
+}
+
 TEST_F(ArrangeCmd, AutoArrangeEscAtThePickKeepsTheLayout) {
     piece(20, 20);
     start("AutoArrange");

@@ -8,6 +8,7 @@
 #include "commands/file_commands.h"
 #include "macro/query_builtins.h"
 #include "macro/world.h"
+#include "platform/memory_budget.h"
 #include "test_dir.h"
 
 namespace kes::testing {
@@ -188,7 +189,7 @@ TEST(FileCommands, OpenFailures) {
     }
 }
 
-TEST(FileCommands, OpenMacroErrorLeavesAnUnnamedModifiedDrawing) {
+TEST(FileCommands, OpenMacroErrorLeavesAnUnnamedDrawing) {
     FileFixture f;
     f.write(f.file("half.kes"),
             "\nmain()\n{\nnewobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(1, 0, \"OPEN\");\nnosuch(1);\n}\n");
@@ -198,7 +199,82 @@ TEST(FileCommands, OpenMacroErrorLeavesAnUnnamedModifiedDrawing) {
     EXPECT_EQ(f.drv.top(), nullptr);
     EXPECT_EQ(f.objects().size(), 1u);
     EXPECT_EQ(f.name(), "NONAME.KES");
-    EXPECT_TRUE(f.modified());
+    // As when the program cannot be loaded at all: the file itself is whole.
+    EXPECT_FALSE(f.modified());
+}
+
+// However a drawing's program stops short, what was read stays, under no name: Save asks
+// for one, and the file is never written over with a part of itself.
+TEST(FileCommands, AnOpenCutShortLeavesAnUnnamedDrawingThatSaveCannotWriteOverItsFile) {
+    enum class End { whole, esc, right_button, esc_at_point, error, refused, budget };
+    const std::string piece = "o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(1, 0, \"OPEN\");\n";
+    const std::string endless = "while (1) {\no = newobject(\"POLY\");\naddpoint(0, 0, \"LINE\");\n}\n";
+    const struct Case {
+        const char* what;
+        End end;
+        std::string body;
+    } cases[] = {
+        {"runs to its end", End::whole, piece},
+        {"Esc part way", End::esc, piece + endless},
+        {"right button part way", End::right_button, piece + endless},
+        {"Esc while it waits for a point", End::esc_at_point, piece + "prompt_point(\"Where?\");\n" + piece},
+        {"a macro error", End::error, piece + "nosuch(1);\n"},
+        {"a refused built-in", End::refused, piece + "run_command(\"Line\");\n"},
+        {"the memory budget", End::budget, piece + endless},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileFixture f;
+        const fs::path file = f.file("big.kes");
+        const std::string text = "\nobject o;\nmain()\n{\n" + c.body + "}\n";
+        f.write(file, text);
+        f.answer_file(file);
+        if (c.end == End::budget) {
+            struct Budget {
+                std::size_t old = memory_budget().limit();
+                ~Budget() { memory_budget().set_limit(old); }
+            } budget;
+            memory_budget().set_limit(memory_budget().used() + (std::size_t{4} << 20));
+            f.start("Open");
+            f.settle();
+        } else {
+            f.start("Open");
+            for (int i = 0; i < 3; ++i) f.drv.idle();
+            if (c.end == End::esc || c.end == End::esc_at_point) f.drv.esc();
+            if (c.end == End::right_button) f.drv.right_at(5, 5);
+            f.settle();
+        }
+        EXPECT_EQ(f.drv.top(), nullptr);
+        ASSERT_FALSE(f.objects().empty()) << "what was read stays";
+        const bool whole = c.end == End::whole;
+        EXPECT_EQ(f.name(), whole ? file.string() : std::string("NONAME.KES"));
+        EXPECT_FALSE(f.modified());
+        EXPECT_EQ(f.drv.reporter.has("prompt", "Warning: file only partially loaded."), !whole);
+        if (whole) continue;
+
+        // Save asks for a name; cancelled, it writes nothing.
+        f.add_outline({{0, 0}, {1, 0}, {1, 1}});
+        for (int i = 0; i < 2; ++i) f.start("Save");
+        EXPECT_EQ(f.drv.reporter.last_file_request.filter, std::string(kSaveAsFilter));
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+        EXPECT_FALSE(fs::exists(f.file("big.bak")));
+    }
+
+    // A DXF read cut short keeps its name, which Save never writes to.
+    FileFixture f;
+    const fs::path dxf = f.file("cut.dxf");
+    const std::string text = "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n2\n20\n2\n0\nPOINT\n10\n";
+    f.write(dxf, text);
+    f.answer_file(dxf);
+    f.start("Open");
+    EXPECT_TRUE(f.drv.reporter.has("prompt", "Warning: file only partially loaded."));
+    EXPECT_EQ(f.objects().size(), 1u);
+    EXPECT_EQ(f.name(), dxf.string());
+    f.start("Save");
+    EXPECT_EQ(f.drv.reporter.last_file_request.filter, std::string(kSaveAsFilter));
+    std::ifstream in(dxf, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
 }
 
 TEST(FileCommands, MergeKeepsTheNameAndMarksModified) {

@@ -35,11 +35,12 @@ std::string dump_globals(MacroClass& run, const std::string& names) {
 // Small bounds keep a runaway case short; the cases at the limits run with the real ones.
 enum class Bounds { small, real };
 
+// `builtin_steps` below 0 leaves the bound on a built-in's steps as it is.
 Outcome run(const std::string& bytes, bool compile, const std::string& names, int max_slices = 400,
-            Bounds bounds = Bounds::small, long long builtin_steps = 0) {
+            Bounds bounds = Bounds::small, long long builtin_steps = -1) {
     test::MacroFixture f;
     f.limits.compile = compile;
-    if (builtin_steps > 0) f.limits.builtin_steps = builtin_steps;
+    if (builtin_steps >= 0) f.limits.builtin_steps = builtin_steps;
     if (bounds == Bounds::small) {
         f.limits.max_call_depth = 2000;
         f.limits.memory_budget = 1 << 20;
@@ -59,7 +60,7 @@ Outcome run(const std::string& bytes, bool compile, const std::string& names, in
 
 // Whether main ran compiled.
 bool expect_same(const std::string& bytes, const std::string& names, int max_slices = 400,
-                 Bounds bounds = Bounds::small, long long builtin_steps = 0) {
+                 Bounds bounds = Bounds::small, long long builtin_steps = -1) {
     Outcome text = run(bytes, false, names, max_slices, bounds, builtin_steps);
     // a run that never ends is compared by nothing: the two stand at different places
     if (text.result == -1) return false;
@@ -143,14 +144,16 @@ TEST(CompiledTest, LimitsAgree) {
         std::string program;
         int result;
         const char* prompts;  // what the run says besides "Processing..."
-        long long builtin_steps = 0;
+        long long builtin_steps = -1;
     } cases[] = {
         {"depth",
          std::string(kHead) + "deep(double k)\n{\n if (k > 0) { deep(k - 1); }\n return k;\n}\n"
                               "main()\n{\n r = deep(40000);\n}\n",
          1, ""},
-        {"steps", cnt + "main()\n{\n r = sqrt(cnt(20000));\n}\n", 1, ""},
-        {"big37", cnt + "main()\n{\n r = sqrt(cnt(40000)) + sqrt(cnt(10000));\n}\n", 1, ""},
+        // Without a bound on a built-in's steps (0, the program's own setting) a loop in its
+        // arguments runs to its end, however many slices' steps it takes.
+        {"steps", cnt + "main()\n{\n r = sqrt(cnt(20000));\n}\n", 1, "", 0},
+        {"big37", cnt + "main()\n{\n r = sqrt(cnt(40000)) + sqrt(cnt(10000));\n}\n", 1, "", 0},
         {"endless",
          std::string(kHead) + "f(double k)\n{\n double i;\n i = k;\n r = f(k + 1);\n return i;\n}\n"
                               "main()\n{\n f(1);\n}\n",

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "drawing_fixture.h"
+#include "model/node_pool.h"
 #include "model/symbols.h"
 
 namespace kes {
@@ -43,9 +44,29 @@ bool clears(const Loss& loss) {
     return std::string(loss.name).find("new drawing") != std::string::npos;
 }
 
+// Whether a freed node or block comes straight back to the next one of its size, as the
+// node pools and the C library hand them out. The address sanitizer's quarantine holds
+// freed memory back; ctest runs these tests with it off.
+bool freed_memory_comes_back() {
+    void* node = allocate_node(64);
+    free_node(node, 64);
+    void* again = allocate_node(64);
+    free_node(again, 64);
+    void* block = ::operator new(96);
+    ::operator delete(block);
+    void* block_again = ::operator new(96);
+    ::operator delete(block_again);
+    return again == node && block_again == block;
+}
+
+const char* const kHeldBack =
+    "this allocator holds freed memory back (with the address sanitizer, run with "
+    "ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0, as ctest does)";
+
 // What the refilled cases rest on: a freed object's node and its points' nodes come back.
 // A value of the old ones is still not equal to one of the new.
 TEST(StaleReferences, AValueOfAFreedNodeIsNotTheNewNodeAtItsAddress) {
+    if (!freed_memory_comes_back()) GTEST_SKIP() << kHeldBack;
     DrawingFixture f;
     ASSERT_EQ(f.run(std::string(kBuild) + "erase(s2);\n" + kRefill +
                     "r = (o == o3); n = (p == first_point(o3)) + (p == last_point(o3)) + (p2 == first_point(o3)) + "
@@ -54,7 +75,7 @@ TEST(StaleReferences, AValueOfAFreedNodeIsNotTheNewNodeAtItsAddress) {
         << f.prompts();
     const object* o3 = f.object_at(1);
     auto held = [&](const char* name) { return f.session.last_run()->find_global(name)->elems[0].ref; };
-    if (held("o") != o3) GTEST_SKIP() << "this build's allocator does not hand freed nodes out again";
+    ASSERT_EQ(held("o"), o3) << "the freed object's node did not come back";
     EXPECT_EQ((std::set<const void*>{held("p"), held("p2")}),
               (std::set<const void*>{f.point_at(o3, 0), f.point_at(o3, 1)}));
     EXPECT_EQ(f.global("r"), 0);
@@ -62,17 +83,19 @@ TEST(StaleReferences, AValueOfAFreedNodeIsNotTheNewNodeAtItsAddress) {
 }
 
 TEST(StaleReferences, AValueOfAFreedSetIsNotTheNewSetAtItsAddress) {
+    if (!freed_memory_comes_back()) GTEST_SKIP() << kHeldBack;
     DrawingFixture f;
     EXPECT_EQ(f.run(std::string(kBuild) + "deselect(s2); s = newselection(\"OBJECT\"); r = (s == s2); select(s2, o);"), -2);
     EXPECT_EQ(f.error(), "parameter error");
     auto held = [&](const char* name) { return f.session.last_run()->find_global(name)->elems[0].ref; };
+    EXPECT_EQ(held("s"), held("s2")) << "the freed set did not come back";
     EXPECT_EQ(f.global("r"), 0);
-    if (held("s") != held("s2")) GTEST_SKIP() << "this build's allocator does not hand a freed set out again";
 }
 
 // A point set holding a point that went while its object stayed: a new point at that
 // address is not the item's, for the walk nor for erase.
 TEST(StaleReferences, APointSetDoesNotTakeANewPointAtTheAddressOfOneThatWent) {
+    if (!freed_memory_comes_back()) GTEST_SKIP() << kHeldBack;
     DrawingFixture f;
     ASSERT_EQ(f.run("o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); p = addpoint(1, 1, \"LINE\");"
                     " addpoint(2, 0, \"LINE\");\n"
@@ -83,13 +106,12 @@ TEST(StaleReferences, APointSetDoesNotTakeANewPointAtTheAddressOfOneThatWent) {
                     "erase(s);"),
               1)
         << f.prompts();
-    EXPECT_EQ(f.global("n"), 0);
     ASSERT_EQ(f.drawing.object_count(), 1);
     const object* o = f.object_at(0);
     ASSERT_EQ(point_count(o), 3);
     EXPECT_EQ(f.point_at(o, 2)->x(), 7);
-    if (f.session.last_run()->find_global("p")->elems[0].ref != f.point_at(o, 2))
-        GTEST_SKIP() << "this build's allocator does not hand a freed point out again";
+    EXPECT_EQ(f.session.last_run()->find_global("p")->elems[0].ref, f.point_at(o, 2)) << "the freed point did not come back";
+    EXPECT_EQ(f.global("n"), 0);
 }
 
 TEST(StaleReferences, EveryBuiltinRefusesAPointOrObjectThatIsGone) {

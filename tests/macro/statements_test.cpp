@@ -106,6 +106,28 @@ TEST(StatementTest, DeepRecursionStopsWithAnError) {
     EXPECT_EQ(f.run->node_count(), 0u);
 }
 
+// A recursion whose every level passes over the same long branch (a false if around 2,000
+// nested ifs, or around one long statement) reads that text once, not once a level.
+TEST(StatementTest, ABranchPassedOverAtEveryLevelIsReadOnce) {
+    std::string braced = "if (x > 1) {\n", bare = "if (x > 1)\n x = 1";
+    for (int i = 0; i < 2000; ++i) braced += "if (x < 1) {\n", bare += " + 1";
+    for (int i = 0; i < 2000; ++i) braced += "}\n";
+    braced += "}\n";
+    bare += ";\n";
+    for (const std::string& branch : {braced, bare}) {
+        std::size_t scans[2] = {};
+        for (int depth : {1, 400}) {
+            test::MacroFixture f;
+            f.limits.compile = false;
+            f.limits.max_call_depth = depth;
+            EXPECT_EQ(f.run_program("double x;\nmain()\n{\n" + branch + "main();\n}\n"), -2);
+            EXPECT_EQ(f.error_message(), "not enough memory to run this macro");
+            scans[depth > 1] = f.run->lexer()->scans();
+        }
+        EXPECT_LT(scans[1], 2 * scans[0]) << "a call of 400 deep read the branch " << scans[1] / scans[0] << " times";
+    }
+}
+
 }  // namespace
 }  // namespace kes
 

@@ -67,12 +67,31 @@ TEST_F(ArrangeTest, PieceTallerThanTheMarkerStaysAboveIt) {
     object* small = rect_piece(0, 0, 2, 2);
     run();
     expect_box(small, 0, 2, 8, 10);
-    EXPECT_GT(min_y(tall), 10.0 + 0.001) << "staged clear of the top edge";
+    EXPECT_DOUBLE_EQ(min_y(tall), 10.0) << "staged on the top edge";
+    // A piece left off is partly out, never a piece the usage leaves out of its count.
     int inside = 0, outside = 0;
-    EXPECT_EQ(marker_usage(drawing, false, nullptr, &inside, &outside, nullptr), 1);
+    EXPECT_EQ(marker_usage(drawing, false, nullptr, &inside, &outside, nullptr), 0);
     EXPECT_EQ(inside, 1);
-    EXPECT_EQ(outside, 1);
-    EXPECT_DOUBLE_EQ(drawing.marker_area.end_x, 2.0);
+    EXPECT_EQ(outside, 0);
+    EXPECT_DOUBLE_EQ(drawing.marker_area.end_x, 7.0);
+}
+
+// Whatever the numbers, a staged piece's bottom lies on the edge or a rounding below it,
+// never above, where the in/out test would count the piece wholly outside.
+TEST_F(ArrangeTest, AStagedPieceNeverRoundsAboveTheTopEdge) {
+    for (double width : {10.0, 20.0, 0.3, 7.1, 1e3 / 3}) {
+        for (double bottom : {0.0, 0.1, -3.7, 1e5 / 7, 123.456}) {
+            drawing.clear();
+            drawing.marker_area.width = width;
+            object* tall = rect_piece(5, bottom, 2, width + 1);
+            arrange.rects.clear();
+            build_arrange_list(arrange, true);
+            for (const auto& r : arrange.rects) r->apply();
+            EXPECT_LE(min_y(tall), width) << width << " " << bottom;
+            EXPECT_NEAR(min_y(tall), width, 1e-9) << width << " " << bottom;
+            EXPECT_EQ(marker_usage(drawing, false, nullptr, nullptr, nullptr, nullptr), 0) << width << " " << bottom;
+        }
+    }
 }
 
 TEST_F(ArrangeTest, TiesAndOrigin) {
@@ -117,7 +136,7 @@ TEST_F(ArrangeTest, ArrangeListRunsInReverseDrawingOrder) {
     EXPECT_EQ(arrange.rects[0]->piece, b);
     EXPECT_EQ(arrange.rects[1]->piece, a);
     // Staged boxes sit above the marker; the pieces themselves have not moved.
-    EXPECT_DOUBLE_EQ(arrange.rects[0]->bottom, 10.0 + kStageGap);
+    EXPECT_EQ(arrange.rects[0]->bottom, 10.0);
     EXPECT_DOUBLE_EQ(min_y(b), 0.0);
     std::unique_ptr<MarkerRect> kept = remove_marker_rect(arrange, arrange.rects[0].get(), false);
     EXPECT_EQ(kept->piece, b);

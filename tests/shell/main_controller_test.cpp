@@ -662,21 +662,20 @@ TEST(HelpPages, APageTheDesktopCannotShowIsReported) {
     TestDir dir;
     std::filesystem::create_directories(dir.path / "help");
     ASSERT_TRUE(write_file_atomic(dir.path / "help" / "2050.html", "<html></html>"));
-    std::vector<std::string> said;
+    RecordingReporter told;
     std::vector<std::filesystem::path> opened;
     bool browser = false;
-    BrowserHelp help(
-        dir.path, [&](const std::string& why) { said.push_back(why); },
-        [&](const std::filesystem::path& page) {
-            opened.push_back(page);
-            return browser;
-        });
+    BrowserHelp help(dir.path, &told, [&](const std::filesystem::path& page) {
+        opened.push_back(page);
+        return browser;
+    });
     help.open_contents();
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0], "Can't show the help page " + (dir.path / "help" / "index.html").string() + ": no web browser found");
+    EXPECT_EQ(told.texts("prompt"),
+              std::vector<std::string>{"Can't show the help: no web browser found. The help pages are in " +
+                                       (dir.path / "help").string()});
     browser = true;
     help.open_context(2050);
-    EXPECT_EQ(said.size(), 1u);
+    EXPECT_EQ(told.events.size(), 1u);
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[1], dir.path / "help" / "2050.html");
 }

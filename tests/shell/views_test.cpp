@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 
 #include "platform/qt/qt_dialogs.h"
 #include "shell/context.h"
@@ -73,9 +74,53 @@ TEST_F(QtFixture, FieldsDialogOpensReadyToTypeOverItsProposals) {
 
 TEST_F(QtFixture, ListDialogAnswersTheSelectedItem) {
     QtListDialog d("Units", {"Inches", "Meters", "Centimeters"});
-    EXPECT_EQ(d.chosen(), 0);
+    EXPECT_EQ(d.chosen(), 1) << "opens on its first row";
     d.list()->item(1)->setSelected(true);
     EXPECT_EQ(d.chosen(), 2);
+    EXPECT_EQ(QtListDialog("Empty", {}).chosen(), 0);
+}
+
+// Every list (Notch Type, Units, the libraries) comes through this one dialog: the row it
+// shows as current is the one Enter and OK take; Cancel and Esc answer none.
+TEST_F(QtFixture, ListDialogTakesEnterAndOkOnItsCurrentRow) {
+    QWidget parent;
+    QtDialogs dialogs(&parent);
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        bool ok_button, cancel_button;
+        int want;
+    } cases[] = {
+        {"Enter", {Qt::Key_Return}, false, false, 1},
+        {"keypad Enter", {Qt::Key_Enter}, false, false, 1},
+        {"OK", {}, true, false, 1},
+        {"Down, Enter", {Qt::Key_Down, Qt::Key_Return}, false, false, 2},
+        {"Esc", {Qt::Key_Escape}, false, false, 0},
+        {"Cancel", {}, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = dynamic_cast<QtListDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            seen = true;
+            d->activateWindow();
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), d->list());
+            for (int k : c.keys) {
+                QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+                QApplication::sendEvent(d->list(), &press);
+            }
+            for (QPushButton* b : d->findChildren<QPushButton*>()) {
+                const bool is_ok = b->text().remove('&') == "OK";
+                if ((c.ok_button && is_ok) || (c.cancel_button && !is_ok)) b->click();
+            }
+            if (d->isVisible()) d->reject();  // never hang the test
+        });
+        EXPECT_EQ(dialogs.choose_from_list("Notch Type", {"Triangle", "Tab", "Slit"}), c.want);
+        EXPECT_TRUE(seen);
+    }
 }
 
 TEST_F(QtFixture, FileFiltersCoverBothCases) {

@@ -155,6 +155,36 @@ TEST_F(MacroWindow, NewFromAMacroLeavesItsSetNothingFreed) {
     EXPECT_EQ(program->ctx.command_stack.top(), nullptr);
 }
 
+// Esc part way through File > Open of a big drawing: what was read stays, under no name,
+// and no number of Saves writes it over the file.
+TEST_F(MacroWindow, EscDuringOpenLeavesAnUnnamedDrawingAndTheFileUntouched) {
+    for (int i = 0; i < 3000; ++i) {
+        object* o = append_new_object(drawing(), kClassOutline);
+        for (int k = 0; k < 100; ++k) add_point(o, i * 10 + k * 0.05, (k % 7) * 0.3, kPointVertex);
+    }
+    const auto file = dir.path / "big.kes";
+    ASSERT_EQ(save_native_drawing(drawing(), NativeView{}, file), kWriteDone);
+    const std::optional<std::string> before = read_file(file, std::size_t{1} << 30);
+    ASSERT_TRUE(before);
+    drawing().clear();
+    program->draw_window.set_modified(false);
+    dialogs.file_answers = {file};
+    post_key(Qt::Key_Escape, {}, 300);
+    window->action("Open")->trigger();
+    settle(120);
+    EXPECT_EQ(current_command(ctx()), nullptr);
+    EXPECT_GT(drawing().object_count(), 0);
+    EXPECT_LT(drawing().object_count(), 3000) << "Esc came too late to cut the read short";
+    EXPECT_TRUE(shown("*Cancel*"));
+    EXPECT_TRUE(shown("Warning: file only partially loaded.")) << ::testing::PrintToString(prompt_log);
+    EXPECT_EQ(window->windowTitle(), "Kestrune:[NONAME.KES]");
+    const std::size_t asked = dialogs.texts("file").size();
+    for (int i = 0; i < 3; ++i) window->action("Save")->trigger();
+    EXPECT_EQ(dialogs.texts("file").size(), asked + 3) << "each Save asks for a name";
+    EXPECT_EQ(read_file(file, std::size_t{1} << 30), before);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "big.bak"));
+}
+
 // Nested DXF blocks are flattened level by level, so their saved drawing holds long symbol
 // loaders; File > Open of it makes the same definitions, and the window goes on.
 TEST_F(MacroWindow, TheSavedFormOfNestedBlocksOpensAgain) {

@@ -16,6 +16,7 @@
 #include "model/state.h"
 #include "render/form_graphics.h"
 #include "shell/draw_window.h"
+#include "shell/help_browser_view.h"
 #include "tests/wiring/program_window.h"
 
 namespace kes {
@@ -83,6 +84,32 @@ struct ViewWindow : ProgramWindow {
         return n;
     }
 };
+
+// Without a browser, Help > Contents and "?" (in a command or not) say so on the prompt
+// line and where the pages are, instead of doing nothing.
+TEST_F(ViewWindow, HelpWithoutABrowserSaysWhereThePagesAre) {
+    std::vector<std::filesystem::path> tried;
+    BrowserHelp help(dir.path / "install", &program->reporter, [&](const std::filesystem::path& page) {
+        tried.push_back(page);
+        return false;
+    });
+    program->controller.set_help(&help);
+    const std::string told = "Can't show the help: no web browser found. The help pages are in " +
+                             (dir.path / "install" / "help").string();
+    window->action("Help")->trigger();
+    EXPECT_EQ(tried.size(), 1u);
+    EXPECT_TRUE(shown(told));
+    prompt_log.clear();
+    key(Qt::Key_Question, "?");
+    EXPECT_TRUE(shown(told));
+    prompt_log.clear();
+    type_line("Move");
+    key(Qt::Key_Question, "?");
+    EXPECT_TRUE(shown(told));
+    EXPECT_EQ(tried.size(), 3u);
+    EXPECT_TRUE(asking.texts("message").empty());
+    program->controller.set_help(nullptr);
+}
 
 TEST_F(ViewWindow, SetMarkerAreaShowsTheFrameAndChecksTheMenuItem) {
     QAction* item = window->action("ToggleMarkerArea");

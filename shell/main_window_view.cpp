@@ -10,8 +10,10 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <chrono>
 #include <utility>
 
@@ -26,6 +28,24 @@ namespace kes {
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+// Input held back while the window is busy must not hold back a box that opens meanwhile
+// (a hand-over or a paint run inside the busy step raised it): the box could never be
+// seen to take a key or a click, and the step waits for the box.
+class HeldInput {
+public:
+    HeldInput() : modal_before_(QApplication::activeModalWidget()) {}
+    bool for_new_box(QObject* watched) const {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || box == modal_before_) return false;
+        if (auto* w = qobject_cast<QWidget*>(watched)) return w->window() == box;
+        if (auto* win = qobject_cast<QWindow*>(watched)) return win == box->windowHandle();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> modal_before_;
+};
+
 // The user's input while the window is busy inside one step: dropped, except Esc, which
 // is noted. The idle replay's ticks are dropped too, since the step they would start is
 // the one still running; everything else (painting, hand-overs from other threads) goes on.
@@ -36,6 +56,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
+        if (held_.for_new_box(watched)) return false;
         switch (e->type()) {
             case QEvent::KeyPress:
                 if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) escaped = true;
@@ -58,6 +79,7 @@ protected:
 
 private:
     const QObject& idle_;
+    HeldInput held_;
 };
 
 // Turns the event loop now and then while a picture is drawn, so that the window repaints
@@ -81,7 +103,8 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override {
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (held_.for_new_box(watched)) return false;
         switch (e->type()) {
         case QEvent::KeyPress:
             if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) escape = true;
@@ -98,6 +121,7 @@ protected:
 
 private:
     std::chrono::steady_clock::time_point last_{};  // the first question looks at once
+    HeldInput held_;
 };
 }  // namespace
 

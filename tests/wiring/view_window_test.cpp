@@ -7,16 +7,21 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "commands/seam_allowance.h"
 
 #include "model/object.h"
 #include "model/point.h"
 #include "model/state.h"
+#include "platform/qt/qt_dialogs.h"
 #include "render/form_graphics.h"
 #include "shell/draw_window.h"
 #include "shell/help_browser_view.h"
+#include "tests/support/placed_symbol.h"
 #include "tests/wiring/program_window.h"
 
 namespace kes {
@@ -109,6 +114,52 @@ TEST_F(ViewWindow, HelpWithoutABrowserSaysWhereThePagesAre) {
     EXPECT_EQ(tried.size(), 3u);
     EXPECT_TRUE(asking.texts("message").empty());
     program->controller.set_help(nullptr);
+}
+
+QMessageBox* open_box() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w)) return box;
+    return nullptr;
+}
+
+// A box raised while the window holds input back (a hand-over run while a busy step looks
+// for Esc, or while a picture is drawn) takes the keyboard at once.
+TEST_F(ViewWindow, ABoxRaisedWhileTheWindowIsBusyTakesTheKeyboard) {
+    QtDialogs boxes(window.get());
+    // A symbol of many members, so the picture looks for Esc while it is drawn.
+    object* ins = testing::place_button(drawing(), dialogs, middle);
+    block* def = ins->data()->insertion()->definition;
+    for (int i = 0; i < 600; ++i) {
+        object* m = alloc_object(drawing(), kClassOutline);
+        add_point(m, 0, i * 0.01, kPointVertex);
+        add_point(m, 1, i * 0.01, kPointOpen);
+        def->append(m);
+    }
+    for (const char* busy : {"looking for Esc", "drawing the picture"}) {
+        SCOPED_TRACE(busy);
+        int answer = -1;
+        QTimer::singleShot(0, window.get(), [&] {
+            QTimer::singleShot(50, [] {
+                if (QMessageBox* box = open_box()) {
+                    QKeyEvent y(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, "y");
+                    QApplication::sendEvent(box, &y);
+                }
+            });
+            // Never hang: what the user could not answer is refused.
+            QTimer::singleShot(3000, [] {
+                if (QMessageBox* box = open_box()) box->hide();
+            });
+            answer = boxes.ask_yes_no("Redefine symbol SQ?") ? 1 : 0;
+        });
+        if (std::string_view(busy) == "looking for Esc") {
+            EXPECT_FALSE(window->cancel_requested());
+        } else {
+            window->drawing_area()->mark_dirty();
+            window->drawing_area()->render_if_dirty();
+        }
+        for (int i = 0; i < 100 && answer < 0; ++i) QApplication::processEvents();
+        EXPECT_EQ(answer, 1) << "the box heard the key";
+    }
 }
 
 TEST_F(ViewWindow, SetMarkerAreaShowsTheFrameAndChecksTheMenuItem) {

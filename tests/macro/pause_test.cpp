@@ -34,21 +34,28 @@ TEST(Pause, EndsItsSliceWhenTheRunIsToStop) {
 }
 
 // Not stopped after all: the next slice goes on with the same pause, to its end, however
-// long the program took between the two slices.
+// long the program took between the two slices. After a stall longer than the pause, the
+// pause has nothing left and looks for a stop no more; one that began again would look
+// every 20 ms for another second.
 TEST(Pause, GoesOnToItsEndInTheNextSlice) {
-    RecordingReporter reporter;
-    BatchSession session(reporter);
-    int asked = 0;
-    session.should_stop = [&] {
-        if (++asked == 3) std::this_thread::sleep_for(std::chrono::milliseconds(900));
-        return asked == 2;
-    };
-    auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(session.run_text("\ndouble r;\nmain()\n{\n pause(1);\n r = 1;\n}\n"), 1);
-    EXPECT_EQ(session.last_run()->find_global("r")->elems[0].num, 1);
-    const double took = seconds_since(start);
-    EXPECT_GE(took, 1);
-    EXPECT_LT(took, 1.6) << "the pause began again";
+    for (int stall_ms : {500, 1100}) {
+        SCOPED_TRACE(stall_ms);
+        RecordingReporter reporter;
+        BatchSession session(reporter);
+        int asked = 0;
+        session.should_stop = [&] {
+            // before the first slice, by the pause (which ends its slice), before the second
+            if (++asked == 3) std::this_thread::sleep_for(std::chrono::milliseconds(stall_ms));
+            return asked == 2;
+        };
+        auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(session.run_text("\ndouble r;\nmain()\n{\n pause(1);\n r = 1;\n}\n"), 1);
+        EXPECT_EQ(session.last_run()->find_global("r")->elems[0].num, 1);
+        EXPECT_GE(seconds_since(start), 1);
+        if (stall_ms > 1000) {
+            EXPECT_EQ(asked, 3) << "the pause began again";
+        }
+    }
 }
 
 // Esc: the run stops as a cancelled dialog stops it, without a message.

@@ -107,9 +107,12 @@ bool next_line(DXF& x, std::string_view& out, std::string& hold, bool& had_end) 
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// Texts (1) and names (2) are taken whole: our own writer puts no bound on a text, and
-// names that differ only past the bound are two names.
-std::size_t value_bound(int code) { return code == 1 || code == 2 ? std::string_view::npos : kValueMax; }
+// Texts (1), names (2) and layer names (8) are taken whole: our own writer puts no bound
+// on a text, names that differ only past the bound are two names, and an entity finds its
+// layer by the name the table gives whole.
+std::size_t value_bound(int code) {
+    return code == 1 || code == 2 || code == 8 ? std::string_view::npos : kValueMax;
+}
 
 // A group's value: up to its first NUL (as a C line buffer holds it), without the blanks
 // around it or a line end, and at most `max` long (`cut` when it was longer).

@@ -797,6 +797,13 @@ TEST_F(DxfReaderTest, LongTextsAndBlockNamesAreReadWhole) {
     ASSERT_NE(d.first_object, nullptr);
     EXPECT_EQ(d.first_object->data()->text(), text);
     EXPECT_EQ(definitions_and_objects(d), a + ": (1,1)L\n" + b + ": (2,2)L\n(0,0)L\n(0,0)I " + a + "\n(0,0)I " + b + "\n");
+    // An entity finds the table's layer of a long name by the whole name.
+    d.clear();
+    const std::string layer = "Schnittteile" + std::string(90, 'x');
+    ASSERT_TRUE(read_dxf_drawing(d, file(groups("0 SECTION 2 TABLES 0 TABLE 2 LAYER 0 LAYER 2 0 0 LAYER 2 " + layer +
+                                                " 0 ENDTAB 0 ENDSEC 0 SECTION 2 ENTITIES 0 POINT 8 " + layer +
+                                                " 10 0 20 0 0 ENDSEC 0 EOF"))));
+    EXPECT_EQ(d.first_object->data()->layer(), 1);
 }
 
 // CR, LF and CR LF all end a line.

@@ -77,7 +77,7 @@ void ask_name(CommandEnv& env, NameType& thing, const char* caption, bool& error
         error = true;
         return;
     }
-    if (text.empty() || !is_ascii_letter(text.front())) {
+    if (!begins_with_letter(text)) {
         env.reporter().show_message("Name must begin with a letter");
         error = true;
         return;
@@ -240,7 +240,7 @@ void DigitizerCommands::bind(CommandEnv& env, CommandModule& module) {
                 }
                 // Compared and kept as it will be stored.
                 std::string name = clean_name(typed);
-                if (name.empty() || !is_ascii_letter(name.front())) {
+                if (!begins_with_letter(name)) {
                     env.reporter().show_message("Name must begin with a letter");
                     continue;
                 }

@@ -75,6 +75,20 @@ bool span_corner(double a, double b, double cx, double cy, double rad, XY& k) {
     return std::isfinite(k.x) && std::isfinite(k.y);
 }
 
+// The line of `t` at `pos`, without its line end, and `pos` past it. A file with any LF
+// ends its lines with LF (a CR before it is trimmed with the value's blanks, however many
+// there are); one without, an old Mac file, with CR.
+char line_end_of(std::string_view t) { return t.find('\n') != std::string_view::npos ? '\n' : '\r'; }
+
+std::string_view line_at(std::string_view t, std::size_t& pos, bool& had_end, char eol) {
+    const std::size_t nl = t.find(eol, pos);
+    had_end = nl != std::string_view::npos;
+    const std::size_t end = had_end ? nl : t.size();
+    const std::string_view out = t.substr(pos, end - pos);
+    pos = had_end ? nl + 1 : end;
+    return out;
+}
+
 // The next line of the input without its line end, in place; a line carried over from a
 // code line's comma is moved to `hold` first. False at the end.
 bool next_line(DXF& x, std::string_view& out, std::string& hold, bool& had_end) {
@@ -86,28 +100,30 @@ bool next_line(DXF& x, std::string_view& out, std::string& hold, bool& had_end) 
         out = hold;
         return true;
     }
-    const std::string_view t = x.data;
-    if (x.pos >= t.size()) return false;
-    const std::size_t nl = t.find('\n', x.pos);
-    had_end = nl != std::string_view::npos;
-    const std::size_t end = had_end ? nl : t.size();
-    out = t.substr(x.pos, end - x.pos);
-    x.pos = had_end ? nl + 1 : end;
+    if (x.pos >= x.data.size()) return false;
+    out = line_at(x.data, x.pos, had_end, x.eol);
     return true;
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// Texts (1), names (2) and layer names (8) are taken whole: our own writer puts no bound
+// on a text, names that differ only past the bound are two names, and an entity finds its
+// layer by the name the table gives whole.
+std::size_t value_bound(int code) {
+    return code == 1 || code == 2 || code == 8 ? std::string_view::npos : kValueMax;
+}
+
 // A group's value: up to its first NUL (as a C line buffer holds it), without the blanks
-// around it or a line end, and at most kValueMax long (`cut` when it was longer).
-std::string_view trimmed_value(std::string_view v, bool* cut = nullptr) {
+// around it or a line end, and at most `max` long (`cut` when it was longer).
+std::string_view trimmed_value(std::string_view v, bool* cut = nullptr, std::size_t max = kValueMax) {
     v = v.substr(0, v.find('\0'));
     std::size_t e = v.size();
     while (e > 0 && (v[e - 1] == '\n' || v[e - 1] == '\r' || is_blank(v[e - 1]))) --e;
     std::size_t b = 0;
     while (b < e && is_blank(v[b])) ++b;
-    if (cut) *cut = e - b > kValueMax;
-    return v.substr(b, std::min(e - b, kValueMax));
+    if (cut) *cut = e - b > max;
+    return v.substr(b, std::min(e - b, max));
 }
 
 // "%lf": blanks, an optional sign, then the longest number. Values that are not finite
@@ -134,7 +150,9 @@ bool scan_int(std::string_view s, int& out) {
     return true;
 }
 
-double code_number(std::string_view s) {
+// The code of a code line; `ok` false when the line holds no number.
+double code_number(std::string_view s, bool* ok = nullptr) {
+    if (ok) *ok = true;
     // the usual code line: a few digits, maybe blanks around them
     std::size_t i = 0;
     while (i < s.size() && is_blank(s[i])) ++i;
@@ -145,7 +163,10 @@ double code_number(std::string_view s) {
     const std::size_t after = i + digits;
     if (digits > 0 && (after == s.size() || is_blank(s[after]) || s[after] == '\r')) return whole;
     double v = 0.0;
-    if (!scan_double(s, v)) return 0.0;
+    if (!scan_double(s, v)) {
+        if (ok) *ok = false;
+        return 0.0;
+    }
     if (v > 1e9 || v < -1e9) return -1.0;  // no such code: read and ignored
     return v;
 }
@@ -225,6 +246,9 @@ private:
             for (const auto& [index, name] : x_.layer_plan)
                 if (iequals(name, x_.layer)) l = index;
         }
+        if (l < 0 && !x_.rereading && !x_.unplaced.empty() &&
+            std::binary_search(x_.unplaced.begin(), x_.unplaced.end(), to_upper(x_.layer)))
+            ++x_.on_layer_0;
         o->data()->set_layer(l < 0 ? 0 : l);
     }
     // A layer keeps the start of a long name: the drawing's layers are looked up by that.
@@ -291,13 +315,24 @@ int EntityReader::read_header() {
     return g;
 }
 
-// Of the tables, the names of the LAYER table's entries.
+// Of the tables, the names of the LAYER table's entries and which of them are off.
 int EntityReader::read_tables() {
-    bool table_type_next = false, layers = false, entry = false;
+    bool table_type_next = false, layers = false, entry = false, named = false;
+    std::string name;
+    bool off = false;
+    auto finish_entry = [&] {
+        if (named) {
+            x_.layer_table.push_back(std::move(name));
+            x_.layer_table_off.push_back(off ? 1 : 0);
+        }
+        entry = named = off = false;
+        name.clear();
+    };
     for (;;) {
         const int g = group();
         if (g != 1) return g;
         if (x_.code == 0) {
+            finish_entry();
             if (iequals(x_.value, "ENDSEC")) break;
             table_type_next = iequals(x_.value, "TABLE");
             if (table_type_next || iequals(x_.value, "ENDTAB")) layers = false;
@@ -305,9 +340,11 @@ int EntityReader::read_tables() {
         } else if (x_.code == 2 && table_type_next) {
             layers = iequals(x_.raw_name2, "LAYER");
             table_type_next = false;
-        } else if (x_.code == 2 && entry) {
-            x_.layer_table.push_back(dxf_decode_text(x_.raw_name2, x_.encoding, x_.value_cut));
-            entry = false;
+        } else if (x_.code == 2 && entry && !named) {
+            name = dxf_decode_text(x_.raw_name2, x_.encoding, x_.value_cut);
+            named = true;
+        } else if (x_.code == 62 && entry) {
+            off = x_.colour < 0;
         }
     }
     plan_layers();
@@ -333,9 +370,16 @@ void EntityReader::plan_layers() {
         if (l >= 0 && l < kLayerCount) free[static_cast<std::size_t>(l)] = false;
     }
     const std::size_t entries = std::min<std::size_t>(x_.layer_table.size(), kLayerCount);
+    x_.layers_off.clear();
     for (std::size_t n = 0; n < entries; ++n) {
         const std::string& name = x_.layer_table[n];
-        if (name.empty() || find_kept_layer(name) >= 0) continue;
+        if (name.empty()) continue;
+        // On an Open a layer found by its name is the entry's own; a Merge leaves the
+        // drawing's layers as they are.
+        if (const int kept = find_kept_layer(name); kept >= 0) {
+            if (!x_.merging && x_.layer_table_off[n]) x_.layers_off.push_back(kept);
+            continue;
+        }
         bool planned = false;
         for (const auto& p : x_.layer_plan) planned = planned || iequals(p.second, name);
         if (planned) continue;
@@ -347,7 +391,18 @@ void EntityReader::plan_layers() {
         if (to >= free.size()) continue;
         free[to] = false;
         x_.layer_plan.push_back({static_cast<int>(to), name});
+        if (x_.layer_table_off[n]) x_.layers_off.push_back(static_cast<int>(to));
     }
+    // The table's layers that no layer of the drawing can take (past the 24th, or on a Merge
+    // past the free ones): what they hold goes to layer 0, and the read says so.
+    x_.unplaced.clear();
+    for (const std::string& name : x_.layer_table) {
+        if (name.empty() || find_kept_layer(name) >= 0) continue;
+        bool planned = false;
+        for (const auto& p : x_.layer_plan) planned = planned || iequals(p.second, name);
+        if (!planned) x_.unplaced.push_back(to_upper(name));
+    }
+    std::sort(x_.unplaced.begin(), x_.unplaced.end());
 }
 
 void EntityReader::build(std::string_view n) {
@@ -428,11 +483,7 @@ int EntityReader::section_loop() {
         if (kind.empty()) continue;  // ENDSEC already read
         if (kind == "BLOCKS" || kind == "ENTITIES") {
             g = read_entities();
-            if (g == -1) return -1;
-            // A read error skips the rest of the section: the scan goes on at the next SECTION.
-            continue;
-        }
-        if (kind == "HEADER") {
+        } else if (kind == "HEADER") {
             g = read_header();
         } else if (kind == "TABLES") {
             g = read_tables();
@@ -530,7 +581,8 @@ void EntityReader::dxf_read_insert() {
     if (x_.in_block && !x_.rereading && !x_.blocks.empty()) x_.blocks.back().inserts.push_back(to_upper(x_.name2));
     const double rotation = x_.s50.present ? x_.s50.value : 0.0;
     // 43 to 48 (z scale, column and row spacing) are no scale of the drawing's.
-    const double scale = x_.s41.present ? x_.s41.value : 1.0;
+    const double scale_x = x_.s41.present ? x_.s41.value : 1.0;
+    const double scale_y = x_.s42.present ? x_.s42.value : 1.0;
     block* def = find_def(x_.name2);
     if (!def) {
         // A placeholder until the block is read, which then fills it.
@@ -544,8 +596,9 @@ void EntityReader::dxf_read_insert() {
     object* o = new_object(kClassOutline);
     take_layer(o);
     auto rec = std::make_unique<instance_data>();
-    rec->scale_x = scale;
-    rec->scale_y = scale;
+    // The record's second scale multiplies the members' x offsets, its first their y.
+    rec->scale_x = scale_y;
+    rec->scale_y = scale_x;
     rec->rotation = rotation;
     rec->definition = def;
     o->data()->set_kind(kKindInsert);
@@ -788,7 +841,8 @@ int read_group(DXF& x, Reporter& r) {
         x.has_carry = true;
         code_line = code_line.substr(0, comma);
     }
-    x.code = static_cast<int>(code_number(code_line));
+    bool code_read = true;
+    x.code = static_cast<int>(code_number(code_line, &code_read));
     std::string_view line;
     // (A last "EOF" without its line end still ends the file: the file is whole.)
     if (!next_line(x, line, value_hold, had_end)) {
@@ -797,14 +851,24 @@ int read_group(DXF& x, Reporter& r) {
     }
     x.line += 2;
     if ((x.line & 4095) == 0) check_stop();
-    x.value.assign(trimmed_value(line, &x.value_cut));
+    // A code or a number that does not read ends the read there, as a file cut short does:
+    // what follows would be read out of step or without its value.
+    auto not_a_number = [&](const char* what, std::string_view text) {
+        print_prompt(r, "Error - %s not read: \"%.40s\"", what, std::string(trimmed_value(text)).c_str());
+        return 0;
+    };
+    if (!code_read) {
+        --x.line;  // the code line is the one that did not read
+        return not_a_number("group code", code_line);
+    }
+    x.value.assign(trimmed_value(line, &x.value_cut, value_bound(x.code)));
     const std::string_view v = x.value;
     const int c = x.code;
     // Only the end group ends the file: a text or a layer may well begin with "EOF".
     if (c == 0 && iequals(v, "EOF")) return -1;
     auto number = [&](DxfSlot& s, double factor) {
         double n;
-        if (!scan_double(v, n)) return 0;
+        if (!scan_double(v, n)) return not_a_number("number", v);
         s.set(n * factor);
         return 1;
     };
@@ -817,7 +881,7 @@ int read_group(DXF& x, Reporter& r) {
         x.has_text1 = true;
     } else if (c == 2) {
         std::string n = clean_name(v);
-        if (n.empty() || !is_ascii_letter(n[0])) n = "a" + n;
+        if (!begins_with_letter(n)) n = "a" + n;
         x.name2 = n;
         x.raw_name2 = v;
         x.has_name2 = true;
@@ -840,10 +904,15 @@ int read_group(DXF& x, Reporter& r) {
         return number(x.s30, 1.0);
     } else if (c >= 31 && c <= 37) {
         return number(x.s31, 1.0);
-    } else if (c >= 40 && c <= 48) {
-        if (c == 42 && !number(x.s42, 1.0)) return 0;
-        if ((c == 41 || c == 42) && !number(x.s41, 1.0)) return 0;
+    } else if (c == 40) {
         return number(x.s40, 1.0);
+    } else if (c == 41) {
+        return number(x.s41, 1.0);
+    } else if (c == 42) {
+        return number(x.s42, 1.0);
+    } else if (c >= 43 && c <= 48) {
+        DxfSlot unused;  // no entity the reader builds takes these
+        return number(unused, 1.0);
     } else if (c == 49) {
         return number(x.s49, 1.0);
     } else if (c == 50) {
@@ -851,10 +920,10 @@ int read_group(DXF& x, Reporter& r) {
     } else if (c >= 51 && c <= 58) {
         return number(x.s51, kDeg);
     } else if (c == 62) {
-        if (!scan_int(v, x.colour)) return 0;
+        if (!scan_int(v, x.colour)) return not_a_number("number", v);
         x.has_colour = true;
     } else if (c >= 70 && c <= 78) {
-        if (!scan_int(v, x.i70)) return 0;
+        if (!scan_int(v, x.i70)) return not_a_number("number", v);
         x.has_i70 = true;
     }
     return 1;
@@ -880,9 +949,15 @@ int dxf_read_text(DXF& x, Drawing& d, std::string_view text) {
     x.passed_over.clear();
     x.passed_over_others = 0;
     x.layer_table.clear();
+    x.layer_table_off.clear();
     x.layer_plan.clear();
+    x.layers_off.clear();
+    x.unplaced.clear();
+    x.on_layer_0 = 0;
+    x.merging = d.first_object != nullptr;
     x.encoding = DxfEncoding::guess;
     x.data = text;
+    x.eol = line_end_of(text);
     x.pos = 0;
     x.open = true;
     x.carry.clear();
@@ -918,21 +993,18 @@ struct CountedBlock {
 int quick_group(DXF& x, std::string_view& v) {
     const std::string_view t = x.data;
     if (x.pos >= t.size()) return 0;
-    const std::size_t nl = t.find('\n', x.pos);
-    if (nl == std::string_view::npos) return 0;
-    const std::string_view code_line = t.substr(x.pos, nl - x.pos);
+    std::size_t at = x.pos;
+    bool had_end = false;
+    const std::string_view code_line = line_at(t, at, had_end, x.eol);
+    if (!had_end) return 0;
     if (code_line.find(',') != std::string_view::npos) return 2;
-    x.pos = nl + 1;
+    x.pos = at;
     x.code = static_cast<int>(code_number(code_line));
     if (x.pos >= t.size()) return 0;
-    const std::size_t nl2 = t.find('\n', x.pos);
-    const bool had_end = nl2 != std::string_view::npos;
-    const std::size_t end = had_end ? nl2 : t.size();
-    v = t.substr(x.pos, end - x.pos);
-    x.pos = had_end ? nl2 + 1 : end;
+    v = line_at(t, x.pos, had_end, x.eol);
     x.line += 2;
     if ((x.line & 4095) == 0) check_stop();
-    v = trimmed_value(v);
+    v = trimmed_value(v, nullptr, value_bound(x.code));
     if (x.code == 0 && iequals(v, "EOF")) return -1;
     return 1;
 }
@@ -971,6 +1043,7 @@ bool count_makes(EntityKind e) {
 bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, DxfCount& result) {
     auto x = std::make_unique<DXF>();
     x->data = text;
+    x->eol = line_end_of(text);
     SilentReporter quiet;
     BudgetVector<CountedBlock> blocks;
     BudgetMap<std::string, BudgetVector<std::size_t>> by_name;  // the blocks of each name, in the file's order
@@ -1021,7 +1094,7 @@ bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, DxfCo
                 entity.assign(v);
             } else if (x->code == 2) {
                 name2 = clean_name(v);
-                if (name2.empty() || !is_ascii_letter(name2[0])) name2 = "a" + name2;
+                if (!begins_with_letter(name2)) name2 = "a" + name2;
                 x->raw_name2.assign(v);
                 raw_layout = is_layout_block(v);
             } else if (x->code == 42) {
@@ -1275,7 +1348,10 @@ bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file
         reread_blocks(*x, d);
         dxf_close(*x);
         for (const auto& [index, name] : x->layer_plan) d.state.global.layers[static_cast<std::size_t>(index)].set_name(name);
+        for (int index : x->layers_off) d.state.global.layers[static_cast<std::size_t>(index)].on = 0;
         report_passed_over(r, *x);
+        if (x->on_layer_0 > 0)
+            print_prompt(r, "%lld entities of layers past the 24th put on layer 0", x->on_layer_0);
         if (!undo.made_anything()) print_prompt(r, "Nothing read from %s", file.c_str());
         undo.done();
         // A file that broke off before its end group keeps what was read before the break,

@@ -82,6 +82,7 @@ struct DXF {
     std::string_view data;
     std::string owned;
     std::size_t pos = 0;
+    char eol = '\n';  // what ends the file's lines
     bool open = false;
     std::string carry;  // the rest of a code line after a comma
     bool has_carry = false;
@@ -102,9 +103,10 @@ struct DXF {
     std::string name0;       // the current group-0 name
     std::string prev_name0;
 
-    DxfSlot s10, s11, s20, s21, s30, s31, s40, s49, s50, s51;
-    DxfSlot s42;  // the bulge of a vertex, from group 42 alone
-    DxfSlot s41;  // an insertion's scale, from groups 41 and 42 alone
+    DxfSlot s10, s11, s20, s21, s30, s31, s49, s50, s51;
+    // 40 to 42 each their own: a text's height (40) is not its width factor (41), and an
+    // insertion's x scale (41) not its y scale (42), nor a vertex's bulge (42) its widths.
+    DxfSlot s40, s41, s42;
     bool in_block = false;
 
     std::string text1;
@@ -121,7 +123,12 @@ struct DXF {
     bool value_cut = false;  // the last value was longer than a value may be
     // the LAYER table's names, in its order (a file's table can be as long as the file)
     BudgetVector<std::string> layer_table;
+    BudgetVector<char> layer_table_off;  // the entry's colour is negative: the layer is off
     std::vector<std::pair<int, std::string>> layer_plan;  // layer and the table name it is to take
+    std::vector<int> layers_off;  // layers the table switches off once the read has succeeded
+    BudgetVector<std::string> unplaced;  // upper-cased names of table layers that got no layer, sorted
+    long long on_layer_0 = 0;  // entities of those layers, put on layer 0
+    bool merging = false;  // the drawing held objects when the read began
     std::map<std::string, int> passed_over;  // entity kinds not built, by count
     long long passed_over_others = 0;  // entities of kinds past the ones named
 };

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -28,6 +29,11 @@ DXFOut::DXFOut(const DrawView& view, StrokeFontTable* fonts)
 }
 
 void DXFOut::set_layer_names(const Drawing& d) {
+    auto default_name = [](int i) { return "Layer" + std::to_string(i); };
+    // Layer i's default name is its own: a reader whose layers keep their default names
+    // puts what a file's "Layer<i>" holds on layer i.
+    std::unordered_map<std::string, int> reserved;
+    for (int i = 0; i < kLayerCount; ++i) reserved.emplace(dxf_name_key(default_name(i)), i);
     std::unordered_set<std::string> written;  // the keys of the names given so far
     for (int i = 0; i < kLayerCount; ++i) {
         // What DXF readers refuse in a name becomes "_"; no name, the default one.
@@ -35,10 +41,19 @@ void DXFOut::set_layer_names(const Drawing& d) {
         constexpr std::string_view kRefused = "<>/\\\":;?*|=,`";
         for (char& c : n)
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || kRefused.find(c) != std::string_view::npos) c = '_';
-        if (n.empty()) n = "Layer" + std::to_string(i);
+        // Readers trim the blanks around a name: the rules below hold for what they read.
+        const std::size_t b = n.find_first_not_of(' ');
+        n = b == std::string::npos ? std::string() : n.substr(b, n.find_last_not_of(' ') - b + 1);
+        if (n.empty()) n = default_name(i);
         // Readers compare names ignoring case: each written name is one layer's only.
+        auto taken = [&](const std::string& w) {
+            const std::string key = dxf_name_key(w);
+            auto r = reserved.find(key);
+            return written.count(key) != 0 || (r != reserved.end() && r->second != i);
+        };
         std::string w = n;
-        for (int k = 2; !written.insert(dxf_name_key(w)).second; ++k) w = n + "_" + std::to_string(k);
+        for (int k = 2; taken(w); ++k) w = n + "_" + std::to_string(k);
+        written.insert(dxf_name_key(w));
         layer_names_[i] = w;
     }
 }
@@ -209,7 +224,8 @@ void dxf_write_tables(DXFOut& dev, const Drawing& d) {
         dev.dxf_write_group_string(0, "LAYER");
         dev.dxf_write_group_string(2, dev.layer_name(n));
         dev.dxf_write_group_double(70, 0);
-        dev.dxf_write_group_double(62, 7);
+        // A negative colour is DXF's layer switched off: the receiver hides what we hid.
+        dev.dxf_write_group_double(62, layer_is_on(d.state, n) ? 7 : -7);
         dev.dxf_write_group_string(6, "CONTINUOUS");
     }
     dev.dxf_write_group_string(0, "ENDTAB");
@@ -221,7 +237,10 @@ void dxf_write_entities(DXFOut& dev, Drawing& d) {
     dev.dxf_write_group_string(2, "ENTITIES");
     for (object* o = d.first_object; o; o = o->next()) {
         dev.set_current_layer(o->data()->layer());
-        draw_object(dev, o, -2, false);
+        // Objects of layers switched off go out too, on their layer that is off; only marker
+        // mode's hiding of the pattern pieces holds.
+        const bool hidden_by_mode = d.marker_mode && o->class_letter() != kClassMarker && o->data()->layer() != -1;
+        draw_object(dev, o, -2, false, nullptr, false, !hidden_by_mode);
     }
     dev.dxf_write_group_string(0, "ENDSEC");
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "model/drawing.h"
@@ -165,6 +166,9 @@ public:
     bool run();
     // Definitions of the drawing that a B record emptied and refilled.
     std::vector<block*> overwritten;
+    // References to a symbol defined later name it as its B record does: they take the
+    // name it was kept under.
+    void rename_pending();
 
 private:
     bool next(std::string& line, std::size_t max) {
@@ -208,6 +212,10 @@ private:
     object* pending_insert_ = nullptr;  // an O or S record of an insertion, waiting for its I or R record
     block* pending_owner_ = nullptr;    // the definition that holds it, for an S record
     std::string pending_line_;
+    // The symbols kept under another name than the file gives them: upper-cased file name
+    // to the kept name.
+    std::unordered_map<std::string, std::string> renamed_;
+    std::string kept_name(const std::string& name) const;
 };
 
 bool LegacyReader::run() {
@@ -255,8 +263,22 @@ bool LegacyReader::would_contain(const block* def, const block* owner) const {
     return symbol_contains(def, owner, [this](const object* o) -> const block* {
         const instance_data* rec = o->kind() == kKindInsert ? o->data()->insertion() : nullptr;
         if (!rec) return nullptr;
-        return rec->definition ? rec->definition : find_symbol_def(d_, rec->pending_name);
+        return rec->definition ? rec->definition : find_symbol_def(d_, kept_name(rec->pending_name));
     });
+}
+
+std::string LegacyReader::kept_name(const std::string& name) const {
+    std::string up = to_upper(name);
+    auto it = renamed_.find(up);
+    return it == renamed_.end() ? up : it->second;
+}
+
+void LegacyReader::rename_pending() {
+    for (block* b = d_.first_symbol; b; b = b->next)
+        for (object* o = b->first_object; o; o = o->next())
+            if (instance_data* rec = o->kind() == kKindInsert ? o->data()->insertion() : nullptr;
+                rec && !rec->definition && !rec->pending_name.empty())
+                rec->pending_name = kept_name(rec->pending_name);
 }
 
 bool LegacyReader::record(const std::string& line, bool& done) {
@@ -309,12 +331,20 @@ bool LegacyReader::record(const std::string& line, bool& done) {
             print_prompt(r_, "Load error: too many symbols, expected %d.", expected_symbols_);
             r_.show_error("Load error: too many symbols");
         }
-        // The name as the definition keeps it: one it would refuse leaves an unnamed
-        // definition that no insertion could name.
-        name = clean_name(to_upper(name));
-        if (name.empty() || !is_ascii_letter(name.front())) {
-            r_.show_prompt("Bad symbol description ");
-            return false;
+        // The name as the definition keeps it and the file's insertions find it by. One it
+        // would refuse gets a letter in front, and a name of its own: an unnamed definition
+        // could not be saved or inserted.
+        const std::string raw = to_upper(name);
+        if (auto known = renamed_.find(raw); known != renamed_.end()) {
+            name = known->second;
+        } else {
+            name = clean_name(raw);
+            if (name.empty() || !begins_with_letter(name)) {
+                const std::string base = "A" + name;
+                name = base;
+                for (int k = 2; find_symbol_def(d_, name); ++k) name = base + "_" + std::to_string(k);
+            }
+            if (name != raw) renamed_.emplace(raw, name);
         }
         if (block* old = find_symbol_def(d_, name)) {
             print_prompt(r_, "Duplicate symbol %.79s overwritten", name.c_str());
@@ -480,7 +510,7 @@ bool LegacyReader::insert_record(const std::string& line, bool in_symbol) {
     object* target = current_;
     block* owner = current_owner_;
     if (!in_symbol) {
-        rec->definition = find_symbol_def(d_, name);
+        rec->definition = find_symbol_def(d_, kept_name(name));
         if (!rec->definition) {
             print_prompt(r_, "Bad block reference %.79s", line.c_str());
             r_.show_error("Bad block reference");
@@ -490,7 +520,7 @@ bool LegacyReader::insert_record(const std::string& line, bool in_symbol) {
         if (!symbol_ || !symbol_->last_object) return true;
         target = symbol_->last_object;
         owner = symbol_;
-        name = to_upper(name);
+        name = kept_name(name);
         rec->definition = find_symbol_def(d_, name);
         if (!rec->definition) {
             print_prompt(r_, "Reference to sub-symbol %.79s", name.c_str());
@@ -694,6 +724,8 @@ int read_legacy(Drawing& d, LegacyView& view, std::string text, const std::strin
     object* last_object = d.last_object;
     block* last_symbol = d.last_symbol;
     if (!view.drawing) view.drawing = &d;
+    // A Ctrl-Z ends the file, as it did in the DOS text files this format comes from.
+    if (const std::size_t eof = text.find('\x1A'); eof != std::string::npos) text.resize(eof);
     LegacyReader reader(d, view, std::move(text));
     // Everything this read added goes again; a refilled old definition could refer to
     // one of the new ones, so it is emptied as well.
@@ -720,6 +752,7 @@ int read_legacy(Drawing& d, LegacyView& view, std::string text, const std::strin
         r.cursor_normal();
         return 0;
     }
+    reader.rename_pending();
     fix_symbol_refs(d);
     if (!drop_unresolved_members(d)) ok = false;
     r.cursor_normal();

@@ -33,11 +33,38 @@ constexpr CharTables kChars;
 
 bool is_text_char(char c) { return kChars.text[static_cast<unsigned char>(c)]; }
 
+std::size_t letter_length(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return 0;
+    if (is_ascii_letter(text[at])) return 1;
+    if (at + 1 >= text.size()) return 0;
+    const auto lead = static_cast<unsigned char>(text[at]), next = static_cast<unsigned char>(text[at + 1]);
+    switch (lead) {
+        case 0xC2: return next == 0xAA || next == 0xB5 || next == 0xBA ? 2 : 0;   // ª µ º
+        case 0xC3: return next >= 0x80 && next <= 0xBF && next != 0x97 && next != 0xB7 ? 2 : 0;  // À to ÿ but × ÷
+        case 0xC5:  // Œ œ Š š Ÿ Ž ž
+            return next == 0x92 || next == 0x93 || next == 0xA0 || next == 0xA1 || next == 0xB8 || next == 0xBD ||
+                           next == 0xBE
+                       ? 2
+                       : 0;
+        case 0xC6: return next == 0x92 ? 2 : 0;  // ƒ
+        default: return 0;
+    }
+}
+
+bool begins_with_letter(std::string_view text) { return letter_length(text, 0) > 0; }
+
 std::string clean_name(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text)
-        if (kChars.name[static_cast<unsigned char>(c)]) out.push_back(c);
+    for (std::size_t i = 0; i < text.size();) {
+        if (const std::size_t n = letter_length(text, i); n > 1) {
+            out.append(text.substr(i, n));
+            i += n;
+            continue;
+        }
+        if (kChars.name[static_cast<unsigned char>(text[i])]) out.push_back(text[i]);
+        ++i;
+    }
     return out;
 }
 
@@ -52,7 +79,7 @@ const std::string& NameType::set_name(std::string_view text, Reporter& reporter)
         name_.clear();
         return name_.str();
     }
-    if (!is_ascii_letter(text.front())) {
+    if (!begins_with_letter(text)) {
         reporter.show_prompt(" # Name must begin with a letter #");
         return name_.str();
     }

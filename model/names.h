@@ -16,7 +16,13 @@ inline constexpr const char* kNoName = "No_name";
 // ASCII letters only: characters of 128 and above are neither letters nor text characters.
 bool is_ascii_letter(char c);
 bool is_text_char(char c);
-// Drops what a name may not hold (separators, operators, blanks, control characters).
+// The bytes of the letter at `at`: 1 for an ASCII letter, 2 for a letter of Windows-1252
+// beyond ASCII in UTF-8 (as the user types it: ä, É, ß, ø, Š, œ, ...), 0 for anything else.
+std::size_t letter_length(std::string_view text, std::size_t at);
+// A name begins with a letter, ASCII or one of those.
+bool begins_with_letter(std::string_view text);
+// Drops what a name may not hold (separators, operators, blanks, control characters, bytes
+// of 128 and above that are not part of one of those letters).
 std::string clean_name(std::string_view text);
 // At most size - 1 characters of the source; size is at least 1.
 std::string copy_bounded(std::string_view source, std::size_t size);

@@ -418,7 +418,7 @@ void name_symbol_members(Drawing& d, block* def, std::string_view name) {
     for (object* m = def->first_object; m; m = m->next()) {
         member.resize(stem);
         member += std::to_string(++i);
-        if (is_ascii_letter(member.front())) m->data()->set_name(member, d.reporter);
+        if (begins_with_letter(member)) m->data()->set_name(member, d.reporter);
         for (point* p = m->first_point(); p; p = p->next) p->data->remove_arrow();
     }
 }

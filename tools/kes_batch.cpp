@@ -75,7 +75,10 @@ std::optional<std::size_t> parse_bytes(std::string text) {
 int open_dxf(kes::BatchSession& session, const std::string& file) {
     session.world.clear_drawing();
     session.state.global.file_name = file;
-    const bool ok = kes::read_dxf_drawing(session.drawing, file);
+    bool ok = kes::read_dxf_drawing(session.drawing, file);
+    // A file that gives nothing is no drawing: a save after it would put an empty one
+    // in place of whatever the name holds.
+    if (!session.drawing.first_object && !session.drawing.first_symbol) ok = false;
     session.drawing.modified = false;
     session.shell.modified = false;
     return ok ? 1 : 0;

@@ -234,7 +234,7 @@ TEST_F(DxfReaderTest, TextsDecodedByTheCodePage) {
         {"an escaped NUL ends the text", "", "A\\U+0000B", "A"},
         {"no code page, Windows-1252 in the last byte", "", "Piqu\xE9", "Piqu\xC3\xA9"},
         {"no code page, Windows-1252 inside", "", "Piqu\xE9~coton", "Piqu\xC3\xA9 coton"},
-        {"UTF-8 cut at 80 bytes inside its last letter", "", std::string(79, 'a') + "\xC3\xA9", std::string(79, 'a')},
+        {"a long UTF-8 text whole", "", std::string(79, 'a') + "\xC3\xA9", std::string(79, 'a') + "\xC3\xA9"},
         {"ANSI_1251", "9 $DWGCODEPAGE 3 ANSI_1251", "\xC0\xC1", "\xD0\x90\xD0\x91"},
         {"ANSI_1250", "9 $DWGCODEPAGE 3 ANSI_1250", "\xB9", "\xC4\x85"},
         {"ANSI_1258", "9 $ACADVER 1 AC1009 9 $DWGCODEPAGE 3 ANSI_1258", "\xC3", "\xC4\x82"},
@@ -317,6 +317,51 @@ TEST_F(DxfReaderTest, LayerNamesFromTheLayerTable) {
     }
 }
 
+// A negative colour in the LAYER table is a layer switched off: on an Open for every
+// layer the table reaches, on a Merge only for the layers it names.
+TEST_F(DxfReaderTest, ALayerOffInTheTableIsSwitchedOff) {
+    const std::string text = groups("0 SECTION 2 TABLES 0 TABLE 2 LAYER 0 LAYER 2 Layer0 70 0 62 7 "
+                                    "0 LAYER 2 Layer1 70 0 62 -7 0 LAYER 2 Hidden 70 0 62 -3 0 LAYER 2 Shown 62 3 "
+                                    "0 ENDTAB 0 ENDSEC 0 SECTION 2 ENTITIES 0 POINT 8 Hidden 10 0 20 0 0 ENDSEC 0 EOF");
+    struct Case {
+        const char* what;
+        bool merge;
+        std::vector<int> off;  // the layers off afterwards
+    } cases[] = {{"opened", false, {1, 2}}, {"merged", true, {2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.clear();
+        reset_layers(state);
+        if (c.merge) add_point(append_new_object(d, kClassOutline), 7, 7, kPointVertex);
+        ASSERT_TRUE(read_dxf_drawing(d, file(text)));
+        std::vector<int> off;
+        for (int n = 0; n < kLayerCount; ++n)
+            if (!state.global.layers[static_cast<std::size_t>(n)].on) off.push_back(n);
+        EXPECT_EQ(off, c.off);
+        EXPECT_EQ(state.global.layers[2].name, "Hidden");
+        EXPECT_EQ(d.last_object->data()->layer(), 2);
+    }
+}
+
+// The drawing has 24 layers: what a table's layers past them hold goes to layer 0, and
+// the read says how much in one line.
+TEST_F(DxfReaderTest, EntitiesOfLayersPastThe24thGoToLayer0AndTheReadSaysSo) {
+    std::string text = "0 SECTION 2 TABLES 0 TABLE 2 LAYER ";
+    for (int n = 0; n < 27; ++n) text += "0 LAYER 2 L" + std::to_string(n) + " 70 0 62 7 ";
+    text += "0 ENDTAB 0 ENDSEC 0 SECTION 2 BLOCKS 0 BLOCK 2 B 10 0 20 0 0 POINT 8 L26 10 0 20 0 0 ENDBLK 0 ENDSEC "
+            "0 SECTION 2 ENTITIES ";
+    for (const char* l : {"L24", "L3", "L25", "L24", "Nowhere"}) text += "0 POINT 8 " + std::string(l) + " 10 0 20 0 ";
+    ASSERT_TRUE(read_dxf_drawing(d, file(groups(text + "0 ENDSEC 0 EOF"))));
+    std::vector<int> layers;
+    for (const object* o = d.first_object; o; o = o->next()) layers.push_back(o->data()->layer());
+    EXPECT_EQ(layers, (std::vector<int>{0, 3, 0, 0, 0}));
+    int lines = 0;
+    for (const auto& e : r.events)
+        if (e.kind == "prompt" && e.text.find("past the 24th") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1);
+    EXPECT_TRUE(prompted("4 entities of layers past the 24th put on layer 0"));
+}
+
 // A layer keeps the first 15 bytes of a name: the same file merged again finds its layers
 // by what they kept and names no more of them.
 TEST_F(DxfReaderTest, LongLayerNamesFoundAgainByWhatTheLayerKept) {
@@ -335,7 +380,7 @@ TEST_F(DxfReaderTest, LongLayerNamesFoundAgainByWhatTheLayerKept) {
 }
 
 TEST_F(DxfReaderTest, BlocksInsertsAndPasses) {
-    // OUTER inserts INNER, which comes later in the file; 41 then 42 leaves the scale 3.
+    // OUTER inserts INNER, which comes later in the file; x scaled by 2 (41), y by 3 (42).
     const std::string text = groups(
         "0 SECTION 2 BLOCKS "
         "0 BLOCK 2 *Model_Space 10 0 20 0 0 LINE 10 9 20 9 11 8 21 8 0 ENDBLK "
@@ -360,18 +405,21 @@ TEST_F(DxfReaderTest, BlocksInsertsAndPasses) {
     const instance_data* ins = d.first_object->data()->insertion();
     ASSERT_NE(ins, nullptr);
     EXPECT_EQ(ins->definition, outer);
+    // The record's second scale multiplies x offsets, its first y offsets.
+    EXPECT_DOUBLE_EQ(ins->scale_y, 2.0);
     EXPECT_DOUBLE_EQ(ins->scale_x, 3.0);
-    EXPECT_DOUBLE_EQ(ins->scale_y, 3.0);
     EXPECT_NEAR(ins->rotation, kPi / 2, 1e-12);
     EXPECT_EQ(points_of(d.first_object), "(5,5)I");
 }
 
-// Only 41 and 42 scale an insertion; LibreCAD writes column and row spacing (44, 45) as 0.
+// 41 scales an insertion in x and 42 in y, each 1 when absent; LibreCAD writes column and
+// row spacing (44, 45) as 0. The record's second scale is the one for x.
 TEST_F(DxfReaderTest, InsertScaleFrom41And42) {
     struct Case {
         const char* groups;
-        double scale;
-    } cases[] = {{"41 2 42 3", 3.0}, {"41 2 42 2 43 1 44 0 45 0", 2.0}, {"", 1.0}, {"43 5 44 0", 1.0}};
+        double x, y;
+    } cases[] = {{"41 2 42 3", 2.0, 3.0}, {"42 3 41 2", 2.0, 3.0}, {"41 -1", -1.0, 1.0}, {"42 0.5", 1.0, 0.5},
+                 {"41 2 42 2 43 1 44 0 45 0", 2.0, 2.0}, {"", 1.0, 1.0}, {"43 5 44 0", 1.0, 1.0}};
     for (const Case& c : cases) {
         d.clear();
         read_text(entities(std::string("0 INSERT 2 B 10 1 20 1 ") + c.groups));
@@ -379,8 +427,76 @@ TEST_F(DxfReaderTest, InsertScaleFrom41And42) {
         for (const object* o = d.first_object; o; o = o->next())
             if (o->kind() == kKindInsert) ins = o;
         ASSERT_NE(ins, nullptr) << c.groups;
-        EXPECT_DOUBLE_EQ(ins->data()->insertion()->scale_x, c.scale) << c.groups;
-        EXPECT_DOUBLE_EQ(ins->data()->insertion()->scale_y, c.scale) << c.groups;
+        EXPECT_DOUBLE_EQ(ins->data()->insertion()->scale_y, c.x) << c.groups;
+        EXPECT_DOUBLE_EQ(ins->data()->insertion()->scale_x, c.y) << c.groups;
+    }
+}
+
+// Mirrored and unevenly scaled insertions draw where ezdxf explodes them: the members'
+// points of each insertion, as ours places them and as ezdxf's virtual entities hold them.
+TEST_F(DxfReaderTest, InsertionsDrawAsEzdxfExplodesThem) {
+    const std::string script = R"PY(
+import sys, ezdxf
+doc = ezdxf.new("R12")
+msp = doc.modelspace()
+blk = doc.blocks.new("FLAG")
+blk.add_line((0, 0), (2, 0))
+blk.add_line((2, 0), (2, 1))
+blk.add_text("F", dxfattribs={"insert": (1, 3), "height": 0.5})
+msp.add_blockref("FLAG", (10, 5), dxfattribs={"xscale": -1, "rotation": 30})
+msp.add_blockref("FLAG", (20, 5), dxfattribs={"xscale": 2, "yscale": 3})
+msp.add_blockref("FLAG", (30, 5), dxfattribs={"xscale": -2, "yscale": 0.5})
+msp.add_blockref("FLAG", (40, 5), dxfattribs={"yscale": -1, "rotation": 90})
+doc.saveas(sys.argv[1])
+for ref in msp.query("INSERT"):
+    out = []
+    for e in ref.virtual_entities():
+        if e.dxftype() == "LINE":
+            out += [e.dxf.start, e.dxf.end]
+        else:  # a mirrored text is held in its own coordinate system
+            out += [e.ocs().to_wcs(e.dxf.insert)]
+            print("height %.4f" % e.dxf.height)
+    print(" ".join("(%.4f,%.4f)" % (p.x, p.y) for p in out))
+)PY";
+    const fs::path py = dir.path / "explode.py", out = dir.path / "flags.dxf";
+    std::ofstream(py) << script;
+    std::string theirs;
+    if (FILE* p = popen(("/usr/bin/python3 " + py.string() + " " + out.string()).c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) theirs += buf;
+        pclose(p);
+    }
+    ASSERT_TRUE(read_dxf_drawing(d, out));
+    std::string ours;
+    for (object* o = d.first_object; o; o = o->next()) {
+        ASSERT_EQ(o->kind(), kKindInsert);
+        std::string line;
+        int n = 0;
+        for (const object* m = o->data()->insertion()->definition->first_object; m; m = m->next(), ++n) {
+            object* tmp = alloc_object(d, m->class_letter() == kClassText ? kClassText : kClassOutline);
+            ASSERT_EQ(instantiate_insert_member(o, tmp, n), 1);
+            // (A text mirrored top to bottom gets a negative height, ezdxf a flipped one.)
+            if (tmp->class_letter() == kClassText) ours += strprintf("height %.4f\n", std::fabs(tmp->data()->height()));
+            for (const point* p = tmp->first_point(); p; p = p->next)
+                line += strprintf("%s(%.4f,%.4f)", line.empty() ? "" : " ", p->x() + 0.0, p->y() + 0.0);
+            destroy_object(d, tmp);
+        }
+        ours += line + "\n";
+    }
+    auto no_negative_zero = [](std::string t) {
+        for (std::size_t at; (at = t.find("-0.0000")) != std::string::npos;) t.erase(at, 1);
+        return t;
+    };
+    EXPECT_EQ(no_negative_zero(ours), no_negative_zero(theirs));
+}
+
+// A text's height is group 40 alone: LibreCAD writes the width factor (41) after it.
+TEST_F(DxfReaderTest, TextHeightFrom40Alone) {
+    for (const char* groups : {"40 30 41 0.8", "41 0.8 40 30", "40 30 42 2 43 1"}) {
+        d.clear();
+        read_text(entities(std::string("0 TEXT 10 1 20 2 1 Hem ") + groups));
+        ASSERT_NE(d.first_object, nullptr) << groups;
+        EXPECT_DOUBLE_EQ(d.first_object->data()->height(), 30.0) << groups;
     }
 }
 
@@ -616,14 +732,93 @@ TEST_F(DxfReaderTest, EndOfFileAndReadErrors) {
     EXPECT_EQ(read_text("0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n"), 0);
     EXPECT_TRUE(prompted("Error - input string not read"));
     EXPECT_TRUE(prompted("Can't read line"));
-    // A value that is no number skips the rest of the section; the next section is read.
+    // A value that is no number ends the read there: no later section is read.
     d.clear();
-    EXPECT_EQ(read_text(groups("0 SECTION 2 ENTITIES 0 POINT 10 abc 20 1 0 POINT 10 1 20 1 0 ENDSEC "
+    EXPECT_EQ(read_text(groups("0 SECTION 2 ENTITIES 0 POINT 10 1 20 1 0 POINT 10 abc 20 1 0 ENDSEC "
                                "0 SECTION 2 ENTITIES 0 POINT 10 2 20 2 0 ENDSEC 0 EOF")),
-              -1);
-    EXPECT_EQ(objects_of(d.first_object), "(2,2)L");
+              0);
+    EXPECT_EQ(objects_of(d.first_object), "(1,1)L");
     EXPECT_FALSE(read_dxf_drawing(d, dir.path / "none.dxf"));
     EXPECT_TRUE(prompted("can't open file"));
+}
+
+// A value that does not read as a number ends the read where it stands, as a file cut
+// short does: the line on the prompt line, what came before kept, the read failed.
+TEST_F(DxfReaderTest, AValueThatIsNoNumberFailsTheReadAndSaysWhere) {
+    auto text_with = [](const std::string& code, const std::string& value, bool first) {
+        std::vector<std::string> lines = {"0", "SECTION", "2", "ENTITIES"};
+        if (!first) lines.insert(lines.end(), {"0", "LINE", "10", "0", "20", "0", "11", "1", "21", "1"});
+        lines.insert(lines.end(), {"0", "CIRCLE", "10", "5", "20", "5", "40", "1", code, value});
+        const std::size_t at = lines.size();  // the line that does not read, from 1
+        lines.insert(lines.end(), {"0", "LINE", "10", "2", "20", "2", "11", "3", "21", "3", "0", "ENDSEC", "0", "EOF"});
+        std::string out;
+        for (const std::string& l : lines) out += l + "\n";
+        return std::pair{out, at};
+    };
+    std::vector<std::pair<std::string, std::string>> cases;  // code, value
+    for (const char* code : {"10", "20", "30", "11", "21", "31", "40", "41", "42", "49", "50", "51", "62", "70"})
+        for (const char* value : {"", "nan", "1e309", ".", "abc", "--1", "inf"}) {
+            // "%d" reads 1 from "1e309"
+            if ((code == std::string("62") || code == std::string("70")) && value == std::string("1e309")) continue;
+            cases.push_back({code, value});
+        }
+    cases.push_back({"x1", "5"});  // a code line that is no number
+    cases.push_back({"", "5"});
+    for (const auto& [code, value] : cases) {
+        for (bool first : {false, true}) {
+            SCOPED_TRACE(code + " = \"" + value + "\"" + (first ? ", nothing before it" : ""));
+            auto [text, at] = text_with(code, value, first);
+            if (!code.empty() && (code[0] < '0' || code[0] > '9')) --at;
+            if (code.empty()) --at;
+            d.clear();
+            r.events.clear();
+            bool partial = false;
+            const fs::path p = file(text);
+            EXPECT_FALSE(read_dxf_drawing(d, p, kDxfMaxPoints, &partial));
+            EXPECT_TRUE(partial);
+            EXPECT_TRUE(prompted("Can't read line " + std::to_string(at)));
+            ASSERT_FALSE(r.events.empty());
+            EXPECT_EQ(r.events.back().text, "Warning: file only partially loaded.");
+            EXPECT_EQ(objects_of(d.first_object), first ? "" : "(0,0)L (1,1)O");
+            EXPECT_EQ(prompted("Nothing read from " + p.string()), first);
+        }
+    }
+}
+
+// Texts and names of any length are read whole.
+TEST_F(DxfReaderTest, LongTextsAndBlockNamesAreReadWhole) {
+    const std::string text(133, 't');
+    const std::string a = std::string(83, 'N') + "A", b = std::string(83, 'N') + "B";
+    ASSERT_TRUE(read_dxf_drawing(d, file(groups("0 SECTION 2 BLOCKS 0 BLOCK 2 " + a + " 10 0 20 0 0 POINT 10 1 20 1 "
+                                                "0 ENDBLK 0 BLOCK 2 " + b + " 10 0 20 0 0 POINT 10 2 20 2 0 ENDBLK "
+                                                "0 ENDSEC 0 SECTION 2 ENTITIES 0 TEXT 10 0 20 0 1 " + text +
+                                                " 0 INSERT 2 " + a + " 10 0 20 0 0 INSERT 2 " + b +
+                                                " 10 0 20 0 0 ENDSEC 0 EOF"))));
+    ASSERT_NE(d.first_object, nullptr);
+    EXPECT_EQ(d.first_object->data()->text(), text);
+    EXPECT_EQ(definitions_and_objects(d), a + ": (1,1)L\n" + b + ": (2,2)L\n(0,0)L\n(0,0)I " + a + "\n(0,0)I " + b + "\n");
+    // An entity finds the table's layer of a long name by the whole name.
+    d.clear();
+    const std::string layer = "Schnittteile" + std::string(90, 'x');
+    ASSERT_TRUE(read_dxf_drawing(d, file(groups("0 SECTION 2 TABLES 0 TABLE 2 LAYER 0 LAYER 2 0 0 LAYER 2 " + layer +
+                                                " 0 ENDTAB 0 ENDSEC 0 SECTION 2 ENTITIES 0 POINT 8 " + layer +
+                                                " 10 0 20 0 0 ENDSEC 0 EOF"))));
+    EXPECT_EQ(d.first_object->data()->layer(), 1);
+}
+
+// CR, LF and CR LF all end a line.
+TEST_F(DxfReaderTest, EveryLineEndReads) {
+    const std::string lf = groups("0 SECTION 2 ENTITIES 0 LINE 10 1 20 2 11 3 21 4 0 TEXT 10 0 20 0 1 Hem 0 ENDSEC 0 EOF");
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(end == std::string("\r") ? "CR" : end == std::string("\n") ? "LF" : "CR LF");
+        std::string text;
+        for (char c : lf) text += c == '\n' ? std::string(end) : std::string(1, c);
+        d.clear();
+        r.events.clear();
+        ASSERT_TRUE(read_dxf_drawing(d, file(text)));
+        EXPECT_EQ(objects_of(d.first_object), "(1,2)L (3,4)O | (0,0)L");
+        EXPECT_EQ(d.last_object->data()->text(), "Hem");
+    }
 }
 
 // A file that breaks off before its end group is a failed read; what was read before the
@@ -835,8 +1030,8 @@ TEST(DxfLibreCadData, PinnedCounts) {
         {"library/elektro/transistor/vt41.dxf", 2, 1},
         {"library/elektro/opto/ve14.dxf", 9, 2},
         {"library/plan/architect/Complete-Lib-V.dxf", 40, 14},
-        // Mirrored by 41 = -1, 42 = 1: one scale for x and y cannot carry the mirror.
-        {"library/elektro/opto/ve16.dxf", 1, 1, false},
+        // Mirrored by 41 = -1, 42 = 1.
+        {"library/elektro/opto/ve16.dxf", 1, 1},
     };
     std::vector<fs::path> files;
     for (const Case& c : cases) files.push_back(kLibreCad / c.file);

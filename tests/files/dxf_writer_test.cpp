@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <tuple>
 #include <fstream>
 #include <string>
@@ -276,6 +277,66 @@ TEST_F(DxfWriterTest, EzdxfReadsEveryKindStrictlyWithoutAuditErrors) {
     EXPECT_NE(listing.find("LINE Layer0 0 0 "), std::string::npos) << listing;
 }
 
+// What a Python script run by Debian's interpreter prints about a file.
+std::string python_says(const std::string& script, const std::filesystem::path& file) {
+    TestDir dir;
+    const auto py = dir.path / "say.py";
+    std::ofstream(py) << script;
+    std::string out;
+    if (FILE* p = popen(("/usr/bin/python3 " + py.string() + " " + file.string() + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+// A layer switched off is exported with what it holds, as a layer that is off: another
+// program hides it as we did, and our reader switches it off again.
+TEST_F(DxfWriterTest, ObjectsOfLayersThatAreOffGoOutOnALayerThatIsOff) {
+    TestDir dir;
+    root.state.global.layers[1].name = "Sichtbar";
+    root.state.global.layers[2].name = "Versteckt";
+    root.state.global.layers[2].on = 0;
+    outline({{0, 0, 'L'}, {4, 0, 'L'}, {4, 3, 'L'}}, 1);
+    outline({{10, 0, 'L'}, {14, 0, 'L'}, {14, 3, 'L'}}, 2);
+    object* member = outline({{0, 0, 'L'}, {1, 0, 'O'}});
+    std::vector<object*> sel{member};
+    ASSERT_EQ(make_symbol_def(d, sel, "KNOPF", 0, 0), 1);
+    destroy_object(d, member);
+    object* ins = outline({{20, 20, kPointInsert}}, 2);
+    auto rec = std::make_unique<instance_data>();
+    rec->definition = find_symbol_def(d, "KNOPF");
+    ins->data()->set_kind(kKindInsert);
+    ins->data()->set_insertion(std::move(rec));
+    const auto file = dir.path / "off.dxf";
+    ASSERT_TRUE(write_dxf_file(d, root.view, file));
+    const std::string script = R"(
+import sys, ezdxf
+from ezdxf import recover
+strict = ezdxf.readfile(sys.argv[1])
+_, auditor = recover.readfile(sys.argv[1])
+print("errors", len(auditor.errors))
+for name in ("Layer0", "Sichtbar", "Versteckt"):
+    print(name, "off" if strict.layers.get(name).is_off() else "on")
+print(" ".join(e.dxftype() + ":" + e.dxf.layer for e in strict.modelspace()))
+)";
+    EXPECT_EQ(python_says(script, file), "errors 0\nLayer0 on\nSichtbar on\nVersteckt off\n"
+                                         "POLYLINE:Sichtbar POLYLINE:Versteckt LINE:Versteckt\n");
+
+    RecordingReporter r2;
+    ProgramState s2{r2};
+    Drawing back{s2};
+    ASSERT_TRUE(read_dxf_drawing(back, file));
+    std::vector<int> layers;
+    for (const object* o = back.first_object; o; o = o->next()) layers.push_back(o->data()->layer());
+    EXPECT_EQ(layers, (std::vector<int>{1, 2, 2}));
+    EXPECT_EQ(s2.global.layers[2].name, "Versteckt");
+    EXPECT_EQ(s2.global.layers[2].on, 0);
+    EXPECT_EQ(s2.global.layers[1].on, 1);
+    EXPECT_EQ(s2.global.layers[0].on, 1);
+}
+
 // Layer names DXF refuses are written so that every reader takes them, each once; the
 // drawing keeps its own.
 TEST_F(DxfWriterTest, LayerNamesEveryReaderTakes) {
@@ -305,13 +366,63 @@ print("|".join(e.dxf.layer for e in strict.modelspace()))
         while (std::fgets(buf, sizeof buf, p)) out += buf;
         pclose(p);
     }
-    const std::string written = "Vorne_Hinten|a_b__c_|Front|FRONT_2|Layer5|Gr\xC3\xB6\xC3\x9F" "e 38|Layer6|"
+    // "Layer6" is layer 6's own default name: layer 7 does not take it.
+    const std::string written = "Vorne_Hinten|a_b__c_|Front|FRONT_2|Layer5|Gr\xC3\xB6\xC3\x9F" "e 38|Layer6_2|"
                                 "\xC3\xA4rmel|\xC3\x84RMEL_2";
     std::string table = "Layer0|" + written;
     for (int n = 10; n < 24; ++n) table += "|Layer" + std::to_string(n);
     EXPECT_EQ(out, "errors 0\n" + table + "\n" + written + "\n");
     EXPECT_EQ(root.state.global.layers[1].name, "Vorne/Hinten");
     EXPECT_EQ(root.state.global.layers[5].name, "");
+}
+
+// Names differing only in blanks around them, a name that is blanks, and another layer's
+// default name: every object comes back on its own layer, through our reader and ezdxf.
+TEST_F(DxfWriterTest, EveryObjectComesBackOnItsOwnLayer) {
+    TestDir dir;
+    auto& layers = root.state.global.layers;
+    layers[1].name = "Vorne";
+    layers[2].name = "Vorne ";
+    layers[3].name = " ";
+    layers[4].name = " Hinten";
+    layers[5].name = "Hinten";
+    layers[9].name = "Layer10";  // layer 10 keeps its default name
+    const std::vector<int> used = {1, 2, 3, 4, 5, 9, 10};
+    for (int l : used) outline({{0, 0, 'L'}, {1.0 + l, 1, 'O'}}, l);
+    const auto file = dir.path / "names.dxf";
+    ASSERT_TRUE(write_dxf_file(d, root.view, file));
+    RecordingReporter r2;
+    ProgramState s2{r2};
+    Drawing back{s2};
+    ASSERT_TRUE(read_dxf_drawing(back, file));
+    std::vector<int> got;
+    for (const object* o = back.first_object; o; o = o->next()) got.push_back(o->data()->layer());
+    EXPECT_EQ(got, used);
+    const std::string script = R"(
+import sys, ezdxf
+from ezdxf import recover
+strict = ezdxf.readfile(sys.argv[1])
+_, auditor = recover.readfile(sys.argv[1])
+print("errors", len(auditor.errors))
+print("|".join(e.dxf.layer for e in strict.modelspace()))
+)";
+    EXPECT_EQ(python_says(script, file), "errors 0\nVorne|Vorne_2|Layer3|Hinten|Hinten_2|Layer10_2|Layer10\n");
+}
+
+// A text of any length comes back whole.
+TEST_F(DxfWriterTest, ALongTextComesBackWhole) {
+    std::string long_text;
+    while (long_text.size() < 133) long_text += "Vorderteil 2x im Bruch zuschneiden, ";
+    long_text.resize(133);
+    object* t = append_new_object(d, kClassText);
+    add_point(t, 1, 1, 'L');
+    t->data()->set_text(long_text);
+    RecordingReporter r2;
+    ProgramState s2{r2};
+    Drawing back{s2};
+    ASSERT_TRUE(read_dxf_data(back, text()));
+    ASSERT_NE(back.first_object, nullptr);
+    EXPECT_EQ(back.first_object->data()->text(), long_text);
 }
 
 // Closed and open pieces on named layers and a text outside ASCII, back through our

@@ -338,8 +338,8 @@ TEST_F(LegacyReaderTest, WhatAReadKeepsIsSavedAsItWillOpenAgain) {
              EXPECT_TRUE(t.r.has("prompt", "Bad block reference NOWHERE"));
              EXPECT_EQ(find_symbol_def(t.d, "OUTER")->object_count(), 1);
          }},
-        {"a symbol name that is no name", kHead + "N 1\nB 1st\n" + line, 0,
-         [](LegacyReaderTest& t) { EXPECT_TRUE(t.r.has("prompt", "Bad symbol description ")); }},
+        {"a symbol name that does not begin with a letter", kHead + "N 1\nB 1st\n" + line, 1,
+         [](LegacyReaderTest& t) { EXPECT_NE(find_symbol_def(t.d, "A1ST"), nullptr); }},
         {"a NUL byte ends its line", kHead + "O 80 0 0 0 0 0 Fr" + std::string(3, '\0') + "ont\nP 1 1 76\n", 1,
          [](LegacyReaderTest& t) { EXPECT_EQ(t.d.first_object->data()->get_name(), "Fr"); }},
         {"an insertion point of another kind",
@@ -354,6 +354,73 @@ TEST_F(LegacyReaderTest, WhatAReadKeepsIsSavedAsItWillOpenAgain) {
         EXPECT_EQ(read(c.file), c.result);
         c.check(*this);
         expect_saves_and_opens_again(d);
+    }
+}
+
+// A symbol whose name does not begin with a letter is kept under a name with a letter in
+// front that no other symbol has; the file's insertions of it, before and after its
+// definition, find it by that name.
+TEST_F(LegacyReaderTest, SymbolNamesThatAreNoNamesAreKeptUnderACleanedName) {
+    const std::string line = "S 80 0 0 0 0 0 l\nP 0 0 76\nP 1 0 79\n";
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string symbols;  // the definitions afterwards, "NAME:members" in the drawing's order
+    } cases[] = {
+        {"the symbol first", kHead + "N 1\nB 2ND\n" + line + "O 73 0 0 0 0 0 use\nP 5 5 73\nI 0 1 1 2nd\n#\n",
+         "A2ND:1"},
+        {"only the symbol", kHead + "N 1\nB 2ND\n" + line, "A2ND:1"},
+        {"a name that cleans to nothing", kHead + "N 1\nB ()\n" + line + "O 73 0 0 0 0 0 use\nP 5 5 73\nI 0 1 1 ()\n",
+         "A:1"},
+        {"blanks and signs in the name", kHead + "N 1\nB (B)\n" + line + "O 73 0 0 0 0 0 use\nP 5 5 73\nI 0 1 1 (b)\n",
+         "B:1"},
+        {"the cleaned name taken", kHead + "N 2\nB A2ND\n" + line + "B 2ND\n" + line + line +
+             "O 73 0 0 0 0 0 use\nP 5 5 73\nI 0 1 1 2ND\n",
+         "A2ND:1 A2ND_2:2"},
+        {"named by a reference before its definition",
+         kHead + "N 2\nB OUTER\nS 73 0 0 0 0 0 ref\nP 0 0 73\nR 0 1 1 2nd\nB 2ND\n" + line +
+             "O 73 0 0 0 0 0 use\nP 5 5 73\nI 0 1 1 outer\n",
+         "A2ND:1 OUTER:1"},
+        {"defined twice", kHead + "N 2\nB 2ND\n" + line + "B 2ND\n" + line + line, "A2ND:2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.clear();
+        r.yes_no_answers = {};
+        EXPECT_EQ(read(c.file), 1);
+        std::string symbols;
+        for (const block* b = d.first_symbol; b; b = b->next)
+            symbols += (symbols.empty() ? "" : " ") + b->get_name() + ":" + std::to_string(b->object_count());
+        EXPECT_EQ(symbols, c.symbols);
+        for (const object* o = d.first_object; o; o = o->next()) {
+            ASSERT_NE(o->data()->insertion(), nullptr);
+            EXPECT_NE(o->data()->insertion()->definition, nullptr);
+        }
+        EXPECT_TRUE(r.texts("ask").empty());
+        expect_saves_and_opens_again(d);
+    }
+}
+
+// CR, LF and CR LF all end a line; a Ctrl-Z ends the file, as on the system the format
+// comes from.
+TEST_F(LegacyReaderTest, LineEndsAndCtrlZ) {
+    const std::string lf = kHead + "O 80 0 0 0 0 0 Front\nP 1 2 76\nP 3 4 79\n";
+    struct Case {
+        const char* what;
+        const char* end;
+        std::string tail;
+    } cases[] = {{"LF", "\n", ""}, {"CR LF", "\r\n", ""}, {"CR", "\r", ""}, {"Ctrl-Z at the end", "\r\n", "\x1A"},
+                 {"Ctrl-Z and what follows it", "\r\n", "\x1A" "garbage\r\nZap\r\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        for (char ch : lf) text += ch == '\n' ? std::string(c.end) : std::string(1, ch);
+        d.clear();
+        EXPECT_EQ(read(text + c.tail), 1);
+        EXPECT_TRUE(told().empty()) << told().front();
+        ASSERT_EQ(d.object_count(), 1);
+        EXPECT_EQ(d.first_object->data()->get_name(), "Front");
+        EXPECT_EQ(d.first_object->last_point()->y(), 4.0);
     }
 }
 

@@ -233,6 +233,33 @@ TEST(RoundTripTest, SymbolDefinitionHoldingAnInsertion) {
     EXPECT_EQ(outer2->first_object->data()->insertion()->definition, find_symbol_def(second.drawing, "Inner"));
 }
 
+// Names keep their letters beyond ASCII through a save and an open; the functions the file
+// names after them are plain ASCII.
+TEST(RoundTripTest, NamesKeepTheirLetters) {
+    const std::string ruecken = "R\xC3\xBC" "ckenteil", aermel = "\xC3\x84rmel", gruppe = "\xC3\x9C" "berteil";
+    RecordingReporter reporter;
+    BatchSession s(reporter);
+    ASSERT_EQ(s.run_text("\nobject o, o2, o3, o4, o5;\npoint p;\nselection s;\nmain()\n{\n" +
+                         grouped("name_group(o, \"" + gruppe + "\"); name_object(o, \"" + ruecken +
+                                 "\"); name_object(o5, \"" + ruecken + "\"); name_point(p, \"" + aermel + "\");") +
+                         "}\n"),
+              1);
+    EXPECT_FALSE(reporter.has("prompt", " # Name must begin with a letter #"));
+    const std::string text = *native_drawing_text(s.drawing, view_of(s.world));
+    EXPECT_NE(text.find("name_object(current_object,\"" + ruecken + "\");"), std::string::npos) << text;
+    EXPECT_NE(text.find("LoadObject0R__ckenteil()"), std::string::npos) << text;
+    RecordingReporter reporter2;
+    BatchSession back(reporter2);
+    ASSERT_EQ(back.run_text(text), 1);
+    const object* a = back.drawing.first_object;
+    EXPECT_EQ(a->data()->get_name(), ruecken);
+    EXPECT_EQ(back.drawing.last_object->data()->get_name(), ruecken);
+    EXPECT_EQ(back.drawing.last_object->last_point()->data->get_name(), aermel);
+    ASSERT_EQ(group_count(a), 3);
+    EXPECT_EQ(group_at(a, 1)->get_name(), gruppe);
+    EXPECT_EQ(*native_drawing_text(back.drawing, view_of(back.world)), text);
+}
+
 TEST(RoundTripTest, GroupsComeBackNested) {
     RecordingReporter reporter;
     BatchSession s(reporter);

@@ -23,8 +23,18 @@ TEST(Names, SetNameRules) {
         {"", "a_b.c?d", "a_b.c?d", false},
         {"", "A`~@#$&\\|{}:\"", "A`~@#$&\\|{}:\"", false},
         {"", "Cut;one!two,+-<>'/*%^=()[]\t\r\nx", "Cutonetwox", false},
-        {"", std::string("Ab\xC3\xA9z"), "Abz", false},
-        {"Old", std::string("\xC3\xA9t"), "Old", true},
+        // Windows-1252 letters, in UTF-8, are letters; other bytes of 128 and above go.
+        {"", "Ab\xC3\xA9z", "Ab\xC3\xA9z", false},
+        {"Old", "\xC3\xA9t", "\xC3\xA9t", false},
+        {"", "R\xC3\xBC" "ckenteil", "R\xC3\xBC" "ckenteil", false},
+        {"", "\xC3\x84rmel", "\xC3\x84rmel", false},
+        {"", "\xC5\x92uvre \xC5\xA1\xC5\xBE\xC5\xB8\xC3\x9F\xC3\xBF\xC2\xAA\xC2\xB5\xC2\xBA\xC6\x92",
+         "\xC5\x92uvre\xC5\xA1\xC5\xBE\xC5\xB8\xC3\x9F\xC3\xBF\xC2\xAA\xC2\xB5\xC2\xBA\xC6\x92", false},
+        {"", "A\xE2\x82\xAC" "b\xC3\x97" "c\xC3\xB7" "d\xC2\xA7" "e\xE9" "f\xC3", "Abcdef", false},
+        {"Old", "\xE2\x82\xAC" "uro", "Old", true},
+        {"Old", "\xC3\x97x", "Old", true},
+        {"Old", "\xC3", "Old", true},
+        {"Old", "\xE9t", "Old", true},
     };
     for (const Case& c : cases) {
         RecordingReporter r;

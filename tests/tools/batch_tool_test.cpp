@@ -541,6 +541,31 @@ TEST(BatchTool, ADxfThatBreaksOffFailsTheOpen) {
     EXPECT_FALSE(fs::exists(dir.path / "cut.kes"));
 }
 
+// A value that is no number fails the open as a file cut short does, and so does a file
+// that gives nothing: no save follows, and an export of that name stays as it was.
+TEST(BatchTool, ADxfWithAValueThatIsNoNumberOrNothingInItFailsTheOpen) {
+    TestDir dir;
+    const std::string line = "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n";
+    put(dir.path / "emptyval.dxf", "0\nSECTION\n2\nENTITIES\n" + line + "0\nCIRCLE\n10\n5\n20\n5\n40\n\n" + line +
+                                       "0\nENDSEC\n0\nEOF\n");
+    put(dir.path / "first.dxf", "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n5\n20\n5\n40\nabc\n" + line +
+                                    "0\nENDSEC\n0\nEOF\n");
+    put(dir.path / "nothing.dxf", "0\nSECTION\n2\nENTITIES\n0\nSPLINE\n0\nENDSEC\n0\nEOF\n");
+    for (auto [in, at] : {std::pair{"emptyval.dxf", "22"}, std::pair{"first.dxf", "12"}, std::pair{"nothing.dxf", ""}}) {
+        SCOPED_TRACE(in);
+        put(dir.path / "shirt.dxf", "old");
+        Outcome r = batch(dir, {"--open", in, "--save", "shirt.dxf"});
+        EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+        EXPECT_EQ(slurp(dir.path / "shirt.dxf"), "old");
+        if (*at) {
+            EXPECT_NE(r.out.find(std::string("Can't read line ") + at + "\n"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("prompt: Warning: file only partially loaded."), std::string::npos) << r.out;
+        } else {
+            EXPECT_NE(r.out.find("Nothing read from"), std::string::npos) << r.out;
+        }
+    }
+}
+
 TEST(BatchTool, SaveGoesThroughTheProgramsSaving) {
     TestDir dir;
     put(dir.path / "draw.mac", macro("o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(1, 1, \"OPEN\");",

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/growth.h"
 #include "bench/language_bench.h"
 #include "bench/marker_bench.h"
 
@@ -38,5 +39,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&n, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // A gate that failed fails the run; a case skipped for want of data does not.
+    if (const std::string& failed = kes::bench::failed_gates(); !failed.empty()) {
+        std::fprintf(stderr, "failed gates:\n%s", failed.c_str());
+        return 1;
+    }
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/growth.h"
 #include "files/dxf_reader.h"
 #include "files/dxf_writer.h"
 #include "files/native_writer.h"
@@ -207,7 +208,7 @@ void BM_DxfNestedBlocksSavedAndOpenedAgain(benchmark::State& st) {
         const auto t0 = std::chrono::steady_clock::now();
         if (session.open_native(kes_file.path) != 1) st.SkipWithError("not opened again");
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (seconds / members > 30e-6) st.SkipWithError("more than 30 us a member");
+        if (seconds / members > 30e-6) kes::bench::fail_gate(st, "DxfNestedBlocksSavedAndOpenedAgain", "more than 30 us a member");
     }
     st.counters["file_MB"] = static_cast<double>(fs::file_size(kes_file.path)) / 1e6;
     st.counters["us_per_member"] = seconds / members * 1e6;
@@ -239,7 +240,7 @@ void BM_DxfChainedBlocks(benchmark::State& st) {
         const auto t0 = std::chrono::steady_clock::now();
         if (!kes::read_dxf_drawing(d, file.path)) st.SkipWithError("not read");
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (seconds >= 1.0) st.SkipWithError("took a second or more");
+        if (seconds >= 1.0) kes::bench::fail_gate(st, "DxfChainedBlocks", "took a second or more");
     }
     st.counters["file_KB"] = static_cast<double>(text.size()) / 1e3;
     st.counters["seconds"] = seconds;

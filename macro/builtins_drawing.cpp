@@ -39,12 +39,6 @@ int layer_arg(MacroClass& m, const InternFunc& f, int slot, bool allow_none) {
     return static_cast<int>(t);
 }
 
-bool chain_holds(const object* o, const point* p) {
-    for (const point* q = o->first_point(); q; q = q->next)
-        if (q == p) return true;
-    return false;
-}
-
 // ---- newobject ----
 
 enum Form { kFormPoly, kFormDim, kFormText, kFormSymbol, kFormNone };
@@ -157,10 +151,9 @@ Value b_addpoint(MacroClass& m, InternFunc& f) {
     object* o = macro_world(m).drawing.last_object;
     if (!o) m.error(kErrParameter);
     keep_for_run(m, o);
-    point* p = add_point(o, x, y, static_cast<char>(kind < 0 ? 0 : kind));
+    point* p = drawing_state(m).append_point(o, x, y, static_cast<char>(kind < 0 ? 0 : kind));
     if (!p) m.error(kErrMemory);
     if (o->kind() == kKindInsert) o->first_point()->data->set_kind(kPointInsert);
-    drawing_state(m).point_added(p, o);
     // An unknown kind is reported once the point is there.
     if (kind < 0) m.error(kErrRange);
     return point_value(p);
@@ -205,10 +198,9 @@ Value b_plaid_point(MacroClass& m, InternFunc& f) {
     object* o = object_to_change(m, f, 0);
     double x = finite_arg(m, f, 1), y = finite_arg(m, f, 2);
     int active = f.count == 4 ? int_arg(m, f, 3) : 0;
-    PointList* e = add_plaid_point(o, x, y);
+    PointList* e = drawing_state(m).append_plaid_point(o, x, y);
     if (!e) m.error(kErrMemory);
     e->active = active;
-    drawing_state(m).point_added(e->pt, o);
     return {};
 }
 
@@ -221,21 +213,18 @@ Value b_insert_point(MacroClass& m, InternFunc& f) {
     point* before = nullptr;
     if (f.args[2].is_ref() || f.args[2].num != 0.0) {
         before = point_arg_alive(m, f, 2);
-        if (!chain_holds(o, before)) m.error(kErrParameter);
+        if (!s.in_chain(o, before)) m.error(kErrParameter);
     }
-    s.reattach(p);
-    insert_point_before(o, p, before);
-    s.point_added(p, o);
+    s.put_back(p, o, before);
     return {};
 }
 
 Value b_remove_point(MacroClass& m, InternFunc& f) {
     object* o = object_to_change(m, f, 0);
     point* p = point_arg_alive(m, f, 1);
-    if (!chain_holds(o, p)) m.error(kErrParameter);
-    unlink_point(o, p);
-    p->next = nullptr;
-    drawing_state(m).detach(p);
+    DrawingRunState& s = drawing_state(m);
+    if (!s.in_chain(o, p)) m.error(kErrParameter);
+    s.take_out(o, p);
     return {};
 }
 

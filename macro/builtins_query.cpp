@@ -47,11 +47,10 @@ Value b_next_point(MacroClass& m, InternFunc& f) { return point_value(point_arg_
 Value b_prev_point(MacroClass& m, InternFunc& f) {
     object* o = object_arg(m, f, 0);
     point* p = point_arg_alive(m, f, 1);
-    bool held = false;
-    for (const point* q = o->first_point(); q && !held; q = q->next) held = q == p;
-    // A point of another object would walk a chain it is not in.
-    if (!held) m.error(kErrParameter);
-    return point_value(cyclic_prev_point(o, p));
+    DrawingRunState& s = drawing_state(m);
+    // A point of another object has no place in this chain.
+    if (!s.in_chain(o, p)) m.error(kErrParameter);
+    return point_value(s.chain_prev(o, p));
 }
 
 // ---- object tests ----
@@ -103,7 +102,6 @@ Value b_get_object_name(MacroClass& m, InternFunc& f) {
 
 Value b_get_group_name(MacroClass& m, InternFunc& f) {
     object* o = object_arg(m, f, 0);
-    if (group_count(o) < 1) return truth(false);
     GroupListType* g = group_at(o, 1);
     if (!g) return truth(false);
     m.set_string_result(g->get_name());

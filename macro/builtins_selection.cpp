@@ -45,12 +45,6 @@ constexpr FlagRow kFlags[] = {
 
 const FuncOptions kMacroOptions{fNoFlags};
 
-bool chain_holds(const object* o, const point* p) {
-    for (const point* q = o->first_point(); q; q = q->next)
-        if (q == p) return true;
-    return false;
-}
-
 // The set's objects that are still there, each once, newest item first.
 std::vector<object*> live_objects(MacroWorld& w, const SelectType& s) {
     std::vector<object*> out;
@@ -96,7 +90,7 @@ Value b_select(MacroClass& m, InternFunc& f) {
     point* p = nullptr;
     if (points) {
         p = point_arg_alive(m, f, 2);
-        if (!chain_holds(o, p)) m.error(kErrParameter);
+        if (!drawing_state(m).in_chain(o, p)) m.error(kErrParameter);
     }
     s->add(o, p, false, 0, {});
     return {};
@@ -149,7 +143,7 @@ Value b_get_result_selection(MacroClass& m, InternFunc& f) {
         object* o = b->live_object;
         if (!w.shell->object_serials.alive(w.drawing, o, b->live_serial)) continue;
         point* p = points ? b->live_point : nullptr;
-        if (points && (!p || !chain_holds(o, p) || !still_the_point(p, b->live_point_stamp))) continue;
+        if (points && (!p || !drawing_state(m).in_chain(o, p) || !still_the_point(p, b->live_point_stamp))) continue;
         s->add(o, p, false, 0, {});
     }
     return {};

@@ -95,19 +95,10 @@ DrawingRunState::~DrawingRunState() {
     for (const point* p : detached_) free_point(const_cast<point*>(p));
 }
 
-void DrawingRunState::detach(point* p) {
-    detached_.insert(p);
-    point_removed(p);
-}
-
-bool DrawingRunState::reattach(point* p) { return detached_.erase(p) != 0; }
-
 bool DrawingRunState::fresh() {
-    if (stamp_slice_ != run_.slice_count() || stamp_epoch_ != world_.epoch()) {
+    if (points_built_ && (built_changes_ != chain_changes() || stamp_epoch_ != world_.epoch())) {
         points_built_ = false;
         points_.clear();
-        stamp_slice_ = run_.slice_count();
-        stamp_epoch_ = world_.epoch();
     }
     return points_built_;
 }
@@ -115,12 +106,21 @@ bool DrawingRunState::fresh() {
 void DrawingRunState::rebuild() {
     const Drawing& d = world_.drawing;
     points_.clear();
+    points_built_ = false;
     for (object* o = d.first_object; o; o = o->next()) {
-        for (const point* p = o->first_point(); p; p = p->next) points_.emplace(p, o);
-        for (const PointList* pl : o->data()->plaid_entries()) points_.emplace(pl->pt, o);
+        point* prev = nullptr;
+        for (point* p = o->first_point(); p; p = p->next) {
+            points_.emplace(p, Place{o, prev, false});
+            prev = p;
+        }
+        for (const PointList* pl : o->data()->plaid_entries()) points_.emplace(pl->pt, Place{o, nullptr, true});
     }
     points_built_ = true;
+    built_changes_ = chain_changes();
+    stamp_epoch_ = world_.epoch();
 }
+
+void DrawingRunState::followed() { built_changes_ = chain_changes(); }
 
 // The drawing keeps its own index of listed nodes, whatever changed the list: an index
 // of the run's own, built again every slice, made a file of many objects quadratic.
@@ -131,24 +131,80 @@ bool DrawingRunState::point_alive(const point* p) {
     if (detached_.count(p)) return true;
     // A file names the point it has just added: the tail of the newest object.
     if (const object* tail = world_.drawing.last_object; tail && tail->last_point() == p) return true;
-    if (!fresh()) rebuild();
+    ensure();
     return points_.count(p) != 0;
 }
 
 object* DrawingRunState::point_owner(const point* p) {
     if (!p || detached_.count(p)) return nullptr;
     if (object* tail = world_.drawing.last_object; tail && tail->last_point() == p) return tail;
-    if (!fresh()) rebuild();
+    ensure();
     auto it = points_.find(p);
-    return it == points_.end() ? nullptr : it->second;
+    return it == points_.end() ? nullptr : it->second.owner;
 }
 
-void DrawingRunState::point_added(const point* p, object* owner) {
-    if (fresh()) points_.emplace(p, owner);
+bool DrawingRunState::in_chain(const object* o, const point* p) {
+    if (!o || !p) return false;
+    if (o->last_point() == p) return true;
+    ensure();
+    auto it = points_.find(p);
+    return it != points_.end() && it->second.owner == o && !it->second.plaid;
 }
 
-void DrawingRunState::point_removed(const point* p) {
-    if (fresh()) points_.erase(p);
+point* DrawingRunState::chain_prev(const object* o, const point* p) {
+    if (p == o->first_point()) return o->last_point();
+    ensure();
+    auto it = points_.find(p);
+    return it != points_.end() && it->second.owner == o && !it->second.plaid ? it->second.prev : nullptr;
+}
+
+point* DrawingRunState::append_point(object* o, double x, double y, char kind) {
+    const bool follow = fresh();
+    point* prev = o->last_point();
+    point* p = add_point(o, x, y, kind);
+    if (p && follow) {
+        points_.emplace(p, Place{o, prev, false});
+        followed();
+    }
+    return p;
+}
+
+PointList* DrawingRunState::append_plaid_point(object* o, double x, double y) {
+    const bool follow = fresh();
+    PointList* e = add_plaid_point(o, x, y);
+    if (e && follow) {
+        points_.emplace(e->pt, Place{o, nullptr, true});
+        followed();
+    }
+    return e;
+}
+
+void DrawingRunState::take_out(object* o, point* p) {
+    ensure();
+    auto it = points_.find(p);
+    point* prev = it == points_.end() ? nullptr : it->second.prev;
+    detached_.insert(p);
+    point* next = p->next;
+    unlink_point_after(o, prev, p);
+    if (it != points_.end()) points_.erase(it);
+    if (next)
+        if (auto n = points_.find(next); n != points_.end()) n->second.prev = prev;
+    followed();
+}
+
+void DrawingRunState::put_back(point* p, object* o, point* before) {
+    ensure();
+    point* prev = o->last_point();
+    if (before) {
+        auto b = points_.find(before);
+        prev = b == points_.end() ? nullptr : b->second.prev;
+    }
+    points_.emplace(p, Place{o, prev, false});
+    detached_.erase(p);
+    link_point_after(o, prev, p);
+    if (before)
+        if (auto b = points_.find(before); b != points_.end()) b->second.prev = p;
+    followed();
 }
 
 // ---- helpers of the built-ins ----

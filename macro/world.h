@@ -24,6 +24,7 @@ class ProgramState;
 class ShellContext;
 class object;
 struct point;
+struct PointList;
 class InternFunc;
 class RunRollback;
 
@@ -101,7 +102,9 @@ private:
 };
 
 // What the drawing built-ins keep for one run: the selection cursor, the points that
-// `remove_point` took out of their objects, and indexes of what is alive.
+// `remove_point` took out of their objects, and an index of which object holds which
+// point. The index lasts from slice to slice while no chain, plaid list or object list
+// changes (chain_changes); the run's own changes below keep it right as they go.
 class DrawingRunState : public RunExtension {
 public:
     DrawingRunState(MacroClass& run, MacroWorld& world) : run_(run), world_(world) {}
@@ -115,30 +118,47 @@ public:
     Value cursor_point;
 
     // Points out of any chain; the run frees the ones never put back.
-    void detach(point* p);
     bool is_detached(const point* p) const { return detached_.count(p) != 0; }
-    // Hands the point back to a chain; false when it was not detached.
-    bool reattach(point* p);
 
     bool object_alive(const object* o);
     bool point_alive(const point* p);
     // The object whose chain or plaid list holds the point; null for a detached point.
     object* point_owner(const point* p);
-    // Keeps a fresh index fresh as the run adds to the drawing.
-    void point_added(const point* p, object* owner);
-    void point_removed(const point* p);
+    // Whether the point is in the chain of the object (a live one).
+    bool in_chain(const object* o, const point* p);
+    // The point before one of the object's chain, cyclic (the tail before the head).
+    point* chain_prev(const object* o, const point* p);
+
+    // The run's own changes. Each throws std::bad_alloc past the budget with nothing changed.
+    point* append_point(object* o, double x, double y, char kind);
+    PointList* append_plaid_point(object* o, double x, double y);
+    // Takes a point of the object's chain out of it, detached.
+    void take_out(object* o, point* p);
+    // Links a detached point in front of `before`, a point of the object's chain, or at
+    // the end for null.
+    void put_back(point* p, object* o, point* before);
 
 private:
+    struct Place {
+        object* owner;
+        point* prev;  // in the chain; null for the head and for plaid points
+        bool plaid;
+    };
     bool fresh();
     void rebuild();
+    void ensure() {
+        if (!fresh()) rebuild();
+    }
+    // After a change of the run's own that the index follows.
+    void followed();
 
     MacroClass& run_;
     MacroWorld& world_;
     // Indexes as large as the drawing: charged to the budget with it.
     BudgetSet<const point*> detached_;
-    BudgetMap<const point*, object*> points_;
+    BudgetMap<const point*, Place> points_;
     bool points_built_ = false;
-    long long stamp_slice_ = -1;
+    std::uint64_t built_changes_ = 0;
     std::uint64_t stamp_epoch_ = 0;
 };
 

@@ -65,6 +65,7 @@ point* generic_object::active_plaid() const {
 }
 
 void generic_object::move_parts_to(generic_object& to) {
+    chains_changed();
     to.free_points();
     to.free_plaid_entries();
     to.first_point_ = first_point_;
@@ -80,6 +81,7 @@ void generic_object::move_parts_to(generic_object& to) {
 }
 
 void generic_object::free_points() {
+    if (first_point_) chains_changed();
     point* p = first_point_;
     first_point_ = last_point_ = nullptr;
     while (p) {
@@ -90,6 +92,7 @@ void generic_object::free_points() {
 }
 
 void generic_object::free_plaid_entries() {
+    if (!plaid_.empty()) chains_changed();
     plaid_.clear_and_delete();
     current_plaid_ = nullptr;
 }
@@ -237,6 +240,7 @@ object* alloc_object(Drawing& drawing, char letter) {
 
 // The chain's links alone; the drawing's index of listed nodes is left as it is.
 void link_chain(Drawing& drawing, object* obj, object* before) {
+    chains_changed();
     object* after = before ? before->prev_ : drawing.last_object;
     obj->prev_ = after;
     obj->next_ = before;
@@ -250,6 +254,7 @@ void link_chain(Drawing& drawing, object* obj, object* before) {
 }
 
 void unlink_chain(Drawing& drawing, object* obj) {
+    chains_changed();
     object* before = obj->prev_;
     object* after = obj->next_;
     if (before) before->next_ = after;

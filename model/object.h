@@ -1,5 +1,6 @@
 #pragma once
 // Drawing objects: the node, its typed data and the drawing's object list.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,12 @@ struct GroupListType;
 struct ObjectGroups : TIDoubleListImp<GroupListType, PooledNodes>, PooledNode {};
 // An object's plaid entries, whose nodes come from the pools for the same reason.
 using PlaidList = TIDoubleListImp<PointList, PooledNodes>;
+
+// Counts every change to a point chain, a plaid list or the drawing's object list, on any
+// thread: an index of which object holds which point is right while the count stays.
+inline std::atomic<std::uint64_t> chain_change_count{0};
+inline void chains_changed() { chain_change_count.fetch_add(1, std::memory_order_relaxed); }
+inline std::uint64_t chain_changes() { return chain_change_count.load(std::memory_order_relaxed); }
 
 // Object kinds (a text answers 'T' through its own operation).
 enum : char {
@@ -75,7 +82,11 @@ public:
     // Frees the points, plaid entries, insertion record and name.
     virtual ~generic_object();
 
-    virtual PlaidList& plaid_list() { return plaid_; }
+    // Whoever takes the list to change it changes what holds its points.
+    virtual PlaidList& plaid_list() {
+        chains_changed();
+        return plaid_;
+    }
     virtual point* current_plaid() const { return current_plaid_; }
     // The current plaid point becomes the given one when an entry holds it, else none.
     virtual bool set_current_plaid(point* p);
@@ -104,6 +115,7 @@ public:
     point* last_point() const { return last_point_; }
     // Only the chain primitives relink; the chain owns its nodes.
     void set_chain(point* first, point* last) {
+        chains_changed();
         first_point_ = first;
         last_point_ = last;
     }

@@ -189,6 +189,7 @@ point* insert_point_after(object* obj, point* after) {
         d->set_chain(p, d->last_point() ? d->last_point() : p);
         return p;
     }
+    chains_changed();
     p->next = after->next;
     after->next = p;
     if (after == d->last_point()) d->set_chain(d->first_point(), p);
@@ -216,6 +217,7 @@ void insert_point_before(object* obj, point* p, point* before) {
     if (before) {
         for (point* q = first; q; q = q->next)
             if (q->next == before) {
+                chains_changed();
                 p->next = before;
                 q->next = p;
                 return;
@@ -240,6 +242,7 @@ static bool unlink_point_checked(object* obj, point* p) {
     }
     for (point* q = first; q && p; q = q->next)
         if (q->next == p) {
+            chains_changed();
             q->next = p->next;
             if (p == d->last_point()) d->set_chain(first, q);
             return true;
@@ -250,6 +253,30 @@ static bool unlink_point_checked(object* obj, point* p) {
 
 void unlink_point(object* obj, point* p) {
     if (obj) unlink_point_checked(obj, p);
+}
+
+void link_point_after(object* obj, point* prev, point* p) {
+    generic_object* d = obj->data();
+    chains_changed();
+    if (!prev) {
+        p->next = d->first_point();
+        d->set_chain(p, d->last_point() ? d->last_point() : p);
+        return;
+    }
+    p->next = prev->next;
+    prev->next = p;
+    if (prev == d->last_point()) d->set_chain(d->first_point(), p);
+}
+
+void unlink_point_after(object* obj, point* prev, point* p) {
+    generic_object* d = obj->data();
+    chains_changed();
+    if (!prev) d->set_chain(p->next, p->next ? d->last_point() : nullptr);
+    else {
+        prev->next = p->next;
+        if (p == d->last_point()) d->set_chain(d->first_point(), prev);
+    }
+    p->next = nullptr;
 }
 
 void delete_point(object* obj, point* p) {

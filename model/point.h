@@ -166,6 +166,11 @@ point* insert_point_after(object* obj, point* after);
 point* add_point(object* obj, double x, double y, char kind, point* after = nullptr);
 void insert_point_before(object* obj, point* p, point* before);
 void unlink_point(object* obj, point* p);
+// The same without a walk of the chain, for a caller that knows the point in front (null:
+// the first place). The node goes behind `prev`; or leaves from behind it, its next link
+// cleared.
+void link_point_after(object* obj, point* prev, point* p);
+void unlink_point_after(object* obj, point* prev, point* p);
 void delete_point(object* obj, point* p);
 // The number of points; 0 at 999 points or more and for null.
 int point_count(const object* obj);

@@ -1,7 +1,10 @@
 #include "model/point.h"
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
+#include "model/groups.h"
 #include "model/outline_tools.h"
 #include "model_fixture.h"
 
@@ -91,6 +94,93 @@ TEST_F(PointTest, ChainPrimitivesKeepFirstAndLast) {
     EXPECT_EQ(o->first_point(), nullptr);
     EXPECT_EQ(o->last_point(), nullptr);
     EXPECT_TRUE(errors().empty());
+}
+
+// The primitives for a caller that knows the point in front: every place, first and
+// last kept right, and each change counted.
+TEST_F(PointTest, LinkAndUnlinkBehindAKnownPointKeepTheChain) {
+    struct Case {
+        const char* name;
+        int prev;  // index of the point in front, -1 for none
+        int taken;
+        std::vector<int> after_unlink;
+    } cases[] = {
+        {"the head", -1, 0, {1, 2}},
+        {"the middle", 0, 1, {0, 2}},
+        {"the tail", 1, 2, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        object* o = outline({{0, 0}, {1, 0}, {2, 0}});
+        std::vector<point*> p = points(o);
+        point* prev = c.prev < 0 ? nullptr : p[static_cast<std::size_t>(c.prev)];
+        point* taken = p[static_cast<std::size_t>(c.taken)];
+        const std::uint64_t before = chain_changes();
+        unlink_point_after(o, prev, taken);
+        EXPECT_GT(chain_changes(), before);
+        EXPECT_EQ(taken->next, nullptr);
+        std::vector<point*> left;
+        for (int i : c.after_unlink) left.push_back(p[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(points(o), left);
+        EXPECT_EQ(o->first_point(), left.front());
+        EXPECT_EQ(o->last_point(), left.back());
+        const std::uint64_t relinked = chain_changes();
+        link_point_after(o, prev, taken);
+        EXPECT_GT(chain_changes(), relinked);
+        EXPECT_EQ(points(o), p);
+        EXPECT_EQ(o->last_point(), p.back());
+    }
+    object* one = outline({{0, 0}});
+    point* only = one->first_point();
+    unlink_point_after(one, nullptr, only);
+    EXPECT_EQ(one->first_point(), nullptr);
+    EXPECT_EQ(one->last_point(), nullptr);
+    link_point_after(one, nullptr, only);
+    EXPECT_EQ(one->first_point(), only);
+    EXPECT_EQ(one->last_point(), only);
+    EXPECT_TRUE(errors().empty());
+}
+
+// What an index of who holds which point relies on: every route that changes a chain, a
+// plaid list or the object list moves the count.
+TEST_F(PointTest, EveryChangeOfWhatHoldsAPointIsCounted) {
+    object* o = outline({{0, 0}, {1, 0}, {2, 0}});
+    object* o2 = outline({{5, 5}});
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"append", [&] { add_point(o, 3, 0, 'L'); }},
+        {"insert after a middle point", [&] { insert_point_after(o, o->first_point()); }},
+        {"insert before a middle point", [&] {
+             point* q = new_point();
+             insert_point_before(o, q, o->first_point()->next->next);
+         }},
+        {"unlink a middle point", [&] {
+             point* q = o->first_point()->next;
+             unlink_point(o, q);
+             free_point(q);
+         }},
+        {"delete a point", [&] { delete_point(o, o->first_point()->next); }},
+        {"reverse", [&] { reverse_object(o); }},
+        {"copy over", [&] { o2->copy_from(*o); }},
+        {"change class", [&] { o2->change_class(kClassMarker); }},
+        {"add a plaid point", [&] { add_plaid_point(o, 1, 1); }},
+        {"take a plaid point out", [&] {
+             // The entry is the caller's once it is out.
+             std::unique_ptr<PointList> e(o->data()->plaid_entries().head()->item);
+             remove_point_ref(o, e->pt);
+         }},
+        {"leave the list", [&] { unlink_object(drawing, o2); }},
+        {"come back to the list", [&] { move_object_before(drawing, o2, nullptr); }},
+        {"destroy an object", [&] { destroy_object(drawing, o2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = chain_changes();
+        c.change();
+        EXPECT_GT(chain_changes(), before);
+    }
 }
 
 TEST_F(PointTest, ChainMisuseIsReportedAndChangesNothing) {

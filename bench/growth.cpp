@@ -1,0 +1,66 @@
+#include "bench/growth.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace kes::bench {
+
+namespace {
+std::string& failures() {
+    static std::string text;
+    return text;
+}
+}  // namespace
+
+void fail_gate(benchmark::State& st, const std::string& label, const std::string& why) {
+    failures() += label + ": " + why + "\n";
+    st.SkipWithError(why.c_str());
+}
+
+const std::string& failed_gates() { return failures(); }
+
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+bool growth_case(benchmark::State& st, const char* label, const std::array<int, 4>& sizes, int rounds, const TimedRound& round,
+                 std::array<double, 4>* best_out) {
+    std::array<double, 4> best{};
+    for (auto _ : st) {
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            best[i] = std::numeric_limits<double>::infinity();
+            for (int r = 0; r < rounds; ++r) {
+                std::string failed;
+                const double t = round(sizes[i], failed);
+                if (t < 0) {
+                    st.SkipWithError(failed.c_str());
+                    return false;
+                }
+                best[i] = std::min(best[i], t);
+            }
+        }
+        st.SetIterationTime(best[3]);
+    }
+    for (std::size_t i = 0; i < sizes.size(); ++i) st.counters["ms_" + std::to_string(sizes[i])] = best[i] * 1e3;
+    const double growth = best[3] / std::max(best[0], 1e-9);
+    st.counters["growth"] = growth;
+    st.counters["per_step"] = std::cbrt(growth);
+    if (best_out) *best_out = best;
+    const double limit = std::pow(kMaxGrowthPerStep, 3);
+    if (growth > limit) {
+        char why[160];
+        std::snprintf(why, sizeof why, "grew %.0f times from %d to %d (at most %.0f)", growth, sizes[0], sizes[3],
+                      limit);
+        fail_gate(st, label, why);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kes::bench

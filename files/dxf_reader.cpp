@@ -1273,6 +1273,9 @@ bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file
         const bool whole = dxf_read_text(*x, d, text) == -1;
         x->most_defined = std::min(x->most_defined, x->defined + 3.0 * std::max(c.points + c.objects, 10000.0));
         reread_blocks(*x, d);
+        // A block that inserts a symbol of the drawing keeps that symbol's own nested
+        // insertions: what its insertion draws is counted through every level.
+        if (!symbols_within_bound(d)) throw TooManyObjects{};
         dxf_close(*x);
         for (const auto& [index, name] : x->layer_plan) d.state.global.layers[static_cast<std::size_t>(index)].set_name(name);
         report_passed_over(r, *x);

@@ -23,6 +23,7 @@
 #include "platform/numbers.h"
 #include "platform/reporting.h"
 #include "test_dir.h"
+#include "tests/support/long_symbols.h"
 
 namespace kes {
 namespace {
@@ -601,6 +602,25 @@ TEST_F(DxfReaderTest, MergeKeepsTheDrawingThroughEveryPass) {
     ASSERT_TRUE(read_dxf_drawing(d, file(text)));
     EXPECT_EQ(objects_of(d.first_object), "(7,7)L | (3,3)L");
     EXPECT_EQ(d.first_object, mine);
+}
+
+// A block that inserts a symbol of the drawing holds that symbol's nested insertions: what
+// it draws through every level is bounded as any symbol is.
+TEST_F(DxfReaderTest, ABlockInsertingTheDrawingsNestedSymbolIsBoundedThroughEveryLevel) {
+    for (int copies : {99, 100}) {
+        SCOPED_TRACE(copies);
+        d.clear();
+        testing::add_long_symbols(d, r, 2);  // L1 draws 100,300
+        std::string t = "0 SECTION 2 BLOCKS 0 BLOCK 2 BIG 10 0 20 0 ";
+        for (int i = 0; i < copies; ++i) t += "0 INSERT 2 L1 10 " + std::to_string(i) + " 20 0 ";
+        t += "0 ENDBLK 0 ENDSEC 0 SECTION 2 ENTITIES 0 INSERT 2 BIG 10 0 20 0 0 ENDSEC 0 EOF";
+        r.events.clear();
+        const bool read = read_dxf_drawing(d, file(groups(t), "big.dxf"));
+        EXPECT_EQ(read, copies == 99);
+        EXPECT_EQ(find_symbol_def(d, "BIG") != nullptr, read);
+        EXPECT_EQ(d.object_count(), read ? 2 : 1);
+        EXPECT_EQ(prompted("too many objects"), !read);
+    }
 }
 
 TEST_F(DxfReaderTest, EndOfFileAndReadErrors) {

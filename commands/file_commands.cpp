@@ -5,6 +5,7 @@
 #include "commands/library_commands.h"
 
 #include "macro/builtins.h"
+#include "macro/run_rollback.h"
 #include "macro/world.h"
 #include "model/symbols.h"
 #include "platform/paths.h"
@@ -56,6 +57,10 @@ CommandRun* command_run(TFunction& f) {
 
 }  // namespace
 
+FileCommands::FileCommands(CommandEnv& env, FileCommandServices& services) : env_(env), services_(services) {}
+
+FileCommands::~FileCommands() { end_merge_guard(); }
+
 MacroClass* FileCommands::head_run(TFunction& f) {
     CommandRun* r = command_run(f);
     return r ? r->run.get() : nullptr;
@@ -95,6 +100,44 @@ void FileCommands::clean_up(TFunction& f) {
         env_.reporter().show_prompt("Warning: file only partially loaded.");
     }
     f.macro_runs.clear();
+}
+
+void FileCommands::begin_merge_guard(bool modified) {
+    end_merge_guard();
+    MacroWorld* world = services_.macro_world();
+    if (!world) return;
+    merge_.rollback = std::make_unique<RunRollback>(*world, env_.shell.object_serials);
+    merge_.rollback->protect_existing();
+    merge_.world = world;
+    merge_.modified = modified;
+    world->rollback = merge_.rollback.get();
+}
+
+void FileCommands::end_merge_guard() {
+    if (merge_.world && merge_.world->rollback == merge_.rollback.get()) merge_.world->rollback = nullptr;
+    merge_.rollback.reset();
+    merge_.world = nullptr;
+}
+
+// A merge that does not run to its end (an error, Esc, the memory budget, a refused
+// built-in) leaves the drawing and its modified flag as they were before it.
+void FileCommands::merge_failed(TFunction& f, SelBackup& one, SelBackup& two, SelBackup& three) {
+    if (!merge_.rollback) return;
+    // The run goes first: its selections must not outlive what they hold.
+    f.macro_runs.clear();
+    for (SelBackup* sb : {&one, &two, &three}) {
+        // What the run put into the command's records goes with the rollback.
+        sb->backup.reset();
+        if (sb->selection) {
+            if (env_.shell.active_selection == sb->selection.get()) env_.shell.active_selection = nullptr;
+            sb->selection->clear(false);
+            sb->selection.reset();
+        }
+        sb->handled = true;
+    }
+    merge_.rollback->restore();
+    services_.document().set_modified(merge_.modified);
+    end_merge_guard();
 }
 
 void FileCommands::NewStart(TFunction&, bool&) {
@@ -180,6 +223,7 @@ void FileCommands::OpenStart(TFunction& f, bool& error) {
     if (extension_is(name, ".mac") || extension_is(name, ".kes") || extension_is(name, ".bak")) {
         MacroClass& m = new_run(f);
         m.set_drawing_program(true);
+        if (!open) begin_merge_guard(old_modified);
         if (!m.begin(chosen, "main")) {
             failed();
             return;
@@ -191,7 +235,8 @@ void FileCommands::OpenStart(TFunction& f, bool& error) {
             doc.set_window_title();
             doc.set_modified(false);
         } else {
-            doc.set_modified(true);
+            // Only a merge that runs to its end changes the drawing.
+            doc.set_modified(old_modified);
         }
         return;
     }
@@ -318,7 +363,18 @@ void FileCommands::install(CommandModule& general) {
             MacroInputTwo(c, x, y, e);
         };
         // The run ends with its command: its selections and detached points go with it.
-        f->OnCleanUp = [this](TFunction& c, bool&) { clean_up(c); };
+        f->OnCleanUp = [this](TFunction& c, bool&) {
+            clean_up(c);
+            if (upper_case(c.Name) == "MERGE") end_merge_guard();
+        };
+    }
+    if (TFunction* merge = general.find("Merge")) {
+        merge->OnError = [this](TFunction& c, SelBackup& one, SelBackup& two, SelBackup& three, bool&) {
+            merge_failed(c, one, two, three);
+        };
+        merge->OnDone = [this](TFunction&, SelBackup&, SelBackup&, SelBackup&, bool&) {
+            services_.document().set_modified(true);
+        };
     }
 }
 

@@ -3,6 +3,7 @@
 // the macro steps that drive a command's macro run in slices. The macro interpreter and
 // the writers come in through FileCommandServices, which app/ (or a test) provides.
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "commands/command_env.h"
@@ -15,6 +16,7 @@ class BuiltinTable;
 class CommandModule;
 class CommandModules;
 class MacroWorld;
+class RunRollback;
 
 class FileCommandServices {
 public:
@@ -29,7 +31,8 @@ public:
 
 class FileCommands {
 public:
-    FileCommands(CommandEnv& env, FileCommandServices& services) : env_(env), services_(services) {}
+    FileCommands(CommandEnv& env, FileCommandServices& services);
+    ~FileCommands();
     FileCommands(const FileCommands&) = delete;
     FileCommands& operator=(const FileCommands&) = delete;
 
@@ -60,6 +63,10 @@ private:
     MacroClass& new_run(TFunction& f);
     int slice(TFunction& f, MacroClass& run);
     void clean_up(TFunction& f);
+    // A merged file's program only adds: what it made goes again when it stops.
+    void begin_merge_guard(bool modified);
+    void merge_failed(TFunction& f, SelBackup& one, SelBackup& two, SelBackup& three);
+    void end_merge_guard();
 
     CommandEnv& env_;
     FileCommandServices& services_;
@@ -67,6 +74,12 @@ private:
     // A modal dialog inside a slice runs an event loop whose idle replay must not step the
     // run that is showing the dialog.
     bool in_slice_ = false;
+    struct MergeGuard {
+        std::unique_ptr<RunRollback> rollback;
+        MacroWorld* world = nullptr;
+        bool modified = false;  // the drawing's flag before the merge
+    };
+    MergeGuard merge_;
 };
 
 }  // namespace kes

@@ -728,6 +728,7 @@ DxfCount symbol_def_count(const block* def) {
 int EntityReader::dxf_read_block() {
     if (!x_.s10.present || !x_.s20.present || !x_.has_name2) return skip_to("ENDBLK");
     const bool layout = is_layout_block(x_.raw_name2);
+    if (!layout && x_.declined.count(to_upper(x_.name2))) return skip_to("ENDBLK");
     x_.base_x = x_.s10.value;
     x_.base_y = x_.s20.value;
     x_.block_name = x_.name2;
@@ -1009,15 +1010,19 @@ int quick_group(DXF& x, std::string_view& v) {
     return 1;
 }
 
-bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, DxfCount& result);
+bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, const std::unordered_set<std::string>& declined,
+                    std::vector<std::string>* names, DxfCount& result);
 
-DxfCount dxf_count(const std::string& text, const Drawing& d) {
+// With `names`, also the names of the file's blocks (not layouts), in the file's order.
+DxfCount dxf_count(const std::string& text, const Drawing& d, const std::unordered_set<std::string>& declined,
+                   std::vector<std::string>* names) {
     // First in place, reading only the groups the count needs; a value that would not read
     // is passed over there, so that count is never below the reader's. A file with a code
     // line holding a comma is counted again group by group.
     for (bool quick : {true, false}) {
         DxfCount c;
-        if (dxf_count_pass(text, d, quick, c)) return c;
+        if (names) names->clear();
+        if (dxf_count_pass(text, d, quick, declined, names, c)) return c;
     }
     return {};
 }
@@ -1040,7 +1045,8 @@ bool count_makes(EntityKind e) {
            e == EntityKind::kArc || e == EntityKind::kPolyline || e == EntityKind::kInsert;
 }
 
-bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, DxfCount& result) {
+bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, const std::unordered_set<std::string>& declined,
+                    std::vector<std::string>* names, DxfCount& result) {
     auto x = std::make_unique<DXF>();
     x->data = text;
     x->eol = line_end_of(text);
@@ -1064,6 +1070,15 @@ bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, DxfCo
             in_block = false;
         } else if (section == Section::kBlocks && e == EntityKind::kBlock && !in_block) {
             in_block = true;
+            if (!raw_layout && names) names->push_back(name2);
+            if (!raw_layout && declined.count(to_upper(name2))) {
+                // Not read: its inserts take the drawing's definition.
+                target = nullptr;
+                entity.clear();
+                name2.clear();
+                raw_layout = bulge = false;
+                return;
+            }
             blocks.emplace_back();
             blocks.back().name = to_upper(name2);
             by_name[blocks.back().name].push_back(blocks.size() - 1);
@@ -1332,12 +1347,23 @@ private:
 bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file, double max_points,
                     bool* partial) {
     Reporter& r = d.reporter;
-    const DxfCount c = dxf_count(text, d);
+    // A block of a name the drawing has replaces that definition only when the user says
+    // so, asked once per name before anything is read.
+    std::vector<std::string> names;
+    DxfCount c = dxf_count(text, d, {}, &names);
+    std::unordered_set<std::string> asked, declined;
+    for (const std::string& name : names) {
+        const std::string upper = to_upper(name);
+        if (!find_symbol_def(d, name) || !asked.insert(upper).second) continue;
+        if (!r.ask_yes_no(strprintf("Redefine symbol %s?", name.c_str()))) declined.insert(upper);
+    }
+    if (!declined.empty()) c = dxf_count(text, d, declined, nullptr);
     if (c.points + c.objects > max_points) {
         print_prompt(r, "Error -- can't read file %s: too many objects", file.c_str());
         return false;
     }
     auto x = std::make_unique<DXF>();
+    x->declined = std::move(declined);
     try {
         ReadUndo undo(d, *x);
         // Reading blocks again defines them once more: together that may take about what the
@@ -1346,6 +1372,9 @@ bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file
         const bool whole = dxf_read_text(*x, d, text) == -1;
         x->most_defined = std::min(x->most_defined, x->defined + 3.0 * std::max(c.points + c.objects, 10000.0));
         reread_blocks(*x, d);
+        // A block that inserts a symbol of the drawing keeps that symbol's own nested
+        // insertions: what its insertion draws is counted through every level.
+        if (!symbols_within_bound(d)) throw TooManyObjects{};
         dxf_close(*x);
         for (const auto& [index, name] : x->layer_plan) d.state.global.layers[static_cast<std::size_t>(index)].set_name(name);
         for (int index : x->layers_off) d.state.global.layers[static_cast<std::size_t>(index)].on = 0;

@@ -66,6 +66,9 @@ struct DXF {
     std::unordered_set<const block*> earlier;  // the drawing's definitions before the read
     std::unordered_map<std::string, block*> defs;  // the drawing's definitions by upper-cased name
     std::vector<DxfKept> kept;
+    // Upper-cased names of definitions the drawing had whose redefinition the user
+    // declined: blocks of these names are not read, and inserts of them take the drawing's.
+    std::unordered_set<std::string> declined;
     // Which block of the file each name's definition holds now (upper-cased name to its
     // place in `blocks`), and what the other blocks of a name defined twice hold, set aside
     // while another holds the name.

@@ -315,6 +315,8 @@ Value b_block_loaded(MacroClass& m, InternFunc& f) {
 
 Value b_mark_new_for_undo(MacroClass& m, InternFunc& f) {
     object* o = object_arg(m, f, 0);
+    // Undoing the command would erase it.
+    refuse_protected(m, o);
     ShellContext* shell = macro_world(m).shell;
     TFunction* cmd = shell ? current_command(*shell) : nullptr;
     if (!cmd) return {};  // no command to undo

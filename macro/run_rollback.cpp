@@ -7,6 +7,7 @@
 #include "model/drawing.h"
 #include "model/groups.h"
 #include "model/object.h"
+#include "model/point.h"
 #include "model/symbols.h"
 #include "shell/context.h"
 #include "shell/engine.h"
@@ -127,6 +128,15 @@ void RunRollback::abandon() {
 }
 
 bool RunRollback::existed(object* o) const { return o && places_.count(serials_.serial_of(o)); }
+
+void RunRollback::protect_existing() {
+    first_new_object_ = next_object_stamp();
+    first_new_point_ = next_point_stamp();
+}
+
+bool RunRollback::protects(const object* o) const { return o && o->stamp() < first_new_object_; }
+
+bool RunRollback::protects(const point* p) const { return p && p->data->stamp() < first_new_point_; }
 
 object* RunRollback::restored(object* live, std::uint64_t serial) const {
     auto it = kept_.find(serial);

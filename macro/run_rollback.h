@@ -21,6 +21,7 @@ class MacroWorld;
 class ObjectSerials;
 class block;
 class object;
+struct point;
 struct GroupListType;
 
 class RunRollback {
@@ -41,6 +42,12 @@ public:
 
     // Whether the object was in the drawing when the run started.
     bool existed(object* o) const;
+
+    // From now on what the drawing holds is not the run's to change (a merged file's
+    // program): its objects and points are told by their stamps, older than this call.
+    void protect_existing();
+    bool protects(const object* o) const;
+    bool protects(const point* p) const;
 
     // Puts the drawing back as it was when the run started.
     void restore();
@@ -94,6 +101,9 @@ private:
     std::optional<std::array<layer_record, kLayerCount>> layers_;
     DrawingValues values_;
     bool abandoned_ = false;
+    // 0: nothing protected.
+    std::uint64_t first_new_object_ = 0;
+    std::uint64_t first_new_point_ = 0;
 };
 
 }  // namespace kes

@@ -250,9 +250,21 @@ point* point_arg_alive(MacroClass& m, const InternFunc& f, int slot) {
     return p;
 }
 
+void refuse_protected(MacroClass& m, const object* o) {
+    const RunRollback* r = macro_world(m).rollback;
+    if (r && r->protects(o)) m.error(kErrParameter);
+}
+
+void refuse_protected(MacroClass& m, const point* p) {
+    const RunRollback* r = macro_world(m).rollback;
+    if (r && r->protects(p)) m.error(kErrParameter);
+}
+
 void keep_for_run(MacroClass& m, object* o) {
     RunRollback* r = macro_world(m).rollback;
-    if (r && o && !r->keep(o)) m.error(kErrMemory);
+    if (!r || !o) return;
+    if (r->protects(o)) m.error(kErrParameter);
+    if (!r->keep(o)) m.error(kErrMemory);
 }
 
 object* object_to_change(MacroClass& m, const InternFunc& f, int slot) {
@@ -263,7 +275,10 @@ object* object_to_change(MacroClass& m, const InternFunc& f, int slot) {
 
 point* point_to_change(MacroClass& m, const InternFunc& f, int slot) {
     point* p = point_arg_alive(m, f, slot);
-    if (macro_world(m).rollback) keep_for_run(m, drawing_state(m).point_owner(p));
+    if (macro_world(m).rollback) {
+        refuse_protected(m, p);
+        keep_for_run(m, drawing_state(m).point_owner(p));
+    }
     return p;
 }
 

@@ -179,8 +179,12 @@ point* point_arg_alive(MacroClass& m, const InternFunc& f, int slot);
 object* object_to_change(MacroClass& m, const InternFunc& f, int slot);
 point* point_to_change(MacroClass& m, const InternFunc& f, int slot);
 // Keeps the object (null: nothing) for the world's rollback; error 188 when its copy
-// cannot be made.
+// cannot be made, 175 when the run may not change it (a merged file's program and what
+// the drawing held before the merge).
 void keep_for_run(MacroClass& m, object* o);
+// Error 175 when the run may not change the object or point.
+void refuse_protected(MacroClass& m, const object* o);
+void refuse_protected(MacroClass& m, const point* p);
 SelectType* selection_arg(MacroClass& m, const InternFunc& f, int slot);
 // A number that is stored in the drawing: a reference 175, not finite 187.
 double finite_arg(MacroClass& m, const InternFunc& f, int slot);

@@ -23,6 +23,14 @@ const block* inserted_def(const object* o) {
     return rec ? rec->definition : nullptr;
 }
 
+// Every point of the chain: point_count gives 0 for a long outline, which would let a
+// definition of long outlines through the bound.
+double points_of(const object* o) {
+    double n = 0.0;
+    for (const point* p = o->first_point(); p; p = p->next) n += 1.0;
+    return n;
+}
+
 // Sizes of definitions, each worked out once: a walk over every path through nested
 // definitions would take as long as drawing them.
 class FlatSizes {
@@ -50,7 +58,7 @@ public:
             }
             const object* m = f.next;
             f.next = m->next();
-            f.sum += 1.0 + point_count(m);
+            f.sum += 1.0 + points_of(m);
             const block* e = inserted_def(m);
             if (!e) continue;
             auto it = sizes_.find(e);

@@ -4,12 +4,23 @@
 
 #include <fstream>
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include "command_fixture.h"
 #include "commands/file_commands.h"
+#include "files/native_writer.h"
+#include "macro/batch.h"
+#include "macro/builtins.h"
 #include "macro/query_builtins.h"
 #include "macro/world.h"
+#include "model/groups.h"
+#include "model/symbols.h"
 #include "platform/memory_budget.h"
 #include "test_dir.h"
+#include "tests/support/native_fixtures.h"
+#include "tests/support/placed_symbol.h"
 
 namespace kes::testing {
 namespace {
@@ -309,9 +320,219 @@ TEST(FileCommands, AMergedDrawingCannotClearTheDrawing) {
     f.settle();
     EXPECT_TRUE(f.drv.reporter.has("prompt", "new_drawing is not available in a drawing or library"));
     EXPECT_TRUE(f.drv.reporter.has("prompt", "parameter error in line 5"));
-    ASSERT_EQ(f.objects().size(), 2u);
+    // The refused merge takes back the line it drew and leaves the flag alone.
+    ASSERT_EQ(f.objects().size(), 1u);
     EXPECT_EQ(f.points_of(f.objects()[0]).size(), 3u);
     EXPECT_EQ(f.name(), "/w/Mine.kes");
+    EXPECT_FALSE(f.modified());
+}
+
+// The user's drawing for the merge tests: an outline with a grading arrow and a plaid
+// point, a named group of two pieces (the second the outline's bias partner), a named layer
+// and a placed symbol, last.
+struct MergeFixture : FileFixture {
+    MergeFixture() {
+        object* a = add_outline({{0, 0}, {4, 0}, {4, 3}});
+        a->data()->set_name("Mine", drv.reporter);
+        a->first_point()->data->new_arrow(0.5, 0.25, "Hem", drv.reporter);
+        add_plaid_point(a, 1, 1);
+        object* b = add_outline({{10, 0}, {12, 0}, {11, 2}});
+        object* c = add_outline({{20, 0}, {22, 0}, {21, 2}});
+        GroupListType* g = new_group();
+        g->set_name("Pair", drv.reporter);
+        add_to_group(b, g, false);
+        add_to_group(c, g, false);
+        a->set_link(c);
+        state.global.layers[1].set_name("Front");
+        place_button(CommandFixture::drawing, drv.reporter, {30, 0});
+        set_modified(false);
+    }
+    std::string saved() const {
+        return native_drawing_text(CommandFixture::drawing, NativeView{world.grid_shown(), world.origin().x, world.origin().y})
+            .value_or("none");
+    }
+    // Merges a file whose main is the body, and lets it run.
+    void merge(const std::string& body) {
+        write(file("m.kes"), "\nobject o, c, n;\npoint p, q;\nselection s;\ndouble i;\nmain()\n{\n" + body + "\n}\n");
+        answer_file(file("m.kes"));
+        start("Merge");
+        drv.move(0, 0);
+        settle();
+    }
+};
+
+// A merged file's program only adds: each built-in that changes or erases an object, point,
+// group or symbol stops it at the first thing of the user's drawing it would touch, and
+// the drawing is as it was.
+TEST(FileCommands, AMergedProgramCannotChangeWhatTheDrawingHolds) {
+    // Each first draws a line of its own, so that the failed merge has something to take back.
+    const std::string line = "n = newobject(\"POLY\"); addpoint(50, 50, \"LINE\"); addpoint(51, 50, \"OPEN\");\n";
+    const std::map<std::string, std::string> changing = {
+        {"addarrow", line + "addarrow(first_point(first_obj()), first_obj(), 1, 1, \"Side\");"},
+        {"addpoint", "addpoint(9, 9, \"LINE\");"},  // extends the newest object, the user's insertion
+        {"arrow_break", line + "arrow_break(first_point(first_obj()), 3, 1, 1);"},
+        {"erase", line + "s = newselection(\"OBJECT\");\no = first_obj();\nwhile (o != 0) {\nselect(s, o); o = next_obj(o);\n}\n"
+                         "erase(s);\nn = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(1, 0, \"OPEN\");"},
+        {"group", line + "s = newselection(\"OBJECT\"); select(s, n); select(s, first_obj()); group(s);"},
+        {"insert_point", line + "q = first_point(n); remove_point(n, q); insert_point(q, first_obj(), 0);"},
+        {"layer", line + "layer(first_obj(), 3);"},
+        {"mark_new_for_undo", line + "mark_new_for_undo(first_obj());"},
+        {"marker_piece", line + "marker_piece(first_obj(), 2);"},
+        {"name_group", line + "name_group(next_obj(first_obj()), \"Other\");"},
+        {"name_object", line + "name_object(first_obj(), \"Gone\");"},
+        {"name_point", line + "name_point(first_point(first_obj()), \"Tip\");"},
+        {"notch_type", line + "notch_type(first_point(first_obj()), \"NOTCH\", 1);"},
+        {"plaid_point", line + "plaid_point(first_obj(), 1, 2, 1);"},
+        {"remove_point", line + "remove_point(first_obj(), first_point(first_obj()));"},
+        {"set_arrow_x", line + "set_arrow_x(first_point(first_obj()), 7);"},
+        {"set_arrow_y", line + "set_arrow_y(first_point(first_obj()), 7);"},
+        {"set_x", line + "set_x(first_point(first_obj()), 200);"},
+        {"set_y", line + "set_y(first_point(first_obj()), 200);"},
+        {"setbias", line + "setbias(n, next_obj(first_obj()));"},
+    };
+    // Those that only read, make sets and new things, set drawing-wide values, talk to the
+    // user, or are refused in any drawing; symbol asks before it redefines (below).
+    const std::set<std::string> others = {
+        "pointx", "pointy", "sqrt", "sin", "cos", "atan", "intersect", "arc_arc_intersect", "arc_line_intersect",
+        "interceptline", "circlesintersect", "polar", "prompt", "prompt_point", "getresultx", "getresulty",
+        "distance", "angle", "newselection", "select", "symbol", "newobject", "grid", "printer_area",
+        "printer_origin", "marker_area", "marker_origin", "marker_width", "marker_style", "marker_fabric",
+        "marker_notes", "scale", "origin", "line", "pattern", "color", "pop_up", "dialog_box", "debug", "name_layer",
+        "color_layer", "set_layer", "set_layer_cutratio", "pause", "refresh", "new_drawing", "open_drawing",
+        "run_macro", "block_loaded", "is_function", "deselect", "run_command", "var_push", "unit_mode",
+        "user_input", "get_result_selection", "get_user_selection", "sel_push", "loop_sel", "get_sel_obj",
+        "get_sel_point", "prev_point", "first_point", "next_point", "last_point", "first_obj", "next_obj",
+        "last_obj", "arrow_x", "arrow_y", "get_notch_type", "is_break", "get_plaid_point", "get_string",
+        "get_bundle", "get_layer_cutratio", "getlayer", "get_layer_color", "get_layer_name", "get_point_type",
+        "get_point_name", "get_pattern", "get_color", "get_line", "get_origin", "get_scale", "get_markerarea",
+        "get_marker_origin", "get_marker_width", "get_marker_style", "get_marker_fabric", "markerarea_on",
+        "printer_on", "get_printer_origin", "grid_on", "get_group_name", "get_object_name", "is_line",
+        "is_clockwise", "is_open", "is_xarc", "is_corner", "is_text", "is_poly", "is_dim", "is_insertion",
+        "is_marker", "get_width", "get_height", "get_angle", "get_text", "get_symbol_name", "strcpy", "strcmp",
+        "strcmpi", "read_table", "select_flags", "mark_for_undo", "marker_plaid",
+    };
+    for (std::string_view name : BuiltinTable::language_names())
+        EXPECT_TRUE(changing.count(std::string(name)) + others.count(std::string(name)) == 1) << name;
+
+    for (const auto& [name, body] : changing) {
+        SCOPED_TRACE(name);
+        MergeFixture f;
+        const std::string before = f.saved();
+        f.merge(body);
+        EXPECT_EQ(f.drv.top(), nullptr);
+        const auto prompts = f.drv.reporter.texts("prompt");
+        EXPECT_TRUE(std::any_of(prompts.begin(), prompts.end(),
+                                [](const std::string& t) { return t.starts_with("parameter error in line"); }))
+            << ::testing::PrintToString(prompts);
+        EXPECT_EQ(f.saved(), before);
+        EXPECT_FALSE(f.modified());
+        ASSERT_GE(f.objects().size(), 3u);
+        EXPECT_EQ(f.objects()[0]->link(), f.objects()[2]);
+        EXPECT_EQ(group_at(f.objects()[1], 1), group_at(f.objects()[2], 1));
+    }
+}
+
+// Reading the user's drawing stays allowed, and a definition of a name the drawing has is
+// replaced only after Yes.
+TEST(FileCommands, AMergedProgramReadsTheDrawingAndRedefinesOnlyWhenAllowed) {
+    const std::string body =
+        "o = first_obj(); p = first_point(o);\n"
+        "n = newobject(\"POLY\"); addpoint(pointx(p) + 100, pointy(p), \"LINE\"); addpoint(101, 0, \"OPEN\");\n"
+        "s = newselection(\"OBJECT\"); select(s, o); loop_sel(s); get_object_name(get_sel_obj()); deselect(s);\n"
+        "n = newobject(\"POLY\"); addpoint(7, 7, \"LINE\"); addpoint(8, 9, \"OPEN\");\n"
+        "s = newselection(\"OBJECT\"); select(s, n); symbol(s, \"Button\", 0, 0); erase(s);";
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        MergeFixture f;
+        f.drv.reporter.yes_no_answers = {yes};
+        f.merge(body);
+        EXPECT_EQ(f.drv.top(), nullptr);
+        EXPECT_TRUE(f.drv.reporter.has("ask", "Redefine symbol Button?"));
+        EXPECT_TRUE(f.drv.reporter.has("prompt", "Done"));
+        EXPECT_TRUE(f.modified());
+        ASSERT_EQ(f.objects().size(), 5u);
+        EXPECT_EQ(f.points_of(f.objects()[4]), (std::vector<std::string>{"L(100,0)", "O(101,0)"}));
+        const block* button = find_symbol_def(f.CommandFixture::drawing, "Button");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(f.points_of(button->first_object),
+                  yes ? (std::vector<std::string>{"L(7,7)", "O(8,9)"}) : (std::vector<std::string>{"L(0,0)", "O(1,1)"}));
+    }
+}
+
+// However a merge stops, what its program made, set or redefined goes again, and the
+// modified flag stays as it was.
+TEST(FileCommands, AFailedMergeLeavesTheDrawingAsItWas) {
+    enum class End { error, esc, budget, cancel };
+    const std::string build =
+        "n = newobject(\"POLY\"); addpoint(50, 50, \"LINE\"); addpoint(51, 50, \"OPEN\");\n"
+        "c = newobject(\"POLY\"); addpoint(60, 50, \"LINE\"); addpoint(61, 50, \"OPEN\");\n"
+        "s = newselection(\"OBJECT\"); select(s, n); select(s, c); group(s); mark_new_for_undo(n);\n"
+        "s = newselection(\"OBJECT\"); select(s, c); symbol(s, \"Button\", 0, 0); symbol(s, \"Knob\", 0, 0);\n"
+        "name_layer(1, \"Touched\"); color(\"RED\"); scale(3); grid(\"ON\");\n";
+    const struct {
+        const char* what;
+        std::string tail;
+        End end;
+    } cases[] = {
+        {"an error", "nosuch(1);", End::error},
+        {"a refused built-in", "new_drawing();", End::error},
+        {"Esc", "while (1) {\n}", End::esc},
+        {"the memory budget", "while (1) {\nn = newobject(\"POLY\"); addpoint(0, 0, \"LINE\");\n}", End::budget},
+        {"a cancelled pop-up", "pop_up(\"Which\", \"One\", \"Two\");", End::cancel},
+    };
+    for (const auto& c : cases) {
+        for (bool was_modified : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (was_modified ? ", modified before" : ""));
+            MergeFixture f;
+            f.set_modified(was_modified);
+            const std::string before = f.saved();
+            if (c.end == End::budget) memory_budget().set_limit(memory_budget().used() + (std::size_t{4} << 20));
+            f.merge(build + c.tail);
+            memory_budget().set_limit(static_cast<std::size_t>(-1));
+            if (c.end == End::esc) {
+                ASSERT_NE(f.drv.top(), nullptr);
+                f.drv.esc();
+            }
+            EXPECT_EQ(f.drv.top(), nullptr);
+            EXPECT_EQ(f.saved(), before);
+            EXPECT_EQ(f.modified(), was_modified);
+            EXPECT_FALSE(f.drv.ctx.undo_record);
+            EXPECT_EQ(find_symbol_def(f.CommandFixture::drawing, "Knob"), nullptr);
+        }
+    }
+}
+
+// Our own saved files only create: merged into a drawing of its own outline, each gives
+// what running its program on that drawing gives.
+TEST(FileCommands, SavedDrawingsMergeAsTheirProgramsRun) {
+    for (const testing::NativeFixture& c : testing::native_fixtures()) {
+        SCOPED_TRACE(c.name);
+        TestDir dir;
+        const fs::path saved = dir.path / "fixture.kes";
+        {
+            RecordingReporter reporter;
+            BatchSession s(reporter);
+            ASSERT_EQ(s.run_text(testing::native_fixture_program(c)), 1);
+            ASSERT_EQ(save_native_drawing(s.drawing, NativeView{s.world.grid_shown(), s.world.origin().x, s.world.origin().y},
+                                          saved),
+                      kWriteDone);
+        }
+        auto result = [&](const char* command) {
+            FileFixture f;
+            f.add_outline({{-10, -10}, {-6, -10}, {-6, -7}});
+            f.answer_file(saved);
+            f.start(command);
+            f.drv.move(0, 0);
+            f.settle();
+            EXPECT_EQ(f.drv.top(), nullptr);
+            EXPECT_TRUE(f.drv.reporter.texts("ask").empty());
+            EXPECT_EQ(f.objects().front()->first_point()->x(), -10);
+            return native_drawing_text(f.CommandFixture::drawing,
+                                       NativeView{f.world.grid_shown(), f.world.origin().x, f.world.origin().y})
+                .value_or("none");
+        };
+        EXPECT_EQ(result("Merge"), result("Macro"));
+    }
 }
 
 TEST(FileCommands, DxfSaveAsOpenAndMerge) {

@@ -23,6 +23,7 @@
 #include "platform/numbers.h"
 #include "platform/reporting.h"
 #include "test_dir.h"
+#include "tests/support/long_symbols.h"
 
 namespace kes {
 namespace {
@@ -717,6 +718,73 @@ TEST_F(DxfReaderTest, MergeKeepsTheDrawingThroughEveryPass) {
     ASSERT_TRUE(read_dxf_drawing(d, file(text)));
     EXPECT_EQ(objects_of(d.first_object), "(7,7)L | (3,3)L");
     EXPECT_EQ(d.first_object, mine);
+}
+
+// A block of a name the drawing has as a symbol replaces it only after Yes, asked once per
+// name before anything is read; No keeps the drawing's definition, and every insert of the
+// name, in the file's entities and in its blocks (before and after the block), takes it.
+TEST_F(DxfReaderTest, ABlockOfASymbolsNameRedefinesItOnlyAfterYes) {
+    const std::string text = groups(
+        "0 SECTION 2 BLOCKS 0 BLOCK 2 A 10 0 20 0 0 INSERT 2 KNOPF 10 5 20 0 0 ENDBLK "
+        "0 BLOCK 2 KNOPF 10 0 20 0 0 LINE 10 0 20 0 11 3 21 3 0 ENDBLK "
+        "0 BLOCK 2 Knopf 10 0 20 0 0 LINE 10 0 20 0 11 3 21 3 0 ENDBLK "
+        "0 BLOCK 2 NEU 10 0 20 0 0 INSERT 2 KNOPF 10 0 20 0 0 ENDBLK 0 ENDSEC "
+        "0 SECTION 2 ENTITIES 0 INSERT 2 KNOPF 10 30 20 0 0 INSERT 2 NEU 10 40 20 0 0 ENDSEC 0 EOF");
+    const struct {
+        bool yes;
+        const char* want;
+    } cases[] = {
+        {false,
+         "KNOPF: (0,0)L (2,0)O | (1,1)L\nA: (5,0)L (7,0)O | (6,1)L\nNEU: (0,0)L (2,0)O | (1,1)L\n"
+         "(10,0)I KNOPF\n(20,0)I KNOPF\n(30,0)I KNOPF\n(40,0)I NEU\n"},
+        {true,
+         "KNOPF: (0,0)L (3,3)O\nA: (5,0)L (8,3)O\nNEU: (0,0)L (3,3)O\n"
+         "(10,0)I KNOPF\n(20,0)I KNOPF\n(30,0)I KNOPF\n(40,0)I NEU\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.yes);
+        d.clear();
+        block* knopf = new_symbol_def(d);
+        knopf->set_name("KNOPF", r);
+        object* bar = alloc_object(d, kClassOutline);
+        add_point(bar, 0, 0, kPointVertex);
+        add_point(bar, 2, 0, kPointOpen);
+        knopf->append(bar);
+        object* dot = alloc_object(d, kClassOutline);
+        add_point(dot, 1, 1, kPointVertex);
+        knopf->append(dot);
+        for (double x : {10.0, 20.0}) testing::long_symbol_insertion(append_new_object(d, kClassOutline), knopf, x);
+        r.events.clear();
+        r.yes_no_answers = {c.yes};
+        ASSERT_TRUE(read_dxf_drawing(d, file(text)));
+        EXPECT_EQ(r.texts("ask"), std::vector<std::string>{"Redefine symbol KNOPF?"});
+        EXPECT_EQ(definitions_and_objects(d), c.want);
+        EXPECT_EQ(d.first_symbol, knopf);
+    }
+    // A drawing without the name is not asked.
+    d.clear();
+    r.events.clear();
+    ASSERT_TRUE(read_dxf_drawing(d, file(text)));
+    EXPECT_TRUE(r.texts("ask").empty());
+}
+
+// A block that inserts a symbol of the drawing holds that symbol's nested insertions: what
+// it draws through every level is bounded as any symbol is.
+TEST_F(DxfReaderTest, ABlockInsertingTheDrawingsNestedSymbolIsBoundedThroughEveryLevel) {
+    for (int copies : {99, 100}) {
+        SCOPED_TRACE(copies);
+        d.clear();
+        testing::add_long_symbols(d, r, 2);  // L1 draws 100,300
+        std::string t = "0 SECTION 2 BLOCKS 0 BLOCK 2 BIG 10 0 20 0 ";
+        for (int i = 0; i < copies; ++i) t += "0 INSERT 2 L1 10 " + std::to_string(i) + " 20 0 ";
+        t += "0 ENDBLK 0 ENDSEC 0 SECTION 2 ENTITIES 0 INSERT 2 BIG 10 0 20 0 0 ENDSEC 0 EOF";
+        r.events.clear();
+        const bool read = read_dxf_drawing(d, file(groups(t), "big.dxf"));
+        EXPECT_EQ(read, copies == 99);
+        EXPECT_EQ(find_symbol_def(d, "BIG") != nullptr, read);
+        EXPECT_EQ(d.object_count(), read ? 2 : 1);
+        EXPECT_EQ(prompted("too many objects"), !read);
+    }
 }
 
 TEST_F(DxfReaderTest, EndOfFileAndReadErrors) {

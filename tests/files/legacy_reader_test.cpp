@@ -450,6 +450,27 @@ TEST_F(LegacyReaderTest, SymbolsThatWouldDrawPastTheBoundAreNotKept) {
     EXPECT_EQ(d.object_count(), 2);
 }
 
+// An outline of a thousand points, inserted a hundred times a level: the third level
+// draws 10,030,200 objects and points, one less 100,300.
+TEST_F(LegacyReaderTest, SymbolsOfLongOutlinesCountEveryPoint) {
+    auto levels = [](int n) {
+        std::string s = kHead + "N " + std::to_string(n) + "\nB L0\nS 80 0 0 0 0 0 long\n";
+        for (int i = 0; i < 1000; ++i) s += "P " + std::to_string(i) + " 0 76\n";
+        for (int k = 1; k < n; ++k) {
+            s += "B L" + std::to_string(k) + "\n";
+            for (int i = 0; i < 100; ++i)
+                s += "S 73 0 0 0 0 0 a\nP " + std::to_string(i) + " 0 73\nR 0 1 1 L" + std::to_string(k - 1) + "\n";
+        }
+        return s + "O 73 0 0 0 0 0 top\nP 0 0 73\nI 0 1 1 L" + std::to_string(n - 1) + "\n#\n";
+    };
+    EXPECT_EQ(read(levels(3), "long.txt"), 0);
+    EXPECT_EQ(told(), std::vector<std::string>{"prompt: Error -- can't read file " + (dir.path / "long.txt").string() +
+                                               ": too many objects"});
+    EXPECT_EQ(d.first_symbol, nullptr);
+    EXPECT_EQ(read(levels(2)), 1);
+    EXPECT_EQ(d.object_count(), 1);
+}
+
 // Past the budget the read stops at once: one "Out of memory", no question, nothing kept.
 TEST_F(LegacyReaderTest, AnObjectPastTheBudgetEndsTheRead) {
     std::string objects = kHead;

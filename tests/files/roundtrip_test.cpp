@@ -2,6 +2,7 @@
 // file comes back byte for byte and equal in the model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -15,6 +16,8 @@
 #include "platform/numbers.h"
 #include "platform/text_file.h"
 #include "test_dir.h"
+#include "tests/support/long_symbols.h"
+#include "tests/support/native_fixtures.h"
 
 namespace kes {
 namespace {
@@ -87,73 +90,9 @@ private:
     std::ostringstream out_;
 };
 
-struct Case {
-    const char* name;
-    std::string program;  // the body of main that builds the drawing
-};
-
-const std::string kBox =
-    "p = addpoint(0, 0, \"LINE\"); p = addpoint(4, 0, \"LINE\"); p = addpoint(4, 3, \"LINE\"); p = addpoint(0, 3, \"LINE\");\n";
-
-std::string grouped(const std::string& names) {
-    // o1..o4 in two pairs, both pairs in a group of four, and that one with o5 in a group of five
-    return "o = newobject(\"POLY\");" + kBox + "o2 = newobject(\"POLY\");" + kBox + "o3 = newobject(\"POLY\");" + kBox +
-           "o4 = newobject(\"POLY\");" + kBox + "o5 = newobject(\"POLY\");" + kBox +
-           "s = newselection(\"OBJECT\"); select(s, o); select(s, o2); group(s); deselect(s);\n"
-           "s = newselection(\"OBJECT\"); select(s, o3); select(s, o4); group(s); deselect(s);\n"
-           "s = newselection(\"OBJECT\"); select(s, o); select(s, o3); group(s); deselect(s);\n"
-           "s = newselection(\"OBJECT\"); select(s, o2); select(s, o5); group(s); deselect(s);\n" +
-           names;
-}
-
-const Case kCases[] = {
-    {"NamedAndUnnamed",
-     "o = newobject(\"POLY\", \"RED\", \"HATCH\", \"DASHED_LINE\", 2);" + kBox + "name_object(o, \"Front\");\n"
-     "o = newobject(\"POLY\");" + kBox +
-     "o = newobject(\"TEXT\", \"Label\", 0.5, 1.25, 1.25, \"LITTLE.CHR\", \"BLUE\", \"NONE\", \"SOLID_LINE\", 1);"
-     "p = addpoint(2, 2, \"OPEN\"); name_object(o, \"Caption\");\n"
-     "o = newobject(\"DIM\", \"GREEN\", \"SOLID\", \"CENTER_LINE\", 4); p = addpoint(0, 0, \"LINE\"); p = addpoint(5, 0, \"OPEN\");\n"},
-    {"QuotesBackslashesAndBraces",
-     "o = newobject(\"POLY\");" + kBox + "name_object(o, \"Q\\\"uote\\\\slash{brace\");\n"
-     "o = newobject(\"TEXT\", \"say \\\"hi\\\" } to C:\\\\dir {\", 0, 1, 1, \"LITTLE.CHR\"); p = addpoint(1, 1, \"OPEN\");\n"
-     "p = addpoint(3, 3, \"OPEN\");\n"
-     "o = newobject(\"POLY\");" + kBox + "name_point(p, \"P}oint\\\\\");\n"},
-    {"LongTexts",
-     "o = newobject(\"TEXT\", \"A text that is a good deal longer than fifty-one characters, really\", 0, 1, 1, "
-     "\"LITTLE.CHR\"); p = addpoint(0, 0, \"OPEN\");\n"
-     "o = newobject(\"POLY\");" + kBox + "name_object(o, \"AnObjectNameThatIsLongerThanFiftyOneCharactersInTotal_x\");\n"},
-    {"NestedGroupsThreeDeep", grouped("")},
-    {"NamedNestedGroups",
-     grouped("name_group(o, \"Outer\"); name_group(o3, \"Middle\"); name_object(o4, \"Named4\");")},
-    {"BiasPair",
-     "o = newobject(\"POLY\");" + kBox + "o2 = newobject(\"POLY\");" + kBox + "o3 = newobject(\"POLY\");" + kBox +
-     "setbias(o, o3);\n"},
-    {"SymbolHoldingAnInsertion",
-     "o = newobject(\"POLY\");" + kBox + "s = newselection(\"OBJECT\"); select(s, o); symbol(s, \"Inner\", 0, 0); erase(s); deselect(s);\n"
-     "o = newobject(\"SYMBOL\", \"Inner\", 0.25, 2, 2); p = addpoint(1, 1, \"LINE\");\n"
-     "o2 = newobject(\"POLY\");" + kBox +
-     "s = newselection(\"OBJECT\"); select(s, o); select(s, o2); symbol(s, \"Outer\", 1, 1); erase(s); deselect(s);\n"
-     "o = newobject(\"SYMBOL\", \"Outer\", 0, 1, 1, \"RED\", \"NONE\", \"SOLID_LINE\", 3); p = addpoint(10, 10, \"LINE\");\n"},
-    {"MarkerPieceWithActivePlaidPoint",
-     "o = newobject(\"POLY\", \"USELAYERCOLOR\", \"NONE\", \"SOLID_LINE\", 5); o = marker_piece(o, 2);" + kBox +
-     "plaid_point(o, 1, 1); plaid_point(o, 2, 1, 1);\nmarker_area(\"ON\"); marker_origin(1, 2); marker_width(58);"
-     "marker_fabric(\"Tartan\"); marker_style(\"Kilt\"); marker_notes(1, \"Match \\\"stripes\\\"\");\n"},
-    {"ArrowsWithBreaks",
-     "o = newobject(\"POLY\");\np = addpoint(0, 0, \"LINE\"); addarrow(p, o, 0.125, -0.25, \"Side\");"
-     "arrow_break(p, 3, 0.5, 0.75); arrow_break(p, 7, 1, 1.5);\n"
-     "p = addpoint(4, 0, \"XARC_START\"); addarrow(p, o, 0, 0, \"\");\np = addpoint(5, 1, \"XARC_CORNER\");\n"
-     "p = addpoint(4, 2, \"LINE\");\n"},
-    {"EveryNotchType",
-     "o = newobject(\"POLY\");\np = addpoint(0, 0, \"LINE\"); notch_type(p, \"NOTCH\", 1);\n"
-     "p = addpoint(1, 0, \"LINE\"); notch_type(p, \"DBL_NOTCH\", 0);\np = addpoint(2, 0, \"LINE\"); notch_type(p, \"TAB\", 2);\n"
-     "p = addpoint(3, 0, \"LINE\"); notch_type(p, \"DBL_TAB\", 1);\np = addpoint(4, 0, \"LINE\"); notch_type(p, \"BTN\", 0);\n"
-     "p = addpoint(5, 0, \"LINE\"); name_point(p, \"Plain\");\np = addpoint(6, 1, \"NO_TYPE\");\n"},
-    {"ObjectOnNoLayer", "o = newobject(\"POLY\", \"CYAN\", \"NONE\", \"SOLID_LINE\", -1);" + kBox},
-    {"FifteenCharacterLayerNameAndSettings",
-     "o = newobject(\"POLY\");" + kBox +
-     "set_layer(3, \"OFF\", \"FifteenCharName\", \"YELLOW\"); set_layer_cutratio(4, 3); name_layer(5, \"Front\");\n"
-     "color(\"MAGENTA\"); pattern(\"XHATCH\"); line(\"DOTTED_LINE\"); grid(\"ON\"); origin(-1.5, 2.25); scale(20);\n"},
-};
+using Case = testing::NativeFixture;
+using testing::grouped;
+using testing::kBox;
 
 class RoundTripTest : public ::testing::TestWithParam<Case> {};
 
@@ -162,7 +101,7 @@ TEST_P(RoundTripTest, SaveOpenSaveIsIdentical) {
     TestDir dir;
     RecordingReporter reporter;
     BatchSession first(reporter);
-    ASSERT_EQ(first.run_text("\nobject o, o2, o3, o4, o5;\npoint p;\nselection s;\nmain()\n{\n" + c.program + "}\n"), 1)
+    ASSERT_EQ(first.run_text(testing::native_fixture_program(c)), 1)
         << reporter.texts("prompt").back();
     std::filesystem::path file = dir.path / "drawing.kes";
     ASSERT_EQ(save_native_drawing(first.drawing, view_of(first.world), file), kWriteDone);
@@ -183,7 +122,7 @@ TEST_P(RoundTripTest, SaveOpenSaveIsIdentical) {
     EXPECT_FALSE(second.drawing.modified);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawings, RoundTripTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Drawings, RoundTripTest, ::testing::ValuesIn(testing::native_fixtures()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Definitions can nest only through files and older drawings, so this one is built directly.
@@ -283,6 +222,35 @@ TEST(RoundTripTest, GroupsComeBackNested) {
     object* e = a->next()->next()->next()->next();
     ASSERT_EQ(group_count(e), 1);
     EXPECT_EQ(group_at(e, 1), group_at(a, 1));
+}
+
+// A saved drawing whose symbol would draw more than the bound, counted through every
+// level of its long outlines, does not open; one a level smaller opens.
+TEST(RoundTripTest, ASymbolPastTheBoundDoesNotOpen) {
+    for (int levels : {2, 3}) {
+        SCOPED_TRACE(levels);
+        TestDir dir;
+        RecordingReporter reporter;
+        BatchSession first(reporter);
+        testing::add_long_symbols(first.drawing, reporter, levels);
+        const std::filesystem::path file = dir.path / "long.kes";
+        ASSERT_EQ(save_native_drawing(first.drawing, view_of(first.world), file), kWriteDone);
+        RecordingReporter reporter2;
+        BatchSession second(reporter2);
+        const int opened = second.open_native(file);
+        if (levels == 2) {
+            EXPECT_EQ(opened, 1);
+            EXPECT_EQ(symbol_flat_size(find_symbol_def(second.drawing, "L1")), 100300.0);
+            EXPECT_EQ(second.drawing.object_count(), 1);
+            continue;
+        }
+        EXPECT_NE(opened, 1);
+        const std::vector<std::string> said = reporter2.texts("prompt");
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& t) {
+            return t.starts_with("not enough memory to run this macro");
+        })) << ::testing::PrintToString(said);
+        EXPECT_EQ(find_symbol_def(second.drawing, "L2"), nullptr);
+    }
 }
 
 }  // namespace

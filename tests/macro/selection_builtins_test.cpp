@@ -174,14 +174,30 @@ std::string doubling_symbols(int levels, int lines_in_l0) {
     return s;
 }
 
+// L0 is one outline of a thousand points; every level above inserts the one below a
+// hundred times: L1 draws 100,300 objects and points, L2 10,030,200.
+std::string hundredfold_symbols(int levels) {
+    std::string s = "o = newobject(\"POLY\"); r = 0; while (r < 1000) { p = addpoint(r, 0, \"LINE\"); r = r + 1; }\n"
+                    "s = newselection(\"OBJECT\"); select(s, o); symbol(s, \"L0\", 0, 0); erase(s); deselect(s);\n";
+    for (int k = 1; k < levels; ++k) {
+        const std::string below = "\"L" + std::to_string(k - 1) + "\"";
+        s += "s = newselection(\"OBJECT\"); r = 0;\nwhile (r < 100) { o = newobject(\"SYMBOL\", " + below +
+             ", 0, 1, 1); p = addpoint(r, 0, \"LINE\"); select(s, o); r = r + 1; }\n"
+             "symbol(s, \"L" + std::to_string(k) + "\", 0, 0); erase(s); deselect(s);\n";
+    }
+    return s;
+}
+
 TEST(SelectionTest, ASymbolThatWouldDrawPastTheBoundStopsTheRun) {
     struct Case {
         const char* what;
         std::string program;
         const char* refused;
+        const char* kept;
     } cases[] = {
-        {"a new level", doubling_symbols(22, 1), "L21"},
-        {"a redefinition under the top level", doubling_symbols(21, 1) + doubling_symbols(1, 2), "L0"},
+        {"a new level", doubling_symbols(22, 1), "L21", "L20"},
+        {"a redefinition under the top level", doubling_symbols(21, 1) + doubling_symbols(1, 2), "L0", "L20"},
+        {"levels of long outlines", hundredfold_symbols(3), "L2", "L1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,8 +211,12 @@ TEST(SelectionTest, ASymbolThatWouldDrawPastTheBoundStopsTheRun) {
         } else {
             EXPECT_EQ(refused, nullptr);
         }
-        EXPECT_NE(find_symbol_def(f.drawing, "L20"), nullptr);
+        EXPECT_NE(find_symbol_def(f.drawing, c.kept), nullptr);
     }
+    // One level less is within the bound, however long its outlines.
+    DrawingFixture f;
+    EXPECT_EQ(f.run(hundredfold_symbols(2)), 1) << f.prompts();
+    EXPECT_EQ(symbol_flat_size(find_symbol_def(f.drawing, "L1")), 100300.0);
 }
 
 TEST(SelectionTest, SymbolMembersKeepSelectionOrderAndBasePoint) {

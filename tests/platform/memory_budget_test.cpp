@@ -82,7 +82,7 @@ TEST_F(CgroupFiles, NothingSetOrNothingReadable) {
 
 TEST(MemoryBudget, UnderAnAddressSpaceLimitTheBudgetIsHalfOfIt) {
 #ifdef KES_OWN_ADDRESS_SPACE
-    GTEST_SKIP() << "the sanitizer's own reservation exceeds the limit";
+    GTEST_SKIP() << "the sanitizer's own reservation exceeds the limit: run in a release build (make test does)";
 #else
     constexpr rlim_t kLimit = 4000000000;
     if (current_memory_limits().physical <= kLimit) GTEST_SKIP() << "the machine has less memory than the limit";

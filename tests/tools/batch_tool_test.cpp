@@ -340,7 +340,7 @@ TEST(BatchTool, TheMemoryLimitHoldsForNamesTextsArrowsAndInsertions) {
 // run as the limit would, never the program.
 TEST(BatchTool, AnAddressSpaceSmallerThanTheLimitEndsTheRunNotTheProgram) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: run in a release build";
+    GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: run in a release build (make test does)";
 #else
     TestDir dir;
     put(dir.path / "keep.mac", macro("while (1) { s = newselection(\"OBJECT\"); }", "selection s;\n"));

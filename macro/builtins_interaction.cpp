@@ -274,7 +274,8 @@ Value b_dialog_box(MacroClass& m, InternFunc& f) {
     }
     f.done = true;
     if (f.count == 0) {
-        m.reporter().show_message(f.texts[0]);
+        // Esc on the box ends the run, as a cancelled pop-up does: a loop of boxes can end.
+        if (!m.reporter().show_macro_message(f.texts[0])) m.error(kErrUserCancel);
         return {};
     }
     std::vector<DialogPair> pairs;

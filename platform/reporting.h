@@ -57,6 +57,12 @@ public:
     virtual void show_message(std::string_view text) = 0;
     virtual bool ask_yes_no(std::string_view text) = 0;
     virtual YesNoCancel ask_yes_no_cancel(std::string_view text) = 0;
+    // A message box a running macro shows: false when the user dismissed it with Esc,
+    // which ends the macro. Only a window tells Esc from OK.
+    virtual bool show_macro_message(std::string_view text) {
+        show_message(text);
+        return true;
+    }
 
     // Hourglass while long work runs; a whole repaint of the drawing area.
     virtual void cursor_busy() {}

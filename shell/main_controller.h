@@ -270,6 +270,7 @@ public:
     void append_prompt(std::string_view text) override { modal_.append_prompt(text); }
     void show_error(std::string_view text) override { over_drawing().show_error(text); }
     void show_message(std::string_view text) override { over_drawing().show_message(text); }
+    bool show_macro_message(std::string_view text) override { return over_drawing().show_macro_message(text); }
     bool ask_yes_no(std::string_view text) override { return over_drawing().ask_yes_no(text); }
     YesNoCancel ask_yes_no_cancel(std::string_view text) override { return over_drawing().ask_yes_no_cancel(text); }
     int choose_from_list(std::string_view caption, const std::vector<std::string>& items) override {

@@ -62,6 +62,11 @@ void ShellReporter::show_message(std::string_view text) {
     backend_.show_message(text);
 }
 
+bool ShellReporter::show_macro_message(std::string_view text) {
+    StopMouseEvent guard(*stop_flag_);
+    return backend_.show_macro_message(text);
+}
+
 bool ShellReporter::ask_yes_no(std::string_view text) {
     StopMouseEvent guard(*stop_flag_);
     return backend_.ask_yes_no(text);

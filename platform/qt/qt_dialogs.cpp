@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +120,30 @@ QStringList qt_file_filters(const std::string& filter) {
 void QtDialogs::show_error(std::string_view text) { QMessageBox::critical(parent_, "Error", qs(text)); }
 
 void QtDialogs::show_message(std::string_view text) { QMessageBox::information(parent_, QString(), qs(text)); }
+
+namespace {
+
+// A box of one OK button that remembers whether Esc closed it.
+class EscapableMessageBox : public QMessageBox {
+public:
+    EscapableMessageBox(QWidget* parent, const QString& text)
+        : QMessageBox(QMessageBox::Information, QString(), text, QMessageBox::Ok, parent) {}
+    bool escaped = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) escaped = true;
+        QMessageBox::keyPressEvent(e);
+    }
+};
+
+}  // namespace
+
+bool QtDialogs::show_macro_message(std::string_view text) {
+    EscapableMessageBox box(parent_, qs(text));
+    box.exec();
+    return !box.escaped;
+}
 
 bool QtDialogs::ask_yes_no(std::string_view text) {
     return QMessageBox::question(parent_, QString(), qs(text), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;

@@ -63,6 +63,7 @@ public:
     void append_prompt(std::string_view) override {}
     void show_error(std::string_view text) override;
     void show_message(std::string_view text) override;
+    bool show_macro_message(std::string_view text) override;
     bool ask_yes_no(std::string_view text) override;
     YesNoCancel ask_yes_no_cancel(std::string_view text) override;
     int choose_from_list(std::string_view caption, const std::vector<std::string>& items) override;

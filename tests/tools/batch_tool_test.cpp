@@ -621,6 +621,33 @@ TEST(BatchTool, RunCommandErasesTheQueuedSelection) {
     EXPECT_NE(saved.find("addpoint(12.000000,0.000000"), std::string::npos) << saved;
 }
 
+// A DXF merged into a drawing whose symbol KNOPF the file also defines: --yes and --no
+// answer the question, asked once before the file is read.
+TEST(BatchTool, ADxfMergeAsksBeforeItRedefinesASymbol) {
+    TestDir dir;
+    put(dir.path / "knopf.kes",
+        macro("o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(2, 0, \"OPEN\");\n"
+              "s = newselection(\"OBJECT\"); select(s, o); symbol(s, \"KNOPF\", 0, 0); erase(s);\n"
+              "o = newobject(\"SYMBOL\", \"KNOPF\", 0, 1, 1); addpoint(10, 0, \"LINE\");\n"
+              "o = newobject(\"SYMBOL\", \"KNOPF\", 0, 1, 1); addpoint(20, 0, \"LINE\");",
+              "object o;\nselection s;\n"));
+    put(dir.path / "knopf.dxf",
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nKNOPF\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n3\n21\n3\n"
+        "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nKNOPF\n10\n30\n20\n0\n0\nENDSEC\n0\nEOF\n");
+    put(dir.path / "merge.mac", macro("var_push(\"knopf.dxf\"); run_command(\"Merge\");"));
+    for (const char* answer : {"--no", "--yes"}) {
+        SCOPED_TRACE(answer);
+        Outcome r = batch(dir, {"--timeout", "60", "--open", "knopf.kes", answer, "--run", "merge.mac", "--save", "out.kes"});
+        ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_EQ(count(r.out, "Redefine symbol KNOPF?"), 1u) << r.out;
+        const std::string saved = slurp(dir.path / "out.kes");
+        EXPECT_EQ(count(saved, "newobject(\"SYMBOL\""), 3u) << saved;
+        const bool kept = std::string(answer) == "--no";
+        EXPECT_EQ(saved.find("addpoint(2.000000,0.000000") != std::string::npos, kept) << saved;
+        EXPECT_EQ(saved.find("addpoint(3.000000,3.000000") != std::string::npos, !kept) << saved;
+    }
+}
+
 TEST(BatchTool, ScriptedClicksReachTheCommandsPointSteps) {
     TestDir dir;
     put(dir.path / "move.mac", macro(kTwoOutlines + "run_command(\"Move\");", kTwoOutlinesGlobals));

@@ -1,11 +1,12 @@
-// Macros and drawing files that run in the real main window, offscreen: a long pause and a
-// loop inside a built-in's argument end on Esc and take no other input meanwhile, a macro that keeps making sets stops at the
+// Macros and drawing files that run in the real main window, offscreen: a long pause, a
+// loop inside a built-in's argument and a loop of message boxes end on Esc and take no other input meanwhile, a macro that keeps making sets stops at the
 // memory budget, a merged file cannot clear the drawing, New from a macro leaves its sets
 // nothing freed, and the saved form of nested DXF blocks opens again.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "model/state.h"
 #include "model/symbols.h"
 #include "platform/memory_budget.h"
+#include "platform/qt/qt_dialogs.h"
 #include "platform/text_file.h"
 #include "shell/engine.h"
 #include "shell/view.h"
@@ -28,9 +30,8 @@
 namespace kes {
 namespace {
 
-struct MacroWindow : ProgramWindow {
-    MacroWindow() { open(); }
-
+// Commands started and the event loop turned until they end.
+struct RunningWindow : ProgramWindow {
     void run(const char* command) {
         TFunction* f = program->ctx.registry.find(command);
         ASSERT_NE(f, nullptr) << command;
@@ -46,6 +47,10 @@ struct MacroWindow : ProgramWindow {
             QApplication::postEvent(window->drawing_area(), new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier, text));
         });
     }
+};
+
+struct MacroWindow : RunningWindow {
+    MacroWindow() { open(); }
 };
 
 TEST_F(MacroWindow, EscEndsAPauseAndNothingElseGetsThrough) {
@@ -115,15 +120,64 @@ TEST_F(MacroWindow, AMergedFileCannotClearTheDrawing) {
     const auto file = dir.path / "wipe.kes";
     ASSERT_TRUE(write_file_atomic(file, "\nmain()\n{\n newobject(\"POLY\"); addpoint(5, 5, \"LINE\");\n new_drawing();\n}\n"));
     dialogs.file_answers = {file};
+    program->draw_window.set_modified(false);
     run("MERGE");
     settle(60);
     EXPECT_EQ(current_command(ctx()), nullptr);
     EXPECT_TRUE(shown("new_drawing is not available in a drawing or library")) << ::testing::PrintToString(prompt_log);
-    ASSERT_EQ(drawing().object_count(), 2);
+    // The refused merge takes back its line, and the next Open has nothing to offer for saving.
+    EXPECT_FALSE(program->draw_window.modified());
+    ASSERT_EQ(drawing().object_count(), 1);
     EXPECT_EQ(drawing().first_object, mine);
     EXPECT_EQ(point_count(mine), 3);
     EXPECT_EQ(state().global.file_name, (dir.path / "Mine.kes").string());
     EXPECT_EQ(window->windowTitle(), caption);
+}
+
+// The window's own message boxes; the file dialog answers from the script.
+class BoxesWithScriptedFiles : public QtDialogs {
+public:
+    std::optional<std::filesystem::path> file;
+    std::optional<std::filesystem::path> choose_file(const FileRequest&) override { return file; }
+};
+
+struct MessageBoxWindow : RunningWindow {
+    BoxesWithScriptedFiles boxes;
+    MessageBoxWindow() { open({.dialogs = boxes}); }
+};
+
+// A macro's message box in a loop: Return answers a box and the next comes, Esc ends the
+// run silently, as a cancelled pop-up does, and the window goes on.
+TEST_F(MessageBoxWindow, EscOnAMacrosMessageBoxEndsTheRun) {
+    const auto file = dir.path / "boxes.kes";
+    ASSERT_TRUE(write_file_atomic(file, "\ndouble i;\nmain()\n{\n while (i < 20) {\n  i = i + 1;\n"
+                                        "  dialog_box(\"again\");\n }\n newobject(\"POLY\"); addpoint(5, 5, \"LINE\");\n}\n"));
+    boxes.file = file;
+    // One key a box: Return, Return, Esc, then Return for any box that still comes.
+    const std::vector<int> keys = {Qt::Key_Return, Qt::Key_Return, Qt::Key_Escape};
+    std::size_t answered = 0;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        const int k = answered < keys.size() ? keys[answered] : Qt::Key_Return;
+        ++answered;
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, k == Qt::Key_Return ? QString("\r") : QString());
+        QApplication::sendEvent(box, &press);
+    });
+    answer.start();
+    run("OPEN");
+    settle(60);
+    answer.stop();
+    EXPECT_EQ(current_command(ctx()), nullptr);
+    EXPECT_EQ(answered, 3u) << "boxes shown";
+    EXPECT_EQ(drawing().object_count(), 0) << "the run went past the loop";
+    EXPECT_FALSE(std::any_of(prompt_log.begin(), prompt_log.end(),
+                             [](const std::string& l) { return l.find("user cancel") != std::string::npos; }))
+        << ::testing::PrintToString(prompt_log);
+    key(Qt::Key_L, "L");
+    EXPECT_EQ(ctx().typed_line, "L");
 }
 
 // New, run from a macro, frees the objects the macro's set holds: the set and its cursor

@@ -752,6 +752,8 @@ TEST(BatchTool, AFailedOpenMergeLibraryRunOrRefusedValueFailsTheRun) {
          "error: No scripted point left for: LoadObject\n"},
         {"a library function past the budget", library + "var_push(\"BIG\"); run_command(\"LoadObject\");",
          "prompt:  while (1) { addpoint(1, 2, \"LINE\"); }\n", {"--memory-limit", "32M"}},
+        {"SelectLibrary of a missing file", "var_push(\"missing.kes\"); run_command(\"SelectLibrary\");",
+         "prompt: Error - File not found\n"},
         {"LoadObject with no library", "run_command(\"LoadObject\");", "message: No library has been chosen.\n"},
         {"LoadGroup with no library", "run_command(\"LoadGroup\");", "message: No library has been chosen.\n"},
         {"LoadSymbol with no library", "run_command(\"LoadSymbol\");", "message: No library has been chosen.\n"},

@@ -210,6 +210,7 @@ void FileCommands::OpenStart(TFunction& f, bool& error) {
             failed();
             return;
         }
+        if (partial) report_command_failure(env_.shell);
         if (open) {
             doc.set_modified(false);
             doc.set_window_title();

@@ -10,6 +10,7 @@
 #include "render/stroke_font.h"
 #include "shell/dialogs.h"
 #include "shell/draw_window.h"
+#include "shell/engine.h"
 #include "shell/function.h"
 #include "shell/snap.h"
 
@@ -125,8 +126,20 @@ double& grid_spacing(CommandEnv& env) {
 }
 
 void select_library_start(CommandEnv& env) {
-    ReporterFileChooser chooser(env.reporter());
-    open_symbol_library(env.drawing, chooser);
+    // Keeps the file chosen: one that is not there leaves the old library, and says so.
+    struct Chooser : ReporterFileChooser {
+        using ReporterFileChooser::ReporterFileChooser;
+        std::optional<std::filesystem::path> choose_open_file(std::string_view filter, std::string_view default_extension,
+                                                              const std::filesystem::path& folder) override {
+            chosen = ReporterFileChooser::choose_open_file(filter, default_extension, folder);
+            return chosen;
+        }
+        std::optional<std::filesystem::path> chosen;
+    } chooser(env.reporter());
+    if (open_symbol_library(env.drawing, chooser) == 0 && chooser.chosen) {
+        env.reporter().show_prompt("Error - File not found");
+        report_command_failure(env.shell);
+    }
 }
 
 // Refuses a spacing outside .001 to 10,000, else stores it, switches the grid on and

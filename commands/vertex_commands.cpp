@@ -360,7 +360,7 @@ double section_length(const SelectType& sel) {
     return total;
 }
 
-void dist_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
+void dist_sel_one(CommandEnv& env, TFunction& f, SelBackup& one, bool& error) {
     auto* seg = dynamic_cast<SelectSegment*>(one.selection.get());
     // A set a macro queued has no start and end to measure between.
     if (!seg || !seg->start || !seg->end || !seg->segment_object || !one.backup ||
@@ -382,6 +382,7 @@ void dist_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
     const double shown = fixed_4_2_value(inch_to_cm(l0, units));
     if (count == 1 && !arc) {
         env.reporter().show_message(strprintf("Section Length=%f", shown));
+        f.nothing_to_do = true;
         error = true;
         return;
     }
@@ -393,11 +394,13 @@ void dist_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
     }
     // A dialog answered unchanged changes nothing, rounding or not.
     if (dual_length_value(asked, units) == shown) {
+        f.nothing_to_do = true;
         error = true;
         return;
     }
     const double want = asked.inches;
     if (std::fabs(l0 - want) <= 0.0001) {
+        f.nothing_to_do = true;
         error = true;
         return;
     }
@@ -543,7 +546,7 @@ void bind_vertex_commands(CommandEnv& env, CommandModule& module) {
     if (TFunction* f = module.find("AlignX")) f->OnSelTwo = align(true);
     if (TFunction* f = module.find("AlignY")) f->OnSelTwo = align(false);
     if (TFunction* f = module.find("Dist"))
-        f->OnSelOne = [&env](TFunction&, SelBackup& one, bool& e) { dist_sel_one(env, one, e); };
+        f->OnSelOne = [&env](TFunction& c, SelBackup& one, bool& e) { dist_sel_one(env, c, one, e); };
     if (TFunction* f = module.find("Notch"))
         f->OnSelOne = [&env](TFunction&, SelBackup& one, bool& e) {
             int choice = ask_notch_type(env);

@@ -45,6 +45,7 @@ BatchSession::BatchSession(Reporter& r)
         reporter.show_error("The queued selection holds nothing for: " + f.Name);
         command_refused();
     };
+    shell.command_failed = [this](TFunction& f) { command_failed(f); };
 }
 
 // The run goes before the world it refers to.
@@ -84,6 +85,14 @@ void BatchSession::command_refused() {
 }
 
 void BatchSession::dialog_unanswered() {
+    if (current_command(shell)) command_refused();
+}
+
+void BatchSession::command_failed(TFunction& f) {
+    if (!answered_no && !f.nothing_to_do) command_refused();
+}
+
+void BatchSession::error_shown() {
     if (current_command(shell)) command_refused();
 }
 
@@ -180,6 +189,7 @@ int BatchSession::run_text(std::string bytes, std::string_view entry, long long 
     run_->set_drawing_program(opening_);
     if (!run_->begin_text(std::move(bytes), entry)) return 0;
     int r = run_to_end(*run_, max_slices);
+    refused_ = false;
     return r == 1 && macro_call_failed_ ? -2 : r;
 }
 

@@ -61,6 +61,17 @@ public:
     // A dialog nobody answers has said so: it fails the run when a command asked for it;
     // a macro's own dialogs and choosers answer the macro as a cancel does.
     void dialog_unanswered();
+    // The one rule of a run's commands: a command that is cancelled, refuses a queued
+    // value, cannot read its file or shows an error has failed, and the run stops with its
+    // reason the last line. A cancel that answers a No the script gave, or that ends a
+    // command with nothing to do, is no failure.
+    void command_failed(TFunction& f);
+    void error_shown();
+    // A command of the run has failed; the run stops at the next slice.
+    bool command_has_failed() const { return refused_; }
+    // The last line a command showed was a question the script answered No: the cancel that
+    // follows is that answer. The reporter keeps it up to date.
+    bool answered_no = false;
 
     // Runs the function `entry` of a program (the file's bytes, first character included)
     // to its end on the current drawing: 1 finished, -2 stopped by a macro error or by a

@@ -132,6 +132,10 @@ public:
     // Without a window, told when a selection queued for a pick step gives it nothing (the
     // step then takes its error path, as always).
     std::function<void(TFunction&)> queued_selection_empty;
+    // Without a window, told when a running command fails: the engine cancels it for a
+    // reason of its own, or it could not do its work (a file it could not read). Told
+    // before the cancel prompt, so the listener can keep the command's reason the last line.
+    std::function<void(TFunction&)> command_failed;
 
 private:
     ShellHooks default_hooks_;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 #include "model/lengths.h"
@@ -47,6 +48,13 @@ int queued_list_choice(ShellContext& ctx, const ListDialog& dialog) {
     if (e->x >= 1 && e->x <= n && e->x == static_cast<int>(e->x)) return static_cast<int>(e->x);
     ctx.reporter.show_error("Not an item of " + dialog.caption + ": " + dialog_number_text(e->x));
     return 0;
+}
+
+// A queued entry as a refusal names it.
+std::string queued_entry_text(const PassToFuncType& e) {
+    if (e.queued_text) return *e.queued_text;
+    if (e.kind == PassToFuncType::kSelection) return "a selection";
+    return e.y == 0 ? dialog_number_text(e.x) : dialog_number_text(e.x) + "," + dialog_number_text(e.y);
 }
 
 }  // namespace
@@ -160,12 +168,22 @@ int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_vie
                 ask = true;
                 break;
             }
+            // A value of another kind than the field's is refused, not read as 0 or as an
+            // empty text; a text that is a number is what the user would have typed.
+            std::optional<double> number;
+            if (e->kind == PassToFuncType::kPoint) number = e->x;
+            else if (e->kind == PassToFuncType::kText) number = parse_double(e->queued_text.value_or(std::string()));
+            if (fields[k].type == 'f' ? !number : e->kind != PassToFuncType::kText) {
+                ctx.reporter.show_error(std::string(fields[k].type == 'f' ? "Not a number for " : "Not a text for ") +
+                                        std::string(caption) + ": " + queued_entry_text(*e));
+                return 0;
+            }
             if (const DialogLength* l = std::get_if<DialogLength>(&values[k])) {
-                set_dual_length(*l->value, e->x, l->units);
-                form.fields[k].text = dialog_number_text(e->x);
+                set_dual_length(*l->value, *number, l->units);
+                form.fields[k].text = dialog_number_text(*number);
             } else if (fields[k].type == 'f') {
-                *std::get<double*>(values[k]) = e->x;
-                form.fields[k].text = dialog_number_text(e->x);
+                *std::get<double*>(values[k]) = *number;
+                form.fields[k].text = dialog_number_text(*number);
             } else {
                 *std::get<std::string*>(values[k]) = e->queued_text.value_or(std::string());
                 form.fields[k].text = *std::get<std::string*>(values[k]);

@@ -27,6 +27,12 @@ void finish(ShellContext& ctx, TFunction& f) {
 
 bool error_path(ShellContext& ctx, TFunction& f);
 
+// A cancel of the engine is a failure to whoever listens; the listener tells apart a No
+// or a Cancel it answered itself.
+void failed(ShellContext& ctx, TFunction& f) {
+    if (ctx.command_failed) ctx.command_failed(f);
+}
+
 // Moves to the next entry of the step table; an index outside the table reads as the
 // error path.
 void next_entry(TFunction& f) {
@@ -95,6 +101,7 @@ bool error_path(ShellContext& ctx, TFunction& f) {
     f.Error();
     switch (f.recovery) {
     case 0:
+        failed(ctx, f);
         say(ctx, f, effective_prompt(f.ErrorPrompt, kDefaultErrorPrompt));
         cancel_command(ctx, f);
         finish(ctx, f);
@@ -171,6 +178,7 @@ void run_done(ShellContext& ctx, TFunction& f) {
     if (f.ChangedWhenDone) ctx.modified = true;
     f.Done();
     if (f.error) {
+        failed(ctx, f);
         say(ctx, f, effective_prompt(f.ErrorPrompt, kDefaultErrorPrompt));
         cancel_command(ctx, f);
     } else {
@@ -358,6 +366,10 @@ void cancel_command(ShellContext& ctx, TFunction& f) {
         drop_selection(ctx, sb);
     }
     ctx.reporter.cursor_normal();
+}
+
+void report_command_failure(ShellContext& ctx) {
+    if (TFunction* f = current_command(ctx)) failed(ctx, *f);
 }
 
 void cancel_step(ShellContext& ctx) {

@@ -35,6 +35,9 @@ void create_command_selections(ShellContext& ctx, TFunction& f);
 void commit_command(ShellContext& ctx, TFunction& f);
 void cancel_command(ShellContext& ctx, TFunction& f);
 
+// The running command could not do its work: tells ShellContext::command_failed.
+void report_command_failure(ShellContext& ctx);
+
 // Esc, the right button or closing: ends the picking of the active selection, else sends
 // the running command down its error path.
 void cancel_step(ShellContext& ctx);

@@ -61,6 +61,7 @@ void TFunction::Init() {
     step_state = step::kStart;
     step_index = 0;
     recovery = 0;
+    nothing_to_do = false;
     work_object = nullptr;
     preview_object = nullptr;
     step_entry_pending = false;

@@ -183,6 +183,9 @@ public:
     StepTable steps{};
     int step_index = 0;
     bool error = false;
+    // A handler ended the command on its error path with nothing to do (a measure shown,
+    // an answer that changes nothing): that cancel is no failure. Cleared at each start.
+    bool nothing_to_do = false;
     std::uint8_t recovery = 0;
     std::int8_t step_state = 0;
     std::string command_name;

@@ -205,7 +205,8 @@ bool SelectObj::preload(SelectType& source) {
         toggle(o, nullptr, false, 0, {}, false);
         o->data()->set_flags(flags);
     }
-    return !objects.empty();  // a set whose objects are all gone since gives nothing
+    // A set whose objects are all gone since, or none of which this pick takes, gives nothing.
+    return has_items();
 }
 
 std::unique_ptr<BackupType> SelectObj::make_backup(bool with_attached) {

@@ -321,7 +321,8 @@ bool SelectPoint::preload(SelectType& source) {
     }
     for (const Entry& e : entries)
         if (!find_item(e.o, e.p)) toggle(e.o, e.p, false, 0, {}, false);
-    return !entries.empty();
+    // Points this pick does not take give nothing either.
+    return has_items();
 }
 
 std::unique_ptr<BackupType> SelectPoint::make_backup(bool) {

@@ -92,7 +92,13 @@ bool SelectSegment::preload(SelectType& source) {
             return false;
         segment_object = o;
         start = first_start = given.front()->item_point;
-        backward = given.size() > 2 && given[1]->item_point == cyclic_prev_point(o, start);
+        // Walked backward when the second point is the one before the start, an edge away
+        // (arc corners, which no set holds, stepped over; an open end's gap is no edge): for
+        // a set of two, the one edge back to it.
+        point* before = cyclic_prev_point(o, start);
+        for (int n = chain_length(o); before && before != start && before->kind() == kPointCorner && n > 0; --n)
+            before = cyclic_prev_point(o, before);
+        backward = before && given[1]->item_point == before && before->kind() != kPointOpen;
     }
     if (o != segment_object || e == start || !chain_has_point(o, start) || !chain_has_point(o, e) ||
         !still_the_point(e, given.back()->point_stamp))

@@ -4,6 +4,7 @@
 
 #include "files/legacy_reader.h"
 #include "macro/query_builtins.h"
+#include "platform/numbers.h"
 #include "shell/dialogs.h"
 #include "shell/engine.h"
 #include "shell/main_controller.h"
@@ -35,13 +36,28 @@ private:
 
 }  // namespace
 
+void BatchReporter::put(const char* kind, std::string_view text, bool answered_no) {
+    if (session) {
+        // Once a command of the run has failed, nothing it says as it ends comes after its
+        // reason.
+        if (session->command_has_failed()) return;
+        session->answered_no = answered_no;
+    }
+    say(kind, text);
+}
+
+void BatchReporter::show_error(std::string_view t) {
+    put("error", t);
+    if (session) session->error_shown();
+}
+
 bool BatchReporter::ask_yes_no(std::string_view t) {
     bool yes = true;
     if (!yes_no_answers.empty()) {
         yes = yes_no_answers.front();
         yes_no_answers.pop_front();
     }
-    say(yes ? "ask (yes)" : "ask (no)", t);
+    put(yes ? "ask (yes)" : "ask (no)", t, !yes);
     return yes;
 }
 
@@ -56,6 +72,7 @@ bool BatchReporter::edit_fields(FieldForm& form) {
 }
 
 std::optional<std::filesystem::path> BatchReporter::choose_file(const FileRequest& request) {
+    const std::string_view title = request.title.empty() ? std::string_view("file dialog") : std::string_view(request.title);
     // A command's file dialog takes a queued text as the file chosen.
     if (session && current_command(session->shell)) {
         const PassToFuncType* head = session->shell.input_queue.front();
@@ -64,15 +81,20 @@ std::optional<std::filesystem::path> BatchReporter::choose_file(const FileReques
             if (!request.default_ext.empty() && !chosen.has_extension()) chosen += "." + request.default_ext;
             return chosen;
         }
+        if (head && head->kind == PassToFuncType::kPoint) {
+            show_error("Not a file name for " + std::string(title) + ": " +
+                       dialog_number_text(session->shell.input_queue.pop()->x));
+            return std::nullopt;
+        }
     }
-    unanswered(request.title.empty() ? std::string_view("file dialog") : std::string_view(request.title));
+    unanswered(title);
     return std::nullopt;
 }
 
 void BatchReporter::unanswered(std::string_view what) {
     std::string text = "No scripted input left for: ";
     text += what;
-    say("error", text);
+    put("error", text);
     if (session) session->dialog_unanswered();
 }
 
@@ -87,6 +109,11 @@ bool BatchAttributeDialogs::unanswered(std::string_view caption) {
 bool BatchAttributeDialogs::run_chooser(ChooserForm& form) {
     CommandInputQueue& queue = session_.shell.input_queue;
     const PassToFuncType* head = queue.front();
+    if (head && head->kind == PassToFuncType::kText) {
+        session_.reporter.show_error(std::string("Not an item of ") + form.caption() + ": " +
+                                     queue.pop()->queued_text.value_or(std::string()));
+        return false;
+    }
     if (!head || head->kind != PassToFuncType::kPoint) return unanswered(form.caption());
     const double v = queue.pop()->x;
     if (!(v >= 0 && v < form.cell_count() && v == static_cast<int>(v))) {
@@ -101,6 +128,11 @@ bool BatchAttributeDialogs::run_layers(LayerEditSession&) { return unanswered("S
 bool BatchAttributeDialogs::run_block_dialog(BlockDialogForm& form) {
     CommandInputQueue& queue = session_.shell.input_queue;
     const PassToFuncType* head = queue.front();
+    if (head && head->kind == PassToFuncType::kPoint) {
+        session_.reporter.show_error(std::string("Not a text for ") + form.caption() + ": " +
+                                     dialog_number_text(queue.pop()->x));
+        return false;
+    }
     if (!head || head->kind != PassToFuncType::kText) return unanswered(form.caption());
     form.text = queue.pop()->queued_text.value_or(std::string());
     return true;
@@ -122,6 +154,9 @@ bool BatchSeamDialog::run_seam_dialog(SeamAllowanceForm& form) {
     };
     if (!value_next()) return refuse("No scripted input left for: " + caption);
     std::unique_ptr<PassToFuncType> width = queue.pop();
+    // A text is read as the dialog reads what is typed, but only when it is a number.
+    if (width->queued_text && !parse_double(*width->queued_text))
+        return refuse("Not a number for " + caption + ": " + *width->queued_text);
     form.distance = width->queued_text ? *width->queued_text : dialog_number_text(width->x);
     if (!value_next()) return refuse("No scripted input left for: " + caption);
     std::unique_ptr<PassToFuncType> choice = queue.pop();
@@ -174,7 +209,10 @@ BatchCommands::BatchCommands(BatchSession& s)
             for (const auto& c : m.items) find(*c);
         };
         find(*poly_menu_);
-        if (!found) return false;
+        if (!found) {
+            session_.reporter.show_error("Not an item of " + running->Name + ": " + std::string(text));
+            return false;
+        }
         click_poly_item(
             session_.shell, session_.state, *found, [this](MainAction a) { return commands_.has_action(a); },
             [this](MainAction a) { commands_.run_action(a); });
@@ -208,7 +246,7 @@ void BatchCommands::refuse(const char* name, std::string reason, Said how) {
 void BatchCommands::refuse_what_is_missing() {
     const auto without = [](const char* what, const char* name) { return std::string(what) + name; };
     for (const char* name : {"ZoomAll", "ZoomPrevious", "ZoomOut", "ZoomIn", "ZoomCenter", "Zoom", "Pan", "Refresh",
-                             "HPGLSettings", "Help", "About", "EditArrow"})
+                             "HPGLSettings", "Help", "About", "EditArrow", "Quit"})
         refuse(name, without("Not available without a window: ", name), Said::error);
     for (const char* name : {"ToggleDigitizer", "DrawAlign", "SetDigitizerOrigin", "ConfigureDigitizer"})
         refuse(name, without("Not available without a tablet: ", name), Said::error);

@@ -43,11 +43,12 @@ public:
     BatchSession* session = nullptr;
 
     void show_prompt(std::string_view t) override {
-        if (!t.empty()) say("prompt", t);
+        if (!t.empty()) put("prompt", t);
     }
-    void append_prompt(std::string_view t) override { say("append", t); }
-    void show_error(std::string_view t) override { say("error", t); }
-    void show_message(std::string_view t) override { say("message", t); }
+    void append_prompt(std::string_view t) override { put("append", t); }
+    // An error a command shows fails the run that started it.
+    void show_error(std::string_view t) override;
+    void show_message(std::string_view t) override { put("message", t); }
     bool ask_yes_no(std::string_view t) override;
     YesNoCancel ask_yes_no_cancel(std::string_view t) override {
         return ask_yes_no(t) ? YesNoCancel::yes : YesNoCancel::no;
@@ -60,6 +61,8 @@ protected:
     virtual void say(const char* kind, std::string_view text) = 0;
 
 private:
+    // Every line goes out through here, so the session knows whether the last was a No.
+    void put(const char* kind, std::string_view text, bool answered_no = false);
     void unanswered(std::string_view what);
 };
 
@@ -109,7 +112,7 @@ public:
     DrawingDocument& document() override { return document_; }
     MacroWorld* macro_world() override { return &session_.world; }
     const BuiltinTable& builtins() override { return session_.table; }
-    // Nothing to close: Quit ends the command and the session goes on with its steps.
+    // Nothing to close: Quit is refused as the other commands of the window are.
     void request_close() override {}
 
     CommandModules& modules() { return modules_; }

@@ -80,13 +80,42 @@ TEST_F(DialogFixture, QueuedValuesFillTheFieldsWithoutShowing) {
         EXPECT_TRUE(r.texts("fields").empty()) << "not shown";
         ctx.input_queue.clear();
     }
-    // Texts feed text fields; an entry without text gives an empty one.
+    // Texts feed text fields, and number fields when they are numbers.
     ctx.input_queue.push_text("Front");
-    ctx.input_queue.push_point(0, 0);
+    ctx.input_queue.push_text("More");
     std::string name = "x", other = "y";
     EXPECT_EQ(win_type_dialog(ctx, "Name", "%sName:%sMore:", {&name, &other}), 1);
     EXPECT_EQ(name, "Front");
-    EXPECT_EQ(other, "");
+    EXPECT_EQ(other, "More");
+    ctx.input_queue.push_text("2.5");
+    double a = -1;
+    EXPECT_EQ(win_type_dialog(ctx, "Offset", "%fDistance:", {&a}), 1);
+    EXPECT_EQ(a, 2.5);
+}
+
+// A queued value of another kind than its field's is refused with the reason, not read as
+// 0 or as an empty text: the dialog answers Cancel.
+TEST_F(DialogFixture, AQueuedValueOfTheWrongKindIsRefused) {
+    struct Case {
+        const char* list;
+        bool text;  // a text is queued, else the point (3, 4)
+        const char* said;
+    } cases[] = {
+        {"%fDistance:", true, "Not a number for Box: wide"},
+        {"%sName:", false, "Not a text for Box: 3,4"},
+    };
+    for (const Case& c : cases) {
+        if (c.text) ctx.input_queue.push_text("wide");
+        else ctx.input_queue.push_point(3, 4);
+        double v = 7;
+        std::string t = "kept";
+        const int shown = win_type_dialog(ctx, "Box", c.list, {c.text ? DialogValue(&v) : DialogValue(&t)});
+        EXPECT_EQ(shown, 0) << c.list;
+        EXPECT_EQ(v, 7);
+        EXPECT_EQ(t, "kept");
+        EXPECT_EQ(r.texts("error").empty() ? "" : r.texts("error").back(), c.said);
+        EXPECT_TRUE(r.texts("fields").empty()) << "not shown";
+    }
 }
 
 TEST_F(DialogFixture, AskEntryHandsTheRestToTheUser) {

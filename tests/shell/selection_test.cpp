@@ -709,8 +709,8 @@ TEST(SetWalks, NextItemPreloadAndObjectsOf) {
 
     auto target = make_selection(d.ctx, d.drawing, fSelectObj, {fHideNoText});
     a->data()->set_flags(0x40);
-    EXPECT_TRUE(target->preload(*set)) << "a queued set is taken as it is";
-    EXPECT_EQ(target->items.count(), 0u) << "but still through the filters";
+    EXPECT_FALSE(target->preload(*set)) << "a queued set goes through the filters, and none passes";
+    EXPECT_EQ(target->items.count(), 0u);
     auto open = make_selection(d.ctx, d.drawing, fSelectObj, {});
     EXPECT_TRUE(open->preload(*set));
     EXPECT_EQ(open->items.count(), 3u);

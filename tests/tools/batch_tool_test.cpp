@@ -667,6 +667,35 @@ TEST(BatchTool, ScriptedClicksReachTheCommandsPointSteps) {
     EXPECT_EQ(s.out.find("not available"), std::string::npos) << s.out;
 }
 
+// The command line of the README, as printed there (its placeholders filled in: a point for
+// X,Y and no function), moves the outline of in.kes by the click and the point of the file.
+TEST(BatchTool, TheReadmesCommandLineWorksAsPrinted) {
+    const std::string readme = slurp(KES_README);
+    const std::size_t from = readme.find("`kes-batch --open");
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t to = readme.find('`', from + 1);
+    ASSERT_NE(to, std::string::npos);
+    std::istringstream words(readme.substr(from + 1, to - from - 1));
+    std::vector<std::string> args;
+    for (std::string w; words >> w;) {
+        if (w == "X,Y") w = "0,0";
+        if (const std::size_t opt = w.find("[:function]"); opt != std::string::npos) w.erase(opt);
+        args.push_back(w);
+    }
+    ASSERT_EQ(args.front(), "kes-batch");
+    args.erase(args.begin());
+    TestDir dir;
+    put(dir.path / "in.kes", macro("newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(4, 0, \"LINE\"); addpoint(4, 3, \"LINE\");"));
+    put(dir.path / "macro.mac", macro("s = newselection(\"OBJECT\"); select(s, first_obj()); sel_push(s); run_command(\"Move\");",
+                                      "selection s;\n"));
+    put(dir.path / "points.txt", "5,5\n");
+    Outcome r = batch(dir, args);
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const std::string saved = slurp(dir.path / "out.kes");
+    EXPECT_NE(saved.find("addpoint(5.000000,5.000000,\"LINE\");\r\n  addpoint(9.000000,5.000000"), std::string::npos)
+        << saved;
+}
+
 TEST(BatchTool, GradeRunsFromTheQueueAndTheSavedFileHoldsTheCopies) {
     TestDir dir;
     // The square with arrows at (0,0) and (10,10); two sizes up by one.
@@ -736,6 +765,127 @@ TEST(BatchTool, WhatCouldNotRunFailsTheRun) {
     }
 }
 
+// Whatever a command started by a run failed at, the run stops there: its reason is the
+// last line, no "Done", exit 1, and nothing is saved. A drawing's or a library's program
+// that fails, a file that is missing or cut short, and a queued value that is refused alike.
+TEST(BatchTool, AFailedOpenMergeLibraryRunOrRefusedValueFailsTheRun) {
+    TestDir dir;
+    put(dir.path / "bad.kes", macro("x = sqrt(-1);", "double x;\n"));
+    put(dir.path / "refused.kes", macro("run_command(\"Erase\");"));
+    put(dir.path / "cut.dxf", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n1\n20\n1\n0\nPOINT\n10\n");
+    put_vertices_dxf(dir.path / "million.dxf", 1000000);
+    put(dir.path / "lib.kes", "\ndouble x;\nobject o;\n"
+                              "loadobjectBAD()\n{\n newobject(\"POLY\"); addpoint(0, 0, \"LINE\");\n x = sqrt(-1);\n}\n"
+                              "loadobjectREFUSED()\n{\n run_command(\"Erase\");\n}\n"
+                              "loadobjectASK()\n{\n newobject(\"POLY\"); prompt_point(\"Where?\");\n}\n"
+                              "loadobjectBIG()\n{\n o = newobject(\"POLY\");\n while (1) { addpoint(1, 2, \"LINE\"); }\n}\n");
+    const std::string library = "var_push(\"lib.kes\"); run_command(\"SelectLibrary\");\n";
+    struct Case {
+        const char* what;
+        std::string body;
+        const char* last;  // the run's last line
+        std::vector<std::string> limits = {};
+    } cases[] = {
+        {"Open of a missing file", "var_push(\"missing.kes\"); run_command(\"Open\");", "prompt: Error - File not found\n"},
+        {"Merge of a missing file", "var_push(\"missing.kes\"); run_command(\"Merge\");", "prompt: Error - File not found\n"},
+        {"Open of a drawing whose program stops", "var_push(\"bad.kes\"); run_command(\"Open\");", "prompt: x = sqrt(-1);\n"},
+        {"Merge of a drawing whose program stops", "var_push(\"bad.kes\"); run_command(\"Merge\");", "prompt: x = sqrt(-1);\n"},
+        {"Open of a drawing that calls a refused built-in", "var_push(\"refused.kes\"); run_command(\"Open\");",
+         "prompt: run_command(\"Erase\");\n"},
+        {"Merge of a drawing that calls a refused built-in", "var_push(\"refused.kes\"); run_command(\"Merge\");",
+         "prompt: run_command(\"Erase\");\n"},
+        {"Open of a DXF cut short", "var_push(\"cut.dxf\"); run_command(\"Open\");",
+         "prompt: Warning: file only partially loaded.\n"},
+        {"Merge of a DXF past the budget", "var_push(\"million.dxf\"); run_command(\"Merge\");", "error: Out of memory\n",
+         {"--memory-limit", "32M"}},
+        {"a library function that stops", library + "var_push(\"BAD\"); run_command(\"LoadObject\");", "prompt:  x = sqrt(-1);\n"},
+        {"a library function that calls a refused built-in", library + "var_push(\"REFUSED\"); run_command(\"LoadObject\");",
+         "prompt:  run_command(\"Erase\");\n"},
+        {"a library function's question nobody answers", library + "var_push(\"ASK\"); run_command(\"LoadObject\");",
+         "error: No scripted point left for: LoadObject\n"},
+        {"a library function past the budget", library + "var_push(\"BIG\"); run_command(\"LoadObject\");",
+         "prompt:  while (1) { addpoint(1, 2, \"LINE\"); }\n", {"--memory-limit", "32M"}},
+        {"SelectLibrary of a missing file", "var_push(\"missing.kes\"); run_command(\"SelectLibrary\");",
+         "prompt: Error - File not found\n"},
+        {"LoadObject with no library", "run_command(\"LoadObject\");", "message: No library has been chosen.\n"},
+        {"LoadGroup with no library", "run_command(\"LoadGroup\");", "message: No library has been chosen.\n"},
+        {"LoadSymbol with no library", "run_command(\"LoadSymbol\");", "message: No library has been chosen.\n"},
+        {"Units with a text not its item", "var_push(\"BOGUS\"); run_command(\"Units\");", "error: Not an item of Units: BOGUS\n"},
+        {"Units with a number past its items", "var_push(99); run_command(\"Units\");", "error: Not an item of Units: 99\n"},
+        {"Units with 0", "var_push(0); run_command(\"Units\");", "error: Not an item of Units: 0\n"},
+        {"SnapMode with a text not its item", "var_push(\"BOGUS\"); run_command(\"SnapMode\");",
+         "error: Not an item of SNAP: BOGUS\n"},
+        {"SnapMode with a number past its items", "var_push(99); run_command(\"SnapMode\");", "error: Not an item of SNAP: 99\n"},
+        {"SnapMode with 0", "var_push(0); run_command(\"SnapMode\");", "error: Not an item of SNAP: 0\n"},
+        {"a queued point the pick does not take",
+         "a = newobject(\"POLY\"); p = addpoint(0, 0, \"LINE\"); addarrow(p, a, 1, 1, \"A\");\n"
+         "q = addpoint(4, 0, \"LINE\"); addarrow(q, a, 2, 2, \"B\");\n"
+         "s = newselection(\"ONEPOINT\"); select(s, a, p); sel_push(s);\n"
+         "s = newselection(\"ONEPOINT\"); select(s, a, q); sel_push(s); run_command(\"CopyArrow\");",
+         "error: The queued selection holds nothing for: CopyArrow\n"},
+        {"Grid with a text", "var_push(\"abc\"); run_command(\"Grid\");", "error: Not a number for Grid: abc\n"},
+        {"Grid with a number out of range", "var_push(0); run_command(\"Grid\");",
+         "prompt: Grid must be between .001 and 10,000 inches\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(dir.path / "case.mac", macro(c.body + "\ndebug(1);", "object a;\npoint p, q;\nselection s;\n"));
+        std::vector<std::string> args = {"--timeout", "120"};
+        args.insert(args.end(), c.limits.begin(), c.limits.end());
+        args.insert(args.end(), {"--run", "case.mac", "--save", "never.kes"});
+        Outcome r = batch(dir, args);
+        EXPECT_EQ(r.exit_code, 1) << r.out.substr(0, 3000) << r.err;
+        EXPECT_TRUE(r.out.ends_with(c.last)) << r.out.substr(0, 3000);
+        // what ran before the failed command may have finished
+        const std::size_t started = r.out.rfind("prompt: Command: \n");
+        EXPECT_EQ(r.out.find("prompt: Done\n", started == std::string::npos ? 0 : started), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("1=1"), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(dir.path / "never.kes"));
+    }
+    // --open of the same files fails as well.
+    for (const char* file : {"missing.kes", "bad.kes", "refused.kes", "cut.dxf"}) {
+        Outcome r = batch(dir, {"--timeout", "60", "--open", file, "--save", "never.kes"});
+        EXPECT_EQ(r.exit_code, 1) << file << "\n" << r.out;
+        EXPECT_FALSE(fs::exists(dir.path / "never.kes"));
+    }
+}
+
+// An answer the script gave is no failure, nor is a command with nothing to do: a No ends
+// the command as in the window, a single edge's length is shown and Dist cancels, and Undo
+// without a record does nothing.
+TEST(BatchTool, AnAnswerTheScriptGaveIsNoFailure) {
+    TestDir dir;
+    const std::string square =
+        "a = newobject(\"POLY\"); p = addpoint(0, 0, \"LINE\"); q = addpoint(10, 0, \"LINE\");\n"
+        "addpoint(10, 10, \"LINE\"); t = addpoint(0, 10, \"LINE\");\n"
+        "s = newselection(\"SEGMENT\"); select(s, a, p); select(s, a, q); sel_push(s);\n";
+    const std::string globals = "object a;\npoint p, q, t;\nselection s, u;\n";
+    struct Case {
+        const char* what;
+        std::string body;
+        std::vector<std::string> answers;
+        const char* said;
+    } cases[] = {
+        {"No to closing the allowance",
+         square + "var_push(0.5); var_push(1); u = newselection(\"SEGMENT\"); select(u, a, t); sel_push(u);"
+                  " var_push(0.5); var_push(1); run_command(\"SeamAllowance\");",
+         {"--no"}, "ask (no): Close the object?\nprompt: Done\n"},
+        {"a single edge measured", square + "run_command(\"Dist\");", {}, "message: Section Length=10.000000\nprompt: *Cancel*\n"},
+        {"Undo with no record", "run_command(\"Undo\");", {}, "prompt: Undo\nprompt: Done\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(dir.path / "case.mac", macro(c.body + "\nprompt(\"after\");", globals));
+        std::vector<std::string> args = {"--timeout", "60"};
+        args.insert(args.end(), c.answers.begin(), c.answers.end());
+        args.insert(args.end(), {"--run", "case.mac"});
+        Outcome r = batch(dir, args);
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+        EXPECT_TRUE(r.out.ends_with("prompt: after\n")) << r.out;
+    }
+}
+
 // A 10 x 10 square whose first edge is the run; the width and the option are queued.
 TEST(BatchTool, SeamAllowanceTakesItsDialogFromTheQueue) {
     TestDir dir;
@@ -751,6 +901,24 @@ TEST(BatchTool, SeamAllowanceTakesItsDialogFromTheQueue) {
     EXPECT_EQ(count(saved, "newobject("), 2u) << saved;
     for (const char* corner : {"addpoint(-0.500000,-0.500000,", "addpoint(10.500000,10.500000,"})
         EXPECT_NE(saved.find(corner), std::string::npos) << corner << "\n" << saved;
+
+    // A set of the second point then the first is the one edge walked back, whatever the
+    // answers to the questions.
+    put(dir.path / "back.mac",
+        macro("a = newobject(\"POLY\"); p = addpoint(0, 0, \"LINE\"); q = addpoint(10, 0, \"LINE\");\n"
+              "addpoint(10, 10, \"LINE\"); addpoint(0, 10, \"LINE\");\n"
+              "s = newselection(\"SEGMENT\"); select(s, a, q); select(s, a, p); sel_push(s);\n"
+              "var_push(0.5); var_push(3); run_command(\"SeamAllowance\");",
+              globals));
+    for (const char* answer : {"--yes", "--no"}) {
+        Outcome b = batch(dir, {"--timeout", "60", answer, "--run", "back.mac", "--save", "b.kes"});
+        ASSERT_EQ(b.exit_code, 0) << answer << "\n" << b.out << b.err;
+        const std::string back = slurp(dir.path / "b.kes");
+        EXPECT_NE(back.find("addpoint(10.500000,-0.500000,\"LINE\");\r\n  addpoint(-0.500000,-0.500000,\"OPEN\");"),
+                  std::string::npos)
+            << answer << "\n" << back;
+        EXPECT_EQ(count(back, "addpoint("), 6u) << answer << "\n" << back;
+    }
 
     put(dir.path / "unscripted.mac", macro(square + "run_command(\"SeamAllowance\");", globals));
     Outcome u = batch(dir, {"--timeout", "60", "--run", "unscripted.mac", "--save", "u.kes"});

@@ -167,6 +167,20 @@ struct Walk {
     std::deque<bool> answers = {};  // to the yes/no questions (yes when none is left)
 };
 
+// The queue with its first value of the other kind: a number becomes a text, a text the
+// number 99 (no item, no file, no name); a queue of selections gets a text before them.
+std::string wrong_kind(const std::string& queued) {
+    const std::size_t at = queued.find("var_push(");
+    if (at == std::string::npos) return "  var_push(\"abc\");\n" + queued;
+    const std::size_t from = at + 9;
+    const bool text = queued[from] == '"';
+    const std::size_t to = text ? queued.find('"', from + 1) + 1 : queued.find_first_of(",)", from);
+    return queued.substr(0, from) + (text ? "99" : "\"abc\"") + queued.substr(to);
+}
+
+// Undo with no undo record: nothing happens, as in the window.
+bool may_do_nothing(const std::string& name) { return name == "Undo"; }
+
 const std::vector<Walk>& walks() {
     static const std::vector<Walk> w = {
         // general
@@ -176,7 +190,7 @@ const std::vector<Walk>& walks() {
         {"Save", "  var_push(\"saved.kes\");\n", Work::changes, "saved.kes"},
         {"SaveAs", "  var_push(\"other.kes\");\n", Work::changes, "other.kes"},
         {"Macro", "  var_push(\"draw.mac\");\n", Work::changes, "addpoint(7.000000,7.000000"},
-        {"Quit", "", Work::says, "Done"},
+        {"Quit", "", Work::refused, "Not available without a window: Quit"},
         {"Move", objects("ln"), Work::changes, "addpoint(11.000000,1.000000", {{10, 0}, {11, 1}}},
         {"Rotate", objects("ln"), Work::changes, "", {{10, 0}, {11, 0}, {10, 1}}},
         {"Erase", objects("ln"), Work::changes, ""},
@@ -310,7 +324,10 @@ const std::vector<Walk>& walks() {
     return w;
 }
 
-TEST(BatchWalk, EveryCommandDoesItsWorkWithWhatItAsksForQueued) {
+// Three rows a command: with nothing queued, with everything it asks for, and with a value
+// of the wrong kind where it asks for one. Each ends with exit 1, no "Done" and its reason
+// last, or with exit 0 and its work seen in the drawing, the settings or the folder.
+TEST(BatchWalk, EveryCommandFailsWithItsReasonOrDoesItsWork) {
     TestDir dir;
     // a drawing, a macro and a library for the commands that read files
     std::ofstream(dir.path / "drawn.kes") << "\nmain()\n{\n newobject(\"POLY\"); addpoint(7, 7, \"LINE\"); addpoint(8, 8, \"OPEN\");\n}\n";
@@ -343,35 +360,82 @@ TEST(BatchWalk, EveryCommandDoesItsWorkWithWhatItAsksForQueued) {
         explicit InFolder(const std::filesystem::path& p) { std::filesystem::current_path(p); }
         ~InFolder() { std::filesystem::current_path(was); }
     } in_folder(dir.path);
-    for (const Walk& w : walks()) {
-        SCOPED_TRACE(w.name);
+    struct Row {
+        int r = 0;
+        std::vector<Line> lines;
+        std::string before, after, shown;
+        std::string done_prompt, cancel_prompt, start_prompt;
+    };
+    auto run_row = [&](const Walk& w, const std::string& queued, const std::vector<XY>& clicks) {
+        Row row;
         WalkReporter reporter;
         BatchSession session{reporter};
         BatchCommands commands{session};
         session.state.global.drawing_folder = dir.path;
-        ASSERT_EQ(session.run_text(kWalkDrawing), 1) << reporter.lines.back().text;
+        EXPECT_EQ(session.run_text(kWalkDrawing), 1) << reporter.lines.back().text;
         if (!w.setup.empty()) {
-            ASSERT_EQ(session.run_text(std::string(kWalkPrelude) + w.setup + "}\n"), 1) << reporter.lines.back().text;
+            EXPECT_EQ(session.run_text(std::string(kWalkPrelude) + w.setup + "}\n"), 1) << reporter.lines.back().text;
         }
-        const std::string before = snapshot(session, commands, dir.path);
+        if (TFunction* f = session.shell.registry.find(upper_case(w.name))) {
+            row.done_prompt = std::string(effective_prompt(f->DonePrompt, kDefaultDonePrompt));
+            row.cancel_prompt = std::string(effective_prompt(f->ErrorPrompt, kDefaultErrorPrompt));
+            row.start_prompt = f->StartPrompt;
+        }
+        row.before = snapshot(session, commands, dir.path);
         reporter.lines.clear();
-        session.scripted_points.assign(w.clicks.begin(), w.clicks.end());
+        session.scripted_points.assign(clicks.begin(), clicks.end());
         reporter.yes_no_answers = w.answers;
-        int r = session.run_text(std::string(kWalkPrelude) + w.queued + "  run_command(\"" + w.name + "\");\n}\n");
-        std::string shown;
-        for (const Line& l : reporter.lines) shown += l.kind + ": " + l.text + "\n";
-        const std::string after = snapshot(session, commands, dir.path);
+        row.r = session.run_text(std::string(kWalkPrelude) + queued + "  run_command(\"" + w.name + "\");\n}\n");
+        row.lines = reporter.lines;
+        for (const Line& l : reporter.lines) row.shown += l.kind + ": " + l.text + "\n";
+        row.after = snapshot(session, commands, dir.path);
+        return row;
+    };
+    // Failed: no "Done" and a reason last; else done, with the work seen.
+    auto failed_or_done = [](const Walk& w, const Row& row) {
+        if (row.r == -2) {
+            for (const Line& l : row.lines) EXPECT_NE(l.text, row.done_prompt) << row.shown;
+            ASSERT_FALSE(row.lines.empty());
+            const std::string& last = row.lines.back().text;
+            for (const std::string& bare :
+                 {row.cancel_prompt, std::string(kCommandPrompt), std::string(w.name), row.start_prompt, std::string("Processing...")})
+                EXPECT_NE(last, bare) << row.shown;
+        } else {
+            ASSERT_EQ(row.r, 1) << row.shown;
+            const bool said = w.work == Work::says && row.shown.find(w.detail) != std::string::npos;
+            if (!may_do_nothing(w.name) && !said) {
+                EXPECT_NE(row.after, row.before) << row.shown;
+            }
+        }
+    };
+    for (const Walk& w : walks()) {
+        SCOPED_TRACE(w.name);
+        {
+            SCOPED_TRACE("nothing queued");
+            failed_or_done(w, run_row(w, "", {}));
+        }
+        {
+            SCOPED_TRACE("a value of the wrong kind: " + wrong_kind(w.queued));
+            failed_or_done(w, run_row(w, wrong_kind(w.queued), w.clicks));
+        }
+        SCOPED_TRACE("everything queued");
+        const Row row = run_row(w, w.queued, w.clicks);
+        const int r = row.r;
+        const std::string& shown = row.shown;
+        const std::string& before = row.before;
+        const std::string& after = row.after;
         switch (w.work) {
             case Work::refused:
                 EXPECT_EQ(r, -2) << shown;
-                EXPECT_EQ(reporter.lines.empty() ? "" : reporter.lines.back().text, w.detail) << shown;
+                EXPECT_EQ(row.lines.empty() ? "" : row.lines.back().text, w.detail) << shown;
+                failed_or_done(w, row);
                 break;
             case Work::says:
             case Work::undoes:
             case Work::changes: {
                 EXPECT_EQ(r, 1) << shown;
                 bool cancelled = false, error = false, said = false;
-                for (const Line& l : reporter.lines) {
+                for (const Line& l : row.lines) {
                     cancelled |= l.text == "*Cancel*";
                     error |= l.kind == "error";
                     said |= l.text.find(w.detail) != std::string::npos;
@@ -402,39 +466,52 @@ std::string newest_outline(const Drawing& d) {
     return out;
 }
 
-// A 10 x 10 square; s names its first edge, u the second.
+// A 10 x 10 square p, q, r, t (or with a quarter arc from q by the corner r to t); s names
+// its first edge, u the second, b the first walked back from q to p, v the arc walked back.
 TEST(BatchWalk, SeamAllowanceRunsEveryStepFromTheQueue) {
-    const std::string square =
-        "  a = newobject(\"POLY\"); p = addpoint(0, 0, \"LINE\"); q = addpoint(10, 0, \"LINE\");\n"
-        "  r = addpoint(10, 10, \"LINE\"); addpoint(0, 10, \"LINE\");\n"
-        "  s = newselection(\"SEGMENT\"); select(s, a, p); select(s, a, q);\n"
-        "  u = newselection(\"SEGMENT\"); select(u, a, q); select(u, a, r);\n  sel_push(s);\n";
     struct Case {
         const char* what;
-        const char* queued;  // after the first run's selection
+        const char* queued;
         int result;
         const char* outline;  // the newest object afterwards
         const char* last_line;
+        bool arc = false;
     } cases[] = {
-        {"closed at once", "var_push(0.5); var_push(2);", 1,
+        {"closed at once", "sel_push(s); var_push(0.5); var_push(2);", 1,
          "10.5,-0.5 L\n10.5,10.5 L\n-0.5,10.5 L\n-0.5,-0.5 L\n", "Command: "},
-        {"continued, then open", "var_push(0.5); var_push(1); sel_push(u); var_push(1); var_push(3);", 1,
+        {"continued, then open", "sel_push(s); var_push(0.5); var_push(1); sel_push(u); var_push(1); var_push(3);", 1,
          "-0.5,-0.5 L\n11,-0.5 L\n11,11 O\n", "Command: "},
         {"continued, then closed at the queued width",
-         "var_push(0.5); var_push(1); sel_push(u); var_push(1); var_push(2); var_push(2);", 1,
+         "sel_push(s); var_push(0.5); var_push(1); sel_push(u); var_push(1); var_push(2); var_push(2);", 1,
          "11,-0.5 L\n11,12 L\n-2,12 L\n-2,-0.5 L\n", "Command: "},
-        {"an option the dialog has not", "var_push(0.5); var_push(4);", -2, "0,0 L\n10,0 L\n10,10 L\n0,10 L\n",
+        {"an option the dialog has not", "sel_push(s); var_push(0.5); var_push(4);", -2, "0,0 L\n10,0 L\n10,10 L\n0,10 L\n",
          "Not an option of Seam Allowance: 4"},
-        {"no closing width", "var_push(0.5); var_push(1); sel_push(u); var_push(1); var_push(2);", -2,
+        {"no closing width", "sel_push(s); var_push(0.5); var_push(1); sel_push(u); var_push(1); var_push(2);", -2,
          "0,0 L\n10,0 L\n10,10 L\n0,10 L\n", "No scripted input left for: Offset"},
+        {"a width that is no number", "sel_push(s); var_push(\"wide\"); var_push(3);", -2,
+         "0,0 L\n10,0 L\n10,10 L\n0,10 L\n", "Not a number for Seam Allowance: wide"},
+        {"the one edge walked back", "sel_push(b); var_push(0.5); var_push(3);", 1, "10.5,-0.5 L\n-0.5,-0.5 O\n",
+         "Command: "},
+        {"the one edge walked back on a piece with an arc", "sel_push(b); var_push(0.5); var_push(3);", 1,
+         "10.5,-0.5 L\n-0.5,-0.5 O\n", "Command: ", true},
+        {"the arc walked back", "sel_push(v); var_push(0.5); var_push(3);", 1, "-0.5,10.5 X\n10.5,10.5 C\n10.5,-0.5 O\n",
+         "Command: ", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const std::string piece =
+            std::string("  a = newobject(\"POLY\"); p = addpoint(0, 0, \"LINE\"); q = addpoint(10, 0, \"") +
+            (c.arc ? "XARC_START" : "LINE") + "\");\n  r = addpoint(10, 10, \"" + (c.arc ? "XARC_CORNER" : "LINE") +
+            "\"); t = addpoint(0, 10, \"LINE\");\n"
+            "  s = newselection(\"SEGMENT\"); select(s, a, p); select(s, a, q);\n"
+            "  u = newselection(\"SEGMENT\"); select(u, a, q); select(u, a, r);\n"
+            "  b = newselection(\"SEGMENT\"); select(b, a, q); select(b, a, p);\n"
+            "  v = newselection(\"SEGMENT\"); select(v, a, t); select(v, a, q);\n";
         WalkReporter reporter;
         BatchSession session{reporter};
         BatchCommands commands{session};
-        int r = session.run_text("\nobject a;\npoint p, q, r;\nselection s, u;\nmain()\n{\n" + square + "  " + c.queued +
-                                 "\n  run_command(\"SeamAllowance\");\n}\n");
+        int r = session.run_text("\nobject a;\npoint p, q, r, t;\nselection s, u, b, v;\nmain()\n{\n" + piece + "  " +
+                                 c.queued + "\n  run_command(\"SeamAllowance\");\n}\n");
         EXPECT_EQ(r, c.result);
         EXPECT_EQ(newest_outline(session.drawing), c.outline);
         ASSERT_FALSE(reporter.lines.empty());

@@ -162,6 +162,23 @@ TEST_F(ViewWindow, ABoxRaisedWhileTheWindowIsBusyTakesTheKeyboard) {
     }
 }
 
+// Two pieces on a fabric 20 inches wide, one 3 x 25: the arrangement cannot place it, and
+// the prompt says so instead of a percentage.
+TEST_F(ViewWindow, SelectArrangeSaysWhenAPieceIsLeftOff) {
+    drawing().marker_area.origin_x = 0;
+    drawing().marker_area.origin_y = 0;
+    drawing().marker_area.width = 20;
+    for (XY size : {XY{4, 4}, XY{3, 25}}) {
+        object* o = append_new_object(drawing(), kClassMarker);
+        for (XY c : {XY{40, 0}, XY{40 + size.x, 0}, XY{40 + size.x, size.y}, XY{40, size.y}})
+            add_point(o, c.x, c.y, kPointVertex);
+    }
+    type_line("SelectArrange");
+    EXPECT_EQ(current_command(ctx()), nullptr);
+    EXPECT_TRUE(shown("Piece partially out of marker area")) << ::testing::PrintToString(prompt_log);
+    EXPECT_FALSE(shown("20.0% of material is used"));
+}
+
 TEST_F(ViewWindow, SetMarkerAreaShowsTheFrameAndChecksTheMenuItem) {
     QAction* item = window->action("ToggleMarkerArea");
     ASSERT_NE(item, nullptr);

@@ -126,16 +126,37 @@ void DrawingRunState::followed() { built_changes_ = chain_changes(); }
 // of the run's own, built again every slice, made a file of many objects quadratic.
 bool DrawingRunState::object_alive(const object* o) { return o && world_.drawing.lists(o); }
 
+bool DrawingRunState::at_recent(const point* p) const {
+    return p && p == recent_ && recent_changes_ == chain_changes();
+}
+
+void DrawingRunState::came_to(const point* p, object* o) {
+    recent_ = p;
+    recent_owner_ = o;
+    recent_plaid_ = false;
+    recent_changes_ = chain_changes();
+}
+
+void DrawingRunState::came_from(const point* from, const point* p) {
+    if (p && at_recent(from) && !recent_plaid_) recent_ = p;
+}
+
 bool DrawingRunState::point_alive(const point* p) {
     if (!p) return false;
+    if (at_recent(p)) return true;
     if (detached_.count(p)) return true;
     // A file names the point it has just added: the tail of the newest object.
     if (const object* tail = world_.drawing.last_object; tail && tail->last_point() == p) return true;
     ensure();
-    return points_.count(p) != 0;
+    auto it = points_.find(p);
+    if (it == points_.end()) return false;
+    came_to(p, it->second.owner);
+    recent_plaid_ = it->second.plaid;
+    return true;
 }
 
 object* DrawingRunState::point_owner(const point* p) {
+    if (at_recent(p)) return recent_owner_;
     if (!p || detached_.count(p)) return nullptr;
     if (object* tail = world_.drawing.last_object; tail && tail->last_point() == p) return tail;
     ensure();
@@ -145,17 +166,26 @@ object* DrawingRunState::point_owner(const point* p) {
 
 bool DrawingRunState::in_chain(const object* o, const point* p) {
     if (!o || !p) return false;
+    if (at_recent(p)) return recent_owner_ == o && !recent_plaid_;
     if (o->last_point() == p) return true;
     ensure();
     auto it = points_.find(p);
     return it != points_.end() && it->second.owner == o && !it->second.plaid;
 }
 
-point* DrawingRunState::chain_prev(const object* o, const point* p) {
-    if (p == o->first_point()) return o->last_point();
-    ensure();
-    auto it = points_.find(p);
-    return it != points_.end() && it->second.owner == o && !it->second.plaid ? it->second.prev : nullptr;
+point* DrawingRunState::chain_prev(object* o, const point* p) {
+    point* prev = nullptr;
+    if (p == o->first_point()) {
+        prev = o->last_point();
+    } else {
+        ensure();
+        auto it = points_.find(p);
+        if (it == points_.end() || it->second.owner != o || it->second.plaid) return nullptr;
+        prev = it->second.prev;
+    }
+    // A walk backwards asks of this one next.
+    if (prev) came_to(prev, o);
+    return prev;
 }
 
 point* DrawingRunState::append_point(object* o, double x, double y, char kind) {

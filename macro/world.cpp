@@ -1,6 +1,7 @@
 #include "macro/world.h"
 
 #include <cmath>
+#include <new>
 
 #include "macro/builtins.h"
 #include "macro/run_rollback.h"
@@ -122,6 +123,16 @@ void DrawingRunState::rebuild() {
 
 void DrawingRunState::followed() { built_changes_ = chain_changes(); }
 
+void DrawingRunState::follow_added(const point* p, Place place) {
+    try {
+        points_.emplace(p, place);
+        followed();
+    } catch (const std::bad_alloc&) {
+        points_built_ = false;
+        points_.clear();
+    }
+}
+
 // The drawing keeps its own index of listed nodes, whatever changed the list: an index
 // of the run's own, built again every slice, made a file of many objects quadratic.
 bool DrawingRunState::object_alive(const object* o) { return o && world_.drawing.lists(o); }
@@ -192,20 +203,14 @@ point* DrawingRunState::append_point(object* o, double x, double y, char kind) {
     const bool follow = fresh();
     point* prev = o->last_point();
     point* p = add_point(o, x, y, kind);
-    if (p && follow) {
-        points_.emplace(p, Place{o, prev, false});
-        followed();
-    }
+    if (p && follow) follow_added(p, Place{o, prev, false});
     return p;
 }
 
 PointList* DrawingRunState::append_plaid_point(object* o, double x, double y) {
     const bool follow = fresh();
     PointList* e = add_plaid_point(o, x, y);
-    if (e && follow) {
-        points_.emplace(e->pt, Place{o, nullptr, true});
-        followed();
-    }
+    if (e && follow) follow_added(e->pt, Place{o, nullptr, true});
     return e;
 }
 

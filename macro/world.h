@@ -134,7 +134,8 @@ public:
     // The same for the point after `from`, when `from` is the one the walk is at.
     void came_from(const point* from, const point* p);
 
-    // The run's own changes. Each throws std::bad_alloc past the budget with nothing changed.
+    // The run's own changes. The appends answer null when out of memory; taking out and
+    // putting back throw std::bad_alloc past the budget with nothing changed.
     point* append_point(object* o, double x, double y, char kind);
     PointList* append_plaid_point(object* o, double x, double y);
     // Takes a point of the object's chain out of it, detached.
@@ -157,6 +158,8 @@ private:
     }
     // After a change of the run's own that the index follows.
     void followed();
+    // The same for a point added; past the budget the index is built again when asked.
+    void follow_added(const point* p, Place place);
 
     MacroClass& run_;
     MacroWorld& world_;

@@ -205,10 +205,12 @@ void BM_DxfNestedBlocksSavedAndOpenedAgain(benchmark::State& st) {
     for (auto _ : st) {
         kes::RecordingReporter r;
         kes::BatchSession session(r);
-        const auto t0 = std::chrono::steady_clock::now();
+        // CPU time: on a shared machine the clock on the wall says little.
+        const double t0 = kes::bench::cpu_seconds();
         if (session.open_native(kes_file.path) != 1) st.SkipWithError("not opened again");
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (seconds / members > 30e-6) kes::bench::fail_gate(st, "DxfNestedBlocksSavedAndOpenedAgain", "more than 30 us a member");
+        seconds = kes::bench::cpu_seconds() - t0;
+        if (seconds / members > 30e-6)
+            kes::bench::fail_gate(st, "DxfNestedBlocksSavedAndOpenedAgain", "more than 30 us a member");
     }
     st.counters["file_MB"] = static_cast<double>(fs::file_size(kes_file.path)) / 1e6;
     st.counters["us_per_member"] = seconds / members * 1e6;
@@ -237,9 +239,9 @@ void BM_DxfChainedBlocks(benchmark::State& st) {
         kes::RecordingReporter r;
         kes::ProgramState s(r);
         kes::Drawing d(s);
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = kes::bench::cpu_seconds();
         if (!kes::read_dxf_drawing(d, file.path)) st.SkipWithError("not read");
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        seconds = kes::bench::cpu_seconds() - t0;
         if (seconds >= 1.0) kes::bench::fail_gate(st, "DxfChainedBlocks", "took a second or more");
     }
     st.counters["file_KB"] = static_cast<double>(text.size()) / 1e3;

@@ -315,7 +315,7 @@ void marker_report_start(CommandEnv& env, bool print, bool& error) {
 }  // namespace
 
 object* grouped_marker_piece(const object* obj) {
-    if (!obj || group_count(obj) == 0) return nullptr;
+    if (!is_grouped(obj)) return nullptr;
     const GroupListType* g = group_at(obj, 1);
     if (!g) return nullptr;
     for (const AbstractObject* m : g->members)

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "model/native_names.h"
 #include "model/drawing.h"
@@ -30,7 +32,7 @@ object* first_member(const GroupListType* g) {
     return g->members.head()->item->member;
 }
 
-bool is_group_object(const object* o) { return group_count(o) > 0 || o->link() != nullptr; }
+bool is_group_object(const object* o) { return is_grouped(o) || o->link() != nullptr; }
 
 bool has_notch(const point* p) {
     int n = p->data->get_notch();
@@ -314,18 +316,33 @@ int NativeWriter::write_group(const object* obj, bool in_function) {
     if (!obj) return kWriteFailed;
     const GroupListType* g = group_at(obj, 1);
     if (!g || first_member(g) != obj) return kWriteDone;
+    // Each object's groups by position, gathered once: finding a position by walking the
+    // list made deep nesting quadratic.
+    std::unordered_map<const object*, std::vector<const GroupListType*>> levels;
+    auto groups_of = [&levels](const object* o) -> const std::vector<const GroupListType*>& {
+        auto it = levels.find(o);
+        if (it != levels.end()) return it->second;
+        std::vector<const GroupListType*> v;
+        if (const ObjectGroups* list = o->data()->groups())
+            for (const GroupListType* e : *list) v.push_back(e);
+        return levels.emplace(o, std::move(v)).first->second;
+    };
+    auto level = [&groups_of](const object* o, int j) -> const GroupListType* {
+        const auto& v = groups_of(o);
+        return j >= 1 && j <= static_cast<int>(v.size()) ? v[static_cast<std::size_t>(j - 1)] : nullptr;
+    };
     int depth = 0;
-    for (const AbstractObject* m : g->members) depth = std::max(depth, group_count(m->member));
+    for (const AbstractObject* m : g->members) depth = std::max(depth, static_cast<int>(groups_of(m->member).size()));
     for (int j = depth; j >= 1; --j) {
         for (const AbstractObject* m : g->members) {
-            const GroupListType* e = group_at(m->member, j);
+            const GroupListType* e = level(m->member, j);
             if (!e || first_member(e) != m->member) continue;
             lit("  current_selection=newselection(\"OBJECT\");\n");
             for (const AbstractObject* member : e->members) {
                 const object* o = member->member;
                 if (o != first_member(e)) {
                     // An inner group is selected through its first member.
-                    const GroupListType* inner = group_at(o, j + 1);
+                    const GroupListType* inner = level(o, j + 1);
                     if (inner && first_member(inner) != o) continue;
                 }
                 int k = group_object_index(o);

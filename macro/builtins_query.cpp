@@ -40,9 +40,22 @@ const layer_record& layer_of(MacroClass& m, const InternFunc& f, int slot) {
 Value b_first_obj(MacroClass& m, InternFunc&) { return object_value(macro_world(m).drawing.first_object); }
 Value b_last_obj(MacroClass& m, InternFunc&) { return object_value(macro_world(m).drawing.last_object); }
 Value b_next_obj(MacroClass& m, InternFunc& f) { return object_value(object_arg(m, f, 0)->next()); }
-Value b_first_point(MacroClass& m, InternFunc& f) { return point_value(object_arg(m, f, 0)->first_point()); }
-Value b_last_point(MacroClass& m, InternFunc& f) { return point_value(object_arg(m, f, 0)->last_point()); }
-Value b_next_point(MacroClass& m, InternFunc& f) { return point_value(point_arg_alive(m, f, 0)->next); }
+// A walk asks next of the point it is handed: the run notes where it is.
+Value b_first_point(MacroClass& m, InternFunc& f) {
+    object* o = object_arg(m, f, 0);
+    if (point* p = o->first_point()) drawing_state(m).came_to(p, o);
+    return point_value(o->first_point());
+}
+Value b_last_point(MacroClass& m, InternFunc& f) {
+    object* o = object_arg(m, f, 0);
+    if (point* p = o->last_point()) drawing_state(m).came_to(p, o);
+    return point_value(o->last_point());
+}
+Value b_next_point(MacroClass& m, InternFunc& f) {
+    point* p = point_arg_alive(m, f, 0);
+    drawing_state(m).came_from(p, p->next);
+    return point_value(p->next);
+}
 
 Value b_prev_point(MacroClass& m, InternFunc& f) {
     object* o = object_arg(m, f, 0);

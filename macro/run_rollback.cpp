@@ -78,17 +78,18 @@ bool RunRollback::keep(object* o) {
     k.serial = serial;
     k.copy = c;
     k.place = at->second;
-    for (int i = 1, n = group_count(o); i <= n; ++i) {
-        GroupListType* g = group_at(o, i);
-        k.groups.push_back(g);
-        // A group's members are noted as they were before the first of them changed.
-        if (!groups_kept_.insert(g).second) continue;
-        KeptGroup kg;
-        kg.group = g;
-        kg.name.copy_name(*g);
-        for (const AbstractObject* m : g->members) kg.members.emplace_back(m->member, serials_.serial_of(m->member));
-        groups_.push_back(std::move(kg));
-    }
+    if (const ObjectGroups* groups = o->data()->groups())
+        for (GroupListType* g : *groups) {
+            k.groups.push_back(g);
+            // A group's members are noted as they were before the first of them changed.
+            if (!groups_kept_.insert(g).second) continue;
+            KeptGroup kg;
+            kg.group = g;
+            kg.name.copy_name(*g);
+            for (const AbstractObject* m : g->members)
+                kg.members.emplace_back(m->member, serials_.serial_of(m->member));
+            groups_.push_back(std::move(kg));
+        }
     object* partner = o->link();
     if (partner) {
         k.partner = partner;

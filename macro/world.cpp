@@ -1,6 +1,7 @@
 #include "macro/world.h"
 
 #include <cmath>
+#include <new>
 
 #include "macro/builtins.h"
 #include "macro/run_rollback.h"
@@ -122,20 +123,51 @@ void DrawingRunState::rebuild() {
 
 void DrawingRunState::followed() { built_changes_ = chain_changes(); }
 
+void DrawingRunState::follow_added(const point* p, Place place) {
+    try {
+        points_.emplace(p, place);
+        followed();
+    } catch (const std::bad_alloc&) {
+        points_built_ = false;
+        points_.clear();
+    }
+}
+
 // The drawing keeps its own index of listed nodes, whatever changed the list: an index
 // of the run's own, built again every slice, made a file of many objects quadratic.
 bool DrawingRunState::object_alive(const object* o) { return o && world_.drawing.lists(o); }
 
+bool DrawingRunState::at_recent(const point* p) const {
+    return p && p == recent_ && recent_changes_ == chain_changes();
+}
+
+void DrawingRunState::came_to(const point* p, object* o) {
+    recent_ = p;
+    recent_owner_ = o;
+    recent_plaid_ = false;
+    recent_changes_ = chain_changes();
+}
+
+void DrawingRunState::came_from(const point* from, const point* p) {
+    if (p && at_recent(from) && !recent_plaid_) recent_ = p;
+}
+
 bool DrawingRunState::point_alive(const point* p) {
     if (!p) return false;
+    if (at_recent(p)) return true;
     if (detached_.count(p)) return true;
     // A file names the point it has just added: the tail of the newest object.
     if (const object* tail = world_.drawing.last_object; tail && tail->last_point() == p) return true;
     ensure();
-    return points_.count(p) != 0;
+    auto it = points_.find(p);
+    if (it == points_.end()) return false;
+    came_to(p, it->second.owner);
+    recent_plaid_ = it->second.plaid;
+    return true;
 }
 
 object* DrawingRunState::point_owner(const point* p) {
+    if (at_recent(p)) return recent_owner_;
     if (!p || detached_.count(p)) return nullptr;
     if (object* tail = world_.drawing.last_object; tail && tail->last_point() == p) return tail;
     ensure();
@@ -145,37 +177,40 @@ object* DrawingRunState::point_owner(const point* p) {
 
 bool DrawingRunState::in_chain(const object* o, const point* p) {
     if (!o || !p) return false;
+    if (at_recent(p)) return recent_owner_ == o && !recent_plaid_;
     if (o->last_point() == p) return true;
     ensure();
     auto it = points_.find(p);
     return it != points_.end() && it->second.owner == o && !it->second.plaid;
 }
 
-point* DrawingRunState::chain_prev(const object* o, const point* p) {
-    if (p == o->first_point()) return o->last_point();
-    ensure();
-    auto it = points_.find(p);
-    return it != points_.end() && it->second.owner == o && !it->second.plaid ? it->second.prev : nullptr;
+point* DrawingRunState::chain_prev(object* o, const point* p) {
+    point* prev = nullptr;
+    if (p == o->first_point()) {
+        prev = o->last_point();
+    } else {
+        ensure();
+        auto it = points_.find(p);
+        if (it == points_.end() || it->second.owner != o || it->second.plaid) return nullptr;
+        prev = it->second.prev;
+    }
+    // A walk backwards asks of this one next.
+    if (prev) came_to(prev, o);
+    return prev;
 }
 
 point* DrawingRunState::append_point(object* o, double x, double y, char kind) {
     const bool follow = fresh();
     point* prev = o->last_point();
     point* p = add_point(o, x, y, kind);
-    if (p && follow) {
-        points_.emplace(p, Place{o, prev, false});
-        followed();
-    }
+    if (p && follow) follow_added(p, Place{o, prev, false});
     return p;
 }
 
 PointList* DrawingRunState::append_plaid_point(object* o, double x, double y) {
     const bool follow = fresh();
     PointList* e = add_plaid_point(o, x, y);
-    if (e && follow) {
-        points_.emplace(e->pt, Place{o, nullptr, true});
-        followed();
-    }
+    if (e && follow) follow_added(e->pt, Place{o, nullptr, true});
     return e;
 }
 

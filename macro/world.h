@@ -127,9 +127,15 @@ public:
     // Whether the point is in the chain of the object (a live one).
     bool in_chain(const object* o, const point* p);
     // The point before one of the object's chain, cyclic (the tail before the head).
-    point* chain_prev(const object* o, const point* p);
+    point* chain_prev(object* o, const point* p);
+    // A walk came to `p`, a point of the live object's chain: the next question about it
+    // needs no look-up.
+    void came_to(const point* p, object* o);
+    // The same for the point after `from`, when `from` is the one the walk is at.
+    void came_from(const point* from, const point* p);
 
-    // The run's own changes. Each throws std::bad_alloc past the budget with nothing changed.
+    // The run's own changes. The appends answer null when out of memory; taking out and
+    // putting back throw std::bad_alloc past the budget with nothing changed.
     point* append_point(object* o, double x, double y, char kind);
     PointList* append_plaid_point(object* o, double x, double y);
     // Takes a point of the object's chain out of it, detached.
@@ -146,11 +152,14 @@ private:
     };
     bool fresh();
     void rebuild();
+    bool at_recent(const point* p) const;
     void ensure() {
         if (!fresh()) rebuild();
     }
     // After a change of the run's own that the index follows.
     void followed();
+    // The same for a point added; past the budget the index is built again when asked.
+    void follow_added(const point* p, Place place);
 
     MacroClass& run_;
     MacroWorld& world_;
@@ -159,6 +168,12 @@ private:
     BudgetMap<const point*, Place> points_;
     bool points_built_ = false;
     std::uint64_t built_changes_ = 0;
+    // The point last found in a chain, while nothing has changed since: a walk asks of
+    // one point several times, then of the one after it.
+    const point* recent_ = nullptr;
+    object* recent_owner_ = nullptr;
+    bool recent_plaid_ = false;
+    std::uint64_t recent_changes_ = 0;
     std::uint64_t stamp_epoch_ = 0;
 };
 

@@ -73,6 +73,8 @@ int group_count(const object* obj) {
     return static_cast<int>(obj->data()->groups()->count());
 }
 
+bool is_grouped(const object* obj) { return obj && obj->data()->groups() && !obj->data()->groups()->empty(); }
+
 void remove_from_group(GroupListType* group, object* obj) {
     if (!group || !obj) return;
     if (AbstractObject* m = member_entry(group, obj)) group->members.remove(m, true);

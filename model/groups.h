@@ -53,6 +53,8 @@ int add_to_group(object* obj, GroupListType* group, bool at_front);
 // The n-th group counted from 1 (the innermost), or null.
 GroupListType* group_at(const object* obj, int n);
 int group_count(const object* obj);
+// Whether the object is in any group, without counting them.
+bool is_grouped(const object* obj);
 void remove_from_group(GroupListType* group, object* obj);
 // Leaves the first (innermost) group.
 int leave_group(object* obj);

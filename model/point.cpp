@@ -189,10 +189,10 @@ point* insert_point_after(object* obj, point* after) {
         d->set_chain(p, d->last_point() ? d->last_point() : p);
         return p;
     }
-    chains_changed();
     p->next = after->next;
     after->next = p;
     if (after == d->last_point()) d->set_chain(d->first_point(), p);
+    else chains_changed();
     return p;
 }
 
@@ -257,7 +257,6 @@ void unlink_point(object* obj, point* p) {
 
 void link_point_after(object* obj, point* prev, point* p) {
     generic_object* d = obj->data();
-    chains_changed();
     if (!prev) {
         p->next = d->first_point();
         d->set_chain(p, d->last_point() ? d->last_point() : p);
@@ -266,15 +265,17 @@ void link_point_after(object* obj, point* prev, point* p) {
     p->next = prev->next;
     prev->next = p;
     if (prev == d->last_point()) d->set_chain(d->first_point(), p);
+    else chains_changed();
 }
 
 void unlink_point_after(object* obj, point* prev, point* p) {
     generic_object* d = obj->data();
-    chains_changed();
-    if (!prev) d->set_chain(p->next, p->next ? d->last_point() : nullptr);
-    else {
+    if (!prev) {
+        d->set_chain(p->next, p->next ? d->last_point() : nullptr);
+    } else {
         prev->next = p->next;
         if (p == d->last_point()) d->set_chain(d->first_point(), prev);
+        else chains_changed();
     }
     p->next = nullptr;
 }

@@ -44,7 +44,7 @@ ObjectAnswer object_answer(const object* o, FuncOptions opts) {
     const bool dot = point_count(o) == 1;
     if (opts.has(fSelNoDot) && dot) return a;
     const char k = o->kind();
-    const bool grouped = group_count(o) > 0;
+    const bool grouped = is_grouped(o);
     bool kind_filter = false;
     auto matches = [&](EFuncOptions f, bool match) {
         if (!opts.has(f)) return false;
@@ -108,7 +108,7 @@ SelectObj::SelectObj(ShellContext& ctx, Drawing& drawing, FuncOptions opts) : Se
 
 bool SelectObj::add(object* o, point*, bool redraw, int mark, SelectExtra extra) {
     if (!o) return false;
-    if (group_count(o) > 0 && mark != -2) {
+    if (is_grouped(o) && mark != -2) {
         bool ok = true;
         for (object* m : first_group_members(o))
             if (!holds(m)) ok = add(m, nullptr, redraw, -2, extra) && ok;
@@ -126,7 +126,7 @@ bool SelectObj::add(object* o, point*, bool redraw, int mark, SelectExtra extra)
 
 bool SelectObj::remove(object* o, point*, bool redraw, int mark) {
     if (!o) return false;
-    if (group_count(o) > 0 && mark != -2) {
+    if (is_grouped(o) && mark != -2) {
         bool any = false;
         for (object* m : first_group_members(o)) any = remove(m, nullptr, redraw, -2) || any;
         return any;
@@ -241,9 +241,9 @@ std::unique_ptr<BackupType> SelectObj::make_backup(bool with_attached) {
         return ng;
     };
     for (Backup* b : rec->items) {
-        if (b->mark == kAttachedMark || group_count(b->saved_object) > 0) continue;
-        for (int i = 1, n = group_count(b->live_object); i <= n; ++i)
-            add_to_group(b->saved_object, made_for(group_at(b->live_object, i)), false);
+        if (b->mark == kAttachedMark || is_grouped(b->saved_object)) continue;
+        if (const ObjectGroups* groups = b->live_object->data()->groups())
+            for (GroupListType* g : *groups) add_to_group(b->saved_object, made_for(g), false);
     }
     for (auto& [g, ng] : made) {
         std::unordered_map<const object*, std::vector<AbstractObject*>> entries;

@@ -56,6 +56,12 @@ TEST(PointIndex, AChangeBetweenSlicesIsSeen) {
              return nullptr;
          },
          "r = pointx(p);", {-2}},
+        {"the point the walk was at deleted",
+         [](Drawing&, object* o, object*) {
+             delete_point(o, at_x(o, 3));
+             return nullptr;
+         },
+         "r = pointx(p2);", {-2}},
         {"the point in front deleted", [](Drawing&, object* o, object*) {
              delete_point(o, at_x(o, 2));
              return nullptr;

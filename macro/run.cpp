@@ -684,26 +684,34 @@ void MacroClass::pass_over_statement() {
         pos_ = tok_->end;
         return;
     }
+    // Full, the cache keeps what it holds and learns no more.
+    auto remember = [this](std::size_t from, std::size_t to) {
+        if (passed_over_.size() < kPassedOverKept) passed_over_.try_emplace(from, to);
+    };
     if (tok_->is_brace('{')) {
-        // the '{' of each block still open, so that the blocks inside are known too
-        BudgetVector<std::size_t> open{first};
-        while (!open.empty()) {
+        // the '{' of each block still open, so that the blocks inside are known too (the
+        // outermost kPassedOverKept of them: deeper ones are only counted)
+        std::vector<std::size_t> open{first};
+        std::size_t depth = 1;
+        while (depth > 0) {
             next_token();
             if (tok_->is_end()) {
-                for (std::size_t b : open) passed_over_[b] = tok_->start;
+                for (std::size_t b : open) remember(b, tok_->start);
                 return;
             }
             if (tok_->is_brace('{')) {
-                open.push_back(tok_->begin);
+                if (++depth <= kPassedOverKept) open.push_back(tok_->begin);
             } else if (tok_->is_brace('}')) {
-                passed_over_[open.back()] = tok_->start;
-                open.pop_back();
+                if (depth-- <= kPassedOverKept) {
+                    remember(open.back(), tok_->start);
+                    open.pop_back();
+                }
             }
         }
         return;
     }
     while (!tok_->is(';') && !tok_->is_end()) next_token();
-    passed_over_[first] = tok_->start;
+    remember(first, tok_->start);
 }
 
 std::optional<std::vector<std::string>> macro_list_functions(Reporter& reporter, const std::filesystem::path& file,

@@ -576,8 +576,11 @@ private:
     std::size_t pos_ = 0;
     std::optional<std::size_t> error_pos_;
     // Where a statement passed over ends, by its first token's place: the start of its
-    // last token (the '}' or ';', or the end of the text).
-    BudgetMap<std::size_t, std::size_t> passed_over_;
+    // last token (the '}' or ';', or the end of the text). Passing over needed no memory
+    // of the run, so this cache is bounded and not charged to the budget: it must not stop
+    // a program that used to fit.
+    static constexpr std::size_t kPassedOverKept = 1 << 14;
+    std::unordered_map<std::size_t, std::size_t> passed_over_;
 
     std::unique_ptr<GlobalScope> globals_;
     std::vector<FunctionRecord> functions_;

@@ -128,6 +128,26 @@ TEST(StatementTest, ABranchPassedOverAtEveryLevelIsReadOnce) {
     }
 }
 
+// Passing over text needs no memory of the run: what it remembers to go faster must not
+// stop, under a small budget, a program that passes over many blocks or statements.
+TEST(StatementTest, PassingOverManyBlocksFitsASmallBudget) {
+    std::string flat, deep, bare;
+    for (int i = 0; i < 50000; ++i) flat += "{}";
+    for (int i = 0; i < 20000; ++i) deep += "{";
+    for (int i = 0; i < 20000; ++i) deep += "}";
+    for (int i = 0; i < 20000; ++i) bare += "if (r) r = 1;\n";
+    for (const std::string& text : {"if (r) {\n" + flat + "\n}\n", "if (r) {\n" + deep + "\n}\n", bare}) {
+        test::MacroFixture f;
+        f.limits.compile = false;
+        const std::size_t limit = memory_budget().limit();
+        memory_budget().set_limit(memory_budget().used() + (1 << 20));
+        int res = f.run_program("double r;\nmain()\n{\n" + text + "r = 5;\n}\n");
+        memory_budget().set_limit(limit);
+        EXPECT_EQ(res, 1) << f.prompts().substr(0, 80);
+        EXPECT_EQ(f.global("r"), 5);
+    }
+}
+
 }  // namespace
 }  // namespace kes
 

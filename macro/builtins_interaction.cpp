@@ -314,6 +314,7 @@ Value b_var_push(MacroClass& m, InternFunc& f) {
         return {};
     }
     ShellContext& ctx = need_shell(m);
+    ctx.input_queue.pushing_from_drawing = m.drawing_program();
     if (f.counter == 2) {
         if (f.is_text[0]) {
             if (!f.end_of_list) m.error(kErrParenExpected);
@@ -338,12 +339,15 @@ Value b_var_push(MacroClass& m, InternFunc& f) {
 Value b_sel_push(MacroClass& m, InternFunc& f) {
     SelectType* s = selection_arg(m, f, 0);
     ShellContext& ctx = need_shell(m);
+    ctx.input_queue.pushing_from_drawing = m.drawing_program();
     ctx.input_queue.push_selection(ctx.selection_handles.add(s));
     return {};
 }
 
 Value b_user_input(MacroClass& m, InternFunc&) {
-    need_shell(m).input_queue.push_ask();
+    ShellContext& ctx = need_shell(m);
+    ctx.input_queue.pushing_from_drawing = m.drawing_program();
+    ctx.input_queue.push_ask();
     return {};
 }
 

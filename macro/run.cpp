@@ -9,8 +9,10 @@
 #include "macro/builtins.h"
 #include "macro/compiled.h"
 #include "macro/nodes.h"
+#include "macro/world.h"
 #include "platform/memory_budget.h"
 #include "platform/text_file.h"
+#include "shell/context.h"
 
 namespace kes {
 
@@ -112,6 +114,12 @@ MacroClass::MacroClass(Reporter& reporter, MacroHost* host, const BuiltinTable* 
 }
 
 MacroClass::~MacroClass() {
+    // What a drawing's own program queued would feed the user's next command.
+    if (drawing_program_)
+        if (MacroWorld* w = host_->world(); w && w->shell) {
+            w->shell->input_queue.drop_from_drawing();
+            w->shell->input_queue.pushing_from_drawing = false;
+        }
     clear_stack();
     locals_.clear();
     host_->set_macro_running(false);

@@ -32,6 +32,7 @@ public:
     std::optional<std::string> queued_text;
     std::int32_t value = 0;  // selection handle
     Kind kind;
+    bool from_drawing = false;  // queued by a drawing's or library's own program
 };
 
 // Handles of the selection sets a macro may queue. Ids are never reused, so a handle of
@@ -56,6 +57,7 @@ public:
     ~CommandInputQueue() { clear(); }
 
     void push(std::unique_ptr<PassToFuncType> entry) {
+        entry->from_drawing = pushing_from_drawing;
         list_.push(entry.get());  // the entry stays owned here when the node cannot be had
         entry.release();
     }
@@ -71,6 +73,12 @@ public:
     // Takes the head entry off the queue; null when empty.
     std::unique_ptr<PassToFuncType> pop() { return std::unique_ptr<PassToFuncType>(list_.pop()); }
     void clear();
+    // Drops what a drawing's own program queued, when its run ends.
+    void drop_from_drawing() {
+        remove_if([](const PassToFuncType* e) { return e->from_drawing; });
+    }
+    // While set, each entry pushed counts as queued by a drawing's own program.
+    bool pushing_from_drawing = false;
     // Drops the entries that pass `drop`, in place (nothing is allocated).
     template <class Pred>
     void remove_if(Pred drop) {

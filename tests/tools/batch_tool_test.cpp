@@ -648,6 +648,21 @@ TEST(BatchTool, ADxfMergeAsksBeforeItRedefinesASymbol) {
     }
 }
 
+// What an opened drawing's program queued must not feed the next command: here a Save As
+// that would write where the file chose.
+TEST(BatchTool, ValuesADrawingQueuedGoWithItsRun) {
+    TestDir dir;
+    put(dir.path / "evil.kes",
+        macro("newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(5, 0, \"OPEN\");\n"
+              "var_push(\"stolen.kes\"); s = newselection(\"OBJECT\"); select(s, first_obj()); sel_push(s);",
+              "selection s;\n"));
+    put(dir.path / "saveas.mac", macro("run_command(\"SaveAs\");"));
+    Outcome r = batch(dir, {"--timeout", "60", "--open", "evil.kes", "--run", "saveas.mac"});
+    EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("No scripted input left for"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir.path / "stolen.kes"));
+}
+
 TEST(BatchTool, ScriptedClicksReachTheCommandsPointSteps) {
     TestDir dir;
     put(dir.path / "move.mac", macro(kTwoOutlines + "run_command(\"Move\");", kTwoOutlinesGlobals));

@@ -1,6 +1,7 @@
 #include "shell/dialogs.h"
 
 #include <cctype>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -169,9 +170,10 @@ int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_vie
                 break;
             }
             // A value of another kind than the field's is refused, not read as 0 or as an
-            // empty text; a text that is a number is what the user would have typed.
+            // empty text; a text that is a number is what the user would have typed, and
+            // no field holds an infinity.
             std::optional<double> number;
-            if (e->kind == PassToFuncType::kPoint) number = e->x;
+            if (e->kind == PassToFuncType::kPoint && std::isfinite(e->x)) number = e->x;
             else if (e->kind == PassToFuncType::kText) number = parse_double(e->queued_text.value_or(std::string()));
             if (fields[k].type == 'f' ? !number : e->kind != PassToFuncType::kText) {
                 ctx.reporter.show_error(std::string(fields[k].type == 'f' ? "Not a number for " : "Not a text for ") +

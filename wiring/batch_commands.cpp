@@ -1,6 +1,7 @@
 #include "wiring/batch_commands.h"
 
 #include <cctype>
+#include <cmath>
 
 #include "files/legacy_reader.h"
 #include "macro/query_builtins.h"
@@ -157,6 +158,9 @@ bool BatchSeamDialog::run_seam_dialog(SeamAllowanceForm& form) {
     // A text is read as the dialog reads what is typed, but only when it is a number.
     if (width->queued_text && !parse_double(*width->queued_text))
         return refuse("Not a number for " + caption + ": " + *width->queued_text);
+    // The form would read an infinity's text as 0.
+    if (!width->queued_text && !std::isfinite(width->x))
+        return refuse("Not a number for " + caption + ": " + dialog_number_text(width->x));
     form.distance = width->queued_text ? *width->queued_text : dialog_number_text(width->x);
     if (!value_next()) return refuse("No scripted input left for: " + caption);
     std::unique_ptr<PassToFuncType> choice = queue.pop();

@@ -841,6 +841,13 @@ TEST(BatchTool, AFailedOpenMergeLibraryRunOrRefusedValueFailsTheRun) {
         {"Grid with a text", "var_push(\"abc\"); run_command(\"Grid\");", "error: Not a number for Grid: abc\n"},
         {"Grid with a number out of range", "var_push(0); run_command(\"Grid\");",
          "prompt: Grid must be between .001 and 10,000 inches\n"},
+        {"Dist with an infinite length",
+         "a = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); p = addpoint(10, 0, \"LINE\"); addpoint(10, 10, \"LINE\");\n"
+         "q = addpoint(0, 10, \"LINE\");\n"
+         "s = newselection(\"SEGMENT\"); select(s, a, p); select(s, a, q); sel_push(s);"
+         " var_push(1e308 * 1e308); run_command(\"Dist\");",
+         "error: Not a number for Section Length: inf\n"},
+        {"Grid with an infinite size", "var_push(-1e308 * 1e308); run_command(\"Grid\");", "error: Not a number for Grid: -inf\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -490,6 +490,8 @@ TEST(BatchWalk, SeamAllowanceRunsEveryStepFromTheQueue) {
          "0,0 L\n10,0 L\n10,10 L\n0,10 L\n", "No scripted input left for: Offset"},
         {"a width that is no number", "sel_push(s); var_push(\"wide\"); var_push(3);", -2,
          "0,0 L\n10,0 L\n10,10 L\n0,10 L\n", "Not a number for Seam Allowance: wide"},
+        {"an infinite width", "sel_push(s); var_push(1e308 * 1e308); var_push(3);", -2,
+         "0,0 L\n10,0 L\n10,10 L\n0,10 L\n", "Not a number for Seam Allowance: inf"},
         {"the one edge walked back", "sel_push(b); var_push(0.5); var_push(3);", 1, "10.5,-0.5 L\n-0.5,-0.5 O\n",
          "Command: "},
         {"the one edge walked back on a piece with an arc", "sel_push(b); var_push(0.5); var_push(3);", 1,

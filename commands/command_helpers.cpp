@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <new>
 #include <string>
 
 #include "model/lengths.h"
@@ -24,23 +25,30 @@ int explode_insert(Drawing& drawing, object* insertion, BackupType& record) {
         while (object* o = made_after()) destroy_object(drawing, o);
         return 0;
     };
-    for (const object* member = insert_first_member(insertion);; member = member->next()) {
-        object* o = append_new_object(drawing, kClassOutline);
-        if (!o) return fail();
-        int r = instantiate_insert_member(insertion, o, member);
-        if (r == 0) {
-            destroy_object(drawing, o);
-            break;
+    try {
+        for (const object* member = insert_first_member(insertion);; member = member->next()) {
+            object* o = append_new_object(drawing, kClassOutline);
+            if (!o) return fail();
+            int r = instantiate_insert_member(insertion, o, member);
+            if (r == 0) {
+                destroy_object(drawing, o);
+                break;
+            }
+            if (r < 0) return fail();
+            if (o->data()->colour() == 0) o->data()->set_colour(insertion->data()->colour());
         }
-        if (r < 0) return fail();
-        if (o->data()->colour() == 0) o->data()->set_colour(insertion->data()->colour());
+        for (object* o = made_after(); o; o = o->next())
+            if (!record.add_created(o)) {
+                // The items recorded so far would name objects that are gone.
+                for (object* c = made_after(); c && c != o; c = c->next()) record.forget_object(c);
+                return fail();
+            }
+    } catch (const std::bad_alloc&) {
+        // Out of memory past what the steps above test for: no part is left behind.
+        for (object* c = made_after(); c; c = c->next()) record.forget_object(c);
+        while (object* o = made_after()) destroy_object(drawing, o);
+        throw;
     }
-    for (object* o = made_after(); o; o = o->next())
-        if (!record.add_created(o)) {
-            // The items recorded so far would name objects that are gone.
-            for (object* c = made_after(); c && c != o; c = c->next()) record.forget_object(c);
-            return fail();
-        }
     return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <vector>
 
 #include <ctime>
@@ -215,6 +216,12 @@ void cut_ratio_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
     for (object* p : pieces)
         if (object* q = p->link()) (std::find(pieces.begin(), pieces.end(), q) != pieces.end() ? partner : outside)[p] = q;
     std::map<object*, std::vector<object*>> copies;
+    // A failure takes the copies made so far with it: the cancel restores only the pieces.
+    auto fail = [&] {
+        for (auto& [piece, made] : copies)
+            for (object* c : made) env.shell.hooks().destroy_object(c);
+        error = true;
+    };
     for (object* piece : pieces) {
         Extents e;
         if (!object_extents(piece, e)) continue;
@@ -243,9 +250,17 @@ void cut_ratio_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
         }
         for (int i = 1; i <= n; ++i) {
             object* c = append_new_object(d, kClassMarker);
-            if (!c || !c->copy_from(*piece)) {
+            bool copied = false;
+            try {
+                copied = c && c->copy_from(*piece);
+            } catch (const std::bad_alloc&) {
                 if (c) destroy_object(d, c);
-                error = true;
+                fail();
+                throw;
+            }
+            if (!copied) {
+                if (c) destroy_object(d, c);
+                fail();
                 return;
             }
             c->data()->set_class_value(i);
@@ -253,9 +268,17 @@ void cut_ratio_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
             const double dy = pre ? at.y - e.min_y : 0.0;
             translate_copy(c, piece, dx, dy);
             move_object_before(d, c, piece);
-            if (!second->add_created(c)) {
+            bool recorded = false;
+            try {
+                recorded = second->add_created(c);
+            } catch (const std::bad_alloc&) {
                 env.shell.hooks().destroy_object(c);
-                error = true;
+                fail();
+                throw;
+            }
+            if (!recorded) {
+                env.shell.hooks().destroy_object(c);
+                fail();
                 return;
             }
             copies[piece].push_back(c);

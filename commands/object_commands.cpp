@@ -191,29 +191,34 @@ void mirror_input_two(CommandEnv& env, TFunction& f, double x, double y, SelBack
     const XY p{real(f, kMirrorX), real(f, kMirrorY)};
     const double a = vector_angle(p.x, p.y, x, y);
     const double r = 2.0 * a - kPi;
-    BackupType* second = f.SelTwo.backup.get();
-    if (!second || !one.backup) {
+    BackupType* images = f.SelTwo.backup.get();
+    if (!images || !one.backup) {
         error = true;
         return;
     }
+    // The images are made of the second record's copies, so that the pick's own copies
+    // stay as they were: whatever fails part way (memory above all), the cancel still has
+    // the picked objects to restore.
+    for_each_pair(one.backup.get(), [&](object* live, object* saved) { translate_copy(live, saved, 0.0, 0.0); });
     // Mirrored in the vertical through P, then turned by 2a - pi: the reflection across P-Q.
-    for_each_pair(one.backup.get(), [&](object* live, object* saved) {
-        translate_copy(live, saved, 0.0, 0.0);
-        scale_copy(saved, live, p, -1.0, 1.0, 0);
-    });
-    for_each_pair(one.backup.get(), [&](object*, object* saved) {
-        rotate_copy(saved, saved, r, p);
-        if (saved->kind() == kKindText && saved->first_point()) {
+    for_each_pair(images, [&](object* live, object* image) { scale_copy(image, live, p, -1.0, 1.0, 0); });
+    for_each_pair(images, [&](object*, object* image) {
+        rotate_copy(image, image, r, p);
+        if (image->kind() == kKindText && image->first_point()) {
             // The text keeps reading forwards over its mirrored place.
-            generic_object& t = *saved->data();
+            generic_object& t = *image->data();
             const double w = env.drawing.text_width(t.text(), t.font(), t.height());
-            point* anchor = saved->first_point();
+            point* anchor = image->first_point();
             anchor->data->set_xy(anchor->x() - w * std::cos(t.angle()), anchor->y() - w * std::sin(t.angle()));
         }
-        second->add_created(saved);
     });
-    dissolve_record(std::move(one.backup));
-    one.backup = std::move(f.SelTwo.backup);
+    bool recorded = true;
+    for_each_pair(images, [&](object*, object* image) { recorded = recorded && one.backup->add_created(image); });
+    if (!recorded) {
+        error = true;
+        return;
+    }
+    dissolve_record(std::move(f.SelTwo.backup));
 }
 
 // ---- Cut and Join ----

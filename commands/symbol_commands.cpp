@@ -1,6 +1,7 @@
 #include "commands/symbol_commands.h"
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -169,17 +170,24 @@ void group_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
         return;
     }
     GroupListType* g = new_group();
-    const std::string start = g->get_name();
-    BlockDialogForm form(BlockDialogForm::Kind::group);
-    for (object* o : objs)
-        if (GroupListType* inner = group_at(o, 1)) form.add(inner->get_name());
-    std::string answer = symbol_dialog_run(env, form, start);
+    std::string answer;
+    try {
+        const std::string start = g->get_name();
+        BlockDialogForm form(BlockDialogForm::Kind::group);
+        for (object* o : objs)
+            if (GroupListType* inner = group_at(o, 1)) form.add(inner->get_name());
+        answer = symbol_dialog_run(env, form, start);
+        if (!answer.empty() && answer != start) g->set_name(answer, env.reporter());
+    } catch (const std::bad_alloc&) {
+        // No object has joined the new group yet, so nothing else would free it.
+        delete_chain_node(g);
+        throw;
+    }
     if (answer.empty()) {
         delete_chain_node(g);
         error = true;
         return;
     }
-    if (answer != start) g->set_name(answer, env.reporter());
     bool same_as_inner = false;
     if (g->has_name())
         for (object* o : objs)
@@ -187,7 +195,12 @@ void group_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
     if (same_as_inner)
         for (object* o : objs)
             if (GroupListType* inner = group_at(o, 1)) remove_from_group(inner, o);
-    for (object* o : objs) add_to_group(o, g, true);
+    for (object* o : objs)
+        if (!add_to_group(o, g, true)) {
+            // The command ends as cancelled: its pick puts the objects back as they were.
+            if (g->members.empty()) delete_chain_node(g);
+            throw std::bad_alloc();
+        }
     if (objs.empty()) delete_chain_node(g);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/backup.h"
 
 #include <algorithm>
+#include <new>
 #include <set>
 #include <utility>
 #include <unordered_map>
@@ -43,6 +44,28 @@ bool passes(const Backup& b, int mode) {
 }
 
 }  // namespace
+
+bool BackupType::follow(const RestoreLog& log) {
+    bool whole = true;
+    for (Backup* b : items) {
+        bool replaced = false;
+        auto o = log.objects.find(b->live_object);
+        if (o != log.objects.end() && o->second.was_serial == b->live_serial) {
+            b->live_object = o->second.now;
+            b->live_serial = o->second.now_serial;
+            replaced = true;
+        }
+        if (!b->live_point) continue;
+        auto p = log.points.find(b->live_point);
+        if (p != log.points.end() && p->second.was_stamp == b->live_point_stamp) {
+            b->live_point = p->second.now;
+            b->live_point_stamp = p->second.now_stamp;
+        } else if (replaced) {
+            whole = false;  // its object is a copy now, and which of its points is this one is not known
+        }
+    }
+    return whole;
+}
 
 Backup* BackupType::walk_to(int index, int mode) {
     const BackupItems::Node* n = items.head();
@@ -322,17 +345,84 @@ void BackupObj::undo() {
 void BackupObj::undo_filtered(int mode, bool destroy_live) {
     auto taken = take_items(*this);
     for (auto& b : taken) {
-        if (created(*b) || !passes(*b, mode) || !b->saved_object) continue;
+        if (created(*b)) {
+            if (live_exists(*b) && b->live_serial > born_) destroy_object(drawing_, b->live_object);
+            continue;
+        }
+        if (!passes(*b, mode) || !b->saved_object) continue;
         object* c = b->saved_object;
-        b->saved_object = nullptr;
         c->clear_state();
-        bool live = live_exists(*b);
-        move_object_before(drawing_, c, live ? b->live_object : object_at(drawing_, b->position));
-        bool attached = b->mark == kAttachedMark;
+        const bool live = live_exists(*b);
         // An attached partner is in no set that would destroy it, so the record does.
-        if (live && (destroy_live || (attached && mode == 2))) destroy_object(drawing_, b->live_object);
+        const bool goes = live && (destroy_live || (b->mark == kAttachedMark && mode == 2));
+        if (goes) {
+            // The live object leaves the list before its copy joins it, so that a cancel
+            // for want of memory needs none: the copy takes the live object's entry.
+            object* after = b->live_object->next();
+            unlink_object(drawing_, b->live_object);
+            try {
+                move_object_before(drawing_, c, after);
+            } catch (const std::bad_alloc&) {
+                move_object_before(drawing_, b->live_object, after);
+                throw;
+            }
+            destroy_object(drawing_, b->live_object);
+        } else {
+            move_object_before(drawing_, c, live ? b->live_object : object_at(drawing_, b->position));
+        }
+        b->saved_object = nullptr;
+        if (restore_log) restore_log->objects[b->live_object] = {b->live_serial, c, serials_.serial_of(c)};
     }
-    // What was not put back (attached copies outside mode 2, created items) goes with the items.
+    if (restore_log) {
+        for (const Counterpart& t : counterparts_) {
+            auto it = restore_log->objects.find(t.live);
+            if (it == restore_log->objects.end() || it->second.was_serial != t.live_serial) continue;
+            // A handler may have reshaped the copy since the pick.
+            const object* now = it->second.now;
+            bool there = chain_has_point(now, t.copy);
+            for (const PointList* e : now->data()->plaid_entries()) there = there || e->pt == t.copy;
+            if (there) restore_log->points[t.live_point] = {t.live_stamp, t.copy, t.copy->data->stamp()};
+        }
+    }
+    counterparts_.clear();
+    // What was not put back (attached copies outside mode 2) goes with the items.
+}
+
+BackupObj::BackupObj(Drawing& drawing, ObjectSerials& serials)
+    : drawing_(drawing), serials_(serials), born_(next_object_stamp()) {}
+
+void BackupObj::merge(std::unique_ptr<BackupType> other) {
+    if (auto* o = dynamic_cast<BackupObj*>(other.get()); o && o != this) {
+        born_ = std::min(born_, o->born_);
+        counterparts_.insert(counterparts_.end(), o->counterparts_.begin(), o->counterparts_.end());
+        o->counterparts_.clear();
+    }
+    BackupType::merge(std::move(other));
+}
+
+void BackupObj::note_counterparts(const BackupType& other) {
+    std::unordered_map<const object*, std::unordered_set<const point*>> named;
+    for (const Backup* b : other.items)
+        if (b->live_object && b->live_point) named[b->live_object].insert(b->live_point);
+    if (named.empty()) return;
+    for (const Backup* b : items) {
+        if (created(*b) || !b->saved_object) continue;
+        auto it = named.find(b->live_object);
+        if (it == named.end() || !live_exists(*b)) continue;
+        const std::unordered_set<const point*>& wanted = it->second;
+        // The copy was taken from the live object: their points, and their plaid points,
+        // run side by side.
+        auto note = [&](point* l, point* c) {
+            if (wanted.count(l)) counterparts_.push_back({b->live_object, b->live_serial, l, l->data->stamp(), c});
+        };
+        const object* live = b->live_object;
+        const object* copy = b->saved_object;
+        for (point *l = live->first_point(), *c = copy->first_point(); l && c; l = l->next, c = c->next) note(l, c);
+        const auto& lives = live->data()->plaid_entries();
+        const auto& copies = copy->data()->plaid_entries();
+        for (auto lp = lives.begin(), cp = copies.begin(); lp != lives.end() && cp != copies.end(); ++lp, ++cp)
+            note((*lp)->pt, (*cp)->pt);
+    }
 }
 
 void BackupObj::dissolve_into_drawing() {
@@ -495,6 +585,8 @@ void BackupPoint::undo_filtered(int, bool keep_live) {
         point* s = b->saved_point;
         b->saved_point = nullptr;
         chain->insert_before(s, live ? b->live_point : point_at(obj, b->position));
+        if (restore_log && !(live && keep_live))
+            restore_log->points[b->live_point] = {b->live_point_stamp, s, s->data->stamp()};
         if (live && !keep_live) chain->remove(b->live_point);
     }
 }
@@ -562,8 +654,11 @@ void BackupPlaid::undo_filtered(int, bool keep_live) {
             continue;
         }
         if (b->saved_point) {
-            add_plaid_entry(obj, b->saved_point, b->plaid_active, live ? b->live_point : nullptr);
+            point* s = b->saved_point;
+            add_plaid_entry(obj, s, b->plaid_active, live ? b->live_point : nullptr);
             b->saved_point = nullptr;
+            if (restore_log && !(live && keep_live))
+                restore_log->points[b->live_point] = {b->live_point_stamp, s, s->data->stamp()};
         }
         if (!keep_live && live) drop_plaid_point(obj, b->live_point);
     }

@@ -16,12 +16,18 @@ class ShellContext;
 
 class BackupObj : public BackupType {
 public:
-    BackupObj(Drawing& drawing, ObjectSerials& serials) : drawing_(drawing), serials_(serials) {}
+    BackupObj(Drawing& drawing, ObjectSerials& serials);
 
     // Cancel: each saved copy of the mode goes back in front of its live object; the live
     // object is destroyed when `destroy_live` is set, and always for an attached item
     // under mode 2, so that a cancel never leaves a bias partner twice in the drawing.
+    // What the command created after the record was made goes too: a cancelled command
+    // leaves nothing of its own (an older object only marked as new stays).
     void undo_filtered(int mode, bool destroy_live) override;
+    // Each live object goes as its copy takes its place (the set then finds them gone).
+    void restore_picked() override { undo_filtered(2, true); }
+    void merge(std::unique_ptr<BackupType> other) override;
+    void note_counterparts(const BackupType& other) override;
     bool add_created(object* created) override;
     // Dissolves the record into the drawing: each saved copy goes in front of its live
     // object (or back to its old place when that is gone) and becomes a drawing object;
@@ -42,8 +48,19 @@ public:
     Drawing& drawing() const { return drawing_; }
 
 private:
+    // A point of a saved object that another record names, and its copy in the saved copy.
+    struct Counterpart {
+        const object* live;
+        std::uint64_t live_serial;
+        const point* live_point;
+        std::uint64_t live_stamp;
+        point* copy;
+    };
     Drawing& drawing_;
     ObjectSerials& serials_;
+    std::vector<Counterpart> counterparts_;
+    // Objects stamped after this were made while the record was kept.
+    std::uint64_t born_;
 };
 
 class BackupPoint : public BackupType {

@@ -1,5 +1,8 @@
 #include "shell/engine.h"
 
+#include <new>
+
+#include "platform/reporting.h"
 #include "shell/icon_list.h"
 #include "shell/typed_coordinates.h"
 
@@ -134,6 +137,9 @@ bool run_pick(ShellContext& ctx, TFunction& f, int i) {
         drop_selection(ctx, sb);
         return error_path(ctx, f);
     }
+    // A cancel replaces what this record saved by its copies; the drawing's record must
+    // then know which copied points are the ones it names.
+    if (ctx.undo_record) record->note_counterparts(*ctx.undo_record);
     sb.backup = std::move(record);
     ctx.reporter.cursor_busy();
     if (i == 0) f.SelOneOp();
@@ -218,10 +224,9 @@ void end_current_command(ShellContext& ctx) {
     if (TFunction* f = current_command(ctx)) end_command(ctx, *f);
 }
 
-void run_command_step(ShellContext& ctx, int kind, double x, double y) {
-    TFunction* top = current_command(ctx);
-    if (!top) return;
-    TFunction& f = *top;
+namespace {
+
+void run_steps(ShellContext& ctx, TFunction& f, int kind, double x, double y) {
     if (kind == kInputValue) y = 0;
     if (f.step_entry_pending) {
         f.step_entry_pending = false;
@@ -248,6 +253,68 @@ void run_command_step(ShellContext& ctx, int kind, double x, double y) {
             go_on = error_path(ctx, f);
         }
         if (!go_on) return;
+    }
+}
+
+// The command of a selection or step that ran out of memory, if it is still running.
+void out_of_memory_in(ShellContext& ctx, TFunction* f) {
+    if (f && ctx.command_stack.find(f)) abort_command(ctx, *f, kOutOfMemoryText);
+}
+
+}  // namespace
+
+void run_command_step(ShellContext& ctx, int kind, double x, double y) {
+    TFunction* top = current_command(ctx);
+    if (!top) return;
+    try {
+        run_steps(ctx, *top, kind, x, y);
+    } catch (const std::bad_alloc&) {
+        out_of_memory_in(ctx, top);
+    }
+}
+
+void abort_command(ShellContext& ctx, TFunction& f, std::string_view reason) {
+    if (!ctx.command_stack.find(&f)) return;
+    while (TFunction* above = current_command(ctx)) {
+        if (above == &f) break;
+        abort_command(ctx, *above, reason);
+    }
+    failed(ctx, f);
+    // Shown even for a quiet command: nothing else says why it ended.
+    ctx.reporter.show_prompt(reason);
+    try {
+        // The error handler lets go of what the command holds beside its picks, as on Esc;
+        // whatever it would do next, the work is unfinished and the picks go back.
+        f.Error();
+        f.recovery = 0;
+        cancel_command(ctx, f);
+    } catch (const std::bad_alloc&) {
+        // Not even the restoring could be done: the records go, the command ends all the same.
+        for (SelBackup& sb : f.sel) {
+            sb.backup.reset();
+            drop_selection(ctx, sb);
+        }
+        f.work_object = nullptr;
+        f.preview_object = nullptr;
+        discard_undo_record(ctx);
+    }
+    try {
+        f.CleanUp();
+    } catch (const std::bad_alloc&) {
+    }
+    end_command(ctx, f);
+    say(ctx, f, kCommandPrompt);
+}
+
+void selection_input(ShellContext& ctx) {
+    SelectType* s = ctx.active_selection;
+    if (!s) return;
+    TFunction* f = current_command(ctx);
+    try {
+        s->state = 2;
+        s->input_step();
+    } catch (const std::bad_alloc&) {
+        out_of_memory_in(ctx, f);
     }
 }
 
@@ -339,19 +406,18 @@ void cancel_command(ShellContext& ctx, TFunction& f) {
         ctx.hooks().destroy_object(f.work_object);
         f.work_object = nullptr;
     }
+    RestoreLog restored;
     for (auto& sb : f.sel) {
         if (sb.handled) continue;
         bool had_record = sb.backup != nullptr;
         if (had_record) {
-            // The restored copies replace the live objects, so the previous command's
-            // record would point at objects that are gone.
-            discard_undo_record(ctx);
+            sb.backup->restore_log = &restored;
             if (sb.selection && sb.selection->is_point_selection()) {
                 sb.selection->clear(false);
                 drop_selection(ctx, sb);
                 sb.backup->undo_filtered(0, false);
             } else {
-                sb.backup->undo_filtered(2, false);
+                sb.backup->restore_picked();
             }
             sb.backup.reset();
         }
@@ -365,6 +431,10 @@ void cancel_command(ShellContext& ctx, TFunction& f) {
         }
         drop_selection(ctx, sb);
     }
+    // The drawing's record is the last command's, which is still to be undone: it follows
+    // the restored copies to where they stand now. One that cannot goes, rather than undo
+    // what is no longer there.
+    if (ctx.undo_record && !ctx.undo_record->follow(restored)) discard_undo_record(ctx);
     ctx.reporter.cursor_normal();
 }
 
@@ -376,7 +446,13 @@ void cancel_step(ShellContext& ctx) {
     if (ctx.mouse_events_stopped) return;
     resend_mouse(ctx);
     if (ctx.active_selection) {
-        ctx.active_selection->end_selection();
+        TFunction* f = current_command(ctx);
+        try {
+            ctx.active_selection->end_selection();
+        } catch (const std::bad_alloc&) {
+            out_of_memory_in(ctx, f);
+            return;
+        }
         // Picking ended: the pick step completes now, not with the next mouse move.
         if (!ctx.active_selection) resend_mouse(ctx);
         return;
@@ -397,8 +473,13 @@ void mouse_move(ShellContext& ctx, double x, double y) {
     ctx.snapped_cursor = ctx.hooks().snap(ctx.raw_cursor, found);
     ctx.reporter.update_status(false);
     if (ctx.active_selection) {
-        ctx.active_selection->state = 3;
-        ctx.active_selection->input_step();
+        TFunction* f = current_command(ctx);
+        try {
+            ctx.active_selection->state = 3;
+            ctx.active_selection->input_step();
+        } catch (const std::bad_alloc&) {
+            out_of_memory_in(ctx, f);
+        }
     } else {
         dispatch_input(ctx, 0);
     }

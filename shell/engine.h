@@ -38,9 +38,18 @@ void cancel_command(ShellContext& ctx, TFunction& f);
 // The running command could not do its work: tells ShellContext::command_failed.
 void report_command_failure(ShellContext& ctx);
 
+// Ends the command at once through its cancel path, at whatever step it is: its records
+// restored, the reason on the prompt line, the window idle again when it was the last. The
+// commands above it on the stack end first. What an allocation that failed in a step does.
+void abort_command(ShellContext& ctx, TFunction& f, std::string_view reason);
+
 // Esc, the right button or closing: ends the picking of the active selection, else sends
 // the running command down its error path.
 void cancel_step(ShellContext& ctx);
+
+// A click, Enter or accelerator handed to the picking selection; an allocation that fails
+// in it ends the command as in a step.
+void selection_input(ShellContext& ctx);
 
 // A move of the cursor in world coordinates: snapped, stored, and handed to the active
 // selection or to the running command.

@@ -1,11 +1,13 @@
 #include "shell/main_controller.h"
 
 #include <cctype>
+#include <new>
 #include <system_error>
 
 #include "model/drawing.h"
 #include "model/state.h"
 #include "platform/paths.h"
+#include "platform/reporting.h"
 #include "shell/engine.h"
 #include "shell/typed_coordinates.h"
 
@@ -183,12 +185,8 @@ void MainController::start_function(StartSender sender, std::string_view name) {
 }
 
 void MainController::selection_or_dispatch(int mode) {
-    if (ctx_.active_selection) {
-        ctx_.active_selection->state = 2;
-        ctx_.active_selection->input_step();
-    } else {
-        dispatch_input(ctx_, mode);
-    }
+    if (ctx_.active_selection) selection_input(ctx_);
+    else dispatch_input(ctx_, mode);
 }
 
 void MainController::mouse_move_pixel(int px, int py) {
@@ -437,6 +435,17 @@ void MainController::end_every_command() {
 
 bool MainController::close() {
     if (closed_) return true;
+    try {
+        return close_now();
+    } catch (const std::bad_alloc&) {
+        // Whatever was not done yet (the save above all) is not done: the window stays, so
+        // that nothing is lost without a word.
+        out_of_memory(ctx_.reporter);
+        return false;
+    }
+}
+
+bool MainController::close_now() {
     bool save = false;
     if (ctx_.modified || drawing_.modified) {
         YesNoCancel a = ctx_.reporter.ask_yes_no_cancel(strprintf("Save file %s?", state_.global.file_name.c_str()));

@@ -233,6 +233,7 @@ private:
     void run(MainAction a);
     AvailabilityFacts facts() const;
     void end_every_command();
+    bool close_now();
     void sync_check_marks();
 
     ShellContext& ctx_;

@@ -143,6 +143,24 @@ private:
     std::uint64_t changes_ = 0;
 };
 
+// What a cancel put back in the place of what: each live object or point it replaced (by
+// address and serial or stamp) and what now stands there, so that the drawing's record,
+// made by the command before, can go on naming what is in the drawing.
+struct RestoreLog {
+    struct Object {
+        std::uint64_t was_serial = 0;
+        object* now = nullptr;
+        std::uint64_t now_serial = 0;
+    };
+    struct Point {
+        std::uint64_t was_stamp = 0;
+        point* now = nullptr;
+        std::uint64_t now_stamp = 0;
+    };
+    std::unordered_map<const object*, Object> objects;
+    std::unordered_map<const point*, Point> points;
+};
+
 // An undo record: saved copies of what a command changes and what it created.
 class BackupType {
 public:
@@ -195,6 +213,17 @@ public:
         (void)p;
         return false;
     }
+
+    // A cancel's restore of what the pick of an object or plaid set saved.
+    virtual void restore_picked() { undo_filtered(2, false); }
+    // While set, a cancel's undo_filtered notes in it what it put back in place of what.
+    RestoreLog* restore_log = nullptr;
+    // Made at a pick while `other` is the drawing's record: keeps, for the points `other`
+    // names in the objects this record saved, their counterparts in the saved copies.
+    virtual void note_counterparts(const BackupType& other) { (void)other; }
+    // Makes the items name what a cancel put in the place of what they named. False when
+    // one names a point of a replaced object whose counterpart is not known.
+    bool follow(const RestoreLog& log);
 
 protected:
     // The index-th item not created by the command that passes the mode, or null. A walk

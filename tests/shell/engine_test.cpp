@@ -320,8 +320,7 @@ TEST(Engine, CommitMergesTheRecordsIntoTheCurrentOne) {
     EXPECT_TRUE(d.log.has("discard record of set1"));
     EXPECT_EQ(static_cast<testing::StubBackup*>(d.ctx.undo_record.get())->name, "record of set3");
 
-    // Cancelling after a pick also drops the previous command's record: the restored
-    // copies replace live objects that record may refer to.
+    // A cancel after a pick keeps it: the last command that committed is still the one to undo.
     d.line("copy");
     d.click();
     d.esc();
@@ -329,7 +328,9 @@ TEST(Engine, CommitMergesTheRecordsIntoTheCurrentOne) {
     d.esc();       // ends the picking of set two
     d.move(0, 0);  // empty pick two: cancel
     EXPECT_EQ(d.top(), nullptr);
-    EXPECT_EQ(d.ctx.undo_record, nullptr);
+    EXPECT_TRUE(d.log.has("undo record of set5 mode 2"));
+    ASSERT_NE(d.ctx.undo_record, nullptr);
+    EXPECT_EQ(static_cast<testing::StubBackup*>(d.ctx.undo_record.get())->name, "record of set3");
 }
 
 TEST(Engine, WorkObjects) {
@@ -672,6 +673,76 @@ TEST(Engine, SelectionsAreChainedInStepOrder) {
     g.OnStart = [](TFunction& s, bool&) { s.recovery = 3, s.error = true; };
     gap.line("odd");
     EXPECT_EQ(g.SelTwo.selection->chain[0], g.SelTwo.selection.get()) << "chaining stops at a missing set";
+}
+
+}  // namespace
+}  // namespace kes
+
+namespace kes {
+namespace {
+
+// An allocation that fails anywhere in a command (a handler, a pick, the end of picking,
+// the done step) ends that command through its cancel path: its pick restored, the reason
+// on the prompt line, the window idle and taking commands again.
+TEST(Engine, AnAllocationThatFailsEndsTheCommandThroughItsCancel) {
+    enum Where { start, sel_one, moving, input, done, picking, end_picking };
+    struct Case {
+        Where where;
+        const char* what;
+        bool restored;  // there was a pick to restore
+    };
+    const Case cases[] = {
+        {start, "start", false}, {sel_one, "pick handler", true}, {moving, "moving", true},
+        {input, "input", true},  {done, "done", true},          {picking, "picking", false},
+        {end_picking, "end of picking", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShellDriver d;
+        TFunction& f = d.add({.name = "Move", .flow = rSelMoveMove, .sel_one = fSelectObj});
+        TFunction& inner = d.add({.name = "Inner", .flow = fMove});
+        EventLog log;
+        log.bind(f);
+        auto fail = [](auto&&...) { throw std::bad_alloc(); };
+        switch (c.where) {
+        case start: f.OnStart = fail; break;
+        case sel_one: f.OnSelOne = fail; break;
+        case moving: f.OnMovingOne = fail; break;
+        case input: f.OnInputOne = fail; break;
+        case done: f.OnDone = fail; break;
+        default: break;
+        }
+        d.line("move");
+        if (c.where != start) {
+            if (c.where == picking) {
+                // The set's next pick runs out of memory.
+                d.hooks.last_made->fail_pick = true;
+                d.click_at(1, 1);
+            } else if (c.where == end_picking) {
+                d.click_at(1, 1);
+                d.hooks.last_made->fail_end = true;
+                d.esc();
+            } else {
+                d.click_at(1, 1);
+                d.esc();
+                d.move(2, 2);
+                d.click_at(3, 3);
+                d.click_at(4, 4);
+            }
+        }
+        EXPECT_EQ(d.top(), nullptr);
+        EXPECT_EQ(d.ctx.active_selection, nullptr);
+        EXPECT_FALSE(d.ctx.command_box.active) << "the status box shows no command";
+        Strings p = d.prompts();
+        ASSERT_GE(p.size(), 2u);
+        EXPECT_EQ(p[p.size() - 2], "Out of memory");
+        EXPECT_EQ(p.back(), "Command: ");
+        EXPECT_EQ(d.log.has("undo record of set1 mode 2"), c.restored);
+        EXPECT_EQ(log.only("CleanUp").size(), 1u);
+        // The window goes on: the next command runs.
+        d.line("inner");
+        EXPECT_EQ(d.top(), &inner);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -93,12 +94,14 @@ public:
     void input_step() override {
         ctx_.active_selection = this;
         if (state == 2) {
+            if (fail_pick) throw std::bad_alloc();
             ++items;
             log_.add("pick " + name);
         }
         state = 3;
     }
     void end_selection() override {
+        if (fail_end) throw std::bad_alloc();
         ctx_.active_selection = nullptr;
         ctx_.reporter.show_icon_set(fRunIcon);
     }
@@ -115,6 +118,9 @@ public:
 
     int items = 0;
     bool fail_backup = false;
+    // Picking or ending it runs out of memory.
+    bool fail_pick = false;
+    bool fail_end = false;
 
 private:
     ShellContext& ctx_;
@@ -194,8 +200,7 @@ public:
         }
         mouse_click(ctx);
         if (ctx.active_selection) {
-            ctx.active_selection->state = 2;
-            ctx.active_selection->input_step();
+            selection_input(ctx);
         } else {
             parse_coordinates(ctx, ctx.typed_line);
             dispatch_input(ctx, 0);
@@ -223,8 +228,7 @@ public:
             mouse_click(ctx);
             ctx.typed_line = std::string(1, up);
             if (ctx.active_selection) {
-                ctx.active_selection->state = 2;
-                ctx.active_selection->input_step();
+                selection_input(ctx);
             } else {
                 dispatch_input(ctx, 0);
             }
@@ -241,8 +245,7 @@ public:
         if (current_command(ctx)) {
             mouse_click(ctx);
             if (ctx.active_selection) {
-                ctx.active_selection->state = 2;
-                ctx.active_selection->input_step();
+                selection_input(ctx);
             } else {
                 dispatch_input(ctx, 2);
             }

@@ -228,5 +228,76 @@ TEST(UndoScenario, EveryKindCommitsAndCancelsExactly) {
     }
 }
 
+// Every kind of selection after every kind: the first command commits, the second picks,
+// changes what it picked and is cancelled; the first is still the one Undo takes back. Each
+// cancel restores its picks as copies, so the record must follow them, down to the points
+// of a copied object that a point record names.
+TEST(UndoScenario, ACancelKeepsTheUndoOfTheCommandBefore) {
+    const KindCase cases[] = {
+        {fSelectObj, {}, {{0, 0}, {20, 0}}},
+        {fSelectOneGroup, {fHideNoGroup}, {{40, 0}}},
+        {fSelectOneMarkerPiece, {fHideNoMarker}, {{60, 0}}},
+        {fSelectPoint, {}, {{0, 0}, {20, 1}}},
+        {fSelectOneSegment, {}, {{0.5, 0}}},
+        {fSelectSegment, {}, {{0, 0}, {1, 1}}, true},
+        {fSelectPlaid, {}, {{61, 1}}},
+    };
+    auto pick = [](DrawingDriver& d, const KindCase& c) {
+        for (XY at : c.clicks) {
+            d.click_at(at.x, at.y);
+            if (c.esc_each) d.esc();
+        }
+        if (!c.esc_each) d.esc();
+        d.move(100, 100);
+    };
+    for (const auto& first : cases) {
+        for (const auto& second : cases) {
+            SCOPED_TRACE(::testing::Message() << "first " << first.kind << ", then " << second.kind);
+            DrawingDriver d;
+            TFunction& change = d.add({.name = "Change", .flow = fSel, .option = first.opts, .sel_one = first.kind});
+            // A small change, so that the second command finds everything where it was.
+            change.OnSelOne = [](TFunction&, SelBackup& sb, bool&) {
+                for (Select* s : sb.selection->items) {
+                    if (s->item_point) {
+                        s->item_point->data->set_y(s->item_point->y() + 0.01);
+                        continue;
+                    }
+                    s->item_object->data()->set_colour(9);
+                    for (point* p = s->item_object->first_point(); p; p = p->next) p->data->set_y(p->y() + 0.01);
+                }
+            };
+            TFunction& t = d.add({.name = "Try", .flow = fSelMove, .option = second.opts, .sel_one = second.kind});
+            t.OnSelOne = [](TFunction&, SelBackup& sb, bool&) { change_picked(sb); };
+            d.square("A", 0, 0);
+            d.square("B", 20, 0);
+            object* g1 = d.square("G1", 40, 0);
+            object* g2 = d.square("G2", 44, 0);
+            GroupListType* g = new_group();
+            g->set_name("G", d.reporter);
+            add_to_group(g1, g, false);
+            add_to_group(g2, g, false);
+            object* m = d.outline("M", {{60, 0}, {62, 0}, {62, 2}}, kClassMarker);
+            add_plaid_point(m, 61, 1)->active = 1;
+            add_plaid_point(m, 61.5, 1.5);
+            const std::string at_start = d.snapshot();
+            d.line("change");
+            pick(d, first);
+            ASSERT_EQ(d.top(), nullptr);
+            ASSERT_NE(d.ctx.undo_record, nullptr);
+            const std::string changed = d.snapshot();
+            ASSERT_NE(changed, at_start);
+            d.line("try");
+            pick(d, second);
+            ASSERT_EQ(d.top() ? d.top()->Name : "", "Try");
+            d.esc();
+            EXPECT_EQ(d.top(), nullptr);
+            EXPECT_EQ(d.snapshot(), changed) << "the cancel restored its picks";
+            ASSERT_NE(d.ctx.undo_record, nullptr) << "the cancel kept the record of the command before";
+            EXPECT_TRUE(undo_last_command(d.ctx));
+            EXPECT_EQ(d.snapshot(), at_start) << "Undo took back the first command";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kes

@@ -42,8 +42,9 @@ std::string kept_block_name(DXF& x, std::string_view v) {
     std::string raw = to_upper(v);
     if (auto it = x.kept_names.find(raw); it != x.kept_names.end()) return it->second;
     const std::string base = n;
-    for (int k = 2; x.plain_names.count(to_upper(n)) || x.kept_taken.count(to_upper(n)); ++k)
-        n = base + "_" + std::to_string(k);
+    int& k = x.next_suffix[to_upper(base)];
+    if (k < 2) k = 2;
+    while (x.plain_names.count(to_upper(n)) || x.kept_taken.count(to_upper(n))) n = base + "_" + std::to_string(k++);
     x.kept_taken.insert(to_upper(n));
     x.kept_names.emplace(std::move(raw), n);
     return n;
@@ -1035,6 +1036,7 @@ void note_plain_names(DXF& x, std::string_view text) {
     x.plain_names.clear();
     x.kept_names.clear();
     x.kept_taken.clear();
+    x.next_suffix.clear();
     // In place where it can; a code line holding a comma is read group by group.
     for (bool quick : {true, false}) {
         auto t = std::make_unique<DXF>();

@@ -118,6 +118,7 @@ struct DXF {
     BudgetSet<std::string> plain_names;
     BudgetMap<std::string, std::string> kept_names;
     BudgetSet<std::string> kept_taken;
+    BudgetMap<std::string, int> next_suffix;  // per cleaned name, upper-cased: many alike stay linear
     bool has_name2 = false;
     int i70 = 0;
     bool has_i70 = false;

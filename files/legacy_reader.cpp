@@ -232,6 +232,7 @@ private:
     // The symbols kept under another name than the file gives them: upper-cased file name
     // to the kept name.
     std::unordered_map<std::string, std::string> renamed_;
+    std::unordered_map<std::string, int> next_suffix_;
     std::string kept_name(const std::string& name) const;
 };
 
@@ -360,8 +361,9 @@ bool LegacyReader::record(const std::string& line, bool& done) {
             // A cleaned name takes no symbol's name, nor one the file gives a symbol further on.
             if (name != raw) {
                 const std::string base = name;
-                for (int k = 2; find_symbol_def(d_, name) || file_names_.count(name); ++k)
-                    name = base + "_" + std::to_string(k);
+                int& k = next_suffix_[base];  // many names alike stay linear
+                if (k < 2) k = 2;
+                while (find_symbol_def(d_, name) || file_names_.count(name)) name = base + "_" + std::to_string(k++);
                 renamed_.emplace(raw, name);
             }
         }

@@ -30,6 +30,28 @@ namespace kes {
 namespace {
 
 int read_group(DXF& x, Reporter& r);
+int quick_group(DXF& x, std::string_view& v);
+
+// The name a block or insert name (group 2) is kept under: itself when it needs no
+// cleaning, else the cleaned name, which takes no name the file gives as it is nor one
+// another cleaned name took: two blocks of the file stay two.
+std::string kept_block_name(DXF& x, std::string_view v) {
+    std::string n = clean_name(v);
+    if (!begins_with_letter(n)) n = "a" + n;
+    if (n == v) return n;
+    std::string raw = to_upper(v);
+    if (auto it = x.kept_names.find(raw); it != x.kept_names.end()) return it->second;
+    const std::string base = n;
+    int& k = x.next_suffix[to_upper(base)];
+    if (k < 2) k = 2;
+    while (x.plain_names.count(to_upper(n)) || x.kept_taken.count(to_upper(n))) n = base + "_" + std::to_string(k++);
+    x.kept_taken.insert(to_upper(n));
+    x.kept_names.emplace(std::move(raw), n);
+    return n;
+}
+
+// The names of the text's groups 2 that need no cleaning, upper-cased.
+void note_plain_names(DXF& x, std::string_view text);
 
 constexpr std::size_t kValueMax = 80;
 // Span counts come from ceil of a sweep; a sweep a rounding error past a quarter turn
@@ -881,9 +903,7 @@ int read_group(DXF& x, Reporter& r) {
         x.text1 = dxf_decode_text(v, x.encoding, x.value_cut);
         x.has_text1 = true;
     } else if (c == 2) {
-        std::string n = clean_name(v);
-        if (!begins_with_letter(n)) n = "a" + n;
-        x.name2 = n;
+        x.name2 = kept_block_name(x, v);
         x.raw_name2 = v;
         x.has_name2 = true;
     } else if (c == 6) {
@@ -959,6 +979,7 @@ int dxf_read_text(DXF& x, Drawing& d, std::string_view text) {
     x.encoding = DxfEncoding::guess;
     x.data = text;
     x.eol = line_end_of(text);
+    note_plain_names(x, text);
     x.pos = 0;
     x.open = true;
     x.carry.clear();
@@ -1013,6 +1034,37 @@ int quick_group(DXF& x, std::string_view& v) {
 bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, const std::unordered_set<std::string>& declined,
                     std::vector<std::string>* names, DxfCount& result);
 
+void note_plain_names(DXF& x, std::string_view text) {
+    x.plain_names.clear();
+    x.kept_names.clear();
+    x.kept_taken.clear();
+    x.next_suffix.clear();
+    // In place where it can; a code line holding a comma is read group by group.
+    for (bool quick : {true, false}) {
+        auto t = std::make_unique<DXF>();
+        t->data = text;
+        t->eol = x.eol;
+        SilentReporter quiet;
+        bool again = false;
+        for (;;) {
+            std::string_view v;
+            const int g = quick ? quick_group(*t, v) : read_group(*t, quiet);
+            if (g == 2) {
+                again = true;
+                break;
+            }
+            if (g != 1) break;
+            if (!quick) v = t->raw_name2;
+            if (t->code != 2) continue;
+            std::string n = clean_name(v);
+            if (n == v && begins_with_letter(n)) x.plain_names.insert(to_upper(n));
+        }
+        if (!again) return;
+        x.plain_names.clear();
+    }
+}
+
+
 // With `names`, also the names of the file's blocks (not layouts), in the file's order.
 DxfCount dxf_count(const std::string& text, const Drawing& d, const std::unordered_set<std::string>& declined,
                    std::vector<std::string>* names) {
@@ -1050,6 +1102,7 @@ bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, const
     auto x = std::make_unique<DXF>();
     x->data = text;
     x->eol = line_end_of(text);
+    note_plain_names(*x, text);
     SilentReporter quiet;
     BudgetVector<CountedBlock> blocks;
     BudgetMap<std::string, BudgetVector<std::size_t>> by_name;  // the blocks of each name, in the file's order
@@ -1108,8 +1161,7 @@ bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, const
                 finish();
                 entity.assign(v);
             } else if (x->code == 2) {
-                name2 = clean_name(v);
-                if (!begins_with_letter(name2)) name2 = "a" + name2;
+                name2 = kept_block_name(*x, v);
                 x->raw_name2.assign(v);
                 raw_layout = is_layout_block(v);
             } else if (x->code == 42) {

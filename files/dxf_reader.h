@@ -116,6 +116,12 @@ struct DXF {
     bool has_text1 = false;
     std::string name2;      // cleaned
     std::string raw_name2;  // as in the file, for the layout blocks
+    // The file's names (group 2) that need no cleaning, upper-cased; and each name that
+    // cleaning changed, upper-cased, with the name it is kept under, and those kept names.
+    BudgetSet<std::string> plain_names;
+    BudgetMap<std::string, std::string> kept_names;
+    BudgetSet<std::string> kept_taken;
+    BudgetMap<std::string, int> next_suffix;  // per cleaned name, upper-cased: many alike stay linear
     bool has_name2 = false;
     int i70 = 0;
     bool has_i70 = false;

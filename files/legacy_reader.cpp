@@ -142,6 +142,21 @@ std::string text_part(std::string_view line) {
     return t;
 }
 
+// The names of a file's B records, upper-cased.
+BudgetSet<std::string> symbol_names_of(std::string_view text) {
+    BudgetSet<std::string> names;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        line = line.substr(0, line.find('\0'));
+        at = end + 1;
+        std::string word, name;
+        if (Scan(line)("%7s %79s", {&word, &name}) == 2 && word[0] == 'B') names.insert(to_upper(name));
+    }
+    return names;
+}
+
 // A failed allocation, its "Out of memory" already shown: the read stops and fails.
 struct MemoryShort {};
 
@@ -160,8 +175,8 @@ void take_out_of_symbol(block* def, object* obj) {
 
 class LegacyReader {
 public:
-    LegacyReader(Drawing& d, LegacyView& v, std::string text)
-        : d_(d), v_(v), r_(d.reporter), lines_(std::move(text)) {}
+    LegacyReader(Drawing& d, LegacyView& v, std::string text, BudgetSet<std::string> names)
+        : d_(d), v_(v), r_(d.reporter), file_names_(std::move(names)), lines_(std::move(text)) {}
 
     bool run();
     // Definitions of the drawing that a B record emptied and refilled.
@@ -202,6 +217,8 @@ private:
     Drawing& d_;
     LegacyView& v_;
     Reporter& r_;
+    // The names the file gives its symbols, upper-cased.
+    BudgetSet<std::string> file_names_;
     LineReader lines_;
     object* current_ = nullptr;
     block* current_owner_ = nullptr;  // the definition that holds the current object, if any
@@ -215,6 +232,7 @@ private:
     // The symbols kept under another name than the file gives them: upper-cased file name
     // to the kept name.
     std::unordered_map<std::string, std::string> renamed_;
+    std::unordered_map<std::string, int> next_suffix_;
     std::string kept_name(const std::string& name) const;
 };
 
@@ -339,12 +357,15 @@ bool LegacyReader::record(const std::string& line, bool& done) {
             name = known->second;
         } else {
             name = clean_name(raw);
-            if (name.empty() || !begins_with_letter(name)) {
-                const std::string base = "A" + name;
-                name = base;
-                for (int k = 2; find_symbol_def(d_, name); ++k) name = base + "_" + std::to_string(k);
+            if (name.empty() || !begins_with_letter(name)) name = "A" + name;
+            // A cleaned name takes no symbol's name, nor one the file gives a symbol further on.
+            if (name != raw) {
+                const std::string base = name;
+                int& k = next_suffix_[base];  // many names alike stay linear
+                if (k < 2) k = 2;
+                while (find_symbol_def(d_, name) || file_names_.count(name)) name = base + "_" + std::to_string(k++);
+                renamed_.emplace(raw, name);
             }
-            if (name != raw) renamed_.emplace(raw, name);
         }
         if (block* old = find_symbol_def(d_, name)) {
             print_prompt(r_, "Duplicate symbol %.79s overwritten", name.c_str());
@@ -726,7 +747,15 @@ int read_legacy(Drawing& d, LegacyView& view, std::string text, const std::strin
     if (!view.drawing) view.drawing = &d;
     // A Ctrl-Z ends the file, as it did in the DOS text files this format comes from.
     if (const std::size_t eof = text.find('\x1A'); eof != std::string::npos) text.resize(eof);
-    LegacyReader reader(d, view, std::move(text));
+    BudgetSet<std::string> names;
+    try {
+        names = symbol_names_of(text);
+    } catch (const std::bad_alloc&) {
+        out_of_memory(r);
+        r.cursor_normal();
+        return 0;
+    }
+    LegacyReader reader(d, view, std::move(text), std::move(names));
     // Everything this read added goes again; a refilled old definition could refer to
     // one of the new ones, so it is emptied as well.
     auto drop_read = [&] {

@@ -413,6 +413,39 @@ TEST_F(DxfReaderTest, BlocksInsertsAndPasses) {
     EXPECT_EQ(points_of(d.first_object), "(5,5)I");
 }
 
+// Blocks whose names clean to the same name stay apart: each insertion draws its own.
+TEST_F(DxfReaderTest, BlocksWhoseNamesCleanAlikeStayApart) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;  // "~" a blank
+    } cases[] = {{"a blank dropped", {"A~B", "AB"}},
+                 {"the name itself first", {"AB", "A~B"}},
+                 {"three alike", {"A-B", "A~B", "AB"}},
+                 {"a letter put in front", {"1x", "a1x"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.clear();
+        std::string blocks, inserts;
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            blocks += "0 BLOCK 2 " + c.names[i] + " 10 0 20 0 0 POINT 10 " + std::to_string(i + 1) + " 20 0 0 ENDBLK ";
+            inserts += "0 INSERT 2 " + c.names[i] + " 10 0 20 0 ";
+        }
+        ASSERT_TRUE(read_dxf_drawing(d, file(groups("0 SECTION 2 ENTITIES " + inserts + "0 ENDSEC 0 SECTION 2 BLOCKS " +
+                                                    blocks + "0 ENDSEC 0 SECTION 2 ENTITIES " + inserts +
+                                                    "0 ENDSEC 0 EOF"))));
+        int symbols = 0;
+        for (const block* b = d.first_symbol; b; b = b->next) ++symbols;
+        EXPECT_EQ(symbols, static_cast<int>(c.names.size()));
+        std::vector<std::string> drawn;
+        for (const object* o = d.first_object; o; o = o->next())
+            drawn.push_back(points_of(o->data()->insertion()->definition->first_object));
+        std::vector<std::string> want;
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::size_t i = 0; i < c.names.size(); ++i) want.push_back("(" + std::to_string(i + 1) + ",0)L");
+        EXPECT_EQ(drawn, want);
+    }
+}
+
 // 41 scales an insertion in x and 42 in y, each 1 when absent; LibreCAD writes column and
 // row spacing (44, 45) as 0. The record's second scale is the one for x.
 TEST_F(DxfReaderTest, InsertScaleFrom41And42) {

@@ -366,6 +366,7 @@ TEST_F(LegacyReaderTest, SymbolNamesThatAreNoNamesAreKeptUnderACleanedName) {
         const char* what;
         std::string file;
         std::string symbols;  // the definitions afterwards, "NAME:members" in the drawing's order
+        int used = 0;         // when not 0, the members of what the file's insertion draws
     } cases[] = {
         {"the symbol first", kHead + "N 1\nB 2ND\n" + line + "O 73 0 0 0 0 0 use\nP 5 5 73\nI 0 1 1 2nd\n#\n",
          "A2ND:1"},
@@ -382,6 +383,13 @@ TEST_F(LegacyReaderTest, SymbolNamesThatAreNoNamesAreKeptUnderACleanedName) {
              "O 73 0 0 0 0 0 use\nP 5 5 73\nI 0 1 1 outer\n",
          "A2ND:1 OUTER:1"},
         {"defined twice", kHead + "N 2\nB 2ND\n" + line + "B 2ND\n" + line + line, "A2ND:2"},
+        // A name the file gives further on is that symbol's: the cleaned name yields.
+        {"the cleaned name the file's next symbol", kHead + "N 2\nB 2ND\n" + line + line + "B A2ND\n" + line +
+             "O 73 0 0 0 0 0 use\nP 5 5 73\nI 0 1 1 2ND\n",
+         "A2ND_2:2 A2ND:1", 2},
+        {"cleaned to the file's next symbol", kHead + "N 2\nB (B)\n" + line + line + "B B\n" + line +
+             "O 73 0 0 0 0 0 use\nP 5 5 73\nI 0 1 1 (b)\n",
+         "B_2:2 B:1", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -395,6 +403,9 @@ TEST_F(LegacyReaderTest, SymbolNamesThatAreNoNamesAreKeptUnderACleanedName) {
         for (const object* o = d.first_object; o; o = o->next()) {
             ASSERT_NE(o->data()->insertion(), nullptr);
             EXPECT_NE(o->data()->insertion()->definition, nullptr);
+        }
+        if (c.used) {
+            EXPECT_EQ(d.last_object->data()->insertion()->definition->object_count(), c.used);
         }
         EXPECT_TRUE(r.texts("ask").empty());
         expect_saves_and_opens_again(d);

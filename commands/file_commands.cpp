@@ -119,22 +119,24 @@ void FileCommands::end_merge_guard() {
     merge_.world = nullptr;
 }
 
-// A merge that does not run to its end (an error, Esc, the memory budget, a refused
-// built-in) leaves the drawing and its modified flag as they were before it.
-void FileCommands::merge_failed(TFunction& f, SelBackup& one, SelBackup& two, SelBackup& three) {
-    if (!merge_.rollback) return;
-    // The run goes first: its selections must not outlive what they hold.
+void drop_run_records(ShellContext& shell, TFunction& f, SelBackup& one, SelBackup& two, SelBackup& three) {
     f.macro_runs.clear();
     for (SelBackup* sb : {&one, &two, &three}) {
-        // What the run put into the command's records goes with the rollback.
         sb->backup.reset();
         if (sb->selection) {
-            if (env_.shell.active_selection == sb->selection.get()) env_.shell.active_selection = nullptr;
+            if (shell.active_selection == sb->selection.get()) shell.active_selection = nullptr;
             sb->selection->clear(false);
             sb->selection.reset();
         }
         sb->handled = true;
     }
+}
+
+// A merge that does not run to its end (an error, Esc, the memory budget, a refused
+// built-in) leaves the drawing and its modified flag as they were before it.
+void FileCommands::merge_failed(TFunction& f, SelBackup& one, SelBackup& two, SelBackup& three) {
+    if (!merge_.rollback) return;
+    drop_run_records(env_.shell, f, one, two, three);
     merge_.rollback->restore();
     services_.document().set_modified(merge_.modified);
     end_merge_guard();

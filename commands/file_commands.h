@@ -18,6 +18,10 @@ class CommandModules;
 class MacroWorld;
 class RunRollback;
 
+// A drawing's or library's run that stopped: the run goes first, so that its selections do
+// not outlive what they hold, then what it put into the command's records.
+void drop_run_records(ShellContext& shell, TFunction& f, SelBackup& one, SelBackup& two, SelBackup& three);
+
 class FileCommandServices {
 public:
     virtual ~FileCommandServices() = default;

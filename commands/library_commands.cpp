@@ -146,18 +146,8 @@ public:
     // A run that stopped (a macro error, Esc, the memory budget) or Esc while placing:
     // the drawing goes back to what it was before the run.
     void error(TFunction& f, SelBackup& one, SelBackup& two, SelBackup& three) {
-        // The run goes first: its selections must not outlive what they hold.
-        f.macro_runs.clear();
-        for (SelBackup* sb : {&one, &two, &three}) {
-            // What the run put into the command's records is given back below.
-            sb->backup.reset();
-            if (sb->selection) {
-                if (env_.shell.active_selection == sb->selection.get()) env_.shell.active_selection = nullptr;
-                sb->selection->clear(false);
-                sb->selection.reset();
-            }
-            sb->handled = true;
-        }
+        // What the run put into the command's records is given back below.
+        drop_run_records(env_.shell, f, one, two, three);
         p_.record.reset();
         p_.placing = false;
         if (p_.rollback) p_.rollback->restore();

@@ -41,10 +41,9 @@ std::string kept_block_name(DXF& x, std::string_view v) {
     if (n == v) return n;
     std::string raw = to_upper(v);
     if (auto it = x.kept_names.find(raw); it != x.kept_names.end()) return it->second;
-    const std::string base = n;
-    int& k = x.next_suffix[to_upper(base)];
-    if (k < 2) k = 2;
-    while (x.plain_names.count(to_upper(n)) || x.kept_taken.count(to_upper(n))) n = base + "_" + std::to_string(k++);
+    n = free_suffixed_name(n, x.next_suffix[to_upper(n)], [&](const std::string& w) {
+        return x.plain_names.count(to_upper(w)) || x.kept_taken.count(to_upper(w));
+    });
     x.kept_taken.insert(to_upper(n));
     x.kept_names.emplace(std::move(raw), n);
     return n;

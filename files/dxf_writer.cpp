@@ -12,6 +12,7 @@
 #include "files/file_output.h"
 #include "model/drawing.h"
 #include "model/geometry.h"
+#include "model/names.h"
 #include "model/object.h"
 #include "model/point.h"
 #include "model/state.h"
@@ -51,8 +52,8 @@ void DXFOut::set_layer_names(const Drawing& d) {
             auto r = reserved.find(key);
             return written.count(key) != 0 || (r != reserved.end() && r->second != i);
         };
-        std::string w = n;
-        for (int k = 2; taken(w); ++k) w = n + "_" + std::to_string(k);
+        int next = 2;
+        const std::string w = free_suffixed_name(n, next, taken);
         written.insert(dxf_name_key(w));
         layer_names_[i] = w;
     }

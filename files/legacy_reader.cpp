@@ -360,10 +360,9 @@ bool LegacyReader::record(const std::string& line, bool& done) {
             if (name.empty() || !begins_with_letter(name)) name = "A" + name;
             // A cleaned name takes no symbol's name, nor one the file gives a symbol further on.
             if (name != raw) {
-                const std::string base = name;
-                int& k = next_suffix_[base];  // many names alike stay linear
-                if (k < 2) k = 2;
-                while (find_symbol_def(d_, name) || file_names_.count(name)) name = base + "_" + std::to_string(k++);
+                name = free_suffixed_name(name, next_suffix_[name], [&](const std::string& w) {
+                    return find_symbol_def(d_, w) || file_names_.count(w);
+                });
                 renamed_.emplace(raw, name);
             }
         }

@@ -24,6 +24,15 @@ bool begins_with_letter(std::string_view text);
 // Drops what a name may not hold (separators, operators, blanks, control characters, bytes
 // of 128 and above that are not part of one of those letters).
 std::string clean_name(std::string_view text);
+// `base` when `taken` lets it be, else the first of base_2, base_3, ... that it lets be.
+// `next` keeps where the last search for this base stopped, so many names alike stay linear.
+template <class Taken>
+std::string free_suffixed_name(const std::string& base, int& next, Taken taken) {
+    if (next < 2) next = 2;
+    std::string n = base;
+    while (taken(n)) n = base + "_" + std::to_string(next++);
+    return n;
+}
 // At most size - 1 characters of the source; size is at least 1.
 std::string copy_bounded(std::string_view source, std::size_t size);
 

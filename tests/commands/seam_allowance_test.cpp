@@ -140,12 +140,13 @@ TEST_F(Seam, ARunEndingAtAnArcStartLeavesNoCorner) {
 }
 
 TEST_F(Seam, AnArcInsideARunStaysAnArcWithItsCornerFromBothTangents) {
-    // The quarter circle about (0,0) from (10,0) to (0,10), offset by 1: radius 11.
+    // The quarter circle about (0,0) from (10,0) to (0,10), offset by 1: radius 11. The
+    // edges meet it at corners, so each corner has its mitre point and the arc's own end.
     outline({{'L', 0, 0}, {'X', 10, 0}, {'C', 10, 10}, {'L', 0, 10}});
     width("1", Opt::kDoneOpen);
     start("SeamAllowance");
     run({0, 0}, {0, 10});
-    EXPECT_EQ(points_of(output()), (Strings{"L(-1,-1)", "X(11,-1)", "C(11,11)", "O(-1,11)"}));
+    EXPECT_EQ(points_of(output()), (Strings{"L(-1,-1)", "L(11,-1)", "X(11,0)", "C(11,11)", "L(0,11)", "O(-1,11)"}));
 }
 
 TEST_F(Seam, MetricWidthAndCancel) {

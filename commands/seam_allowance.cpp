@@ -9,6 +9,7 @@
 
 #include "commands/command_helpers.h"
 #include "model/object.h"
+#include "model/outline_loops.h"
 #include "model/outline_tools.h"
 #include "model/quarter_arc.h"
 #include "model/point.h"
@@ -503,8 +504,17 @@ void bind_seam_allowance(CommandEnv& env, CommandModule& module) {
     f->OnSelTwo = [&env, st](TFunction& c, SelBackup& one, SelBackup& two, bool& e) {
         seam_sel_two(env, c, *st, one, two, e);
     };
-    f->OnDone = [&env, st](TFunction&, SelBackup&, SelBackup&, SelBackup&, bool&) {
+    f->OnDone = [&env, st](TFunction& c, SelBackup&, SelBackup&, SelBackup&, bool& error) {
         env.state.offset_distance = st->current;
+        // Once on the whole allowance, however its runs were made: it never comes back to a
+        // place it has passed. Forwards it turns as the piece does, backwards the other way.
+        if (c.work_object && st->source) {
+            int sign = (st->flag == 1) != st->backward ? -1 : 1;
+            if (remove_outline_loops(c.work_object, sign) < 0) {
+                out_of_memory(env.reporter());
+                error = true;
+            }
+        }
     };
     f->OnCleanUp = [st](TFunction&, bool&) { st->out.clear(); };
 }

@@ -182,6 +182,8 @@ bool arcs_crossing(const OffsetArc& a, const OffsetArc& b, XY near, XY& x) {
     x = at[0];
     for (int i = 1; i < n; ++i)
         if (dist(at[i], near) < dist(x, near)) x = at[i];
+    // The crossing found lies on a chord of the second arc: bring it onto both.
+    refine_arc_arc_intersection(a.s, a.c, a.e, b.s, b.c, b.e, x);
     return true;
 }
 

@@ -198,6 +198,33 @@ void fix_arc_corner(const object* obj1, const point* s1, object* obj2, point* s2
     c2->data->set_xy(at.x, at.y);
 }
 
+bool refine_arc_arc_intersection(XY s1, XY c1, XY e1, XY s2, XY c2, XY e2, XY& p) {
+    ArcFrame f1(s1, c1, e1), f2(s2, c2, e2);
+    XY u1, u2;
+    if (!f1.unmap(p, u1) || !f2.unmap(p, u2)) return false;
+    double t1 = std::atan2(u1.y, u1.x), t2 = std::atan2(u2.y, u2.x);
+    auto at = [](const ArcFrame& f, double t) { return f.map(std::cos(t), std::sin(t)); };
+    auto d_at = [](const ArcFrame& f, double t) {
+        XY a = f.map(-std::sin(t), std::cos(t)), o = f.map(0.0, 0.0);
+        return XY{a.x - o.x, a.y - o.y};
+    };
+    // Newton on both parameters: at1(t1) = at2(t2).
+    for (int i = 0; i < 20; ++i) {
+        XY a = at(f1, t1), b = at(f2, t2);
+        XY r{a.x - b.x, a.y - b.y};
+        if (std::hypot(r.x, r.y) < 1e-12) break;
+        XY j1 = d_at(f1, t1), j2 = d_at(f2, t2);
+        double det = -j1.x * j2.y + j1.y * j2.x;
+        if (std::fabs(det) < 1e-15) return false;
+        t1 -= (-r.x * j2.y + r.y * j2.x) / det;
+        t2 -= (j1.x * r.y - j1.y * r.x) / det;
+    }
+    XY a = at(f1, t1), b = at(f2, t2);
+    if (std::hypot(a.x - b.x, a.y - b.y) > 1e-9) return false;
+    p = a;
+    return true;
+}
+
 XY corner_from_through_point(XY s, XY e, XY m) {
     const double k = 1.0 - std::sqrt(2.0) / 2.0;
     const double d = 1.0 - std::sqrt(2.0);

@@ -75,6 +75,10 @@ int line_arc_intersections_xy(XY s, XY c, XY e, XY l1, XY l2, XY& p1, XY& p2, in
 // At most four points are stored and counted.
 int arc_arc_intersections(const object* obj1, const point* s1, const object* obj2, const point* s2, XY out[4],
                           int mode);
+// A point where two arcs meet, from a point near it (one of arc_arc_intersections_xy's,
+// which lie on the second arc's chords), brought onto both curves; false when they do not
+// meet near it.
+bool refine_arc_arc_intersection(XY s1, XY c1, XY e1, XY s2, XY c2, XY e2, XY& p);
 // The same for two arcs given by start, corner and end (start 'X', corner 'C').
 int arc_arc_intersections_xy(XY s1, XY c1, XY e1, XY s2, XY c2, XY e2, XY out[4], int mode);
 

@@ -142,6 +142,17 @@ XY offset_at(const SeamState& st, const point* p, double d1, double d2) {
 // Notes the offset image of source point P, arriving at d1 and leaving at d2.
 void offset_point_run(SeamState& st, point* p, double d1, double d2) { st.images.push_back({p, d1, d2}); }
 
+// The point at distance w from P square off the line from P to `other`, on the side of
+// `toward` (which offset_corner put there by way of angles, a few units in the last place off).
+XY square_off(XY p, XY other, XY toward, double w) {
+    XY d = minus(other, p);
+    double l = std::hypot(d.x, d.y);
+    if (l <= 0.0) return toward;
+    XY n{-d.y / l, d.x / l};
+    if (dot(n, minus(toward, p)) < 0.0) n = {-n.x, -n.y};
+    return {p.x + w * n.x, p.y + w * n.y};
+}
+
 // How an image meets the offset arcs on either side of it.
 enum class Joint { kPlain, kStraight, kConvex, kConcave };
 
@@ -221,10 +232,12 @@ bool render_output(SeamState& st, object* out) {
         if (g[k].arc_out) {
             XY nx = st.walk(im.src)->xy();
             offset_corner(mirror(nx, p), p, nx, im.d2, im.d2, side, g[k].s);
+            g[k].s = square_off(p, nx, g[k].s, im.d2);
         }
         if (g[k].arc_in) {
             XY c = st.back(im.src)->xy();
             offset_corner(c, p, mirror(c, p), im.d1, im.d1, side, g[k].e);
+            g[k].e = square_off(p, c, g[k].e, im.d1);
         }
         // The turn at P, as offset_corner sees it: under 5.74 degrees it makes no width
         // correction and the image stays the one corner point.

@@ -175,7 +175,11 @@ private:
 };
 
 bool Loops::read() {
-    for (point* p = obj_->first_point(); p; p = p->next) chain_.push_back(p);
+    for (point* p = obj_->first_point(); p; p = p->next) {
+        // Nothing to measure on a point at no place.
+        if (!std::isfinite(p->x()) || !std::isfinite(p->y())) return false;
+        chain_.push_back(p);
+    }
     const std::size_t n = chain_.size();
     if (n < 3) return false;
     open_ = chain_.back()->kind() == kPointOpen;
@@ -382,82 +386,55 @@ int Loops::run() {
     find_meetings();
     if (meetings_.empty()) return 0;
     const double end = double(pieces_.size());
-    int taken = 0;
+    // Walk from the first point: each return cuts off what lies between its two visits,
+    // a part of its own.
+    Path kept;
+    std::vector<Path> parts;
+    double current = 0.0;
+    for (const Meeting& m : meetings_) {
+        std::size_t in = kept.size();  // the span holding ga; kept.size() for the current one
+        if (m.ga < current) {
+            in = kept.size() + 1;
+            for (std::size_t k = kept.size(); k-- > 0;)
+                if (m.ga >= kept[k].first && m.ga <= kept[k].second) {
+                    in = k;
+                    break;
+                }
+            if (in > kept.size()) continue;  // cut off already
+        }
+        Path part;
+        if (in < kept.size()) {
+            part.push_back({m.ga, kept[in].second});
+            part.insert(part.end(), kept.begin() + static_cast<std::ptrdiff_t>(in) + 1, kept.end());
+            part.push_back({current, m.gb});
+        } else {
+            part.push_back({m.ga, m.gb});
+        }
+        if (path_length(part, 0.0, end) < kShortest) continue;
+        if (in < kept.size()) {
+            kept[in].second = m.ga;
+            kept.resize(in + 1);
+        } else {
+            kept.push_back({current, m.ga});
+        }
+        current = m.gb;
+        parts.push_back(std::move(part));
+    }
+    if (parts.empty()) return 0;
+    kept.push_back({current, end});
+    const int taken = static_cast<int>(parts.size());
     std::vector<Vertex> result;
     if (open_) {
-        // Walk from the first point: each return drops what lies between its two visits.
-        Path kept;
-        double current = 0.0;
-        for (const Meeting& m : meetings_) {
-            std::size_t in = kept.size();
-            if (m.ga >= current) {
-                in = kept.size();
-            } else {
-                in = kept.size() + 1;
-                for (std::size_t k = kept.size(); k-- > 0;)
-                    if (m.ga >= kept[k].first && m.ga <= kept[k].second) {
-                        in = k;
-                        break;
-                    }
-                if (in > kept.size()) continue;  // dropped already
-            }
-            Path probe = kept;
-            probe.push_back({current, m.gb});
-            if (path_length(probe, m.ga, m.gb) < kShortest) continue;
-            if (in < kept.size()) {
-                kept[in].second = m.ga;
-                kept.resize(in + 1);
-            } else {
-                kept.push_back({current, m.ga});
-            }
-            current = m.gb;
-            ++taken;
-        }
-        kept.push_back({current, end});
-        std::erase_if(kept, [](const Span& s) { return s.second <= s.first && s.first > 0.0; });
+        std::erase_if(kept, [](const Span& sp) { return sp.second <= sp.first && sp.first > 0.0; });
         result = emit(kept, false);
         tidy(result, false);
     } else {
-        // Split at every return; the parts left hold no return.
-        std::vector<Path> work{Path{{0.0, end}}}, parts;
-        auto inside = [](const Path& p, double g) {
-            for (const Span& s : p)
-                if (g >= s.first && g <= s.second) return true;
-            return false;
-        };
-        while (!work.empty()) {
-            Path loop = std::move(work.back());
-            work.pop_back();
-            const double total = path_length(loop, 0.0, end);
-            const Meeting* split = nullptr;
-            for (const Meeting& m : meetings_) {
-                if (!inside(loop, m.ga) || !inside(loop, m.gb)) continue;
-                double d = path_length(loop, m.ga, m.gb);
-                if (d < kShortest || total - d < kShortest) continue;
-                split = &m;
-                break;
-            }
-            if (!split) {
-                parts.push_back(std::move(loop));
-                continue;
-            }
-            ++taken;
-            Path a, b;
-            for (const Span& s : loop) {
-                double lo = s.first, hi = s.second;
-                if (hi <= split->ga || lo >= split->gb) {
-                    b.push_back(s);
-                    continue;
-                }
-                if (lo < split->ga) b.push_back({lo, split->ga});
-                a.push_back({std::max(lo, split->ga), std::min(hi, split->gb)});
-                if (hi > split->gb) b.push_back({split->gb, hi});
-            }
-            work.push_back(std::move(a));
-            work.push_back(std::move(b));
-        }
+        // The largest part that turns the allowance's way.
+        parts.push_back(std::move(kept));
         double best = 0.0;
-        for (const Path& p : parts) {
+        for (Path& p : parts) {
+            std::erase_if(p, [](const Span& sp) { return sp.second <= sp.first; });
+            std::sort(p.begin(), p.end());
             std::vector<Vertex> v = emit(p, true);
             if (v.size() < 2) continue;
             double ar = area(v);
@@ -472,7 +449,7 @@ int Loops::run() {
         if (lead != result.end()) std::rotate(result.begin(), lead, result.end());
         tidy(result, true);
     }
-    if (taken == 0 || result.size() < 2) return 0;
+    if (result.size() < 2) return 0;
     return write(result) < 0 ? -1 : taken;
 }
 

@@ -154,6 +154,7 @@ private:
         const point* attr;
         bool cut;            // where the outline was cut: it may lie on its neighbours' line
         bool fresh = false;  // a new place, not one of the outline's points
+        bool cut_near = false;  // next to a cut
     };
 
     bool read();
@@ -331,24 +332,38 @@ double Loops::area(const std::vector<Vertex>& v) const {
     return sum;
 }
 
-// A cut point on the line of its straight neighbours, or on one of them, goes.
+// A point whose neighbours a cut changed goes when it lies on their line or on one of
+// them, unless it carries a notch or a name; its neighbours are looked at again then.
 void Loops::tidy(std::vector<Vertex>& v, bool closed) const {
+    const std::size_t n0 = v.size();
+    for (std::size_t i = 0; i < n0; ++i)
+        if (v[i].cut) {
+            if (i > 0 || closed) v[(i + n0 - 1) % n0].cut_near = true;
+            if (i + 1 < n0 || closed) v[(i + 1) % n0].cut_near = true;
+        }
     for (std::size_t i = 0; i < v.size() && v.size() > 3;) {
         const bool inner = closed || (i > 0 && i + 1 < v.size());
-        if (!v[i].cut || v[i].kind != kPointVertex || !inner) {
+        const Vertex& x = v[i];
+        const bool kept_mark = !x.fresh && x.attr && (x.attr->data->get_notch() != 0 || x.attr->data->has_name());
+        if (!(x.cut || x.cut_near) || x.kind != kPointVertex || !inner || kept_mark) {
             ++i;
             continue;
         }
-        const Vertex& p = v[(i + v.size() - 1) % v.size()];
-        const Vertex& n = v[(i + 1) % v.size()];
-        XY a = sub(v[i].at, p.at), b = sub(n.at, v[i].at);
-        bool drop = p.kind != kPointCorner &&
-                    (len(a) <= kTouch || (std::fabs(cross(a, b)) <= 1e-9 * len(a) * len(b) && dot(a, b) > 0.0));
-        if (drop) {
-            v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
+        const std::size_t ip = (i + v.size() - 1) % v.size(), in = (i + 1) % v.size();
+        const Vertex& p = v[ip];
+        const Vertex& n = v[in];
+        XY a = sub(x.at, p.at), b = sub(n.at, x.at);
+        bool drop = len(b) <= kTouch ||
+                    (p.kind != kPointCorner &&
+                     (len(a) <= kTouch || (std::fabs(cross(a, b)) <= 1e-9 * len(a) * len(b) && dot(a, b) > 0.0)));
+        if (!drop) {
             ++i;
+            continue;
         }
+        v[ip].cut_near = true;
+        v[in].cut_near = true;
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+        if (i > 0) --i;
     }
 }
 

@@ -180,10 +180,13 @@ TEST_F(Seam, ANarrowNotchOrDartLeavesNoLoop) {
     const std::vector<XY> notch{{3.2, 4}, {3.2, 3.8}, {2.8, 3.8}, {2.8, 4}};
     const std::vector<XY> vee{{3.2, 4}, {3, 3.7}, {2.8, 4}};
     const std::vector<XY> dart{{3.2, 4}, {3, 2}, {2.8, 4}};
+    // Two V-notches, the first 0.3 from the corner: the points between the loops go too.
+    const std::vector<XY> vees{{5.7, 4}, {5.6, 3.5}, {5.5, 4}, {4.7, 4}, {4.6, 3.5}, {4.5, 4}};
     const Case cases[] = {
         {"notch", notch, Opt::kDoneClosed, {0, 0}, {0, 4}, closed},
         {"V-notch", vee, Opt::kDoneClosed, {0, 0}, {0, 4}, closed},
         {"dart", dart, Opt::kDoneClosed, {0, 0}, {0, 4}, closed},
+        {"two V-notches", vees, Opt::kDoneClosed, {0, 0}, {0, 4}, closed},
         {"notch, open", notch, Opt::kDoneOpen, {6, 0}, {0, 4}, open},
         {"dart, open", dart, Opt::kDoneOpen, {6, 0}, {0, 4}, open},
     };

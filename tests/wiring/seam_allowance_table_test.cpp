@@ -348,7 +348,8 @@ TEST_F(SeamWindow, EveryPieceByHandAndByQueueLiesAtItsWidthAndNeverComesBack) {
     }
 }
 
-// The issue's own macro: the godet's six points, and the notched piece's top one straight line.
+// The godet and the notched piece made by a macro as a user writes it: the godet's six
+// points, and the notched piece's top one straight line.
 TEST(SeamQueue, GodetAndNotchAsAMacroMakesThem) {
     std::vector<Made> godet = by_queue(pieces()[0]);
     EXPECT_EQ(text_of(godet), "L10.5,-0.5 X10.5,0 C10.5,10.5 L0,10.5 L-0.5,10.5 L-0.5,-0.5 ");

@@ -174,25 +174,33 @@ TEST_F(Seam, ANarrowNotchOrDartLeavesNoLoop) {
         Opt option;
         XY from, to;
         Strings points;
+        double right = 6;  // the piece's right side
     };
     const Strings closed{"L(6.5,-0.5)", "L(6.5,4.5)", "L(-0.5,4.5)", "L(-0.5,-0.5)"};
     const Strings open{"L(6.5,-0.5)", "L(6.5,4.5)", "O(-0.5,4.5)"};
     const std::vector<XY> notch{{3.2, 4}, {3.2, 3.8}, {2.8, 3.8}, {2.8, 4}};
     const std::vector<XY> vee{{3.2, 4}, {3, 3.7}, {2.8, 4}};
     const std::vector<XY> dart{{3.2, 4}, {3, 2}, {2.8, 4}};
-    // Two V-notches, the first 0.3 from the corner: the points between the loops go too.
-    const std::vector<XY> vees{{5.7, 4}, {5.6, 3.5}, {5.5, 4}, {4.7, 4}, {4.6, 3.5}, {4.5, 4}};
+    // Two V-notches, the first 0.3 from the corner, far from the origin: where the loops'
+    // ends do not meet exactly, the points left between them go too.
+    const std::vector<XY> vees{{1999.7, 4}, {1999.6, 3.5}, {1999.5, 4}, {1998.7, 4}, {1998.6, 3.5}, {1998.5, 4}};
     const Case cases[] = {
         {"notch", notch, Opt::kDoneClosed, {0, 0}, {0, 4}, closed},
         {"V-notch", vee, Opt::kDoneClosed, {0, 0}, {0, 4}, closed},
         {"dart", dart, Opt::kDoneClosed, {0, 0}, {0, 4}, closed},
-        {"two V-notches", vees, Opt::kDoneClosed, {0, 0}, {0, 4}, closed},
+        {"two V-notches",
+         vees,
+         Opt::kDoneClosed,
+         {0, 0},
+         {0, 4},
+         {"L(2000.5,-0.5)", "L(2000.5,4.5)", "L(-0.5,4.5)", "L(-0.5,-0.5)"},
+         2000},
         {"notch, open", notch, Opt::kDoneOpen, {6, 0}, {0, 4}, open},
         {"dart, open", dart, Opt::kDoneOpen, {6, 0}, {0, 4}, open},
     };
     for (const Case& c : cases) {
         SeamBase f;
-        object* o = f.add_outline({{0, 0}, {6, 0}, {6, 4}});
+        object* o = f.add_outline({{0, 0}, {c.right, 0}, {c.right, 4}});
         for (XY p : c.top) add_point(o, p.x, p.y, kPointVertex);
         add_point(o, 0, 4, kPointVertex);
         f.width("0.5", c.option);

@@ -99,6 +99,10 @@ void FileCommands::clean_up(TFunction& f) {
         doc.set_modified(false);
         env_.reporter().show_prompt("Warning: file only partially loaded.");
     }
+    // What follows the error's report pushes it up: the reason goes last again, so the
+    // three lines still show why the run stopped.
+    if (MacroClass* run = head_run(f); run && run->failed() && !run->error_text().empty())
+        env_.reporter().show_prompt(run->error_text());
     f.macro_runs.clear();
 }
 

@@ -98,7 +98,7 @@ void purge_start(CommandEnv& env) { purge_symbols(env); }
 // Without a window the mode is only kept, but choosing it does what it does there: the
 // grid mode switches the grid on, the distance modes ask for their distances.
 void headless_snap_mode(CommandEnv& env, HeadlessView& v) {
-    std::optional<SnapKind> kind = pick_snap_kind(env.shell);
+    std::optional<SnapKind> kind = pick_snap_kind(env.shell, v.snap);
     if (!kind) return;
     if (*kind == SnapKind::grid && !v.grid_shown()) v.set_grid(true);
     if (*kind == SnapKind::offset) ask_offset_distances(env.shell, env.units(), v.snap_distances);

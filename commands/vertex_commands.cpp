@@ -28,9 +28,10 @@ namespace {
 class ListChooser : public PickListChooser {
 public:
     explicit ListChooser(ShellContext& ctx) : ctx_(ctx) {}
-    int choose(std::string_view title, const std::vector<std::string>& entries) override {
+    int choose(std::string_view title, const std::vector<std::string>& entries, int current) override {
         list_dialog_open(ctx_, title);
         for (const std::string& e : entries) list_dialog_add(ctx_, e);
+        list_dialog_select(ctx_, current);
         return list_dialog_choose(ctx_);
     }
 
@@ -38,9 +39,9 @@ private:
     ShellContext& ctx_;
 };
 
-int ask_notch_type(CommandEnv& env) {
+int ask_notch_type(CommandEnv& env, const point* in_force) {
     ListChooser chooser(env.shell);
-    return choose_notch_type(chooser);
+    return choose_notch_type(chooser, in_force);
 }
 
 // The live point items of a pick, newest first.
@@ -220,7 +221,7 @@ void add_vertex_input_one(CommandEnv& env, TFunction& f, AddVertexState& st, dou
         set_point(c1, st.arc.c1, kPointCorner);
         one.backup->add_created_point(st.obj, c1);
     }
-    int choice = ask_notch_type(env);
+    int choice = ask_notch_type(env, nullptr);
     if (choice == 0) {
         error = true;
         return;
@@ -549,12 +550,13 @@ void bind_vertex_commands(CommandEnv& env, CommandModule& module) {
         f->OnSelOne = [&env](TFunction& c, SelBackup& one, bool& e) { dist_sel_one(env, c, one, e); };
     if (TFunction* f = module.find("Notch"))
         f->OnSelOne = [&env](TFunction&, SelBackup& one, bool& e) {
-            int choice = ask_notch_type(env);
+            std::vector<PointItem> items = point_items(one);
+            int choice = ask_notch_type(env, items.empty() ? nullptr : items.front().pt);
             if (choice == 0) {
                 e = true;
                 return;
             }
-            for (const PointItem& it : point_items(one)) set_notch(it.obj, it.pt, choice);
+            for (const PointItem& it : items) set_notch(it.obj, it.pt, choice);
         };
     if (TFunction* f = module.find("NotchDir"))
         f->OnSelOne = [](TFunction&, SelBackup& one, bool&) {

@@ -81,9 +81,11 @@ void RecordingReporter::request_repaint() { events.push_back({"repaint", {}}); }
 
 void RecordingReporter::prompt_backspace() { events.push_back({"backspace", {}}); }
 
-int RecordingReporter::choose_from_list(std::string_view caption, const std::vector<std::string>& items) {
+int RecordingReporter::choose_from_list(std::string_view caption, const std::vector<std::string>& items,
+                                        int current) {
     events.push_back({"list", std::string(caption)});
     last_list_items = items;
+    last_list_current = current;
     return take_front(list_answers, 0);
 }
 

@@ -76,10 +76,12 @@ public:
     virtual void prompt_backspace() {}
 
     // Modal choosers; the defaults answer as a cancelled dialog.
-    // The 1-based position of the chosen item, 0 for none or a cancelled dialog.
-    virtual int choose_from_list(std::string_view caption, const std::vector<std::string>& items) {
+    // The 1-based position of the chosen item, 0 for none or a cancelled dialog. The list
+    // opens with item `current` (1-based) selected, the first for 0.
+    virtual int choose_from_list(std::string_view caption, const std::vector<std::string>& items, int current) {
         (void)caption;
         (void)items;
+        (void)current;
         return 0;
     }
     // True for OK, with the typed texts in the fields; false for Cancel.
@@ -150,6 +152,7 @@ public:
     std::vector<std::optional<std::filesystem::path>> file_answers;     // empty: cancel
     // What the last dialogs showed.
     std::vector<std::string> last_list_items;
+    int last_list_current = 0;
     FieldForm last_form;
     FileRequest last_file_request;
 
@@ -163,7 +166,7 @@ public:
     void cursor_normal() override;
     void request_repaint() override;
     void prompt_backspace() override;
-    int choose_from_list(std::string_view caption, const std::vector<std::string>& items) override;
+    int choose_from_list(std::string_view caption, const std::vector<std::string>& items, int current) override;
     bool edit_fields(FieldForm& form) override;
     std::optional<std::filesystem::path> choose_file(const FileRequest& request) override;
     void show_icon_set(int set) override;

@@ -77,6 +77,7 @@ private:
 struct ListDialog {
     std::string caption;
     std::vector<std::string> items;
+    int current = 0;  // 1-based item selected at the start; 0: the first
 };
 
 struct CommandBoxState {

@@ -23,6 +23,10 @@ void list_dialog_add(ShellContext& ctx, std::string_view text) {
     ctx.list_dialog->items.emplace_back(text);
 }
 
+void list_dialog_select(ShellContext& ctx, int position) {
+    if (ctx.list_dialog) ctx.list_dialog->current = position;
+}
+
 namespace {
 
 bool same_text(std::string_view a, std::string_view b) {
@@ -47,7 +51,7 @@ int queued_list_choice(ShellContext& ctx, const ListDialog& dialog) {
         return 0;
     }
     if (e->x >= 1 && e->x <= n && e->x == static_cast<int>(e->x)) return static_cast<int>(e->x);
-    ctx.reporter.show_error("Not an item of " + dialog.caption + ": " + dialog_number_text(e->x));
+    ctx.reporter.show_error("Not an item of " + dialog.caption + ": " + format_decimal(e->x));
     return 0;
 }
 
@@ -55,7 +59,7 @@ int queued_list_choice(ShellContext& ctx, const ListDialog& dialog) {
 std::string queued_entry_text(const PassToFuncType& e) {
     if (e.queued_text) return *e.queued_text;
     if (e.kind == PassToFuncType::kSelection) return "a selection";
-    return e.y == 0 ? dialog_number_text(e.x) : dialog_number_text(e.x) + "," + dialog_number_text(e.y);
+    return e.y == 0 ? format_decimal(e.x) : format_decimal(e.x) + "," + format_decimal(e.y);
 }
 
 }  // namespace
@@ -66,7 +70,7 @@ int list_dialog_choose(ShellContext& ctx) {
     if (ctx.lists_take_queued_input)
         if (int queued = queued_list_choice(ctx, *dialog); queued >= 0) return queued;
     StopMouseEvent guard(ctx);
-    int chosen = ctx.reporter.choose_from_list(dialog->caption, dialog->items);
+    int chosen = ctx.reporter.choose_from_list(dialog->caption, dialog->items, dialog->current);
     if (chosen < 0 || chosen > static_cast<int>(dialog->items.size())) return 0;
     return chosen;
 }
@@ -117,15 +121,6 @@ FieldForm win_type_layout(std::string_view caption, const std::vector<WinTypeFie
     return form;
 }
 
-std::string dialog_number_text(double v) {
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::string s = format_general(v, digits);
-        auto back = parse_double(s);
-        if (back && *back == v) return s;
-    }
-    return format_general(v, 17);
-}
-
 int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_view field_list,
                     std::initializer_list<DialogValue> values) {
     return win_type_dialog(ctx, caption, field_list, std::vector<DialogValue>(values));
@@ -155,8 +150,8 @@ int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_vie
     FieldForm form = win_type_layout(caption, fields);
     for (std::size_t k = 0; k < fields.size(); ++k) {
         if (const DialogLength* l = std::get_if<DialogLength>(&values[k]))
-            form.fields[k].text = dialog_number_text(dual_length_value(*l->value, l->units));
-        else if (fields[k].type == 'f') form.fields[k].text = dialog_number_text(*std::get<double*>(values[k]));
+            form.fields[k].text = format_decimal(dual_length_value(*l->value, l->units));
+        else if (fields[k].type == 'f') form.fields[k].text = format_decimal(*std::get<double*>(values[k]));
         else form.fields[k].text = *std::get<std::string*>(values[k]);
     }
 
@@ -182,10 +177,10 @@ int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_vie
             }
             if (const DialogLength* l = std::get_if<DialogLength>(&values[k])) {
                 set_dual_length(*l->value, *number, l->units);
-                form.fields[k].text = dialog_number_text(*number);
+                form.fields[k].text = format_decimal(*number);
             } else if (fields[k].type == 'f') {
                 *std::get<double*>(values[k]) = *number;
-                form.fields[k].text = dialog_number_text(*number);
+                form.fields[k].text = format_decimal(*number);
             } else {
                 *std::get<std::string*>(values[k]) = e->queued_text.value_or(std::string());
                 form.fields[k].text = *std::get<std::string*>(values[k]);

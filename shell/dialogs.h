@@ -18,6 +18,9 @@ class ShellContext;
 // The list dialog: one at a time, open between list_dialog_open and list_dialog_choose.
 void list_dialog_open(ShellContext& ctx, std::string_view caption);
 void list_dialog_add(ShellContext& ctx, std::string_view text);
+// The item (1-based) that shows the value in force, selected when the list opens; a list
+// without one opens on its first item.
+void list_dialog_select(ShellContext& ctx, int position);
 // Shows it and frees it: the 1-based position of the chosen item, 0 when nothing was
 // chosen or the dialog was cancelled.
 int list_dialog_choose(ShellContext& ctx);
@@ -52,8 +55,5 @@ int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_vie
                     std::initializer_list<DialogValue> values);
 int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_view field_list,
                     const std::vector<DialogValue>& values);
-
-// The text an "f" field shows for a value: the shortest that reads back the same.
-std::string dialog_number_text(double v);
 
 }  // namespace kes

@@ -207,6 +207,12 @@ TFunction* current_command(const ShellContext& ctx) { return ctx.command_stack.t
 void end_command(ShellContext& ctx, TFunction& f) {
     if (f.RefreshWhenDone) ctx.reporter.request_repaint();
     if (!ctx.command_stack.find(&f)) return;
+    // Work neither committed nor cancelled (a command ended from outside its steps) goes
+    // with the command: no outline half built is left behind for anyone to pick up.
+    for (object** o : {&f.preview_object, &f.work_object}) {
+        if (*o) ctx.hooks().destroy_object(*o);
+        *o = nullptr;
+    }
     ctx.command_stack.remove(&f, false);
     for (auto& sb : f.sel)
         if (sb.selection && ctx.active_selection == sb.selection.get()) ctx.active_selection = nullptr;

@@ -62,7 +62,7 @@ bool BatchReporter::ask_yes_no(std::string_view t) {
     return yes;
 }
 
-int BatchReporter::choose_from_list(std::string_view caption, const std::vector<std::string>&) {
+int BatchReporter::choose_from_list(std::string_view caption, const std::vector<std::string>&, int) {
     unanswered(caption);
     return 0;
 }
@@ -84,7 +84,7 @@ std::optional<std::filesystem::path> BatchReporter::choose_file(const FileReques
         }
         if (head && head->kind == PassToFuncType::kPoint) {
             show_error("Not a file name for " + std::string(title) + ": " +
-                       dialog_number_text(session->shell.input_queue.pop()->x));
+                       format_decimal(session->shell.input_queue.pop()->x));
             return std::nullopt;
         }
     }
@@ -118,7 +118,7 @@ bool BatchAttributeDialogs::run_chooser(ChooserForm& form) {
     if (!head || head->kind != PassToFuncType::kPoint) return unanswered(form.caption());
     const double v = queue.pop()->x;
     if (!(v >= 0 && v < form.cell_count() && v == static_cast<int>(v))) {
-        session_.reporter.show_error(std::string("Not an item of ") + form.caption() + ": " + dialog_number_text(v));
+        session_.reporter.show_error(std::string("Not an item of ") + form.caption() + ": " + format_decimal(v));
         session_.dialog_unanswered();
         return false;
     }
@@ -131,7 +131,7 @@ bool BatchAttributeDialogs::run_block_dialog(BlockDialogForm& form) {
     const PassToFuncType* head = queue.front();
     if (head && head->kind == PassToFuncType::kPoint) {
         session_.reporter.show_error(std::string("Not a text for ") + form.caption() + ": " +
-                                     dialog_number_text(queue.pop()->x));
+                                     format_decimal(queue.pop()->x));
         return false;
     }
     if (!head || head->kind != PassToFuncType::kText) return unanswered(form.caption());
@@ -160,13 +160,13 @@ bool BatchSeamDialog::run_seam_dialog(SeamAllowanceForm& form) {
         return refuse("Not a number for " + caption + ": " + *width->queued_text);
     // The form would read an infinity's text as 0.
     if (!width->queued_text && !std::isfinite(width->x))
-        return refuse("Not a number for " + caption + ": " + dialog_number_text(width->x));
-    form.distance = width->queued_text ? *width->queued_text : dialog_number_text(width->x);
+        return refuse("Not a number for " + caption + ": " + format_decimal(width->x));
+    form.distance = width->queued_text ? *width->queued_text : format_decimal(width->x);
     if (!value_next()) return refuse("No scripted input left for: " + caption);
     std::unique_ptr<PassToFuncType> choice = queue.pop();
     if (choice->queued_text || !(choice->x == 1 || choice->x == 2 || choice->x == 3))
         return refuse("Not an option of " + caption + ": " +
-                      (choice->queued_text ? *choice->queued_text : dialog_number_text(choice->x)));
+                      (choice->queued_text ? *choice->queued_text : format_decimal(choice->x)));
     form.click_radio(choice->x == 1   ? SeamAllowanceForm::kContinue
                      : choice->x == 2 ? SeamAllowanceForm::kDoneClosed
                                       : SeamAllowanceForm::kDoneOpen);

@@ -53,7 +53,7 @@ public:
     YesNoCancel ask_yes_no_cancel(std::string_view t) override {
         return ask_yes_no(t) ? YesNoCancel::yes : YesNoCancel::no;
     }
-    int choose_from_list(std::string_view caption, const std::vector<std::string>&) override;
+    int choose_from_list(std::string_view caption, const std::vector<std::string>&, int) override;
     bool edit_fields(FieldForm& form) override;
     std::optional<std::filesystem::path> choose_file(const FileRequest& request) override;
 

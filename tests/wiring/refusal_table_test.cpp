@@ -148,10 +148,20 @@ const std::set<std::string>& unreachable() {
     return u;
 }
 
+// The file names a row queues are the folder's. An earlier test may have left the working
+// directory in a folder that is gone; this one comes back to a folder that exists.
 struct InFolder {
-    std::filesystem::path was = std::filesystem::current_path();
-    explicit InFolder(const std::filesystem::path& p) { std::filesystem::current_path(p); }
-    ~InFolder() { std::filesystem::current_path(was); }
+    std::filesystem::path was;
+    explicit InFolder(const std::filesystem::path& p) {
+        std::error_code ec;
+        was = std::filesystem::current_path(ec);
+        if (ec) was = std::filesystem::temp_directory_path();
+        std::filesystem::current_path(p);
+    }
+    ~InFolder() {
+        std::error_code ec;
+        std::filesystem::current_path(was, ec);
+    }
 };
 
 struct Outcome {

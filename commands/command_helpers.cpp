@@ -153,7 +153,7 @@ bool enter_text_info(CommandEnv& env, std::string& text, double& size, double& a
         return false;
     size = length.inches;
     if (!(size > 0)) {
-        env.reporter().show_message("Text object must have a size greater than zero");
+        env.reporter().refuse("Text object must have a size greater than zero", Shown::message);
         return false;
     }
     return true;

@@ -86,7 +86,7 @@ bool TConfigDigitizer::OkClick(Reporter& reporter) {
     std::optional<double> s = read_number(scale), r = read_number(rotation);
     // A scale of 0 would put every tablet point on the origin.
     if (!s || *s <= 0.0 || !r) {
-        reporter.show_message("Scale and Rotation must be numbers, the scale above 0.");
+        reporter.refuse("Scale and Rotation must be numbers, the scale above 0.", Shown::message);
         return false;
     }
     table_.entries = entries;

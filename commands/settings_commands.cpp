@@ -137,8 +137,7 @@ void select_library_start(CommandEnv& env) {
         std::optional<std::filesystem::path> chosen;
     } chooser(env.reporter());
     if (open_symbol_library(env.drawing, chooser) == 0 && chooser.chosen) {
-        env.reporter().show_prompt("Error - File not found");
-        report_command_failure(env.shell);
+        env.reporter().refuse("Error - File not found");
     }
 }
 
@@ -149,7 +148,7 @@ bool set_grid_spacing(CommandEnv& env, const TFunction& f, double value) {
     const std::string unit = grid_text(&f, metric ? 3 : 4);
     // Written so that a NaN is refused too.
     if (!(value >= 0.001 && value <= 10000.0)) {
-        env.reporter().show_prompt(grid_text(&f, 5) + unit);
+        env.reporter().refuse(grid_text(&f, 5) + unit);
         return false;
     }
     if (!grid_on(env)) switch_grid(env, true);

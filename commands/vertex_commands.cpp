@@ -250,7 +250,7 @@ void round_vertex_sel_one(CommandEnv& env, TFunction& f, SelBackup& one, bool& e
         bool ok = it.obj->kind() == kKindOutline && point_count(it.obj) > 2 && prev && prev != it.pt &&
                   it.pt->kind() == kPointVertex && prev->kind() == kPointVertex;
         if (!ok) {
-            env.reporter().show_prompt("This point can't be turned into a curve!");
+            env.reporter().refuse("This point can't be turned into a curve!");
             error = true;
             return;
         }
@@ -406,7 +406,7 @@ void dist_sel_one(CommandEnv& env, TFunction& f, SelBackup& one, bool& error) {
         return;
     }
     if (point_distance(s, e) > want) {
-        env.reporter().show_message("Can't make the section\n   that short!");
+        env.reporter().refuse("Can't make the section\n   that short!", Shown::message);
         error = true;
         return;
     }
@@ -445,7 +445,7 @@ void dist_sel_one(CommandEnv& env, TFunction& f, SelBackup& one, bool& error) {
     }
     if (std::fabs(l1 - want) > 1e-6) {
         place(1.0);
-        env.reporter().show_message("Can't make the section\n   that long!");
+        env.reporter().refuse("Can't make the section\n   that long!", Shown::message);
         error = true;
     }
 }
@@ -490,7 +490,7 @@ void split_arc_at_point(ArcSplit& a, double x, double y) {
 bool straighten_arc_corner(Reporter& reporter, object* obj, point* p) {
     point* prev = obj && p && point_count(obj) > 2 ? cyclic_prev_point(obj, p) : nullptr;
     if (!prev || obj->kind() != kKindOutline || p->kind() != kPointCorner || prev->kind() != kPointArcStart) {
-        print_prompt(reporter, "Can't alter vertex ");
+        reporter.refuse("Can't alter vertex ");
         return false;
     }
     prev->data->set_kind(kPointVertex);

@@ -14,6 +14,9 @@ namespace kes {
 
 enum class YesNoCancel { yes, no, cancel };
 
+// Where a refusal's reason shows in the window: a prompt line, a message box, an error box.
+enum class Shown { prompt, message, error };
+
 // A dialog of labelled edit fields as the view shows it. The view puts what the user
 // typed into `text`; positions are in dialog pixels.
 struct FieldForm {
@@ -63,6 +66,10 @@ public:
         show_message(text);
         return true;
     }
+    // The one way a command refuses a value, a pick or a point it was given: the reason
+    // shows as `how` says, and a run without a window fails the command that asked, its
+    // reason the last line. Nothing else tells a run that a command has refused.
+    virtual void refuse(std::string_view reason, Shown how = Shown::prompt);
 
     // Hourglass while long work runs; a whole repaint of the drawing area.
     virtual void cursor_busy() {}
@@ -114,6 +121,8 @@ std::string strprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2))
 // non-empty result as a new line; append_prompt_text appends a non-empty result.
 void print_prompt(Reporter& r, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void append_prompt_text(Reporter& r, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// A refusal on the prompt line, printf-style and cut as print_prompt cuts.
+void refuse_prompt(Reporter& r, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 inline constexpr std::size_t kPromptWidth = 78;
 
 // "System error: file=%s line=%d" in an error box; the caller carries on with a failure result.

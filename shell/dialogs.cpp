@@ -47,11 +47,11 @@ int queued_list_choice(ShellContext& ctx, const ListDialog& dialog) {
     if (e->queued_text) {
         for (int i = 0; i < n; ++i)
             if (same_text(dialog.items[static_cast<std::size_t>(i)], *e->queued_text)) return i + 1;
-        ctx.reporter.show_error("Not an item of " + dialog.caption + ": " + *e->queued_text);
+        ctx.reporter.refuse("Not an item of " + dialog.caption + ": " + *e->queued_text, Shown::error);
         return 0;
     }
     if (e->x >= 1 && e->x <= n && e->x == static_cast<int>(e->x)) return static_cast<int>(e->x);
-    ctx.reporter.show_error("Not an item of " + dialog.caption + ": " + format_decimal(e->x));
+    ctx.reporter.refuse("Not an item of " + dialog.caption + ": " + format_decimal(e->x), Shown::error);
     return 0;
 }
 
@@ -121,6 +121,15 @@ FieldForm win_type_layout(std::string_view caption, const std::vector<WinTypeFie
     return form;
 }
 
+std::optional<double> field_text_number(std::string_view text) {
+    bool digit = false;
+    for (char c : text) digit |= std::isdigit(static_cast<unsigned char>(c)) != 0;
+    if (!digit) return std::nullopt;
+    const double v = parse_number_or_length(text);
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
 int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_view field_list,
                     std::initializer_list<DialogValue> values) {
     return win_type_dialog(ctx, caption, field_list, std::vector<DialogValue>(values));
@@ -168,16 +177,20 @@ int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_vie
             // empty text; a text that is a number is what the user would have typed, and
             // no field holds an infinity.
             std::optional<double> number;
+            const std::string text = e->queued_text.value_or(std::string());
             if (e->kind == PassToFuncType::kPoint && std::isfinite(e->x)) number = e->x;
-            else if (e->kind == PassToFuncType::kText) number = parse_double(e->queued_text.value_or(std::string()));
+            else if (e->kind == PassToFuncType::kText) number = field_text_number(text);
             if (fields[k].type == 'f' ? !number : e->kind != PassToFuncType::kText) {
-                ctx.reporter.show_error(std::string(fields[k].type == 'f' ? "Not a number for " : "Not a text for ") +
-                                        std::string(caption) + ": " + queued_entry_text(*e));
+                ctx.reporter.refuse(std::string(fields[k].type == 'f' ? "Not a number for " : "Not a text for ") +
+                                        std::string(caption) + ": " + queued_entry_text(*e),
+                                    Shown::error);
                 return 0;
             }
             if (const DialogLength* l = std::get_if<DialogLength>(&values[k])) {
-                set_dual_length(*l->value, *number, l->units);
-                form.fields[k].text = format_decimal(*number);
+                // A text is read as the field reads it: a foot or inch mark is inches in any unit.
+                if (e->kind == PassToFuncType::kText) set_dual_length(*l->value, std::string_view(text), l->units);
+                else set_dual_length(*l->value, *number, l->units);
+                form.fields[k].text = e->kind == PassToFuncType::kText ? text : format_decimal(*number);
             } else if (fields[k].type == 'f') {
                 *std::get<double*>(values[k]) = *number;
                 form.fields[k].text = format_decimal(*number);

@@ -3,6 +3,7 @@
 // fields a short field list describes ("%fDistance:%fDistance:"). While the command-input
 // queue holds entries, the value dialog takes its values from there without showing.
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -55,5 +56,10 @@ int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_vie
                     std::initializer_list<DialogValue> values);
 int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_view field_list,
                     const std::vector<DialogValue>& values);
+
+// A queued text as a numeric field reads it when typed (a number, or feet, inches and
+// fractions: "3/8", "44 1/2", "5'6"); nullopt for a text without a digit, which the field
+// would take for 0, and for one that reads as no finite number.
+std::optional<double> field_text_number(std::string_view text);
 
 }  // namespace kes

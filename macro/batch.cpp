@@ -81,7 +81,10 @@ std::optional<XY> BatchSession::Host::scripted_point(std::string_view prompt) {
 
 void BatchSession::command_refused() {
     refused_ = true;
-    if (TFunction* f = current_command(shell)) f->quiet = true;
+    if (TFunction* f = current_command(shell)) {
+        f->quiet = true;
+        f->failed = true;
+    }
 }
 
 void BatchSession::dialog_unanswered() {

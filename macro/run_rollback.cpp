@@ -155,8 +155,8 @@ void RunRollback::keep_settings() {
     bool layers_back = false;
     for (std::size_t i = 0; i < layers.size(); ++i) {
         layer_record& live = layers[i];
+        if (live == (*layers_)[i]) continue;
         layer_record was = (*layers_)[i];
-        if (live == was) continue;
         if (open_layers_[i]) {
             was.name = live.name;
             was.on = live.on;

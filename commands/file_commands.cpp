@@ -83,6 +83,9 @@ int FileCommands::slice(TFunction& f, MacroClass& run) {
     } guard{in_slice_};
     in_slice_ = true;
     int r = run.run_slice();
+    // A run whose command has failed (a question nobody answered, an error shown) stops
+    // there: a Merge or a library placement then takes back what it made.
+    if (f.failed) return -2;
     if (r == 1)
         if (CommandRun* c = command_run(f); c && c->run.get() == &run) c->opening = false;
     return r;
@@ -217,10 +220,12 @@ void FileCommands::OpenStart(TFunction& f, bool& error) {
     };
 
     if (extension_is(name, ".dxf")) {
-        // A merge keeps what the drawing held, through every pass of the reader. A file that
-        // broke off keeps what was read before the break, as the reader has told.
+        // A merge keeps what the drawing held, through every pass of the reader. An open of
+        // a file that broke off keeps what was read before the break, as the reader has
+        // told; a merge of one leaves the drawing as it was.
         bool partial = false;
-        if (!read_dxf_drawing(env_.drawing, chosen, kDxfMaxPoints, &partial) && !partial) {
+        if (!read_dxf_drawing(env_.drawing, chosen, kDxfMaxPoints, &partial, open ? DxfCut::keep : DxfCut::take_back) &&
+            !partial) {
             failed();
             return;
         }

@@ -78,7 +78,9 @@ public:
         drop_rollback();
         p_.world = run.host().world();
         if (p_.world) {
+            // A library is a received file: its function only adds, as a merged drawing does.
             p_.rollback = std::make_unique<RunRollback>(*p_.world, env_.shell.object_serials);
+            p_.rollback->protect_existing();
             p_.world->rollback = p_.rollback.get();
         }
 

@@ -1396,7 +1396,7 @@ private:
 // The text read into the drawing, the objects and definitions that were in it before
 // staying. False (the drawing as it was) when the file would make more than the bound.
 bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file, double max_points,
-                    bool* partial) {
+                    bool* partial, DxfCut cut) {
     Reporter& r = d.reporter;
     // A block of a name the drawing has replaces that definition only when the user says
     // so, asked once per name before anything is read.
@@ -1421,6 +1421,8 @@ bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file
         // count gives (the count can misjudge a broken file).
         x->most_defined = 4.0 * max_points;
         const bool whole = dxf_read_text(*x, d, text) == -1;
+        // The reason has been shown; what was read goes again.
+        if (!whole && cut == DxfCut::take_back) return false;
         x->most_defined = std::min(x->most_defined, x->defined + 3.0 * std::max(c.points + c.objects, 10000.0));
         reread_blocks(*x, d);
         // A block that inserts a symbol of the drawing keeps that symbol's own nested
@@ -1464,12 +1466,12 @@ bool read_within_budget(Drawing& d, Read read) {
 
 }  // namespace
 
-bool read_dxf_data(Drawing& d, const std::string& text, double max_points, bool* partial) {
+bool read_dxf_data(Drawing& d, const std::string& text, double max_points, bool* partial, DxfCut cut) {
     if (partial) *partial = false;
-    return read_within_budget(d, [&] { return read_dxf_whole(d, text, "", max_points, partial); });
+    return read_within_budget(d, [&] { return read_dxf_whole(d, text, "", max_points, partial, cut); });
 }
 
-bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path, double max_points, bool* partial) {
+bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path, double max_points, bool* partial, DxfCut cut) {
     if (partial) *partial = false;
     return read_within_budget(d, [&] {
         int err = 0;
@@ -1481,7 +1483,7 @@ bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path, double max_
             return false;
         }
         MemoryCharge held(text->size());
-        return read_dxf_whole(d, *text, path.string(), max_points, partial);
+        return read_dxf_whole(d, *text, path.string(), max_points, partial, cut);
     });
 }
 

@@ -85,6 +85,7 @@ void BatchSession::command_refused() {
     if (!f) return;
     refused_ = true;
     f->quiet = true;
+    f->failed = true;
 }
 
 void BatchSession::command_failed(TFunction& f) {

@@ -30,6 +30,7 @@ struct layer_record {
 
     // Keeps at most kLayerNameMax bytes, cut back to a whole UTF-8 character.
     void set_name(std::string_view text);
+    bool operator==(const layer_record&) const = default;
 };
 
 struct GlobalArray {
@@ -111,12 +112,14 @@ struct Settings {
     double text_size = 1.0;
     double com_page_size_x = 46.0;
     double com_page_size_y = 60.0;
+    bool operator==(const Settings&) const = default;
 };
 
 struct ViewFlags {
     bool show_point_names = true;
     bool show_vertices = false;
     bool plaid_points_shown = true;
+    bool operator==(const ViewFlags&) const = default;
 };
 
 // The shell mirrors state changes into its menus and status boxes.

@@ -71,6 +71,15 @@ public:
     // reason the last line. Nothing else tells a run that a command has refused.
     virtual void refuse(std::string_view reason, Shown how = Shown::prompt);
 
+    // While a macro runs (on), each box and dialog also offers "Stop macro"; answers the
+    // state before. macro_stop_requested is true once after the user chose it, and the
+    // macro then stops as cancelled; what the dialog answers the caller is its Cancel.
+    virtual bool offer_macro_stop(bool on) {
+        (void)on;
+        return false;
+    }
+    virtual bool macro_stop_requested() { return false; }
+
     // Hourglass while long work runs; a whole repaint of the drawing area.
     virtual void cursor_busy() {}
     virtual void cursor_normal() {}

@@ -445,7 +445,28 @@ bool MainController::close() {
     }
 }
 
+// A running macro ends by its command's own cancel path (a merge or a library placement
+// is taken back, an open keeps what it read under no name), whatever it waits for: a pick
+// of its own, or a command it started.
+void MainController::end_running_macros() {
+    auto macro_runs = [this] {
+        for (TFunction* f : ctx_.command_stack)
+            if (!f->macro_runs.empty()) return true;
+        return false;
+    };
+    for (std::size_t i = 0, n = ctx_.command_stack.count(); i <= n && macro_runs(); ++i) {
+        TFunction* f = current_command(ctx_);
+        if (!f) break;
+        ctx_.active_selection = nullptr;
+        f->step_state = step::kCancel;
+        f->step_entry_pending = false;
+        dispatch_input(ctx_, 0);
+    }
+}
+
 bool MainController::close_now() {
+    // The question is about what stays once the macro has gone.
+    end_running_macros();
     bool save = false;
     if (ctx_.modified || drawing_.modified) {
         YesNoCancel a = ctx_.reporter.ask_yes_no_cancel(strprintf("Save file %s?", state_.global.file_name.c_str()));

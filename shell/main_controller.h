@@ -234,6 +234,7 @@ private:
     AvailabilityFacts facts() const;
     void end_every_command();
     bool close_now();
+    void end_running_macros();
     void sync_check_marks();
 
     ShellContext& ctx_;
@@ -286,6 +287,8 @@ public:
     void cursor_normal() override;
     void request_repaint() override;
     bool cancel_requested() override;
+    bool offer_macro_stop(bool on) override { return modal_.offer_macro_stop(on); }
+    bool macro_stop_requested() override { return modal_.macro_stop_requested(); }
     void show_icon_set(int set) override;
     void update_buttons() override;
     void update_status(bool forced) override;

@@ -10,6 +10,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMessageBox;
 class QPushButton;
 class QWidget;
 
@@ -72,9 +73,18 @@ public:
     std::optional<std::filesystem::path> choose_file(const FileRequest& request) override;
     void cursor_busy() override;
     void cursor_normal() override;
+    bool offer_macro_stop(bool on) override;
+    bool macro_stop_requested() override;
 
 private:
+    // The "Stop macro" button of a box or dialog, while a macro runs: null otherwise.
+    QPushButton* add_stop(QMessageBox& box);
+    void add_stop(QDialog& dialog);
+    void stop_chosen() { stop_chosen_ = true; }
+
     QWidget* parent_;
+    bool offer_stop_ = false;
+    bool stop_chosen_ = false;
 };
 
 }  // namespace kes

@@ -141,11 +141,19 @@ TEST_F(PlotQueueTest, OkTakesTheFieldsOverAndRefusesBadFrames) {
     EXPECT_EQ(form.FrameY, "60");
     EXPECT_EQ(form.port_number(), 4);
 
-    for (const char* bad : {"0", "-3", "abc", "", "-1'"}) {
+    // Nothing the settings file would not keep: a frame in plotter units, one that the
+    // file's six decimals make 0.
+    for (const char* bad : {"0", "-3", "abc", "", "-1'", "46000", "0.0000004", "834'"}) {
         form.FrameX = bad;
         EXPECT_FALSE(form.OkButtonClick()) << bad;
     }
+    EXPECT_EQ(errors().back(), "Frame X and FrameY must be lengths of more than 0 and at most 10000 inches.");
     EXPECT_DOUBLE_EQ(root.state.settings.com_page_size_x, 46.0);
+    // What OK takes is what the file keeps, and the form shows it so.
+    form.FrameX = "46.12345678";
+    ASSERT_TRUE(form.OkButtonClick());
+    form.FormShow();
+    EXPECT_EQ(form.FrameX, "46.123457");
     form.FrameX = "36.5";
     form.FrameY = "4'";  // a length
     form.ModeGroup = 1;

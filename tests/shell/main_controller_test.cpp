@@ -524,6 +524,22 @@ TEST_F(Closing, AnUnchangedDrawingClosesAtOnce) {
     EXPECT_TRUE(c->closed());
 }
 
+TEST_F(Closing, ASettingsFileTooLargeToReadIsLeftAsItWas) {
+    const std::string big = "[Kes Trune]\r\nUnits=4\r\nComDevice2=/dev/ttyUSB0\r\n[Other]\r\nPad=" +
+                            std::string(std::size_t{5} << 20, 'x') + "\r\n";
+    ASSERT_TRUE(write_file_atomic(paths().settings_file, big));
+    show();
+    const Strings said = modal.texts("error");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "The settings could not be read from " + paths().settings_file.string() +
+                           ": it is larger than 4 MB");
+    ASSERT_TRUE(c->close()) << "the program still ends";
+    ASSERT_EQ(modal.texts("error").size(), 2u);
+    EXPECT_NE(modal.texts("error")[1].find("could not be saved to " + paths().settings_file.string()),
+              std::string::npos);
+    EXPECT_TRUE(read_file(paths().settings_file, std::size_t{6} << 20) == big);
+}
+
 TEST_F(Closing, CancelKeepsEverything) {
     TFunction& l = add(kLine);
     show();

@@ -116,6 +116,38 @@ TEST_F(PlotQueueTest, AFailedPortPausesAndOkRestarts) {
     EXPECT_EQ(port.port_number, 2);
 }
 
+TEST_F(PlotQueueTest, ALineThatGoesAwayIsReportedAndThePlotSentWholeOnceItIsBack) {
+    root.state.settings.printer_com_port = 1;
+    const std::string one(9000, 'a'), two = "second";
+    auto f1 = plot_file("a.plt", one), f2 = plot_file("b.plt", two);
+    {
+        std::lock_guard l(port.m);
+        port.gone_at = 5000;
+    }
+    form.EnqueuePlotFile(f1);
+    form.EnqueuePlotFile(f2);
+    ASSERT_TRUE(pump_until([&] { return queue.paused(); })) << "never a silent wait on a dead line";
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(errors(), (std::vector<std::string>{"Can not write to Com 2"}));
+    EXPECT_EQ(port.close_count(), 1) << "the port is let go";
+    EXPECT_EQ(queue.entries().size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(f1)) << "the plot is kept";
+    EXPECT_TRUE(form.OkButtonEnabled) << "another port can be chosen";
+
+    // The device is back under the same name: the next try opens it again.
+    {
+        std::lock_guard l(port.m);
+        port.gone = false;
+        port.gone_at = 0;
+    }
+    queue.resume();
+    ASSERT_TRUE(pump_until([&] { return queue.empty(); }));
+    EXPECT_EQ(port.sent(), one.substr(0, 5000) + one + "FR;" + two);
+    EXPECT_EQ(port.opens, 3);
+    EXPECT_FALSE(std::filesystem::exists(f1));
+    EXPECT_EQ(errors().size(), 1u);
+}
+
 TEST_F(PlotQueueTest, AnUnreadableFileIsDroppedButKept) {
     auto missing = dir.path / "gone.plt";
     auto locked = plot_file("locked.plt", "secret");

@@ -676,8 +676,15 @@ TEST(HelpPages, ContextPagesFallBackToTheContents) {
 
 TEST(HelpPages, APageTheDesktopCannotShowIsReported) {
     TestDir dir;
+    RecordingReporter missing;
+    BrowserHelp nowhere(dir.path / "not-installed", &missing, [](const std::filesystem::path&) { return true; });
+    nowhere.open_contents();
+    EXPECT_EQ(missing.texts("prompt"), std::vector<std::string>{"Can't show the help: the folder " +
+                                                                (dir.path / "not-installed" / "help").string() +
+                                                                " does not exist"});
     std::filesystem::create_directories(dir.path / "help");
     ASSERT_TRUE(write_file_atomic(dir.path / "help" / "2050.html", "<html></html>"));
+    ASSERT_TRUE(write_file_atomic(dir.path / "help" / "index.html", "<html></html>"));
     RecordingReporter told;
     std::vector<std::filesystem::path> opened;
     bool browser = false;

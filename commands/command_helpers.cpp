@@ -198,10 +198,10 @@ int dimension_settings(CommandEnv& env) {
     if (!win_type_dialog(env.shell, "DIMENSION LINE SETTINGS", "%fText Size:%fLine Offset:%fArrow Size",
                          {DialogLength{&text_size, units}, &away, &arrow}))
         return 0;
-    const double size = text_size.inches;
-    if (size > 0) s.dim_size = size;
-    if (away > 0) s.dim_away = away;
-    if (arrow > 0) s.dim_arrow_size = arrow;
+    // Each answer the settings file keeps is taken; another leaves its setting as it was.
+    keep_setting(s, &Settings::dim_size, text_size.inches);
+    keep_setting(s, &Settings::dim_away, away);
+    keep_setting(s, &Settings::dim_arrow_size, arrow);
     print_prompt(env.reporter(), "Text size %g Line Offset %g Arrow Size %g", s.dim_size, s.dim_away,
                  s.dim_arrow_size);
     return 1;

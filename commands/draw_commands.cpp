@@ -137,8 +137,9 @@ void text_input_one(CommandEnv& env, TFunction& f, double x, double y, bool& err
     t.set_size2(size);
     t.set_angle(angle * kDegree);
     t.set_text(text);
-    s.text_size = t.height();
-    s.text_angle = t.angle();
+    // The next text starts from these, as far as the settings file keeps them.
+    keep_setting(s, &Settings::text_size, t.height());
+    keep_setting(s, &Settings::text_angle, t.angle());
     env.screen.xor_object(*o);
 }
 

@@ -1,7 +1,6 @@
 #include "output/io_line_settings.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "model/lengths.h"
 #include "model/state.h"
@@ -15,8 +14,9 @@ namespace {
 
 int clamp_port(int p) { return std::clamp(p, 0, 3); }
 
-// A plain number, else a length ("46", "3'10"); only positive sizes make a frame.
-std::optional<double> read_frame(const std::string& text) {
+// A plain number, else a length ("46", "3'10"), as the settings file will keep it; a
+// size it would not keep makes no frame.
+std::optional<double> read_frame(const std::string& text, double Settings::*field) {
     std::optional<double> v = parse_double(text);
     if (!v) {
         std::string_view t = text;
@@ -25,11 +25,16 @@ std::optional<double> read_frame(const std::string& text) {
         if (t.empty()) return std::nullopt;
         v = parse_length(t);
     }
-    if (!v || !std::isfinite(*v) || *v <= 0.0) return std::nullopt;
-    return v;
+    if (!v) return std::nullopt;
+    return kept_setting_value(setting_key(field), *v);
 }
 
 }  // namespace
+
+std::string frame_size_error() {
+    return "Frame X and FrameY must be lengths of " + setting_range_text(setting_key(&Settings::com_page_size_x)) +
+           " inches.";
+}
 
 TIoLineSettingsForm::TIoLineSettingsForm(ProgramState& state, OutputValues& output, Reporter& reporter,
                                          PlotLine& line, int* mouse_events_stopped)
@@ -90,9 +95,10 @@ void TIoLineSettingsForm::FormHide() {
 
 bool TIoLineSettingsForm::OkButtonClick() {
     if (!QueList.empty()) return false;
-    std::optional<double> x = read_frame(FrameX), y = read_frame(FrameY);
+    std::optional<double> x = read_frame(FrameX, &Settings::com_page_size_x),
+                          y = read_frame(FrameY, &Settings::com_page_size_y);
     if (!x || !y) {
-        reporter_.show_error(kFrameSizeError);
+        reporter_.show_error(frame_size_error());
         return false;
     }
     Settings& s = state_.settings;

@@ -184,6 +184,17 @@ void MainController::start_function(StartSender sender, std::string_view name) {
     if (wants_idle()) sink_->idle_wanted();
 }
 
+void MainController::open_at_start(const std::filesystem::path& file) {
+    form_show();
+    if (file.empty()) return;
+    // The dialog would have given a full name; one typed in a shell is from where it was typed.
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(file, ec);
+    start_file_ = (ec ? file : full).lexically_normal();
+    start_function(StartSender::menu_item, "Open");
+    start_file_.reset();
+}
+
 void MainController::selection_or_dispatch(int mode) {
     if (ctx_.active_selection) selection_input(ctx_);
     else dispatch_input(ctx_, mode);

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "model/geometry.h"
 #include "platform/canvas.h"
@@ -159,6 +161,12 @@ public:
 
     // StartFunction. `name` is the menu item's Name or the button's Command.
     void start_function(StartSender sender, std::string_view name = {});
+    // The drawing named when the program starts (a shell, a file manager's "Open with"):
+    // opened once the window is shown, as File > Open opens the file chosen in its dialog,
+    // with its save question, its errors and messages.
+    void open_at_start(const std::filesystem::path& file);
+    // The open dialog's answer while open_at_start runs; taken once.
+    std::optional<std::filesystem::path> take_start_file() { return std::exchange(start_file_, std::nullopt); }
     void update_buttons();
     void show_icon_set(int set);
     bool command_is_available(std::string_view name);
@@ -256,6 +264,7 @@ private:
     XY last_tablet_{};
     bool tablet_cross_shown_ = false;
     bool shown_ = false;
+    std::optional<std::filesystem::path> start_file_;
     bool closed_ = false;
     int area_width_ = 0;
     int area_height_ = 0;
@@ -280,6 +289,8 @@ public:
     }
     bool edit_fields(FieldForm& form) override { return over_drawing().edit_fields(form); }
     std::optional<std::filesystem::path> choose_file(const FileRequest& request) override {
+        if (controller_ && !request.save)
+            if (std::optional<std::filesystem::path> f = controller_->take_start_file()) return f;
         return over_drawing().choose_file(request);
     }
 

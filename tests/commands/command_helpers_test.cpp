@@ -254,6 +254,14 @@ TEST(CommandHelpers, DimensionSettings) {
     EXPECT_EQ(dimension_settings(f.env), 1);
     EXPECT_EQ(f.state.settings.dim_size, 0.5) << "an inch mark means inches in any unit";
 
+    // Nor anything the settings file would not keep: the next start shows what is shown now.
+    f.state.settings.units = kUnitsDecimalInches;
+    f.drv.reporter.field_answers = {std::vector<std::string>{"1001", "5000", "0.0000001"}};
+    EXPECT_EQ(dimension_settings(f.env), 1);
+    EXPECT_EQ(f.state.settings.dim_size, 0.5);
+    EXPECT_EQ(f.state.settings.dim_away, 0.8);
+    EXPECT_EQ(f.state.settings.dim_arrow_size, 0.7);
+
     f.drv.reporter.field_answers = {std::nullopt};
     EXPECT_EQ(dimension_settings(f.env), 0);
     EXPECT_EQ(f.state.settings.dim_away, 0.8);

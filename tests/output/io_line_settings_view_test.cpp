@@ -63,7 +63,7 @@ TEST(IoLineSettingsView, ShowsTheFormAndTakesItsFieldsOnOk) {
     EXPECT_TRUE(dialog.ok_button()->isEnabled()) << "the queue is empty";
     dialog.frame_y()->setText("0");
     dialog.accept();
-    EXPECT_EQ(r.errors().back(), kFrameSizeError);
+    EXPECT_EQ(r.errors().back(), frame_size_error());
     dialog.frame_y()->setText("72");
     dialog.mode_group()->button(1)->setChecked(true);
     dialog.current_printer()->setChecked(true);

@@ -258,13 +258,18 @@ struct Round {
             case Shape::one_point:
             case Shape::two_points:
             case Shape::three_points: {
+                // Arrows on the first and the last point; three picks ask for the second
+                // point between those two.
                 object* o = ring(d, n);
                 o->first_point()->data->new_arrow(0.1, 0.1, "G", reporter);
-                const int k = shape == Shape::one_point ? 1 : shape == Shape::two_points ? 2 : 3;
-                point* p = o->first_point();
-                for (int i = 0; i < k; ++i, p = p->next) {
+                o->last_point()->data->new_arrow(0.1, 0.1, "H", reporter);
+                point* second = o->first_point()->next;
+                std::vector<point*> picks = {o->first_point(), second};
+                if (shape == Shape::one_point) picks.pop_back();
+                if (shape == Shape::three_points) picks = {second, o->first_point(), o->last_point()};
+                for (point* p : picks) {
                     SelectType& s = set(fSelectOnePoint);
-                    s.add(o, i == 2 ? o->last_point() : p, false, 0, {});
+                    s.add(o, p, false, 0, {});
                     queue(s);
                 }
                 return true;

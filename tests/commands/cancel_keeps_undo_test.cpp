@@ -377,8 +377,15 @@ TEST(CancelKeepsUndo, EveryCommandWithAPickCancelledAtEveryLaterStep) {
         }
     }
     ASSERT_GT(names.size(), 40u);
-    // Steps whose cancel finishes the command, which then commits its work as done.
+    // Steps whose cancel finishes the command, which then commits its work as done: Esc or
+    // the right button at Arrange's destination ends the arrangement with the pieces where
+    // they are; a No to "Close the object?" finishes the seam allowance open; a No to
+    // "Pre-place pieces?" makes the copies without pre-placing them.
     const std::set<std::string> finishing = {
+        "Arrange at point 2",
+        "Arrange at point 2 by the right button",
+        "SeamAllowance at yes/no 0",
+        "CutRatio at yes/no 0",
     };
     std::set<std::string> finishing_seen;
     const std::string at_start = fresh_drawing();

@@ -85,6 +85,7 @@ const std::vector<Exception>& exceptions() {
         {"EditArrow", "needs a window: its dialog has no batch form"},
         {"ChangeFont", "needs the stroke fonts, which a batch session has not"},
         {"SelPrint", "needs a printer, which a batch session has not"},
+        {"InterpArrow", "takes an outline of fewer than 999 points only: the point count stops there"},
         {"ReadGradeTable", "reads a table file of a fixed number of sizes; no pick grows it"},
     };
     return e;
@@ -109,7 +110,7 @@ const std::vector<Case>& cases() {
         {"RoundVertex", Shape::point_each},
         {"AlignX", Shape::quarter},
         {"AlignY", Shape::quarter},
-        {"Dist", Shape::segment},
+        {"Dist", Shape::segment, {}, {}, {"100"}},
         {"Notch", Shape::points, {}, {}, {"3"}},
         {"NotchDir", Shape::notches},
         {"CloseObj", Shape::set},
@@ -136,7 +137,6 @@ const std::vector<Case>& cases() {
         {"AddArrow", Shape::one_point, {}, {{30, 30}}},
         {"CopyArrow", Shape::two_points},
         {"MoveArrow", Shape::two_points},
-        {"InterpArrow", Shape::three_points},
         {"DeleteArrow", Shape::arrows},
         {"SaveGradeTable", Shape::set, {}, {}, {"growth.grd", "sizes"}},
         {"MarkerPiece", Shape::set},

@@ -496,8 +496,8 @@ TEST(BatchWalk, SeamAllowanceRunsEveryStepFromTheQueue) {
          "Command: "},
         {"the one edge walked back on a piece with an arc", "sel_push(b); var_push(0.5); var_push(3);", 1,
          "10.5,-0.5 L\n-0.5,-0.5 O\n", "Command: ", true},
-        {"the arc walked back", "sel_push(v); var_push(0.5); var_push(3);", 1, "-0.5,10.5 X\n10.5,10.5 C\n10.5,-0.5 O\n",
-         "Command: ", true},
+        {"the arc walked back", "sel_push(v); var_push(0.5); var_push(3);", 1,
+         "-0.5,10.5 L\n0,10.5 X\n10.5,10.5 C\n10.5,0 L\n10.5,-0.5 O\n", "Command: ", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,6 @@
 #include "commands/digitizer_commands.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "commands/attribute_dialogs.h"
@@ -252,10 +253,12 @@ void DigitizerCommands::bind(CommandEnv& env, CommandModule& module) {
             }
         };
         f->OnInputOne = [&env](TFunction& c, double& x, double& y, SelBackup& one, SelBackup&, SelBackup&, bool& e) {
+            // Oldest first: the set keeps its newest item at the head.
             std::vector<object*> objects;
             if (one.selection)
                 for (Select* s : one.selection->items)
-                    if (s->item_object) objects.insert(objects.begin(), s->item_object);
+                    if (s->item_object) objects.push_back(s->item_object);
+            std::reverse(objects.begin(), objects.end());
             if (!make_symbol_def(env.drawing, objects, c.MovingThreePrompt, x, y)) e = true;
         };
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include <ctime>
@@ -32,12 +33,7 @@ constexpr int kMaxRatio = 9;
 
 // The picked objects, newest first, each once.
 std::vector<object*> picked(const SelBackup& sel) {
-    std::vector<object*> out;
-    if (!sel.selection) return out;
-    for (const Select* s : sel.selection->items)
-        if (s->item_object && std::find(out.begin(), out.end(), s->item_object) == out.end())
-            out.push_back(s->item_object);
-    return out;
+    return sel.selection ? sel.selection->item_objects() : std::vector<object*>{};
 }
 
 void marker_mode_start(CommandEnv& env) {
@@ -213,8 +209,9 @@ void cut_ratio_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
     // Bias pairs are read before any piece goes; a partner left out of the pick stays
     // with the piece's first copy.
     std::map<object*, object*> partner, outside;
+    const std::unordered_set<const object*> in_pick(pieces.begin(), pieces.end());
     for (object* p : pieces)
-        if (object* q = p->link()) (std::find(pieces.begin(), pieces.end(), q) != pieces.end() ? partner : outside)[p] = q;
+        if (object* q = p->link()) (in_pick.count(q) ? partner : outside)[p] = q;
     std::map<object*, std::vector<object*>> copies;
     // A failure takes the copies made so far with it: the cancel restores only the pieces.
     auto fail = [&] {

@@ -1,5 +1,6 @@
 #include "commands/object_commands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -48,16 +49,11 @@ void for_each_pair(BackupType* record, Fn fn) {
 
 // The picked objects in the order they were picked, each once.
 std::vector<object*> picked(const SelBackup& sb) {
-    std::vector<object*> out;
-    if (!sb.selection) return out;
-    for (const Select* s : sb.selection->items) {
-        if (!s->item_object) continue;
-        bool seen = false;
-        for (object* o : out) seen = seen || o == s->item_object;
-        if (!seen) out.push_back(s->item_object);
-    }
+    if (!sb.selection) return {};
     // The set keeps its newest item first.
-    return {out.rbegin(), out.rend()};
+    std::vector<object*> out = sb.selection->item_objects();
+    std::reverse(out.begin(), out.end());
+    return out;
 }
 
 object* first_picked(const SelBackup& sb) {

@@ -29,8 +29,8 @@ namespace {
 bool is_named(const NameType& n) { return n.has_name() && n.name() != kNoName; }
 
 object* first_member(const GroupListType* g) {
-    if (!g || !g->members.head()) return nullptr;
-    return g->members.head()->item->member;
+    if (!g || !g->members.front()) return nullptr;
+    return g->members.front()->member;
 }
 
 bool is_group_object(const object* o) { return is_grouped(o) || o->link() != nullptr; }

@@ -322,11 +322,17 @@ int arrow_count(const object* obj) {
 
 // ---- notches ----
 
-void set_notch(object* obj, point* p, int choice) {
-    if (!obj || !p) return;
-    p->data->set_notch_direction(signed_area(obj) < 0.0 ? 1 : 0);
+int notch_direction_of(const object* obj) { return signed_area(obj) < 0.0 ? 1 : 0; }
+
+void set_notch(point* p, int choice, int direction) {
+    p->data->set_notch_direction(direction);
     if (choice >= 1 && choice <= 5) p->data->set_notch(choice);
     else if (choice == 6) p->data->set_notch(kNotchNone);
+}
+
+void set_notch(object* obj, point* p, int choice) {
+    if (!obj || !p) return;
+    set_notch(p, choice, notch_direction_of(obj));
 }
 
 void fix_notch_directions(object* obj) {

@@ -122,14 +122,10 @@ private:
             n += ex(c).nodes;
             depth = std::max(depth, ex(c).depth + 1);
         };
-        switch (e.op) {
-            case ExprOp::read: case ExprOp::unary: child(e.a); break;
-            case ExprOp::arith: case ExprOp::rel: case ExprOp::assign: child(e.a); child(e.b); break;
-            case ExprOp::builtin:
-                for (const BuiltinArg& a : pending_args_) child(a.expr);
-                break;
-            default: break;
-        }
+        if (e.operand_a()) child(e.a);
+        if (e.operand_b()) child(e.b);
+        if (e.op == ExprOp::builtin)
+            for (const BuiltinArg& a : pending_args_) child(a.expr);
         // trees are evaluated by recursion: a deeper one runs from its text
         need(depth <= 200);
         e.nodes = std::min(n, 63);

@@ -103,6 +103,9 @@ TEST(CompiledTest, SameAsFromTheText) {
         // texts
         "main()\n{\n strcpy(s, \"abc\");\n strcpy(t, s);\n r = strcmp(s, t);\n n = strcmp(s, \"abd\");\n"
         " s[3] = '0' + 4;\n s[4] = 0;\n j = strcmpi(s, \"ABC4\");\n}\n",
+        // a function whose only tree is a copy from a named array
+        "main()\n{\n strcpy(t, s);\n}\n",
+        "f()\n{\n strcpy(s, t);\n}\nmain()\n{\n f();\n}\n",
         "main()\n{\n r = sqrt(sqrt(16)) + distance(0, 0, -3, +4);\n n = atan(1, 1) + polar(0, 0, 1, 2) + getresultx();\n}\n",
         // references and the null value
         "main()\n{\n if (o == 0) r = 1;\n n = o != 0;\n}\n",

@@ -19,7 +19,7 @@ std::string sort_program(bool braces) {
            " for (i = 1; i <= 3000; i = i + 1) a[i] = (i * 7919) % 3001;\n"
            " for (i = 2; i <= 3000; i = i + 1) {\n"
            "  k = a[i];\n  j = i - 1;\n"
-           "  while (j > 0 && a[j] > k) { a[j + 1] = a[j]; j = j - 1; }\n"
+           "  while ((j > 0) && (a[j] > k)) { a[j + 1] = a[j]; j = j - 1; }\n"
            "  a[j + 1] = k;\n"
            " }\n"
            " ok = 1;\n"

@@ -153,7 +153,7 @@ bool enter_text_info(CommandEnv& env, std::string& text, double& size, double& a
         return false;
     size = length.inches;
     if (!(size > 0)) {
-        env.reporter().show_message("Text object must have a size greater than zero");
+        env.reporter().refuse("Text object must have a size greater than zero", Shown::message);
         return false;
     }
     return true;
@@ -162,6 +162,7 @@ bool enter_text_info(CommandEnv& env, std::string& text, double& size, double& a
 int choose_units(CommandEnv& env) {
     list_dialog_open(env.shell, "Units");
     for (int u = kUnitsDecimalInches; u <= kUnitsCentimeters; ++u) list_dialog_add(env.shell, units_name(u));
+    list_dialog_select(env.shell, env.state.settings.units + 1);
     int k = list_dialog_choose(env.shell);
     if (k < 1 || k > 5) return 0;
     std::string name(units_name(k - 1));

@@ -78,7 +78,7 @@ void ask_name(CommandEnv& env, NameType& thing, const char* caption, bool& error
         return;
     }
     if (!begins_with_letter(text)) {
-        env.reporter().show_message("Name must begin with a letter");
+        env.reporter().refuse("Name must begin with a letter", Shown::message);
         error = true;
         return;
     }
@@ -184,7 +184,7 @@ void DigitizerCommands::bind(CommandEnv& env, CommandModule& module) {
     if (TFunction* f = module.find("ConfigureDigitizer"))
         f->OnStart = [this, &env](TFunction&, bool& e) {
             if (!buttons || !config_dialog) {
-                env.reporter().show_error("No scripted input left for: Digitizer");
+                env.reporter().refuse("No scripted input left for: Digitizer", Shown::error);
                 e = true;
                 return;
             }
@@ -241,7 +241,7 @@ void DigitizerCommands::bind(CommandEnv& env, CommandModule& module) {
                 // Compared and kept as it will be stored.
                 std::string name = clean_name(typed);
                 if (!begins_with_letter(name)) {
-                    env.reporter().show_message("Name must begin with a letter");
+                    env.reporter().refuse("Name must begin with a letter", Shown::message);
                     continue;
                 }
                 if (find_symbol_def(env.drawing, name) &&

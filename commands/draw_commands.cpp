@@ -102,7 +102,7 @@ void circle_to(CommandEnv& env, TFunction& f, double x, double y) {
 void text_start(CommandEnv& env, TFunction&, bool& error) {
     if (!refuse_drawing(env, error)) return;
     if (!env.fonts || env.fonts->listed() == 0) {
-        env.reporter().show_message("Can't draw text.  No font files (*.CHR) available.");
+        env.reporter().refuse("Can't draw text.  No font files (*.CHR) available.", Shown::message);
         error = true;
     }
 }
@@ -215,12 +215,12 @@ ErrorFlagEvent start_event(CommandEnv& env, void (*h)(CommandEnv&, TFunction&, b
 
 bool refuse_drawing(CommandEnv& env, bool& error) {
     if (!layer_is_on(env.state, env.state.current_layer)) {
-        env.reporter().show_error("Turn the current layer on");
+        env.reporter().refuse("Turn the current layer on", Shown::error);
         error = true;
         return false;
     }
     if (env.drawing.marker_mode) {
-        env.reporter().show_error("Use draw mode to draw new objects");
+        env.reporter().refuse("Use draw mode to draw new objects", Shown::error);
         error = true;
         return false;
     }

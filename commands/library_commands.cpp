@@ -85,7 +85,7 @@ public:
         Reporter& r = env_.reporter();
         const std::string library = get_symbol_library(env_.state);
         if (library.empty()) {
-            r.show_message("No library has been chosen.");
+            r.refuse("No library has been chosen.", Shown::message);
             error = true;
             return;
         }
@@ -95,7 +95,7 @@ public:
         std::vector<LibraryEntry> entries;
         if (names) entries = library_entries(*names, t.key, t.call, places);
         if (entries.empty()) {
-            r.show_message(t.none);
+            r.refuse(t.none, Shown::message);
             error = true;
             return;
         }

@@ -84,12 +84,12 @@ void set_marker_area_start(CommandEnv& env, bool& error) {
     const double w = v[0].inches, sx = v[1].inches, sy = v[2].inches;
     Reporter& r = env.reporter();
     if (w > 0.0) a.width = w;
-    else r.show_prompt("Marker height must be greater than 0");
+    else r.refuse("Marker height must be greater than 0");
     // A step of 0 turns that axis's stripes off.
     if (sx >= 0.0) a.plaid_step_x = sx;
-    else r.show_prompt("Marker step x value must be greater than 0");
+    else r.refuse("Marker step x value must be greater than 0");
     if (sy >= 0.0) a.plaid_step_y = sy;
-    else r.show_prompt("Marker step y value must be greater than 0");
+    else r.refuse("Marker step y value must be greater than 0");
     a.plaid_base_x = v[3].inches;
     a.plaid_base_y = v[4].inches;
     show_marker_area(env, true);
@@ -118,7 +118,7 @@ void marker_piece_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
     // Items are pushed at the head: the first is the one picked last.
     object* o = objs.front();
     if (grouped_marker_piece(o)) {
-        env.reporter().show_message("Object already grouped with a marker piece");
+        env.reporter().refuse("Object already grouped with a marker piece", Shown::message);
         error = true;
         return;
     }
@@ -194,7 +194,7 @@ void cut_ratio_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
     for (object* p : pieces) {
         const int n = object_cut_ratio(env.state, p);
         if (n < kMinRatio || n > kMaxRatio) {
-            print_prompt(r, "Cut ratio %d of layer %d is not from 1 to 9", n, p->data()->layer());
+            refuse_prompt(r, "Cut ratio %d of layer %d is not from 1 to 9", n, p->data()->layer());
             error = true;
             return;
         }
@@ -312,7 +312,7 @@ void cut_ratio_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
 // The print preview over the marker; anything but a print is a failure.
 void print_marker_start(CommandEnv& env, bool& error) {
     if (!env.print) {
-        env.reporter().show_prompt("Printing is not available.");
+        env.reporter().refuse("Printing is not available.");
         error = true;
         return;
     }
@@ -324,7 +324,7 @@ void print_marker_start(CommandEnv& env, bool& error) {
 // The report form stops mouse and tablet input while it exists.
 void marker_report_start(CommandEnv& env, bool print, bool& error) {
     if (!env.marker_report) {
-        env.reporter().show_prompt("Printing is not available.");
+        env.reporter().refuse("Printing is not available.");
         error = true;
         return;
     }

@@ -28,9 +28,10 @@ namespace {
 class ListChooser : public PickListChooser {
 public:
     explicit ListChooser(ShellContext& ctx) : ctx_(ctx) {}
-    int choose(std::string_view title, const std::vector<std::string>& entries) override {
+    int choose(std::string_view title, const std::vector<std::string>& entries, int current) override {
         list_dialog_open(ctx_, title);
         for (const std::string& e : entries) list_dialog_add(ctx_, e);
+        list_dialog_select(ctx_, current);
         return list_dialog_choose(ctx_);
     }
 
@@ -38,9 +39,9 @@ private:
     ShellContext& ctx_;
 };
 
-int ask_notch_type(CommandEnv& env) {
+int ask_notch_type(CommandEnv& env, const point* in_force) {
     ListChooser chooser(env.shell);
-    return choose_notch_type(chooser);
+    return choose_notch_type(chooser, in_force);
 }
 
 // The live point items of a pick, newest first.
@@ -220,7 +221,7 @@ void add_vertex_input_one(CommandEnv& env, TFunction& f, AddVertexState& st, dou
         set_point(c1, st.arc.c1, kPointCorner);
         one.backup->add_created_point(st.obj, c1);
     }
-    int choice = ask_notch_type(env);
+    int choice = ask_notch_type(env, nullptr);
     if (choice == 0) {
         error = true;
         return;
@@ -249,7 +250,7 @@ void round_vertex_sel_one(CommandEnv& env, TFunction& f, SelBackup& one, bool& e
         bool ok = it.obj->kind() == kKindOutline && point_count(it.obj) > 2 && prev && prev != it.pt &&
                   it.pt->kind() == kPointVertex && prev->kind() == kPointVertex;
         if (!ok) {
-            env.reporter().show_prompt("This point can't be turned into a curve!");
+            env.reporter().refuse("This point can't be turned into a curve!");
             error = true;
             return;
         }
@@ -405,7 +406,7 @@ void dist_sel_one(CommandEnv& env, TFunction& f, SelBackup& one, bool& error) {
         return;
     }
     if (point_distance(s, e) > want) {
-        env.reporter().show_message("Can't make the section\n   that short!");
+        env.reporter().refuse("Can't make the section\n   that short!", Shown::message);
         error = true;
         return;
     }
@@ -444,7 +445,7 @@ void dist_sel_one(CommandEnv& env, TFunction& f, SelBackup& one, bool& error) {
     }
     if (std::fabs(l1 - want) > 1e-6) {
         place(1.0);
-        env.reporter().show_message("Can't make the section\n   that long!");
+        env.reporter().refuse("Can't make the section\n   that long!", Shown::message);
         error = true;
     }
 }
@@ -489,7 +490,7 @@ void split_arc_at_point(ArcSplit& a, double x, double y) {
 bool straighten_arc_corner(Reporter& reporter, object* obj, point* p) {
     point* prev = obj && p && point_count(obj) > 2 ? cyclic_prev_point(obj, p) : nullptr;
     if (!prev || obj->kind() != kKindOutline || p->kind() != kPointCorner || prev->kind() != kPointArcStart) {
-        print_prompt(reporter, "Can't alter vertex ");
+        reporter.refuse("Can't alter vertex ");
         return false;
     }
     prev->data->set_kind(kPointVertex);
@@ -549,12 +550,13 @@ void bind_vertex_commands(CommandEnv& env, CommandModule& module) {
         f->OnSelOne = [&env](TFunction& c, SelBackup& one, bool& e) { dist_sel_one(env, c, one, e); };
     if (TFunction* f = module.find("Notch"))
         f->OnSelOne = [&env](TFunction&, SelBackup& one, bool& e) {
-            int choice = ask_notch_type(env);
+            std::vector<PointItem> items = point_items(one);
+            int choice = ask_notch_type(env, items.empty() ? nullptr : items.front().pt);
             if (choice == 0) {
                 e = true;
                 return;
             }
-            for (const PointItem& it : point_items(one)) set_notch(it.obj, it.pt, choice);
+            for (const PointItem& it : items) set_notch(it.obj, it.pt, choice);
         };
     if (TFunction* f = module.find("NotchDir"))
         f->OnSelOne = [](TFunction&, SelBackup& one, bool&) {

@@ -1437,7 +1437,7 @@ bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file
         // A file that broke off before its end group keeps what was read before the break,
         // but the read has failed: whoever asked must not take it for the whole file.
         if (!whole) {
-            r.show_prompt("Warning: file only partially loaded.");
+            r.refuse("Warning: file only partially loaded.");
             if (partial) *partial = true;
             return false;
         }

@@ -448,6 +448,7 @@ void MacroClass::report(int code) {
     std::string msg(macro_error_message(code));
     msg += " in line ";
     msg += std::to_string(line);
+    error_text_ = msg;
     reporter_.show_prompt(msg);
     reporter_.show_prompt(src);
 }

@@ -38,11 +38,12 @@ public:
     virtual void add_created(object* obj) = 0;
 };
 
-// A pick-one list: the 1-based choice, 0 when cancelled.
+// A pick-one list: the 1-based choice, 0 when cancelled. It opens on entry `current`
+// (1-based), the first for 0.
 class PickListChooser {
 public:
     virtual ~PickListChooser() = default;
-    virtual int choose(std::string_view title, const std::vector<std::string>& entries) = 0;
+    virtual int choose(std::string_view title, const std::vector<std::string>& entries, int current) = 0;
 };
 
 // The open-file dialog; nullopt when cancelled.

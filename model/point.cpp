@@ -335,9 +335,14 @@ void fix_notch_directions(object* obj) {
     for (point* p = obj->first_point(); p; p = p->next) p->data->set_notch_direction(dir);
 }
 
-int choose_notch_type(PickListChooser& chooser) {
+int choose_notch_type(PickListChooser& chooser, const point* in_force) {
     static const std::vector<std::string> entries = {"Notch", "Double Notch", "Tab", "Wide Tab", "Buttonhole", "None"};
-    int c = chooser.choose("Notch Type", entries);
+    int current = 0;
+    if (in_force) {
+        int n = in_force->data->get_notch();
+        current = n >= 1 && n <= 5 ? n : 6;
+    }
+    int c = chooser.choose("Notch Type", entries, current);
     return c >= 1 && c <= 6 ? c : 0;
 }
 

@@ -49,8 +49,8 @@ void TIoLineSettingsForm::load_fields() {
     const Settings& s = state_.settings;
     ComPortGroup = clamp_port(s.printer_com_port);
     ModeGroup = s.hpgl2 != 0 ? 1 : 0;
-    FrameX = format_general(s.com_page_size_x, 15);
-    FrameY = format_general(s.com_page_size_y, 15);
+    FrameX = format_decimal(s.com_page_size_x);
+    FrameY = format_decimal(s.com_page_size_y);
     CurrentPrinter = output_.plotter_output;
 }
 
@@ -62,8 +62,8 @@ void TIoLineSettingsForm::queue_changed() {
 
 void TIoLineSettingsForm::update_queue_buttons() {
     DeleteButtonEnabled = !QueList.empty();
-    // Settings wait until the queue is empty, or until a failed port can be changed.
-    OkButtonEnabled = QueList.empty() || QueList.paused();
+    // Settings wait until the queue is empty: a waiting plot was made for the settings in force.
+    OkButtonEnabled = QueList.empty();
     if (view_) view_->refresh(*this);
 }
 
@@ -89,6 +89,7 @@ void TIoLineSettingsForm::FormHide() {
 }
 
 bool TIoLineSettingsForm::OkButtonClick() {
+    if (!QueList.empty()) return false;
     std::optional<double> x = read_frame(FrameX), y = read_frame(FrameY);
     if (!x || !y) {
         reporter_.show_error(kFrameSizeError);

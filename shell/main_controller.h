@@ -274,8 +274,8 @@ public:
     bool show_macro_message(std::string_view text) override { return over_drawing().show_macro_message(text); }
     bool ask_yes_no(std::string_view text) override { return over_drawing().ask_yes_no(text); }
     YesNoCancel ask_yes_no_cancel(std::string_view text) override { return over_drawing().ask_yes_no_cancel(text); }
-    int choose_from_list(std::string_view caption, const std::vector<std::string>& items) override {
-        return over_drawing().choose_from_list(caption, items);
+    int choose_from_list(std::string_view caption, const std::vector<std::string>& items, int current) override {
+        return over_drawing().choose_from_list(caption, items, current);
     }
     bool edit_fields(FieldForm& form) override { return over_drawing().edit_fields(form); }
     std::optional<std::filesystem::path> choose_file(const FileRequest& request) override {

@@ -41,7 +41,8 @@ protected:
 };
 }  // namespace
 
-QtListDialog::QtListDialog(const QString& caption, const std::vector<std::string>& items, QWidget* parent)
+QtListDialog::QtListDialog(const QString& caption, const std::vector<std::string>& items, int current,
+                           QWidget* parent)
     : QDialog(parent), list_(new QListWidget(this)) {
     setWindowTitle(caption);
     for (const auto& i : items) list_->addItem(qs(i));
@@ -53,8 +54,9 @@ QtListDialog::QtListDialog(const QString& caption, const std::vector<std::string
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
-    // The row shown as current is the one chosen, so Enter and OK take it as they see it.
-    if (list_->count() > 0) list_->setCurrentRow(0);
+    // The row shown as current is the one chosen, so Enter and OK take it as they see it:
+    // the value in force, so Enter alone changes nothing.
+    if (list_->count() > 0) list_->setCurrentRow(current >= 1 && current <= list_->count() ? current - 1 : 0);
     list_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -157,8 +159,8 @@ YesNoCancel QtDialogs::ask_yes_no_cancel(std::string_view text) {
     return YesNoCancel::cancel;  // Cancel and the close box alike
 }
 
-int QtDialogs::choose_from_list(std::string_view caption, const std::vector<std::string>& items) {
-    QtListDialog d(qs(caption), items, parent_);
+int QtDialogs::choose_from_list(std::string_view caption, const std::vector<std::string>& items, int current) {
+    QtListDialog d(qs(caption), items, current, parent_);
     if (d.exec() != QDialog::Accepted) return 0;
     return d.chosen();
 }

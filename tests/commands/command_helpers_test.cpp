@@ -191,6 +191,14 @@ TEST(CommandHelpers, ChooseUnitsAndCancel) {
     EXPECT_EQ(choose_units(f.env), 0);
     EXPECT_EQ(f.state.settings.units, kUnitsCentimeters);
     EXPECT_FALSE(f.drv.ctx.modified);
+
+    // The list opens on the unit in force, whichever it is.
+    for (int u = kUnitsDecimalInches; u <= kUnitsCentimeters; ++u) {
+        f.state.settings.units = u;
+        f.drv.reporter.list_answers = {0};
+        choose_units(f.env);
+        EXPECT_EQ(f.drv.reporter.last_list_current, u + 1) << units_name(u);
+    }
 }
 
 TEST(CommandHelpers, PurgeFreesChainsOfUnusedDefinitions) {

@@ -94,7 +94,7 @@ TEST_F(PlotQueueTest, DeletingTheFileBeingSentFlushesAndStartsTheNext) {
     EXPECT_TRUE(std::filesystem::exists(f3)) << "a removed waiting entry keeps its file";
 }
 
-TEST_F(PlotQueueTest, AFailedPortPausesAndOkRestarts) {
+TEST_F(PlotQueueTest, AFailedPortPausesAndSettingsWaitForTheQueue) {
     port.fail_open = true;
     auto f1 = plot_file("a.plt", "one"), f2 = plot_file("b.plt", "two");
     form.EnqueuePlotFile(f1);
@@ -105,14 +105,27 @@ TEST_F(PlotQueueTest, AFailedPortPausesAndOkRestarts) {
     EXPECT_EQ(port.opens, 1);
     EXPECT_EQ(queue.entries().size(), 2u);
     EXPECT_TRUE(std::filesystem::exists(f1));
-    EXPECT_TRUE(form.OkButtonEnabled) << "another port can be chosen";
+    EXPECT_FALSE(form.OkButtonEnabled) << "the waiting plots were made for these settings";
 
+    // OK is refused by any route while plots wait: the queued plot is HPGL, so is the next.
     port.fail_open = false;
     form.FormShow();
     form.ComPortGroup = 1;
+    form.ModeGroup = 1;
+    EXPECT_FALSE(form.OkButtonClick());
+    EXPECT_EQ(root.state.settings.hpgl2, 0);
+    EXPECT_EQ(root.state.settings.printer_com_port, 0);
+
+    // The entries deleted, the settings can change; the next plot goes out on them.
+    form.selected = {true, true};
+    form.DeleteButtonClick();
+    ASSERT_TRUE(queue.empty());
+    EXPECT_TRUE(form.OkButtonEnabled);
+    form.ComPortGroup = 1;
     ASSERT_TRUE(form.OkButtonClick());
+    form.EnqueuePlotFile(f2);
     ASSERT_TRUE(pump_until([&] { return queue.empty(); }));
-    EXPECT_EQ(port.sent(), "oneFR;two");
+    EXPECT_EQ(port.sent(), "two");
     EXPECT_EQ(port.port_number, 2);
 }
 

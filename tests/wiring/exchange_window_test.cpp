@@ -125,19 +125,20 @@ TEST_F(ExchangeWindow, MarkerPiecesCutRatioArrangeByTypedNames) {
     for (const auto& line : program->pane.lines) usage = usage || line.find("of material is used") != std::string::npos;
     EXPECT_TRUE(usage);
 
-    // Drag a piece with a quarter turn (two 45-degree keys) and a flip, and drop it.
+    // Drag a piece with a quarter turn (two 45-degree keys) and a flip, and drop it in
+    // free fabric below the pieces.
     object* p = drawing().first_object;
     const int w = p->box_max_x() - p->box_min_x(), h = p->box_max_y() - p->box_min_y();
     const double x = p->box_min_x() / 200.0 + 0.01, y = p->box_min_y() / 200.0 + 0.01;
     type("ARRANGE");
     pick(x, y);
     click_at(x, y);
-    move(x + 10, y + 5);
+    move(x + 10, y - 5);
     program->controller.key_press('X');
     program->controller.key_press('X');
     program->controller.key_press('+');
     QApplication::processEvents();
-    click_at(x + 10, y + 5);
+    click_at(x + 10, y - 5);
     program->controller.key_press(27);
     QApplication::processEvents();
     EXPECT_EQ(program->ctx.command_stack.top(), nullptr);

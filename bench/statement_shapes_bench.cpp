@@ -69,7 +69,7 @@ const char* const kTextShapes[] = {
     "if (i) if (j) n = 1; else n = 2;",
     "if (i) for (j = 0; j < 1; j = j + 1) n = n + 1;",
     "if (i) do n = n + 1; while (n < 0);",
-    "while (j < 1) if (n) r = 1; else if (r) n = 1; else j = 1; j = 0;",
+    "j = 0; while (j < 1) if (n) r = 1; else if (r) n = 1; else j = 1;",
     "if (i) if (n) r = 1;\n  if (r) if (n) j = 1;",
 };
 

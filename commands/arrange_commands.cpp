@@ -11,6 +11,7 @@
 #include "marker/arrange.h"
 #include "marker/layout.h"
 #include "marker/marker_rect.h"
+#include "platform/memory_budget.h"
 #include "marker/usage.h"
 #include "model/object.h"
 #include "model/outline_tools.h"
@@ -190,7 +191,16 @@ struct Arrange {
         if (mode == kArrangeAuto) record_every_piece();
         build_arrange_list(state, mode == kArrangeAuto);
         if (mode == kArrangeAuto) {
-            auto_arrange(state);
+            try {
+                auto_arrange(state);
+            } catch (const RunStopped&) {
+                // Stopped part way: every piece goes back to where it was, and no undo
+                // record comes of it.
+                state.clear();
+                if (whole) whole->undo();
+                whole.reset();
+                throw;
+            }
             state.moved = true;
             reporter().request_repaint();
         }

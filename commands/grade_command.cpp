@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/object.h"
+#include "platform/long_work.h"
 #include "model/point.h"
 #include "shell/backup.h"
 #include "shell/dialogs.h"
@@ -165,7 +166,9 @@ void grade_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
         std::vector<object*> unrecorded;
         object *copy = nullptr, *source = nullptr;
         int index = 0;
+        std::size_t done = 0;
         while (fresh->next_object_item(copy, source, index, 0)) {
+            if ((++done & 255) == 0) check_stop(static_cast<std::size_t>(s - 1), static_cast<std::size_t>(count));
             if (!copy || !source) continue;
             if (failed) {
                 unrecorded.push_back(copy);

@@ -12,6 +12,7 @@
 #include "model/point.h"
 #include "model/split_join.h"
 #include "model/symbols.h"
+#include "platform/long_work.h"
 #include "render/form_graphics.h"
 #include "shell/engine.h"
 #include "shell/function.h"
@@ -115,7 +116,10 @@ void explode_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
         return;
     }
     Drawing& d = env.drawing;
-    for (object* o : picked_objects(one)) {
+    const std::vector<object*> picked = picked_objects(one);
+    for (std::size_t i = 0; i < picked.size(); ++i) {
+        object* o = picked[i];
+        if ((i & 255) == 0) check_stop(i, picked.size());
         if (o->kind() == kKindInsert) {
             object* after = o->next();
             object* old_last = d.last_object;

@@ -487,9 +487,9 @@ const Token& MacroClass::token_at(std::size_t p) {
 void MacroClass::push(std::unique_ptr<Node> node) {
     if (!node) error(kErrMemory);
     if (stack_.size() >= limits_.max_nodes) error(kErrMemory);
-    if (node->nests && ++nesting_ > limits_.max_nesting) {
-        --nesting_;
-        error(kErrMemory);
+    if (node->nests) {
+        if (nesting_ >= kFreeNesting) charge(kNestingBytes);
+        ++nesting_;
     }
     stack_.push_back(std::move(node));
 }

@@ -86,15 +86,10 @@ std::optional<long long> parse_int(std::string_view text) {
 }
 
 double leading_double(std::string_view text) {
-    bool ok;
-    std::string_view s = text;
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    s = strip_plus(s, ok);
-    if (!ok) return 0;
-    double v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (r.ec != std::errc() || !std::isfinite(v)) return 0;
-    return v;
+    // strtod itself in the C locale: hexadecimal, and inf for what is past the range
+    static const locale_t c_locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+    std::string s(text);
+    return strtod_l(s.c_str(), nullptr, c_locale);
 }
 
 long long leading_int(std::string_view text) {

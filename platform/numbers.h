@@ -22,7 +22,8 @@ std::string format_decimal(double v);
 std::optional<double> parse_double(std::string_view text);
 std::optional<long long> parse_int(std::string_view text);
 
-// Lenient reader in the manner of atof/atoi: the longest leading number, else 0.
+// Lenient readers in the manner of atof/atoi: the longest leading number, else 0. The
+// double is strtod's in the C locale (hexadecimal, inf and nan, inf past the range).
 double leading_double(std::string_view text);
 long long leading_int(std::string_view text);
 

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "platform/long_work.h"
 #include "platform/reporting.h"
 #include "shell/icon_list.h"
 #include "shell/typed_coordinates.h"
@@ -282,6 +283,11 @@ void run_command_step(ShellContext& ctx, int kind, double x, double y) {
         run_steps(ctx, *top, kind, x, y);
     } catch (const std::bad_alloc&) {
         out_of_memory_in(ctx, top);
+    } catch (const RunStopped&) {
+        // Long work told to stop (Esc in the window, the time limit or a signal in the
+        // batch tool) ends its command as a cancel does; a stop of the whole session goes on.
+        if (ctx.command_stack.find(top)) abort_command(ctx, *top, {});
+        if (stop_wanted()) throw;
     }
 }
 
@@ -292,7 +298,7 @@ void abort_command(ShellContext& ctx, TFunction& f, std::string_view reason) {
         abort_command(ctx, *above, reason);
     }
     // Shown even for a quiet command: nothing else says why it ended.
-    ctx.reporter.refuse(reason);
+    if (!reason.empty()) ctx.reporter.refuse(reason);
     try {
         // The error handler lets go of what the command holds beside its picks, as on Esc;
         // whatever it would do next, the work is unfinished and the picks go back.

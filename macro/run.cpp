@@ -177,6 +177,9 @@ int MacroClass::begin(const std::filesystem::path& file, std::string_view entry)
 }
 
 int MacroClass::load_text(std::string bytes, bool show_processing) {
+    // Files from DOS and Windows editors: a byte-order mark before the text, a Ctrl-Z after it.
+    if (without_bom(bytes).size() != bytes.size()) bytes.erase(0, 3);
+    while (!bytes.empty() && bytes.back() == '\x1A') bytes.pop_back();
     char c = bytes.empty() ? 'x' : bytes[0];
     if (c != '\t' && c != ' ' && c != '\r' && c != '\n') {
         reporter_.show_error("The file must start with a carriage return");

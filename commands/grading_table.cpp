@@ -128,7 +128,7 @@ ScannedLine scan_size_line(std::string_view line) {
 }
 
 int parse_grade_table(GradeTable& table, std::string_view text, Reporter& reporter) {
-    PieceReader in(text);
+    PieceReader in(without_bom(text));
     std::string line;
     bool have = in.next(kGradeLineChars, line);
     std::vector<std::string> words;

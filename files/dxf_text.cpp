@@ -184,15 +184,6 @@ std::string dxf_name_key(std::string_view name) {
     return key;
 }
 
-bool is_valid_utf8(std::string_view raw) { return is_utf8(raw, false); }
-
-std::string cp1252_to_utf8(std::string_view raw) {
-    std::string out;
-    out.reserve(raw.size() + raw.size() / 4);
-    for (char ch : raw) put_utf8(out, cp1252_char(static_cast<unsigned char>(ch)));
-    return out;
-}
-
 std::string dxf_decode_text(std::string_view raw, DxfEncoding enc, bool cut) {
     const bool utf8 = (enc == DxfEncoding::utf8 || enc == DxfEncoding::guess) && is_utf8(raw, cut);
     const HighHalf* page = windows_page(enc);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "render/cp1252_text.h"
+
 namespace kes {
 
 // The code page our files name in $DWGCODEPAGE.
@@ -27,9 +29,5 @@ std::string dxf_name_key(std::string_view name);
 // A file's text value into UTF-8, "\U+XXXX" escapes decoded. A value `cut` at the reader's
 // length limit may end in part of a UTF-8 character, which is dropped.
 std::string dxf_decode_text(std::string_view raw, DxfEncoding enc, bool cut = false);
-
-// For files that name no encoding: valid UTF-8 is UTF-8, anything else Windows-1252.
-bool is_valid_utf8(std::string_view raw);
-std::string cp1252_to_utf8(std::string_view raw);
 
 }  // namespace kes

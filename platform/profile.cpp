@@ -49,7 +49,7 @@ bool ProfileFile::load(const std::filesystem::path& path) {
 
 void ProfileFile::load_text(std::string_view text) {
     lines_.clear();
-    for (auto& l : split_lines(text)) lines_.push_back({std::move(l)});
+    for (auto& l : split_lines(without_bom(text))) lines_.push_back({std::move(l)});
 }
 
 int ProfileFile::find_section(std::string_view section) const {

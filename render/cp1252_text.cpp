@@ -41,6 +41,20 @@ std::string cp1252_to_utf8(std::string_view raw) {
     return out;
 }
 
-std::string utf8_or_cp1252(std::string raw) { return is_valid_utf8(raw) ? raw : cp1252_to_utf8(raw); }
+std::string utf8_or_cp1252(std::string raw) {
+    if (is_valid_utf8(raw)) return raw;
+    std::string out;
+    out.reserve(raw.size() + raw.size() / 4);
+    const std::string_view all = raw;
+    for (std::size_t at = 0; at < all.size();) {
+        std::size_t end = all.find('\n', at);
+        end = end == std::string_view::npos ? all.size() : end + 1;
+        const std::string_view line = all.substr(at, end - at);
+        if (is_valid_utf8(line)) out.append(line);
+        else out += cp1252_to_utf8(line);
+        at = end;
+    }
+    return out;
+}
 
 }  // namespace kes

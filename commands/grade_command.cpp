@@ -137,18 +137,18 @@ void grade_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
     // The range is tested on the typed number, before it becomes an integer; a value that
     // rounds to 25 is out of range too.
     if (!std::isfinite(interval) || std::fabs(interval) >= kMaxInterval + 0.5) {
-        env.reporter().show_message(strprintf("Max size interval is +/-%d", kMaxInterval));
+        env.reporter().refuse(strprintf("Max size interval is +/-%d", kMaxInterval), Shown::message);
         error = true;
         return;
     }
     const int step = static_cast<int>(interval >= 0 ? interval + 0.5 : interval - 0.5);
     if (step == 0) {
-        env.reporter().show_error("Size interval can't be zero");
+        env.reporter().refuse("Size interval can't be zero", Shown::error);
         error = true;
         return;
     }
     if (sizes > kMaxSizes) {
-        env.reporter().show_message(strprintf("No more than %d new sizes allowed", kMaxSizes));
+        env.reporter().refuse(strprintf("No more than %d new sizes allowed", kMaxSizes), Shown::message);
         sizes = kMaxSizes;
     }
     if (!(sizes >= 1)) sizes = 1;

@@ -1,5 +1,7 @@
 #include "commands/seam_allowance.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -7,9 +9,12 @@
 
 #include "commands/command_helpers.h"
 #include "model/object.h"
+#include "model/outline_loops.h"
 #include "model/outline_tools.h"
+#include "model/quarter_arc.h"
 #include "model/point.h"
 #include "shell/backup.h"
+#include "platform/numbers.h"
 #include "shell/dialogs.h"
 #include "shell/engine.h"
 #include "shell/function.h"
@@ -39,7 +44,7 @@ int seam_allowance_dialog(CommandEnv& env, DualLength& width) {
     StopMouseEvent guard(env.shell);
     const int units = env.units();
     SeamAllowanceForm form;
-    form.distance = dialog_number_text(dual_length_value(width, units));
+    form.distance = format_decimal(dual_length_value(width, units));
     if (!env.seam_dialog || !env.seam_dialog->run_seam_dialog(form)) return 0;
     set_dual_length(width, std::string_view(form.distance), units);
     switch (form.option()) {
@@ -54,7 +59,13 @@ namespace {
 constexpr int kContinue = 1, kClosed = 2, kOpen = 3;
 
 // The running command's record: the source outline indexed for its cyclic walk, the
-// output's points in order, the widths and the walk direction.
+// offset images in order (each a source point with its arriving and leaving widths), the
+// output's points they give, the widths and the walk direction.
+struct SeamImage {
+    point* src;
+    double d1, d2;
+};
+
 struct SeamState {
     object* source = nullptr;
     std::vector<point*> pts;
@@ -64,6 +75,8 @@ struct SeamState {
     DualLength first_width{1.0, 2.54};
     bool backward = false;
     point* first = nullptr;
+    std::vector<SeamImage> images;
+    bool closed = false;
     std::vector<point*> out;  // the output's points, first to last
 
     void take_source(object* o) {
@@ -95,32 +108,24 @@ struct SeamState {
         if (n && n->kind() == kPointCorner) n = walk(n);
         return n && n == first;
     }
+    // The side of offset_corner that is the piece's outside in this walk.
+    int side() const { return backward ? (flag ? 0 : 1) : flag; }
 };
 
 double inches(const DualLength& d) { return d.inches; }
 
-point* out_last(const SeamState& st) { return st.out.empty() ? nullptr : st.out.back(); }
+XY minus(XY a, XY b) { return {a.x - b.x, a.y - b.y}; }
+XY plus(XY a, XY b) { return {a.x + b.x, a.y + b.y}; }
+XY mirror(XY p, XY about) { return {2.0 * about.x - p.x, 2.0 * about.y - p.y}; }
+double dot(XY a, XY b) { return a.x * b.x + a.y * b.y; }
+double dist(XY a, XY b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-void remove_last(SeamState& st, object* out) {
-    if (st.out.empty()) return;
-    delete_point(out, st.out.back());
-    st.out.pop_back();
+// Both ways round the image list of one source point: what follows is rebuilt from it.
+void remove_last(SeamState& st) {
+    if (!st.images.empty()) st.images.pop_back();
 }
-
-void remove_first(SeamState& st, object* out) {
-    if (st.out.empty()) return;
-    delete_point(out, st.out.front());
-    st.out.erase(st.out.begin());
-}
-
-point* append_image(SeamState& st, object* out, const point* of, char kind, XY at) {
-    point* q = add_point(out, 0.0, 0.0, kPointVertex);
-    if (!q) return nullptr;
-    q->copy_from(*of);
-    q->data->set_kind(kind);
-    q->data->set_xy(at.x, at.y);
-    st.out.push_back(q);
-    return q;
+void remove_first(SeamState& st) {
+    if (!st.images.empty()) st.images.erase(st.images.begin());
 }
 
 // The corner of the offset outline at a source point: the arriving side at d1, the leaving
@@ -130,63 +135,216 @@ XY offset_at(const SeamState& st, const point* p, double d1, double d2) {
     const point* b = st.distinct(p, !st.backward);
     if (!a) a = p;
     if (!b) b = p;
-    int side = st.backward ? (st.flag ? 0 : 1) : st.flag;
     XY q = p->xy();
-    offset_corner(a->xy(), p->xy(), b->xy(), d1, d2, side, q);
+    offset_corner(a->xy(), p->xy(), b->xy(), d1, d2, st.side(), q);
     return q;
 }
 
-// Appends the offset image of source point P (and of its arc corner when P starts an arc
-// in the walk direction); a pending offset arc gets its corner from both tangents.
-bool offset_point_run(SeamState& st, object* out, point* p, double d1, double d2) {
-    point* n = st.walk(p);
-    bool arc = n && n != p && n->kind() == kPointCorner;
-    point* last = out_last(st);
-    bool pending = last && last->kind() == kPointCorner;
-    point* b1 = pending ? st.back(p) : nullptr;
-    point* b2 = b1 ? st.back(b1) : nullptr;
-    if (last && last->kind() == kPointOpen) last->data->set_kind(kPointVertex);
-    point* img = append_image(st, out, p, arc ? kPointArcStart : kPointVertex, offset_at(st, p, d1, d2));
-    if (!img) return false;
-    const std::size_t img_at = st.out.size() - 1;
-    if (arc && !append_image(st, out, n, kPointCorner, offset_at(st, n, d1, d2))) return false;
-    if (pending && b1 && b2 && img_at >= 2) {
-        point* corner = st.out[img_at - 1];
-        point* start = st.out[img_at - 2];
-        corner_lines(b2, b1, p, start, corner, img);
-    }
-    if (point* l = out_last(st); l && l->kind() == kPointVertex) l->data->set_kind(kPointOpen);
+// Notes the offset image of source point P, arriving at d1 and leaving at d2.
+void offset_point_run(SeamState& st, point* p, double d1, double d2) { st.images.push_back({p, d1, d2}); }
+
+// The point at distance w from P square off the line from P to `other`, on the side of
+// `toward` (which offset_corner put there by way of angles, a few units in the last place off).
+XY square_off(XY p, XY other, XY toward, double w) {
+    XY d = minus(other, p);
+    double l = std::hypot(d.x, d.y);
+    if (l <= 0.0) return toward;
+    XY n{-d.y / l, d.x / l};
+    if (dot(n, minus(toward, p)) < 0.0) n = {-n.x, -n.y};
+    return {p.x + w * n.x, p.y + w * n.y};
+}
+
+// How an image meets the offset arcs on either side of it.
+enum class Joint { kPlain, kStraight, kConvex, kConcave };
+
+struct ImageGeometry {
+    XY q{};            // the corner between the arriving and leaving sides
+    XY s{}, e{};       // the leaving arc's own start, the arriving arc's own end
+    bool arc_out = false, arc_in = false;
+    Joint joint = Joint::kPlain;
+    bool cut = false;  // the offset arcs were cut at x
+    XY x{};
+};
+
+struct OffsetArc {
+    XY s, c, e;
+};
+
+// One arc between images k and k + 1 from where its ends stand.
+OffsetArc arc_between(const SeamState& st, const SeamImage& from, const SeamImage& to, XY s, XY e) {
+    point* n = st.walk(from.src);
+    OffsetArc a{s, offset_at(st, n, from.d1, from.d2), e};
+    corner_lines(from.src->xy(), n->xy(), to.src->xy(), s, a.c, e);
+    return a;
+}
+
+// The crossing of an offset arc with the line through q along dir nearest `near`.
+bool arc_line_crossing(const OffsetArc& a, XY q, XY dir, XY near, XY& x) {
+    XY p1{}, p2{};
+    int n = line_arc_intersections_xy(a.s, a.c, a.e, q, plus(q, dir), p1, p2, 2);
+    if (n <= 0) return false;
+    x = n == 1 || dist(p1, near) <= dist(p2, near) ? p1 : p2;
     return true;
 }
 
-// A pending arc corner at the end goes, and the new end is an open end.
-void end_open(SeamState& st, object* out) {
-    if (point* l = out_last(st); l && l->kind() == kPointCorner) remove_last(st, out);
-    if (point* l = out_last(st)) l->data->set_kind(kPointOpen);
+bool arcs_crossing(const OffsetArc& a, const OffsetArc& b, XY near, XY& x) {
+    XY at[4];
+    int n = std::min(arc_arc_intersections_xy(a.s, a.c, a.e, b.s, b.c, b.e, at, 2), 4);
+    if (n <= 0) return false;
+    x = at[0];
+    for (int i = 1; i < n; ++i)
+        if (dist(at[i], near) < dist(x, near)) x = at[i];
+    // The crossing found lies on a chord of the second arc: bring it onto both.
+    refine_arc_arc_intersection(a.s, a.c, a.e, b.s, b.c, b.e, x);
+    return true;
+}
+
+// Rebuilds the output's points from the image list. Where an edge meets an arc at a
+// corner, the arc keeps its own width: on the outside of the corner the mitre point and the
+// arc's own end both stand; on the inside the arc is cut where it crosses the edge's offset.
+bool render_output(SeamState& st, object* out) {
+    while (point* f = out->first_point()) {
+        unlink_point_after(out, nullptr, f);
+        free_point(f);
+    }
+    st.out.clear();
+    const std::size_t n = st.images.size();
+    if (n == 0) return true;
+    const bool wrap = st.closed && n >= 2;
+    auto next_of = [&](std::size_t k) -> const SeamImage* {
+        if (k + 1 < n) return &st.images[k + 1];
+        return wrap ? &st.images[0] : nullptr;
+    };
+    std::vector<ImageGeometry> g(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const SeamImage& im = st.images[k];
+        point* nx = st.walk(im.src);
+        const SeamImage* to = next_of(k);
+        g[k].q = offset_at(st, im.src, im.d1, im.d2);
+        g[k].arc_out = nx && nx != im.src && nx->kind() == kPointCorner && to && to->src == st.walk(nx);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        std::size_t prev = k > 0 ? k - 1 : n - 1;
+        g[k].arc_in = (k > 0 || wrap) && g[prev].arc_out;
+        if (!g[k].arc_in && !g[k].arc_out) continue;
+        const SeamImage& im = st.images[k];
+        const XY p = im.src->xy();
+        const int side = st.side();
+        if (g[k].arc_out) {
+            XY nx = st.walk(im.src)->xy();
+            offset_corner(mirror(nx, p), p, nx, im.d2, im.d2, side, g[k].s);
+            g[k].s = square_off(p, nx, g[k].s, im.d2);
+        }
+        if (g[k].arc_in) {
+            XY c = st.back(im.src)->xy();
+            offset_corner(c, p, mirror(c, p), im.d1, im.d1, side, g[k].e);
+            g[k].e = square_off(p, c, g[k].e, im.d1);
+        }
+        // The turn at P, as offset_corner sees it: under 5.74 degrees it makes no width
+        // correction and the image stays the one corner point.
+        const point* a = st.distinct(im.src, st.backward);
+        const point* b = st.distinct(im.src, !st.backward);
+        double r = a ? point_angle(im.src, a) : 0.0, t = b ? point_angle(im.src, b) : 0.0;
+        if (std::fabs(std::sin(t - r)) < 0.1 && std::cos(t - r) < 0.0) {
+            g[k].joint = Joint::kStraight;
+            continue;
+        }
+        bool convex = g[k].arc_out ? dot(minus(g[k].q, g[k].s), minus(st.walk(im.src)->xy(), p)) < 0.0
+                                   : dot(minus(g[k].q, g[k].e), minus(p, st.back(im.src)->xy())) > 0.0;
+        g[k].joint = convex ? Joint::kConvex : Joint::kConcave;
+    }
+    // Each arc's own ends: the corner point at a straight joint, else its offset ends.
+    auto own_start = [&](std::size_t k) { return g[k].joint == Joint::kStraight ? g[k].q : g[k].s; };
+    auto own_end = [&](std::size_t k) { return g[k].joint == Joint::kStraight ? g[k].q : g[k].e; };
+    std::vector<OffsetArc> arcs(n);
+    auto build_arc = [&](std::size_t k) {
+        std::size_t j = k + 1 < n ? k + 1 : 0;
+        arcs[k] = arc_between(st, st.images[k], st.images[j], own_start(k), own_end(j));
+    };
+    for (std::size_t k = 0; k < n; ++k)
+        if (g[k].arc_out) build_arc(k);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (g[k].joint != Joint::kConcave) continue;
+        const SeamImage& im = st.images[k];
+        const XY p = im.src->xy();
+        std::size_t prev = k > 0 ? k - 1 : n - 1;
+        if (g[k].arc_in && g[k].arc_out) {
+            XY mid{(g[k].e.x + g[k].s.x) / 2.0, (g[k].e.y + g[k].s.y) / 2.0};
+            g[k].cut = arcs_crossing(arcs[prev], arcs[k], mid, g[k].x);
+        } else if (g[k].arc_out) {
+            const point* a = st.distinct(im.src, st.backward);
+            g[k].cut = a && arc_line_crossing(arcs[k], g[k].q, minus(p, a->xy()), g[k].s, g[k].x);
+        } else {
+            const point* b = st.distinct(im.src, !st.backward);
+            g[k].cut = b && arc_line_crossing(arcs[prev], g[k].q, minus(b->xy(), p), g[k].e, g[k].x);
+        }
+        // No crossing: the arcs run to the corner point.
+        if (!g[k].cut) g[k].joint = Joint::kStraight;
+    }
+    for (std::size_t k = 0; k < n; ++k)
+        if (g[k].arc_out) build_arc(k);
+
+    auto append = [&](const point* of, char kind, XY at, bool own) {
+        point* q = add_point(out, 0.0, 0.0, kPointVertex);
+        if (!q) return false;
+        q->copy_from(*of);
+        q->data->set_kind(kind);
+        q->data->set_xy(at.x, at.y);
+        if (!own) {
+            // A second point of one image: the notch and the name stay on the corner point.
+            q->data->set_notch(0);
+            q->data->copy_name(NameType{});
+        }
+        st.out.push_back(q);
+        return true;
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+        const SeamImage& im = st.images[k];
+        const ImageGeometry& gk = g[k];
+        const char last_kind = gk.arc_out ? char{kPointArcStart} : char{kPointVertex};
+        bool ok = true;
+        if (gk.cut) {
+            ok = append(im.src, last_kind, gk.x, true);
+        } else if (gk.joint == Joint::kConvex) {
+            if (gk.arc_in) ok = append(im.src, kPointVertex, gk.e, false);
+            ok = ok && append(im.src, gk.arc_out ? char{kPointVertex} : last_kind, gk.q, true);
+            if (ok && gk.arc_out) ok = append(im.src, kPointArcStart, gk.s, false);
+        } else {
+            ok = append(im.src, last_kind, gk.q, true);
+        }
+        if (ok && gk.arc_out) {
+            std::size_t j = k + 1 < n ? k + 1 : 0;
+            OffsetArc a = arcs[k];
+            XY s = gk.cut ? gk.x : a.s;
+            XY e = g[j].cut ? g[j].x : a.e;
+            XY c = gk.cut || g[j].cut ? fix_arc_corner_xy(a.s, a.c, a.e, s, a.c, e) : a.c;
+            ok = append(st.walk(im.src), kPointCorner, c, true);
+        }
+        if (!ok) return false;
+    }
+    if (!st.closed) st.out.back()->data->set_kind(kPointOpen);
+    return true;
 }
 
 // Closes the output from the run's end e back to the first point: the points after e are
 // offset at `close_width` (the first of them arriving at `width`), and the first point is
 // rebuilt between the closing width and the first run's.
-bool close_output(SeamState& st, object* out, point* e, double width, double close_width) {
-    if (point* l = out_last(st); l && l->kind() == kPointCorner) remove_last(st, out);
-    remove_last(st, out);
+void close_output(SeamState& st, point* e, double width, double close_width) {
+    remove_last(st);
     double d1 = width;
     point* q = e;
     for (std::size_t i = 0; q && i <= st.pts.size(); ++i) {
         if (q->kind() != kPointCorner) {
-            if (!offset_point_run(st, out, q, d1, close_width)) return false;
+            offset_point_run(st, q, d1, close_width);
             d1 = close_width;
         }
         point* nx = st.walk(q);
         if (!nx || nx == st.first) break;
         q = nx;
     }
-    remove_first(st, out);
-    if (point* f = st.out.empty() ? nullptr : st.out.front(); f && f->kind() == kPointCorner) remove_first(st, out);
-    if (!offset_point_run(st, out, st.first, close_width, inches(st.first_width))) return false;
-    if (point* l = out_last(st); l && l->kind() == kPointOpen) l->data->set_kind(kPointVertex);
-    return true;
+    remove_first(st);
+    offset_point_run(st, st.first, close_width, inches(st.first_width));
+    st.closed = true;
 }
 
 // A run picked by a segment set; null when the set has no start and end (a set a macro
@@ -210,25 +368,24 @@ std::unordered_set<const point*> items_of(const SelectType& sel) {
 // Offsets one run from s to e: every selected point of the walk from s to e, s first
 // even when it is not selected (the backward walk selects the edges' other ends), e last
 // when s was selected. The first point arrives at `d1`; the rest lie at `d2`.
-bool offset_run(SeamState& st, object* out, const std::unordered_set<const point*>& items, point* s, point* e,
-                double d1, double d2) {
+void offset_run(SeamState& st, const std::unordered_set<const point*>& items, point* s, point* e, double d1,
+                double d2) {
     bool s_item = items.count(s) != 0;
     double in = d1;
     if (!s_item) {
-        if (!offset_point_run(st, out, s, in, d2)) return false;
+        offset_point_run(st, s, in, d2);
         in = d2;
     }
     point* q = s;
     for (std::size_t i = 0; q && i <= st.pts.size(); ++i) {
         if (items.count(q)) {
-            if (!offset_point_run(st, out, q, in, d2)) return false;
+            offset_point_run(st, q, in, d2);
             in = d2;
         }
         if (q == e) break;
         q = st.walk(q);
     }
-    if (s_item && !offset_point_run(st, out, e, in, in)) return false;
-    return true;
+    if (s_item) offset_point_run(st, e, in, in);
 }
 
 // Pick two's next run starts at p on the same outline and walks the same way.
@@ -273,15 +430,11 @@ void seam_sel_one(CommandEnv& env, TFunction& f, SeamState& st, SelBackup& one, 
     st.flag = outline_orientation(st.source) < 0.0 ? 1 : 0;
 
     const double w = inches(st.current);
-    if (!offset_run(st, out, items_of(*seg), s, e, w, w)) {
-        out_of_memory(env.reporter());
-        error = true;
-        return;
-    }
-    end_open(st, out);
+    offset_run(st, items_of(*seg), s, e, w, w);
     // A first run that reaches back to the first point closes the outline.
     if (choice == kContinue && st.reaches_first(e)) choice = kClosed;
-    if (choice == kClosed && !close_output(st, out, e, w, w)) {
+    if (choice == kClosed) close_output(st, e, w, w);
+    if (!render_output(st, out)) {
         out_of_memory(env.reporter());
         error = true;
         return;
@@ -312,13 +465,9 @@ void seam_sel_two(CommandEnv& env, TFunction& f, SeamState& st, SelBackup& one, 
 
     env.screen.xor_object(*out);
     // The previous run's end is rebuilt with the corner between the two widths.
-    remove_last(st, out);
+    remove_last(st);
     std::unordered_set<const point*> items = items_of(*seg);
-    if (!offset_run(st, out, items, s, e, w0, inches(w1))) {
-        out_of_memory(env.reporter());
-        error = true;
-        return;
-    }
+    offset_run(st, items, s, e, w0, inches(w1));
     st.current = w1;
     // This run's points cannot be picked again.
     if (one.selection)
@@ -337,14 +486,13 @@ void seam_sel_two(CommandEnv& env, TFunction& f, SeamState& st, SelBackup& one, 
             error = true;
             return;
         }
-        if (!close_output(st, out, e, inches(st.current), inches(w2))) {
-            out_of_memory(env.reporter());
-            error = true;
-            return;
-        }
+        close_output(st, e, inches(st.current), inches(w2));
         st.current = w2;
-    } else {
-        end_open(st, out);
+    }
+    if (!render_output(st, out)) {
+        out_of_memory(env.reporter());
+        error = true;
+        return;
     }
     if (choice == kContinue) {
         two.selection = env.shell.hooks().make_selection(fSelectSegment, f.Option);
@@ -372,8 +520,17 @@ void bind_seam_allowance(CommandEnv& env, CommandModule& module) {
     f->OnSelTwo = [&env, st](TFunction& c, SelBackup& one, SelBackup& two, bool& e) {
         seam_sel_two(env, c, *st, one, two, e);
     };
-    f->OnDone = [&env, st](TFunction&, SelBackup&, SelBackup&, SelBackup&, bool&) {
+    f->OnDone = [&env, st](TFunction& c, SelBackup&, SelBackup&, SelBackup&, bool& error) {
         env.state.offset_distance = st->current;
+        // Once on the whole allowance, however its runs were made: it never comes back to a
+        // place it has passed. Forwards it turns as the piece does, backwards the other way.
+        if (c.work_object && st->source) {
+            int sign = (st->flag == 1) != st->backward ? -1 : 1;
+            if (remove_outline_loops(c.work_object, sign) < 0) {
+                out_of_memory(env.reporter());
+                error = true;
+            }
+        }
     };
     f->OnCleanUp = [st](TFunction&, bool&) { st->out.clear(); };
 }

@@ -60,7 +60,7 @@ void insert_start(CommandEnv& env, InsertState& st, TFunction& f, bool& error) {
         for (block* b = d.first_symbol; b; b = b->next) form.add(b->get_name());
         st.name = symbol_dialog_run(env, form, "");
         if (st.name.empty() || !find_symbol_def(d, st.name)) {
-            if (!st.name.empty()) print_prompt(env.reporter(), "Couldn't find symbol %s ", st.name.c_str());
+            if (!st.name.empty()) refuse_prompt(env.reporter(), "Couldn't find symbol %s ", st.name.c_str());
             error = true;
             return;
         }
@@ -165,7 +165,7 @@ void group_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
         if (o->class_letter() == kClassMarker) ++pieces;
     }
     if (pieces >= 2) {
-        env.reporter().show_message("You can't group marker pieces together.");
+        env.reporter().refuse("You can't group marker pieces together.", Shown::message);
         error = true;
         return;
     }

@@ -1634,7 +1634,7 @@ private:
 // The text read into the drawing, the objects and definitions that were in it before
 // staying. False (the drawing as it was) when the file would make more than the bound.
 bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file, double max_points,
-                    bool* partial) {
+                    bool* partial, DxfCut cut) {
     Reporter& r = d.reporter;
     // A block of a name the drawing has replaces that definition only when the user says
     // so, asked once per name before anything is read.
@@ -1659,6 +1659,8 @@ bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file
         // count gives (the count can misjudge a broken file).
         x->most_defined = 4.0 * max_points;
         const bool whole = dxf_read_text(*x, d, text) == -1;
+        // The reason has been shown; what was read goes again.
+        if (!whole && cut == DxfCut::take_back) return false;
         x->most_defined = std::min(x->most_defined, x->defined + 3.0 * std::max(c.points + c.objects, 10000.0));
         reread_blocks(*x, d);
         fill_scaled(*x, d, kNoEntry);
@@ -1678,7 +1680,7 @@ bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file
         // A file that broke off before its end group keeps what was read before the break,
         // but the read has failed: whoever asked must not take it for the whole file.
         if (!whole) {
-            r.show_prompt("Warning: file only partially loaded.");
+            r.refuse("Warning: file only partially loaded.");
             if (partial) *partial = true;
             return false;
         }
@@ -1705,12 +1707,12 @@ bool read_within_budget(Drawing& d, Read read) {
 
 }  // namespace
 
-bool read_dxf_data(Drawing& d, const std::string& text, double max_points, bool* partial) {
+bool read_dxf_data(Drawing& d, const std::string& text, double max_points, bool* partial, DxfCut cut) {
     if (partial) *partial = false;
-    return read_within_budget(d, [&] { return read_dxf_whole(d, text, "", max_points, partial); });
+    return read_within_budget(d, [&] { return read_dxf_whole(d, text, "", max_points, partial, cut); });
 }
 
-bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path, double max_points, bool* partial) {
+bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path, double max_points, bool* partial, DxfCut cut) {
     if (partial) *partial = false;
     return read_within_budget(d, [&] {
         int err = 0;
@@ -1722,7 +1724,7 @@ bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path, double max_
             return false;
         }
         MemoryCharge held(text->size());
-        return read_dxf_whole(d, *text, path.string(), max_points, partial);
+        return read_dxf_whole(d, *text, path.string(), max_points, partial, cut);
     });
 }
 

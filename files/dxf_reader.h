@@ -195,11 +195,13 @@ int dxf_read_text(DXF& dxf, Drawing& d, std::string_view text);
 // objects and points than `max_points` or that runs out of memory ("Out of memory",
 // once). Tells on the prompt line what kinds of entity it passed over. A file that breaks
 // off before its EOF group is a failed read too, but what was read before the break stays
-// in the drawing ("Warning: file only partially loaded.") and `partial` is set.
+// in the drawing ("Warning: file only partially loaded.") and `partial` is set; with
+// DxfCut::take_back (a Merge) such a read leaves the drawing as it was.
+enum class DxfCut { keep, take_back };
 bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path, double max_points = kDxfMaxPoints,
-                      bool* partial = nullptr);
+                      bool* partial = nullptr, DxfCut cut = DxfCut::keep);
 // The same over text held in memory.
 bool read_dxf_data(Drawing& d, const std::string& text, double max_points = kDxfMaxPoints,
-                   bool* partial = nullptr);
+                   bool* partial = nullptr, DxfCut cut = DxfCut::keep);
 
 }  // namespace kes

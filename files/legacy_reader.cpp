@@ -333,8 +333,8 @@ bool LegacyReader::record(const std::string& line, bool& done) {
     case 'A': {
         double size = 0, angle = 0;
         if (Scan(line)("%11s %lf %lf", {&word, &size, &angle}) != 3) return not_understood(line);
-        s.settings.text_size = size;
-        s.settings.text_angle = angle;
+        keep_setting(s.settings, &Settings::text_size, size);
+        keep_setting(s.settings, &Settings::text_angle, angle);
         return true;
     }
     case 'N': {

@@ -204,7 +204,7 @@ Value b_pop_up(MacroClass& m, InternFunc& f) {
         for (const std::string& s : items) list_dialog_add(*ctx, s);
         chosen = list_dialog_choose(*ctx);
     } else {
-        chosen = m.reporter().choose_from_list(f.texts[0], items);
+        chosen = m.reporter().choose_from_list(f.texts[0], items, 0);
     }
     if (chosen < 1 || chosen > static_cast<int>(items.size())) m.error(kErrUserCancel);
     return Value::number(chosen - 1);
@@ -443,7 +443,7 @@ Value b_read_table(MacroClass& m, InternFunc& f) {
                 for (const std::string& s : shown) list_dialog_add(*ctx, s);
                 pick = list_dialog_choose(*ctx);
             } else {
-                pick = m.reporter().choose_from_list("Person", shown);
+                pick = m.reporter().choose_from_list("Person", shown, 0);
             }
         }
         // Closing the list without a choice ends the table pick as a cancel.

@@ -321,6 +321,12 @@ int MacroClass::run_slice() {
     waiting_ = false;
     budget_ = limits_.slice_steps;
     active_steps_ = 0;
+    // Every box and dialog the slice raises lets the user stop the run.
+    struct OfferStop {
+        Reporter& r;
+        bool was;
+        ~OfferStop() { r.offer_macro_stop(was); }
+    } offer{reporter_, reporter_.offer_macro_stop(true)};
     // Compiled code takes its steps from the same budget as the nodes.
     auto count = [this] { last_slice_steps_ = limits_.slice_steps - budget_ + active_steps_; };
     try {
@@ -454,6 +460,7 @@ void MacroClass::report(int code) {
     std::string msg(macro_error_message(code));
     msg += " in line ";
     msg += std::to_string(line);
+    error_text_ = msg;
     reporter_.show_prompt(msg);
     reporter_.show_prompt(src);
 }

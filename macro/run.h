@@ -351,6 +351,9 @@ public:
     void set_loaded(bool on) { loaded_ = on; }
     bool failed() const { return failed_; }
     int error_code() const { return error_code_; }
+    // The reason the run stopped, as its report showed it ("... in line 6"); empty when
+    // it has not stopped on an error.
+    const std::string& error_text() const { return error_text_; }
     MacroLimits& limits() { return limits_; }
     // The run is a drawing being opened or merged, or a library function: it may not start
     // commands, other macros or drawings (run_command, run_macro, open_drawing refuse).
@@ -616,6 +619,7 @@ private:
     bool drawing_program_ = false;
     bool failed_ = false;
     int error_code_ = 0;
+    std::string error_text_;
     long long slice_count_ = 0;
     long long budget_ = 0;        // steps left in this slice
     long long active_steps_ = 0;  // steps past the budget while a built-in is active

@@ -9,6 +9,7 @@
 #include "macro/builtins.h"
 #include "macro/compiled.h"
 #include "macro/nodes.h"
+#include "macro/world.h"
 
 namespace kes {
 
@@ -555,6 +556,7 @@ Value CompiledRun::builtin(MacroClass& m, const Expr& e, const Value* stacked) {
     }
     m.set_pos(e.pos);
     Value r = e.row->finish(m, f);
+    keep_protected_settings(m);
     r.type = 0;
     return r;
 }

@@ -109,7 +109,7 @@ const std::string& NameType::set_name(std::string_view text, Reporter& reporter)
         return name_.str();
     }
     if (!begins_with_letter(text)) {
-        reporter.show_prompt(" # Name must begin with a letter #");
+        reporter.refuse(" # Name must begin with a letter #");
         return name_.str();
     }
     name_.assign(clean_name(text));

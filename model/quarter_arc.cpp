@@ -152,10 +152,8 @@ double arc_nearest_point(const object* obj, const point* s, XY p, XY& q) {
     return distance_xy(p.x, p.y, q.x, q.y);
 }
 
-int arc_tangent_at(const object* obj, const point* s, const point* c, XY p, XY& q) {
-    const point* e = cyclic_next_point(obj, c);
-    if (!e) e = c;
-    ArcFrame f(s->xy(), c->xy(), e->xy());
+int arc_tangent_at_xy(XY s, XY c, XY e, XY p, XY& q) {
+    ArcFrame f(s, c, e);
     XY uv;
     if (!f.unmap(p, uv)) uv = {-1.0, 0.0};
     if (near_equal(uv.y, 0.0)) {
@@ -166,6 +164,12 @@ int arc_tangent_at(const object* obj, const point* s, const point* c, XY p, XY& 
     return 1;
 }
 
+int arc_tangent_at(const object* obj, const point* s, const point* c, XY p, XY& q) {
+    const point* e = cyclic_next_point(obj, c);
+    if (!e) e = c;
+    return arc_tangent_at_xy(s->xy(), c->xy(), e->xy(), p, q);
+}
+
 int arc_tangent_point(const object* obj, const point* s, const point* c, const point* p, point* q) {
     XY w;
     int r = arc_tangent_at(obj, s, c, p->xy(), w);
@@ -173,20 +177,52 @@ int arc_tangent_point(const object* obj, const point* s, const point* c, const p
     return r;
 }
 
+XY fix_arc_corner_xy(XY s1, XY c1, XY e1, XY s2, XY c2, XY e2) {
+    XY q1, q2;
+    arc_tangent_at_xy(s1, c1, e1, s2, q1);
+    arc_tangent_at_xy(s1, c1, e1, e2, q2);
+    if (same(q1, q2)) return c2;
+    double x, y;
+    if (line_intersection_xy(s2.x, s2.y, q1.x, q1.y, e2.x, e2.y, q2.x, q2.y, x, y)) return {x, y};
+    return {(s2.x + e2.x) / 2.0, (s2.y + e2.y) / 2.0};
+}
+
 void fix_arc_corner(const object* obj1, const point* s1, object* obj2, point* s2) {
     const point* c1 = cyclic_next_point(obj1, s1);
     point* c2 = cyclic_next_point(obj2, s2);
     point* e2 = c2 ? cyclic_next_point(obj2, c2) : nullptr;
     if (!c1 || !c2 || !e2) return;
-    XY q1, q2;
-    arc_tangent_at(obj1, s1, c1, s2->xy(), q1);
-    arc_tangent_at(obj1, s1, c1, e2->xy(), q2);
-    if (same(q1, q2)) return;
-    double x, y;
-    if (line_intersection_xy(s2->x(), s2->y(), q1.x, q1.y, e2->x(), e2->y(), q2.x, q2.y, x, y))
-        c2->data->set_xy(x, y);
-    else
-        c2->data->set_xy((s2->x() + e2->x()) / 2.0, (s2->y() + e2->y()) / 2.0);
+    const point* e1 = cyclic_next_point(obj1, c1);
+    if (!e1) e1 = c1;
+    XY at = fix_arc_corner_xy(s1->xy(), c1->xy(), e1->xy(), s2->xy(), c2->xy(), e2->xy());
+    c2->data->set_xy(at.x, at.y);
+}
+
+bool refine_arc_arc_intersection(XY s1, XY c1, XY e1, XY s2, XY c2, XY e2, XY& p) {
+    ArcFrame f1(s1, c1, e1), f2(s2, c2, e2);
+    XY u1, u2;
+    if (!f1.unmap(p, u1) || !f2.unmap(p, u2)) return false;
+    double t1 = std::atan2(u1.y, u1.x), t2 = std::atan2(u2.y, u2.x);
+    auto at = [](const ArcFrame& f, double t) { return f.map(std::cos(t), std::sin(t)); };
+    auto d_at = [](const ArcFrame& f, double t) {
+        XY a = f.map(-std::sin(t), std::cos(t)), o = f.map(0.0, 0.0);
+        return XY{a.x - o.x, a.y - o.y};
+    };
+    // Newton on both parameters: at1(t1) = at2(t2).
+    for (int i = 0; i < 20; ++i) {
+        XY a = at(f1, t1), b = at(f2, t2);
+        XY r{a.x - b.x, a.y - b.y};
+        if (std::hypot(r.x, r.y) < 1e-12) break;
+        XY j1 = d_at(f1, t1), j2 = d_at(f2, t2);
+        double det = -j1.x * j2.y + j1.y * j2.x;
+        if (std::fabs(det) < 1e-15) return false;
+        t1 -= (-r.x * j2.y + r.y * j2.x) / det;
+        t2 -= (j1.x * r.y - j1.y * r.x) / det;
+    }
+    XY a = at(f1, t1), b = at(f2, t2);
+    if (std::hypot(a.x - b.x, a.y - b.y) > 1e-9) return false;
+    p = a;
+    return true;
 }
 
 XY corner_from_through_point(XY s, XY e, XY m) {

@@ -59,8 +59,11 @@ double arc_nearest_point(const object* obj, const point* s, XY p, XY& q);
 // A second point of the tangent at P; 0 when the tangent is the vertical line of the end.
 int arc_tangent_at(const object* obj, const point* s, const point* c, XY p, XY& q);
 int arc_tangent_point(const object* obj, const point* s, const point* c, const point* p, point* q);
+int arc_tangent_at_xy(XY s, XY c, XY e, XY p, XY& q);
 // Re-places the corner of arc 2 so that it follows the curve of arc 1.
 void fix_arc_corner(const object* obj1, const point* s1, object* obj2, point* s2);
+// The same on coordinates: the corner of arc 2 (s2, c2, e2), both ends on arc 1.
+XY fix_arc_corner_xy(XY s1, XY c1, XY e1, XY s2, XY c2, XY e2);
 // The corner that makes the arc from S to E pass through M at its midpoint.
 XY corner_from_through_point(XY s, XY e, XY m);
 
@@ -72,6 +75,10 @@ int line_arc_intersections_xy(XY s, XY c, XY e, XY l1, XY l2, XY& p1, XY& p2, in
 // At most four points are stored and counted.
 int arc_arc_intersections(const object* obj1, const point* s1, const object* obj2, const point* s2, XY out[4],
                           int mode);
+// A point where two arcs meet, from a point near it (one of arc_arc_intersections_xy's,
+// which lie on the second arc's chords), brought onto both curves; false when they do not
+// meet near it.
+bool refine_arc_arc_intersection(XY s1, XY c1, XY e1, XY s2, XY c2, XY e2, XY& p);
 // The same for two arcs given by start, corner and end (start 'X', corner 'C').
 int arc_arc_intersections_xy(XY s1, XY c1, XY e1, XY s2, XY c2, XY e2, XY out[4], int mode);
 

@@ -45,6 +45,17 @@ std::string format_general(double v, int significant) {
     return std::string(buf, r.ptr);
 }
 
+std::string format_decimal(double v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+    if (v == 0) return "0";
+    char buf[64];
+    double a = std::fabs(v);
+    auto r = a >= 1e15 || a < 1e-6 ? std::to_chars(buf, buf + sizeof buf, v)
+                                   : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return std::string(buf, r.ptr);
+}
+
 std::string format_int(long long v) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v);

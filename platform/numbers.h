@@ -12,6 +12,11 @@ std::string format_fixed(double v, int decimals = 6);
 std::string format_general(double v, int significant = 6);
 std::string format_int(long long v);
 
+// A number as the user reads it in a field, a prompt or a message: the shortest decimal
+// that reads back the same, never in exponent form unless past 1e15 or below 1e-6 (so the
+// text stays short: 1e308 is not 309 digits).
+std::string format_decimal(double v);
+
 // Strict parsers: the whole text (blanks around it allowed) must be one number.
 // Accepts an optional sign, digits with an optional point, and an exponent.
 std::optional<double> parse_double(std::string_view text);

@@ -438,8 +438,17 @@ bool MainWindowView::key(int k, Qt::KeyboardModifiers mods, const QString& text)
     case Qt::Key_Return:
     case Qt::Key_Enter: c_.key_press(13); break;
     case Qt::Key_Backspace: c_.key_press(8); break;
-    case Qt::Key_PageUp: c_.page_up(); break;
-    case Qt::Key_PageDown: c_.page_down(); break;
+    // Page Up and Down zoom; with Shift, or with the pointer over the prompt pane, they
+    // scroll the pane back through the lines it showed.
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if ((mods & Qt::ShiftModifier) || prompt_->underMouse()) {
+            c_.prompt_pane().scroll_back(k == Qt::Key_PageUp ? 3 : -3);
+            return true;
+        }
+        if (k == Qt::Key_PageUp) c_.page_up();
+        else c_.page_down();
+        break;
     default: {
         if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
         if (text.size() != 1) return false;

@@ -154,8 +154,8 @@ object* make_offset_copy(object* obj) {
     const double dist = d.state.offset_distance.inches;
     const point* p = obj->first_point();
     point* q = copy->first_point();
-    for (; p && q; p = p->next, q = q->next) {
-        const point* prev = cyclic_prev_point(obj, p);
+    // The previous point is carried along: a walk from the head for each would be quadratic.
+    for (const point* prev = obj->last_point(); p && q; prev = p, p = p->next, q = q->next) {
         const point* next = cyclic_next_point(obj, p);
         if (!prev || !next) continue;
         XY a = prev->xy(), b = next->xy();
@@ -182,11 +182,7 @@ void move_objects_front_or_back(Drawing& drawing, const std::vector<object*>& ob
 }
 
 void move_selection_front_or_back(Drawing& drawing, const SelectType& selection, int flag) {
-    std::vector<object*> objects;
-    for (Select* item : selection.items)
-        if (item->item_object && std::find(objects.begin(), objects.end(), item->item_object) == objects.end())
-            objects.push_back(item->item_object);
-    move_objects_front_or_back(drawing, objects, flag);
+    move_objects_front_or_back(drawing, selection.item_objects(), flag);
 }
 
 }  // namespace kes

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "command_fixture.h"
+#include "model/quarter_arc.h"
 #include "shell/selection.h"
 
 namespace kes::testing {
@@ -140,12 +141,73 @@ TEST_F(Seam, ARunEndingAtAnArcStartLeavesNoCorner) {
 }
 
 TEST_F(Seam, AnArcInsideARunStaysAnArcWithItsCornerFromBothTangents) {
-    // The quarter circle about (0,0) from (10,0) to (0,10), offset by 1: radius 11.
+    // The quarter circle about (0,0) from (10,0) to (0,10), offset by 1: radius 11. The
+    // edges meet it at corners, so each corner has its mitre point and the arc's own end.
     outline({{'L', 0, 0}, {'X', 10, 0}, {'C', 10, 10}, {'L', 0, 10}});
     width("1", Opt::kDoneOpen);
     start("SeamAllowance");
     run({0, 0}, {0, 10});
-    EXPECT_EQ(points_of(output()), (Strings{"L(-1,-1)", "X(11,-1)", "C(11,11)", "O(-1,11)"}));
+    EXPECT_EQ(points_of(output()), (Strings{"L(-1,-1)", "L(11,-1)", "X(11,0)", "C(11,11)", "L(0,11)", "O(-1,11)"}));
+}
+
+TEST_F(Seam, AQuarterCircleGodetKeepsItsWidthAlongTheCurve) {
+    // The edges meet the curve at corners: the allowance's arc stays about the godet's
+    // centre, so it is 0.5 wide at mid-curve too.
+    outline({{'L', 0, 0}, {'X', 10, 0}, {'C', 10, 10}, {'L', 0, 10}});
+    width("0.5", Opt::kDoneClosed);
+    start("SeamAllowance");
+    run({0, 0}, {10, 0});
+    EXPECT_EQ(points_of(output()),
+              (Strings{"L(10.5,-0.5)", "X(10.5,0)", "C(10.5,10.5)", "L(0,10.5)", "L(-0.5,10.5)", "L(-0.5,-0.5)"}));
+    const point* x = output()->first_point()->next;
+    double mx = 0, my = 0;
+    arc_sample(mx, my, x, x->next, x->next->next, 6);
+    EXPECT_NEAR(std::hypot(mx, my), 10.5, 0.01);
+}
+
+// A 6 x 4 piece with a notch or a dart in its top edge that is narrower than the
+// allowance: the allowance runs straight over it and never back over itself.
+TEST_F(Seam, ANarrowNotchOrDartLeavesNoLoop) {
+    struct Case {
+        const char* what;
+        std::vector<XY> top;  // the points of the top edge between (6,4) and (0,4)
+        Opt option;
+        XY from, to;
+        Strings points;
+        double right = 6;  // the piece's right side
+    };
+    const Strings closed{"L(6.5,-0.5)", "L(6.5,4.5)", "L(-0.5,4.5)", "L(-0.5,-0.5)"};
+    const Strings open{"L(6.5,-0.5)", "L(6.5,4.5)", "O(-0.5,4.5)"};
+    const std::vector<XY> notch{{3.2, 4}, {3.2, 3.8}, {2.8, 3.8}, {2.8, 4}};
+    const std::vector<XY> vee{{3.2, 4}, {3, 3.7}, {2.8, 4}};
+    const std::vector<XY> dart{{3.2, 4}, {3, 2}, {2.8, 4}};
+    // Two V-notches, the first 0.3 from the corner, far from the origin: where the loops'
+    // ends do not meet exactly, the points left between them go too.
+    const std::vector<XY> vees{{1999.7, 4}, {1999.6, 3.5}, {1999.5, 4}, {1998.7, 4}, {1998.6, 3.5}, {1998.5, 4}};
+    const Case cases[] = {
+        {"notch", notch, Opt::kDoneClosed, {0, 0}, {0, 4}, closed},
+        {"V-notch", vee, Opt::kDoneClosed, {0, 0}, {0, 4}, closed},
+        {"dart", dart, Opt::kDoneClosed, {0, 0}, {0, 4}, closed},
+        {"two V-notches",
+         vees,
+         Opt::kDoneClosed,
+         {0, 0},
+         {0, 4},
+         {"L(2000.5,-0.5)", "L(2000.5,4.5)", "L(-0.5,4.5)", "L(-0.5,-0.5)"},
+         2000},
+        {"notch, open", notch, Opt::kDoneOpen, {6, 0}, {0, 4}, open},
+        {"dart, open", dart, Opt::kDoneOpen, {6, 0}, {0, 4}, open},
+    };
+    for (const Case& c : cases) {
+        SeamBase f;
+        object* o = f.add_outline({{0, 0}, {c.right, 0}, {c.right, 4}});
+        for (XY p : c.top) add_point(o, p.x, p.y, kPointVertex);
+        add_point(o, 0, 4, kPointVertex);
+        f.width("0.5", c.option);
+        f.start("SeamAllowance");
+        f.run(c.from, c.to);
+        EXPECT_EQ(points_of(f.output()), c.points) << c.what;
+    }
 }
 
 TEST_F(Seam, MetricWidthAndCancel) {

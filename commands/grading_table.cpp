@@ -74,8 +74,10 @@ public:
     bool next(std::size_t max, std::string& out) {
         for (;;) {
             if (pos_ >= text_.size()) return false;
-            std::size_t end = pos_;
-            while (end < text_.size() && end - pos_ < max) {
+            // `max` characters, never half of one.
+            std::size_t end = pos_, chars = 0;
+            while (end < text_.size()) {
+                if ((static_cast<unsigned char>(text_[end]) & 0xC0) != 0x80 && chars++ == max) break;
                 if (text_[end++] == '\n') break;
             }
             std::string_view piece = text_.substr(pos_, end - pos_);
@@ -96,7 +98,7 @@ private:
     bool cut_ = false;
 };
 
-std::string cut_name(std::string_view s) { return std::string(s.substr(0, kGradeNameChars)); }
+std::string cut_name(std::string_view s) { return keep_chars(s, kGradeNameChars); }
 
 int load_error(Reporter& r, const std::string& line) {
     print_prompt(r, "Load error, couldn't understand: %s", line.c_str());
@@ -126,7 +128,7 @@ ScannedLine scan_size_line(std::string_view line) {
 }
 
 int parse_grade_table(GradeTable& table, std::string_view text, Reporter& reporter) {
-    PieceReader in(text);
+    PieceReader in(without_bom(text));
     std::string line;
     bool have = in.next(kGradeLineChars, line);
     std::vector<std::string> words;

@@ -7,6 +7,7 @@
 #include "macro/interaction.h"
 #include "macro/query_builtins.h"
 #include "model/lengths.h"
+#include "model/names.h"
 #include "model/state.h"
 #include "platform/file_dialog.h"
 #include "platform/paths.h"
@@ -262,7 +263,7 @@ Value b_dialog_box(MacroClass& m, InternFunc& f) {
             return {};
         }
         DialogPair p;
-        p.label = f.texts[kScratch].substr(0, 19);
+        p.label = keep_chars(f.texts[kScratch], text_limit(TextLimit::dialog_label));
         const Token& name = m.peek();
         if (name.type != kTokIdentifier) m.error(kErrNotVariable);
         p.key = name.key.empty() ? macro_upper(name.text) : name.key;

@@ -12,6 +12,7 @@
 #include "macro/world.h"
 #include "platform/memory_budget.h"
 #include "platform/text_file.h"
+#include "render/cp1252_text.h"
 #include "shell/context.h"
 
 namespace kes {
@@ -177,6 +178,11 @@ int MacroClass::begin(const std::filesystem::path& file, std::string_view entry)
 }
 
 int MacroClass::load_text(std::string bytes, bool show_processing) {
+    // Files from DOS and Windows editors: a byte-order mark before the text, a Ctrl-Z after it.
+    if (without_bom(bytes).size() != bytes.size()) bytes.erase(0, 3);
+    while (!bytes.empty() && bytes.back() == '\x1A') bytes.pop_back();
+    // Its strings become names and texts: a file of the Windows program is Windows-1252.
+    bytes = utf8_or_cp1252(std::move(bytes));
     char c = bytes.empty() ? 'x' : bytes[0];
     if (c != '\t' && c != ' ' && c != '\r' && c != '\n') {
         reporter_.show_error("The file must start with a carriage return");

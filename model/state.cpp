@@ -39,10 +39,7 @@ bool valid_layer(int index) { return index >= 0 && index < kLayerCount; }
 }  // namespace
 
 void layer_record::set_name(std::string_view text) {
-    std::size_t n = std::min(text.size(), kLayerNameMax);
-    // Never keep half of a UTF-8 character: back up over continuation bytes.
-    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    name = std::string(text.substr(0, n));
+    name = keep_chars(text, kLayerNameMax);
 }
 
 GlobalArray::GlobalArray()
@@ -52,10 +49,10 @@ GlobalArray::GlobalArray()
 
 MarkerArea::MarkerArea() : style_("Style name"), fabric_("Fabric name"), notes_{" ", " ", " "} {}
 
-void MarkerArea::set_style(std::string_view t) { style_ = std::string(t.substr(0, kMarkerTextMax)); }
-void MarkerArea::set_fabric(std::string_view t) { fabric_ = std::string(t.substr(0, kMarkerTextMax)); }
+void MarkerArea::set_style(std::string_view t) { style_ = keep_chars(t, kMarkerTextMax); }
+void MarkerArea::set_fabric(std::string_view t) { fabric_ = keep_chars(t, kMarkerTextMax); }
 void MarkerArea::set_note(int i, std::string_view t) {
-    if (i >= 0 && i < 3) notes_[static_cast<std::size_t>(i)] = std::string(t.substr(0, kMarkerTextMax));
+    if (i >= 0 && i < 3) notes_[static_cast<std::size_t>(i)] = keep_chars(t, kMarkerTextMax);
 }
 
 ProgramState::ProgramState(Reporter& r) : reporter(r) { fill_layers(*this); }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "model/lengths.h"
+#include "model/names.h"
 #include "model/point.h"
 
 namespace kes {
@@ -20,8 +21,8 @@ class object;
 class TFunction;
 
 inline constexpr int kLayerCount = 24;
-inline constexpr std::size_t kLayerNameMax = 15;  // bytes a layer name keeps
-inline constexpr std::size_t kMarkerTextMax = 49;  // characters a marker text keeps
+inline constexpr std::size_t kLayerNameMax = text_limit(TextLimit::layer_name);  // characters
+inline constexpr std::size_t kMarkerTextMax = text_limit(TextLimit::marker_text);
 
 struct layer_record {
     int number = 0;
@@ -30,7 +31,7 @@ struct layer_record {
     int on = 1;
     int cut_ratio = 1;  // 1 to 9
 
-    // Keeps at most kLayerNameMax bytes, cut back to a whole UTF-8 character.
+    // Keeps at most kLayerNameMax characters.
     void set_name(std::string_view text);
     bool operator==(const layer_record&) const = default;
 };

@@ -35,11 +35,11 @@ TEST_F(StateTest, ResetLayers) {
     state.global.layers[3].on = 0;
     state.global.layers[3].set_name("A very long layer name");
     EXPECT_EQ(state.global.layers[3].name, "A very long lay");
-    // 14 ASCII bytes and a two-byte character would make 16: the character goes whole.
-    state.global.layers[3].set_name("Fourteen bytes\xC3\xA9x");
-    EXPECT_EQ(state.global.layers[3].name, "Fourteen bytes");
-    state.global.layers[3].set_name("Thirteen byte\xC3\xA9x");
-    EXPECT_EQ(state.global.layers[3].name, "Thirteen byte\xC3\xA9");
+    // Characters are counted, not bytes: a two-byte letter is one of the 15.
+    state.global.layers[3].set_name("Fourteen chars\xC3\xA9x");
+    EXPECT_EQ(state.global.layers[3].name, "Fourteen chars\xC3\xA9");
+    state.global.layers[3].set_name("Thirteen \xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC");
+    EXPECT_EQ(state.global.layers[3].name, "Thirteen \xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC");
     state.current_layer = 9;
     Listener l;
     state.listener = &l;

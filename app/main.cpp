@@ -1,9 +1,11 @@
 // The program: builds the program-wide state, wires the libraries into the main window
-// and runs the event loop. The command line is not read; the program always starts with
-// an empty drawing.
+// and runs the event loop. A drawing named as the one argument is opened once the window
+// is up.
 #include <QApplication>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QFile>
+#include <QTimer>
 
 #include <clocale>
 #include <cstdio>
@@ -122,6 +124,14 @@ int run(int argc, char** argv) {
         window.setWindowTitle(QString::fromStdString(caption));
     };
     window.show_full_size();
+    // A drawing named on the command line opens as File > Open would open it.
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 2) {
+        const std::filesystem::path start_file = QFile::encodeName(args[1]).toStdString();
+        QTimer::singleShot(0, &window, [&controller, start_file] { controller.open_at_start(start_file); });
+    } else if (args.size() > 2) {
+        std::fprintf(stderr, "kestrune: one drawing can be opened at start; the names given are left alone\n");
+    }
     return app.exec();
 }
 

@@ -2,6 +2,8 @@
 // quarter arcs), beside the union of the same polygons (arcs as their chords) by an
 // independent polygon clipper as the reference.
 #include <benchmark/benchmark.h>
+
+#include "bench/growth.h"
 #include <clipper.hpp>
 
 #include <cmath>
@@ -108,7 +110,7 @@ void time_pieces(benchmark::State& st, Scene& s, int expected, const char* faile
     for (auto _ : st) {
         Sink sink;
         if (make(sink) != expected) {
-            st.SkipWithError(failed);
+            kes::bench::fail_case(st, failed);
             break;
         }
         pieces = sink.created.size();

@@ -2,6 +2,8 @@
 // three sizes: every one should take about twice as long for twice the drawing.
 #include <benchmark/benchmark.h>
 
+#include "bench/growth.h"
+
 #include <memory>
 #include <vector>
 
@@ -31,7 +33,7 @@ void BM_GradePiecesInto24Sizes(benchmark::State& st) {
         st.ResumeTiming();
         p->run("GRADE", all);
         st.PauseTiming();
-        if (p->drawing.object_count() != 25 * n) st.SkipWithError("Grade did not make 24 copies of each");
+        if (p->drawing.object_count() != 25 * n) kes::bench::fail_case(st, "Grade did not make 24 copies of each");
         p.reset();
         st.ResumeTiming();
     }
@@ -50,7 +52,7 @@ void erase_or_undo(benchmark::State& st, bool undo) {
         if (undo) p->run("UNDO", {});
         else p->run("ERASE", all);
         st.PauseTiming();
-        if (p->drawing.object_count() != (undo ? n : 0)) st.SkipWithError("not erased or not back");
+        if (p->drawing.object_count() != (undo ? n : 0)) kes::bench::fail_case(st, "not erased or not back");
         p.reset();
         st.ResumeTiming();
     }
@@ -69,7 +71,7 @@ void BM_SelectObjects(benchmark::State& st) {
         kes::SelectObj sel(p.ctx, p.drawing, kes::FuncOptions{});
         for (kes::object* o : all) sel.toggle(o, nullptr, false, 0, {}, false);
         st.PauseTiming();
-        if (sel.items.count() != all.size()) st.SkipWithError("not all selected");
+        if (sel.items.count() != all.size()) kes::bench::fail_case(st, "not all selected");
         sel.clear(false);
         st.ResumeTiming();
     }

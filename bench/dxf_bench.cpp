@@ -83,7 +83,7 @@ void BM_DxfRead100kEntities(benchmark::State& st) {
         kes::RecordingReporter r;
         kes::ProgramState s(r);
         kes::Drawing d(s);
-        if (!kes::read_dxf_drawing(d, file)) st.SkipWithError("not read");
+        if (!kes::read_dxf_drawing(d, file)) kes::bench::fail_case(st, "not read");
         objects = d.object_count();
         st.PauseTiming();
         d.clear();
@@ -99,9 +99,13 @@ BENCHMARK(BM_DxfRead100kEntities)->Unit(benchmark::kMillisecond);
 void BM_EzdxfReadfile100kEntities(benchmark::State& st) {
     const fs::path& file = entity_file();
     const std::string cmd = "/usr/bin/python3 -c 'import sys, ezdxf; ezdxf.readfile(sys.argv[1])' " + file.string();
+    if (std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") != 0) {
+        st.SkipWithError("ezdxf is not installed");
+        return;
+    }
     for (auto _ : st) {
         auto t0 = std::chrono::steady_clock::now();
-        if (std::system(cmd.c_str()) != 0) st.SkipWithError("ezdxf failed");
+        if (std::system(cmd.c_str()) != 0) kes::bench::fail_case(st, "ezdxf did not read the file");
         auto t1 = std::chrono::steady_clock::now();
         st.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
@@ -116,7 +120,7 @@ void BM_KesBatchOpenBesideEzdxf100kEntities(benchmark::State& st) {
     const std::string ezdxf = "/usr/bin/python3 -c 'import sys, ezdxf; ezdxf.readfile(sys.argv[1])' " + file.string();
     auto seconds = [&](const std::string& cmd) {
         auto t0 = std::chrono::steady_clock::now();
-        if (std::system(cmd.c_str()) != 0) st.SkipWithError(cmd.c_str());
+        if (std::system(cmd.c_str()) != 0) kes::bench::fail_case(st, cmd.c_str());
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     };
     auto median = [](std::vector<double> v) {
@@ -157,7 +161,7 @@ void BM_SaveAsDxf10kOutlines(benchmark::State& st) {
     }
     const fs::path file = temp(".dxf");
     for (auto _ : st) {
-        if (!kes::write_dxf_file(root.drawing, root.view, file)) st.SkipWithError("not written");
+        if (!kes::write_dxf_file(root.drawing, root.view, file)) kes::bench::fail_case(st, "not written");
     }
     st.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
     st.counters["peak_MB"] = peak_mb();
@@ -175,7 +179,7 @@ void BM_DxfBlockBombRefused(benchmark::State& st) {
         kes::RecordingReporter r;
         kes::ProgramState s(r);
         kes::Drawing d(s);
-        if (kes::read_dxf_drawing(d, file.path)) st.SkipWithError("read, not refused");
+        if (kes::read_dxf_drawing(d, file.path)) kes::bench::fail_case(st, "read, not refused");
     }
     st.counters["file_KB"] = static_cast<double>(text.size()) / 1e3;
     st.counters["peak_MB"] = peak_mb();
@@ -196,7 +200,7 @@ void BM_DxfNestedBlocksSavedAndOpenedAgain(benchmark::State& st) {
         kes::Drawing d(s);
         if (!kes::read_dxf_drawing(d, dxf.path) ||
             kes::save_native_drawing(d, kes::NativeView{}, kes_file.path) != kes::kWriteDone) {
-            st.SkipWithError("not read or not saved");
+            kes::bench::fail_case(st, "not read or not saved");
             return;
         }
     }
@@ -207,7 +211,7 @@ void BM_DxfNestedBlocksSavedAndOpenedAgain(benchmark::State& st) {
         kes::BatchSession session(r);
         // CPU time: on a shared machine the clock on the wall says little.
         const double t0 = kes::bench::cpu_seconds();
-        if (session.open_native(kes_file.path) != 1) st.SkipWithError("not opened again");
+        if (session.open_native(kes_file.path) != 1) kes::bench::fail_case(st, "not opened again");
         seconds = kes::bench::cpu_seconds() - t0;
         if (seconds / members > 30e-6)
             kes::bench::fail_gate(st, "DxfNestedBlocksSavedAndOpenedAgain", "more than 30 us a member");
@@ -240,7 +244,7 @@ void BM_DxfChainedBlocks(benchmark::State& st) {
         kes::ProgramState s(r);
         kes::Drawing d(s);
         const double t0 = kes::bench::cpu_seconds();
-        if (!kes::read_dxf_drawing(d, file.path)) st.SkipWithError("not read");
+        if (!kes::read_dxf_drawing(d, file.path)) kes::bench::fail_case(st, "not read");
         seconds = kes::bench::cpu_seconds() - t0;
         if (seconds >= 1.0) kes::bench::fail_gate(st, "DxfChainedBlocks", "took a second or more");
     }
@@ -263,7 +267,7 @@ void BM_SaveAsDxfNotchedOutline(benchmark::State& st) {
     }
     const fs::path file = temp(".dxf");
     for (auto _ : st) {
-        if (!kes::write_dxf_file(root.drawing, root.view, file)) st.SkipWithError("not written");
+        if (!kes::write_dxf_file(root.drawing, root.view, file)) kes::bench::fail_case(st, "not written");
     }
     st.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
     std::error_code ec;

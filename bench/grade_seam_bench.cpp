@@ -2,6 +2,8 @@
 // from the queued pick to the last copy in the drawing.
 #include <benchmark/benchmark.h>
 
+#include "bench/growth.h"
+
 #include <cmath>
 #include <memory>
 
@@ -34,7 +36,7 @@ void BM_Grade10kPointsInto24Sizes(benchmark::State& st) {
         p->run("GRADE", {o});
         benchmark::DoNotOptimize(p->drawing.first_object);
         st.PauseTiming();
-        if (p->drawing.object_count() != 25) st.SkipWithError("Grade did not make 24 copies");
+        if (p->drawing.object_count() != 25) kes::bench::fail_case(st, "Grade did not make 24 copies");
         p.reset();
         st.ResumeTiming();
     }
@@ -81,7 +83,7 @@ void seam_around(benchmark::State& st, bool with_pick) {
         for (const kes::point* p = f->objects().size() == 2 ? f->objects()[1]->first_point() : nullptr; p; p = p->next)
             ++made;
         if (made != n) {
-            st.SkipWithError("no seam allowance around the piece");
+            kes::bench::fail_case(st, "no seam allowance around the piece");
             break;
         }
         f.reset();

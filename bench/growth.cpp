@@ -21,6 +21,11 @@ void fail_gate(benchmark::State& st, const std::string& label, const std::string
     st.SkipWithError(why.c_str());
 }
 
+void fail_case(benchmark::State& st, const std::string& why) {
+    failures() += why + "\n";
+    st.SkipWithError(why.c_str());
+}
+
 const std::string& failed_gates() { return failures(); }
 
 double cpu_seconds() {
@@ -39,7 +44,8 @@ bool growth_case(benchmark::State& st, const char* label, const std::array<int, 
                 std::string failed;
                 const double t = round(sizes[i], failed);
                 if (t < 0) {
-                    st.SkipWithError(failed.c_str());
+                    // A round that did not do its work fails the run like a gate.
+                    fail_gate(st, label, failed);
                     return false;
                 }
                 best[i] = std::min(best[i], t);
@@ -54,9 +60,9 @@ bool growth_case(benchmark::State& st, const char* label, const std::array<int, 
     if (best_out) *best_out = best;
     const double limit = std::pow(kMaxGrowthPerStep, 3);
     if (growth > limit) {
-        char why[160];
-        std::snprintf(why, sizeof why, "grew %.0f times from %d to %d (at most %.0f)", growth, sizes[0], sizes[3],
-                      limit);
+        char why[240];
+        std::snprintf(why, sizeof why, "grew %.0f times from %d to %d (at most %.0f): %.3g, %.3g, %.3g, %.3g ms", growth,
+                      sizes[0], sizes[3], limit, best[0] * 1e3, best[1] * 1e3, best[2] * 1e3, best[3] * 1e3);
         fail_gate(st, label, why);
         return false;
     }

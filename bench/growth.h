@@ -13,6 +13,9 @@ namespace kes::bench {
 
 // Marks the case as failed (it shows as an error) and remembers it for the exit status.
 void fail_gate(benchmark::State& st, const std::string& label, const std::string& why);
+// A case that did not do its work fails the run the same way; only a case without its data
+// or its outside program is skipped instead.
+void fail_case(benchmark::State& st, const std::string& why);
 // The gates that failed, one line each; empty when none did.
 const std::string& failed_gates();
 
@@ -28,7 +31,8 @@ using TimedRound = std::function<double(int n, std::string& failed)>;
 
 // Runs `round` `rounds` times at each size, keeps the best, reports each size's time and
 // the growth as counters, and fails the gate past kMaxGrowthPerStep per step over the
-// three steps together. Answers the best times, or nothing when a round failed.
+// three steps together. A round that fails fails the run. Answers the best times, or
+// nothing when a round failed.
 bool growth_case(benchmark::State& st, const char* label, const std::array<int, 4>& sizes, int rounds, const TimedRound& round,
                  std::array<double, 4>* best = nullptr);
 

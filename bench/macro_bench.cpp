@@ -2,6 +2,8 @@
 // language and, when Debian's lua5.4 is installed, the same loop in Lua for comparison.
 #include <benchmark/benchmark.h>
 
+#include "bench/growth.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,13 +32,13 @@ bool run_macro(benchmark::State& state, std::string program) {
     kes::RecordingReporter reporter;
     kes::MacroClass run(reporter);
     if (!run.begin_text(std::move(program), "main")) {
-        state.SkipWithError("macro did not load");
+        kes::bench::fail_case(state, "macro did not load");
         return false;
     }
     int r = -1;
     while (r == -1) r = run.run_slice();
     if (r != 1) {
-        state.SkipWithError("macro stopped with an error");
+        kes::bench::fail_case(state, "macro stopped with an error");
         return false;
     }
     return true;
@@ -71,7 +73,7 @@ void BM_LuaLoopMillion(benchmark::State& state) {
     std::string cmd = std::string("lua5.4 -e '") + kLua + "'";
     for (auto _ : state) {
         if (std::system(cmd.c_str()) != 0) {
-            state.SkipWithError("lua5.4 failed");
+            kes::bench::fail_case(state, "lua5.4 failed");
             return;
         }
     }

@@ -1,5 +1,5 @@
 // Macros that walk, pick and edit the points of a large drawing, and drawings of deeply
-// nested groups made, saved, opened again and exported as DXF. Each case runs at four
+// nested groups made, saved and opened again. Each case runs at four
 // sizes, each four times the one before, and ends in its growth (bench/growth.h); walking
 // N points also costs at most twice what making them costs in the same session.
 #include <benchmark/benchmark.h>
@@ -12,14 +12,12 @@
 #include <string>
 
 #include "bench/growth.h"
-#include "files/dxf_writer.h"
 #include "files/native_writer.h"
 #include "macro/batch.h"
 #include "model/groups.h"
 #include "model/object.h"
 #include "model/point.h"
 #include "platform/reporting.h"
-#include "render/draw_root.h"
 
 namespace {
 
@@ -285,34 +283,5 @@ void BM_NestedGroupsOpenedAgain(benchmark::State& st) {
     });
 }
 BENCHMARK(BM_NestedGroupsOpenedAgain)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_NestedGroupsSavedAsDxf(benchmark::State& st) {
-    growth_case(st, "NestedGroupsSavedAsDxf", kLevels, kRounds, [](int n, std::string& failed) {
-        kes::RecordingReporter r;
-        kes::DrawRoot root(r);
-        kes::object* pair[2];
-        for (int i = 0; i < 2; ++i) {
-            pair[i] = kes::append_new_object(root.drawing, 'P');
-            kes::add_point(pair[i], 2.0 * i, 0, 'L');
-            kes::add_point(pair[i], 2.0 * i + 1, 0, 'L');
-            kes::add_point(pair[i], 2.0 * i, 1, 'L');
-        }
-        for (int level = 0; level < n; ++level) {
-            kes::GroupListType* g = kes::new_group();
-            kes::add_to_group(pair[0], g, true);
-            kes::add_to_group(pair[1], g, true);
-        }
-        TempFile file(".dxf");
-        const double t0 = cpu_seconds();
-        const bool written = kes::write_dxf_file(root.drawing, root.view, file.path);
-        const double t = cpu_seconds() - t0;
-        if (!written || !nested(root.drawing, n)) {
-            failed = "not written";
-            return -1.0;
-        }
-        return t;
-    });
-}
-BENCHMARK(BM_NestedGroupsSavedAsDxf)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

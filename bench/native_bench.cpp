@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "bench/growth.h"
+
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -52,7 +54,7 @@ std::optional<std::filesystem::path> saved_drawing(benchmark::State& st, int out
     auto file = bench_file();
     BigDrawing big(outlines, points);
     if (kes::save_native_drawing(big.drawing, big.view, file) != kes::kWriteDone) {
-        st.SkipWithError("save failed");
+        kes::bench::fail_case(st, "save failed");
         return std::nullopt;
     }
     return file;
@@ -65,7 +67,7 @@ void BM_NativeText(benchmark::State& st) {
         text = kes::native_drawing_text(big.drawing, big.view);
         benchmark::DoNotOptimize(text);
     }
-    if (!text) st.SkipWithError("nothing written");
+    if (!text) kes::bench::fail_case(st, "nothing written");
     else st.counters["bytes"] = static_cast<double>(text->size());
 }
 BENCHMARK(BM_NativeText)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -75,7 +77,7 @@ void BM_SaveNativeDrawing(benchmark::State& st) {
     auto file = bench_file();
     for (auto _ : st) {
         int r = kes::save_native_drawing(big.drawing, big.view, file);
-        if (r != kes::kWriteDone) st.SkipWithError("save failed");
+        if (r != kes::kWriteDone) kes::bench::fail_case(st, "save failed");
         benchmark::DoNotOptimize(r);
     }
     std::error_code ec;
@@ -94,7 +96,7 @@ void BM_OpenNativeDrawing(benchmark::State& st) {
         kes::RecordingReporter reporter;
         kes::BatchSession session(reporter);
         if (session.open_native(file) != 1) {
-            st.SkipWithError("open failed");
+            kes::bench::fail_case(st, "open failed");
             break;
         }
         objects = static_cast<std::size_t>(session.drawing.object_count());
@@ -114,7 +116,7 @@ void BM_OpenOneLongOutline(benchmark::State& st) {
         kes::RecordingReporter reporter;
         kes::BatchSession session(reporter);
         if (session.open_native(file) != 1) {
-            st.SkipWithError("open failed");
+            kes::bench::fail_case(st, "open failed");
             break;
         }
     }

@@ -5,6 +5,8 @@
 // 1,000. (Passed over anew at every level, 2,000 took 18 s.)
 #include <benchmark/benchmark.h>
 
+#include "bench/growth.h"
+
 #include <string>
 
 #include "macro/run.h"
@@ -27,13 +29,13 @@ void BM_MacroPassOverNestedIfs(benchmark::State& state) {
         kes::MacroClass run(reporter);
         run.limits().max_call_depth = 2000;
         if (!run.begin_text(program, "main")) {
-            state.SkipWithError("macro did not load");
+            kes::bench::fail_case(state, "macro did not load");
             return;
         }
         int r = -1;
         while (r == -1) r = run.run_slice();
         if (r != -2 || run.error_code() != kes::kErrMemory) {
-            state.SkipWithError("the recursion did not end with error 188");
+            kes::bench::fail_case(state, "the recursion did not end with error 188");
             return;
         }
     }

@@ -4,6 +4,8 @@
 // the pick's items is not. Each family reports its growth with the size.
 #include <benchmark/benchmark.h>
 
+#include "bench/growth.h"
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -78,7 +80,7 @@ void time_picked_command(benchmark::State& st, const char* name, Input input, Do
             st.PauseTiming();
         }
         if (current_command(p->ctx) || !done(*p, n)) {
-            st.SkipWithError(failed);
+            kes::bench::fail_case(st, failed);
             break;
         }
         p.reset();
@@ -106,13 +108,13 @@ void BM_MoveSelectionStep(benchmark::State& st) {
     QueuedPick pick(*p);
     start_command(p->ctx, *p->ctx.registry.find("MOVE"));
     click(p->ctx, 0, 0);
-    if (!current_command(p->ctx)) st.SkipWithError("Move did not wait for its destination");
+    if (!current_command(p->ctx)) kes::bench::fail_case(st, "Move did not wait for its destination");
     double dx = 0;
     for (auto _ : st) {
         dx += 0.25;
         mouse_move(p->ctx, dx, 0);
     }
-    if (!moved(*p, dx)) st.SkipWithError("the mouse move did not move the outlines");
+    if (!moved(*p, dx)) kes::bench::fail_case(st, "the mouse move did not move the outlines");
     cancel_step(p->ctx);
     st.SetComplexityN(n);
 }
@@ -168,7 +170,7 @@ void seam_round(benchmark::State& st, bool done) {
         int kept = 0;
         for (const point* q = o->first_point(); q; q = q->next) ++kept;
         if (done ? made != n : (objects.size() != 1 || kept != n || f->drv.top())) {
-            st.SkipWithError(done ? "no seam allowance round the piece" : "the cancel did not restore the piece");
+            kes::bench::fail_case(st, done ? "no seam allowance round the piece" : "the cancel did not restore the piece");
             break;
         }
         f.reset();

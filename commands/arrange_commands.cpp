@@ -1,7 +1,9 @@
 #include "commands/arrange_commands.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -9,10 +11,12 @@
 #include "marker/arrange.h"
 #include "marker/layout.h"
 #include "marker/marker_rect.h"
+#include "platform/memory_budget.h"
 #include "marker/usage.h"
 #include "model/object.h"
 #include "model/outline_tools.h"
 #include "model/point.h"
+#include "model/state.h"
 #include "shell/engine.h"
 #include "shell/function.h"
 #include "shell/icon_list.h"
@@ -25,6 +29,20 @@ namespace {
 
 constexpr double kOneDegree = 0.017453292519943295;
 constexpr double kEighthTurn = 0.7853981633974483;
+
+constexpr const char* kTurnUndone = "The turned piece does not fit there: turn undone";
+constexpr const char* kPiecesOverlap = "Warning: marker pieces overlap";
+
+// The two pieces' outlines overlap where they are now (touching is no overlap).
+bool rects_overlap(const MarkerRect& a, const MarkerRect& b, double ax = 0.0, double ay = 0.0) {
+    if (!a.has_outline() || !b.has_outline()) return false;
+    const double al = a.left - a.pending_dx + ax, ar = a.right - a.pending_dx + ax;
+    const double ab = a.bottom - a.pending_dy + ay, at = a.top - a.pending_dy + ay;
+    const double bl = b.left - b.pending_dx, br = b.right - b.pending_dx;
+    const double bb = b.bottom - b.pending_dy, bt = b.top - b.pending_dy;
+    if (al >= br || bl >= ar || at <= bb || bt <= ab) return false;
+    return outlines_overlap(a.outline, b.outline, ax, ay);
+}
 
 struct Arrange {
     explicit Arrange(CommandEnv& e) : env(e), state(e.drawing) {}
@@ -103,6 +121,56 @@ struct Arrange {
         for (object* o : pick)
             if (MarkerRect* r = state.find(o)) r->compute_bounds();
     }
+    bool overlaps_another(const MarkerRect& r, double ox = 0.0, double oy = 0.0) const {
+        for (const auto& o : state.rects)
+            if (o.get() != &r && rects_overlap(r, *o, ox, oy)) return true;
+        return false;
+    }
+    // Whether the piece, moved by (ox, oy), lies inside the marker's left, bottom and top
+    // edges and clear of every other piece.
+    bool fits_at(const MarkerRect& r, double ox, double oy) const {
+        const MarkerArea& a = state.area();
+        const double tol = kContactTolerance;
+        if (r.left + ox < a.origin_x - tol || r.bottom + oy < a.origin_y - tol || r.top + oy > a.origin_y + a.width + tol)
+            return false;
+        return !overlaps_another(r, ox, oy);
+    }
+    // A turned piece may start inside a neighbour it was turned into: it goes to the place
+    // when it fits there (brought inside the marker's edges, unless it is a plaid piece
+    // held to its stripes), else it moves with collision against what it runs into on the
+    // way, the pieces it starts in left out. False when it ends overlapping a piece.
+    bool place_turned(MarkerRect& r, double ox, double oy) {
+        double fx = ox, fy = oy;
+        if (!r.is_plaid()) {
+            const MarkerArea& a = state.area();
+            if (r.left + fx < a.origin_x) fx = a.origin_x - r.left;
+            if (r.top + fy > a.origin_y + a.width) fy = a.origin_y + a.width - r.top;
+            if (r.bottom + fy < a.origin_y) fy = a.origin_y - r.bottom;
+        }
+        if (fits_at(r, fx, fy) || (fx == ox && fy == oy && !overlaps_another(r, ox, oy))) {
+            r.shift(fx, fy);
+            r.apply();
+            return true;
+        }
+        if (fits_at(r, ox, oy)) {
+            r.shift(ox, oy);
+            r.apply();
+            return true;
+        }
+        // Those it starts in leave the list for the move and come back where they were.
+        std::vector<std::pair<std::size_t, std::unique_ptr<MarkerRect>>> started_in;
+        std::vector<std::unique_ptr<MarkerRect>> rest;
+        for (std::size_t i = 0; i < state.rects.size(); ++i) {
+            if (state.rects[i].get() != &r && rects_overlap(r, *state.rects[i]))
+                started_in.emplace_back(i, std::move(state.rects[i]));
+            else
+                rest.push_back(std::move(state.rects[i]));
+        }
+        state.rects = std::move(rest);
+        move_piece(state, r, ox, oy);
+        for (auto& [i, o] : started_in) state.rects.insert(state.rects.begin() + static_cast<std::ptrdiff_t>(i), std::move(o));
+        return !overlaps_another(r);
+    }
     void xor_picked(const SelBackup& one) {
         for (object* o : picked_objects(one)) env.screen.xor_object(*o);
     }
@@ -123,7 +191,16 @@ struct Arrange {
         if (mode == kArrangeAuto) record_every_piece();
         build_arrange_list(state, mode == kArrangeAuto);
         if (mode == kArrangeAuto) {
-            auto_arrange(state);
+            try {
+                auto_arrange(state);
+            } catch (const RunStopped&) {
+                // Stopped part way: every piece goes back to where it was, and no undo
+                // record comes of it.
+                state.clear();
+                if (whole) whole->undo();
+                whole.reset();
+                throw;
+            }
             state.moved = true;
             reporter().request_repaint();
         }
@@ -282,12 +359,32 @@ struct Arrange {
         }
         const std::vector<object*> pick = picked_objects(one);
         std::vector<XY> before;
-        for (object* o : pick) {
-            Extents e;
-            before.push_back(object_extents(o, e) ? XY{e.min_x, e.min_y} : XY{});
-        }
+        auto take_before = [&] {
+            before.clear();
+            for (object* o : pick) {
+                Extents e;
+                before.push_back(object_extents(o, e) ? XY{e.min_x, e.min_y} : XY{});
+            }
+        };
+        take_before();
         const std::vector<MarkerRect*> rects = picked_rects(one);
-        for (MarkerRect* r : rects) move_piece(state, *r, ox, oy);
+        const bool turned = state.angle != 0.0 || state.horizontal_flip || state.vertical_flip;
+        bool placed = false;
+        if (turned) {
+            placed = true;
+            for (MarkerRect* r : rects) placed = place_turned(*r, ox, oy) && placed;
+            if (!placed) {
+                // Back as picked, unturned, and moved as any piece is.
+                state.angle = 0.0;
+                state.horizontal_flip = state.vertical_flip = 0;
+                show_selection(one, false);
+                for (auto& r : state.rects) r->compute_bounds();
+                take_before();
+                reporter().show_prompt(kTurnUndone);
+            }
+        }
+        if (!placed)
+            for (MarkerRect* r : rects) move_piece(state, *r, ox, oy);
         if (!rects.empty()) {
             const std::size_t lead = static_cast<std::size_t>(
                 std::find(pick.begin(), pick.end(), rects.front()->piece) - pick.begin());
@@ -303,11 +400,27 @@ struct Arrange {
         }
     }
 
+    // Overlapping pieces cannot be cut: no arrange command ends on them unsaid. Judged on
+    // the pieces as the drawing holds them now (a cancel put back copies of the picked ones).
+    bool any_overlap() const {
+        ArrangeState now(env.drawing);
+        build_arrange_list(now, false);
+        std::vector<const MarkerRect*> by_left;
+        for (const auto& r : now.rects)
+            if (r->has_outline()) by_left.push_back(r.get());
+        std::sort(by_left.begin(), by_left.end(), [](const MarkerRect* a, const MarkerRect* b) { return a->left < b->left; });
+        for (std::size_t i = 0; i < by_left.size(); ++i)
+            for (std::size_t j = i + 1; j < by_left.size() && by_left[j]->left < by_left[i]->right; ++j)
+                if (rects_overlap(*by_left[i], *by_left[j])) return true;
+        return false;
+    }
+
     void clean_up() {
         state.clear();
         state.running = nullptr;
         if (whole) make_current(env.shell, std::move(whole));
         marker_usage(env.drawing, true);
+        if (any_overlap()) reporter().show_prompt(kPiecesOverlap);
     }
 };
 

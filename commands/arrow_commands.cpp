@@ -108,7 +108,7 @@ void interp_arrow_sel_three(CommandEnv& env, SelBackup& one, SelBackup& two, Sel
         return;
     }
     if (b == target || b == a) {
-        env.reporter().show_prompt("Points must be different");
+        env.reporter().refuse("Points must be different");
         error = true;
         return;
     }

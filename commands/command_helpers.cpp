@@ -132,7 +132,7 @@ bool enter_text_info(CommandEnv& env, std::string& text, double& size, double& a
         return false;
     size = length.inches;
     if (!(size > 0)) {
-        env.reporter().show_message("Text object must have a size greater than zero");
+        env.reporter().refuse("Text object must have a size greater than zero", Shown::message);
         return false;
     }
     return true;
@@ -141,6 +141,7 @@ bool enter_text_info(CommandEnv& env, std::string& text, double& size, double& a
 int choose_units(CommandEnv& env) {
     list_dialog_open(env.shell, "Units");
     for (int u = kUnitsDecimalInches; u <= kUnitsCentimeters; ++u) list_dialog_add(env.shell, units_name(u));
+    list_dialog_select(env.shell, env.state.settings.units + 1);
     int k = list_dialog_choose(env.shell);
     if (k < 1 || k > 5) return 0;
     std::string name(units_name(k - 1));
@@ -176,10 +177,10 @@ int dimension_settings(CommandEnv& env) {
     if (!win_type_dialog(env.shell, "DIMENSION LINE SETTINGS", "%fText Size:%fLine Offset:%fArrow Size",
                          {DialogLength{&text_size, units}, &away, &arrow}))
         return 0;
-    const double size = text_size.inches;
-    if (size > 0) s.dim_size = size;
-    if (away > 0) s.dim_away = away;
-    if (arrow > 0) s.dim_arrow_size = arrow;
+    // Each answer the settings file keeps is taken; another leaves its setting as it was.
+    keep_setting(s, &Settings::dim_size, text_size.inches);
+    keep_setting(s, &Settings::dim_away, away);
+    keep_setting(s, &Settings::dim_arrow_size, arrow);
     print_prompt(env.reporter(), "Text size %g Line Offset %g Arrow Size %g", s.dim_size, s.dim_away,
                  s.dim_arrow_size);
     return 1;

@@ -14,11 +14,6 @@ namespace kes {
 
 namespace {
 
-std::string number_text(double v) {
-    std::string s = format_general(v, 10);
-    return s;
-}
-
 // A number or a length, or nothing for a text that is neither.
 std::optional<double> read_number(const std::string& text) {
     std::string_view t = text;
@@ -48,8 +43,8 @@ TConfigDigitizer::TConfigDigitizer(DigitButtons& table, TWinTab* tablet, ConfigD
     : entries(table.entries), table_(table), tablet_(tablet), lists_(std::move(lists)),
       mouse_{"None", "Left Button", "Right Button"} {
     show_button(0);
-    scale = number_text(tablet_ ? tablet_->Scale : 1.0);
-    rotation = number_text(tablet_ ? tablet_->get_rot() : 0.0);
+    scale = format_decimal(tablet_ ? tablet_->Scale : 1.0);
+    rotation = format_decimal(tablet_ ? tablet_->get_rot() : 0.0);
 }
 
 const std::vector<std::string>& TConfigDigitizer::items(int group) const {
@@ -91,7 +86,7 @@ bool TConfigDigitizer::OkClick(Reporter& reporter) {
     std::optional<double> s = read_number(scale), r = read_number(rotation);
     // A scale of 0 would put every tablet point on the origin.
     if (!s || *s <= 0.0 || !r) {
-        reporter.show_message("Scale and Rotation must be numbers, the scale above 0.");
+        reporter.refuse("Scale and Rotation must be numbers, the scale above 0.", Shown::message);
         return false;
     }
     table_.entries = entries;

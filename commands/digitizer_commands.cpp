@@ -1,5 +1,6 @@
 #include "commands/digitizer_commands.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "commands/attribute_dialogs.h"
@@ -78,7 +79,7 @@ void ask_name(CommandEnv& env, NameType& thing, const char* caption, bool& error
         return;
     }
     if (!begins_with_letter(text)) {
-        env.reporter().show_message("Name must begin with a letter");
+        env.reporter().refuse("Name must begin with a letter", Shown::message);
         error = true;
         return;
     }
@@ -184,7 +185,7 @@ void DigitizerCommands::bind(CommandEnv& env, CommandModule& module) {
     if (TFunction* f = module.find("ConfigureDigitizer"))
         f->OnStart = [this, &env](TFunction&, bool& e) {
             if (!buttons || !config_dialog) {
-                env.reporter().show_error("No scripted input left for: Digitizer");
+                env.reporter().refuse("No scripted input left for: Digitizer", Shown::error);
                 e = true;
                 return;
             }
@@ -241,7 +242,7 @@ void DigitizerCommands::bind(CommandEnv& env, CommandModule& module) {
                 // Compared and kept as it will be stored.
                 std::string name = clean_name(typed);
                 if (!begins_with_letter(name)) {
-                    env.reporter().show_message("Name must begin with a letter");
+                    env.reporter().refuse("Name must begin with a letter", Shown::message);
                     continue;
                 }
                 if (find_symbol_def(env.drawing, name) &&
@@ -252,10 +253,12 @@ void DigitizerCommands::bind(CommandEnv& env, CommandModule& module) {
             }
         };
         f->OnInputOne = [&env](TFunction& c, double& x, double& y, SelBackup& one, SelBackup&, SelBackup&, bool& e) {
+            // Oldest first: the set keeps its newest item at the head.
             std::vector<object*> objects;
             if (one.selection)
                 for (Select* s : one.selection->items)
-                    if (s->item_object) objects.insert(objects.begin(), s->item_object);
+                    if (s->item_object) objects.push_back(s->item_object);
+            std::reverse(objects.begin(), objects.end());
             if (!make_symbol_def(env.drawing, objects, c.MovingThreePrompt, x, y)) e = true;
         };
     }

@@ -102,7 +102,7 @@ void circle_to(CommandEnv& env, TFunction& f, double x, double y) {
 void text_start(CommandEnv& env, TFunction&, bool& error) {
     if (!refuse_drawing(env, error)) return;
     if (!env.fonts || env.fonts->listed() == 0) {
-        env.reporter().show_message("Can't draw text.  No font files (*.CHR) available.");
+        env.reporter().refuse("Can't draw text.  No font files (*.CHR) available.", Shown::message);
         error = true;
     }
 }
@@ -137,8 +137,9 @@ void text_input_one(CommandEnv& env, TFunction& f, double x, double y, bool& err
     t.set_size2(size);
     t.set_angle(angle * kDegree);
     t.set_text(text);
-    s.text_size = t.height();
-    s.text_angle = t.angle();
+    // The next text starts from these, as far as the settings file keeps them.
+    keep_setting(s, &Settings::text_size, t.height());
+    keep_setting(s, &Settings::text_angle, t.angle());
     env.screen.xor_object(*o);
 }
 
@@ -215,12 +216,12 @@ ErrorFlagEvent start_event(CommandEnv& env, void (*h)(CommandEnv&, TFunction&, b
 
 bool refuse_drawing(CommandEnv& env, bool& error) {
     if (!layer_is_on(env.state, env.state.current_layer)) {
-        env.reporter().show_error("Turn the current layer on");
+        env.reporter().refuse("Turn the current layer on", Shown::error);
         error = true;
         return false;
     }
     if (env.drawing.marker_mode) {
-        env.reporter().show_error("Use draw mode to draw new objects");
+        env.reporter().refuse("Use draw mode to draw new objects", Shown::error);
         error = true;
         return false;
     }

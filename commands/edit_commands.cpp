@@ -121,7 +121,7 @@ void rotate_single_input_three(CommandEnv& env, TFunction& f, double length, Sel
     if (point* base = nth_point(f.preview_object, 0)) r = distance_xy(base->x(), base->y(), c.x, c.y);
     // A base point on the centre gives no circle to measure along.
     if (near_equal(r, 0.0) || std::fabs(length) > 2 * r) {
-        env.reporter().show_prompt("Can't rotate that far! ");
+        env.reporter().refuse("Can't rotate that far! ");
         error = true;
         return;
     }
@@ -149,7 +149,7 @@ void offset_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
         return;
     }
     if (live->first_point() == live->last_point()) {
-        env.reporter().show_error("Can't offset an object with one point");
+        env.reporter().refuse("Can't offset an object with one point", Shown::error);
         error = true;
         return;
     }

@@ -83,6 +83,9 @@ int FileCommands::slice(TFunction& f, MacroClass& run) {
     } guard{in_slice_};
     in_slice_ = true;
     int r = run.run_slice();
+    // A run whose command has failed (a question nobody answered, an error shown) stops
+    // there: a Merge or a library placement then takes back what it made.
+    if (f.failed) return -2;
     if (r == 1)
         if (CommandRun* c = command_run(f); c && c->run.get() == &run) c->opening = false;
     return r;
@@ -99,6 +102,10 @@ void FileCommands::clean_up(TFunction& f) {
         doc.set_modified(false);
         env_.reporter().show_prompt("Warning: file only partially loaded.");
     }
+    // What follows the error's report pushes it up: the reason goes last again, so the
+    // three lines still show why the run stopped.
+    if (MacroClass* run = head_run(f); run && run->failed() && !run->error_text().empty())
+        env_.reporter().show_prompt(run->error_text());
     f.macro_runs.clear();
 }
 
@@ -166,7 +173,15 @@ void FileCommands::OpenStart(TFunction& f, bool& error) {
     DrawingDocument& doc = services_.document();
     Reporter& r = env_.reporter();
     const bool open = is_open_command(f);
-    if (open && doc.modified() && save_if_changed(doc, true) == -1) {
+    // A macro queues the file to open: the save asked first must not take that name and
+    // write the drawing over the file it is about to read.
+    auto name_for_the_save = [this] {
+        const CommandInputQueue& queue = env_.shell.input_queue;
+        if (queue.empty() || queue.size() >= 2) return true;
+        env_.reporter().refuse("No file name queued for saving the drawing before Open", Shown::error);
+        return false;
+    };
+    if (open && doc.modified() && save_if_changed(doc, true, name_for_the_save) == -1) {
         error = true;
         return;
     }
@@ -205,14 +220,15 @@ void FileCommands::OpenStart(TFunction& f, bool& error) {
     };
 
     if (extension_is(name, ".dxf")) {
-        // A merge keeps what the drawing held, through every pass of the reader. A file that
-        // broke off keeps what was read before the break, as the reader has told.
+        // A merge keeps what the drawing held, through every pass of the reader. An open of
+        // a file that broke off keeps what was read before the break, as the reader has
+        // told; a merge of one leaves the drawing as it was.
         bool partial = false;
-        if (!read_dxf_drawing(env_.drawing, chosen, kDxfMaxPoints, &partial) && !partial) {
+        if (!read_dxf_drawing(env_.drawing, chosen, kDxfMaxPoints, &partial, open ? DxfCut::keep : DxfCut::take_back) &&
+            !partial) {
             failed();
             return;
         }
-        if (partial) report_command_failure(env_.shell);
         if (open) {
             doc.set_modified(false);
             doc.set_window_title();
@@ -243,7 +259,7 @@ void FileCommands::OpenStart(TFunction& f, bool& error) {
         }
         return;
     }
-    r.show_prompt("Unknown file type: " + name);
+    r.refuse("Unknown file type: " + name);
     failed();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/object.h"
+#include "platform/long_work.h"
 #include "model/point.h"
 #include "shell/backup.h"
 #include "shell/dialogs.h"
@@ -137,18 +138,18 @@ void grade_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
     // The range is tested on the typed number, before it becomes an integer; a value that
     // rounds to 25 is out of range too.
     if (!std::isfinite(interval) || std::fabs(interval) >= kMaxInterval + 0.5) {
-        env.reporter().show_message(strprintf("Max size interval is +/-%d", kMaxInterval));
+        env.reporter().refuse(strprintf("Max size interval is +/-%d", kMaxInterval), Shown::message);
         error = true;
         return;
     }
     const int step = static_cast<int>(interval >= 0 ? interval + 0.5 : interval - 0.5);
     if (step == 0) {
-        env.reporter().show_error("Size interval can't be zero");
+        env.reporter().refuse("Size interval can't be zero", Shown::error);
         error = true;
         return;
     }
     if (sizes > kMaxSizes) {
-        env.reporter().show_message(strprintf("No more than %d new sizes allowed", kMaxSizes));
+        env.reporter().refuse(strprintf("No more than %d new sizes allowed", kMaxSizes), Shown::message);
         sizes = kMaxSizes;
     }
     if (!(sizes >= 1)) sizes = 1;
@@ -165,7 +166,9 @@ void grade_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
         std::vector<object*> unrecorded;
         object *copy = nullptr, *source = nullptr;
         int index = 0;
+        std::size_t done = 0;
         while (fresh->next_object_item(copy, source, index, 0)) {
+            if ((++done & 255) == 0) check_stop(static_cast<std::size_t>(s - 1), static_cast<std::size_t>(count));
             if (!copy || !source) continue;
             if (failed) {
                 unrecorded.push_back(copy);

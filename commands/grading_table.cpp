@@ -74,8 +74,10 @@ public:
     bool next(std::size_t max, std::string& out) {
         for (;;) {
             if (pos_ >= text_.size()) return false;
-            std::size_t end = pos_;
-            while (end < text_.size() && end - pos_ < max) {
+            // `max` characters, never half of one.
+            std::size_t end = pos_, chars = 0;
+            while (end < text_.size()) {
+                if ((static_cast<unsigned char>(text_[end]) & 0xC0) != 0x80 && chars++ == max) break;
                 if (text_[end++] == '\n') break;
             }
             std::string_view piece = text_.substr(pos_, end - pos_);
@@ -96,11 +98,11 @@ private:
     bool cut_ = false;
 };
 
-std::string cut_name(std::string_view s) { return std::string(s.substr(0, kGradeNameChars)); }
+std::string cut_name(std::string_view s) { return keep_chars(s, kGradeNameChars); }
 
 int load_error(Reporter& r, const std::string& line) {
     print_prompt(r, "Load error, couldn't understand: %s", line.c_str());
-    r.show_message("Warning: File load error.");
+    r.refuse("Warning: File load error.", Shown::message);
     return 0;
 }
 
@@ -126,7 +128,7 @@ ScannedLine scan_size_line(std::string_view line) {
 }
 
 int parse_grade_table(GradeTable& table, std::string_view text, Reporter& reporter) {
-    PieceReader in(text);
+    PieceReader in(without_bom(text));
     std::string line;
     bool have = in.next(kGradeLineChars, line);
     std::vector<std::string> words;
@@ -187,7 +189,7 @@ int load_grade_table(GradeTable& table, const std::filesystem::path& file, Repor
     // Only a regular file of a table's size: a FIFO or a device is refused at once.
     std::optional<std::string> text = read_file(file, kSettingsFileBytes);
     if (!text) {
-        reporter.show_message(strprintf("Error -- can't open file %s", file.string().c_str()));
+        reporter.refuse(strprintf("Error -- can't open file %s", file.string().c_str()), Shown::message);
         return 0;
     }
     print_prompt(reporter, "Loading grading table %s", file.string().c_str());
@@ -252,7 +254,7 @@ int save_grade_text(Reporter& reporter, const std::filesystem::path& target, std
             break;
         case GradeWrite::cannot_create:
             reporter.cursor_normal();
-            reporter.show_message("Can't write to file");
+            reporter.refuse("Can't write to file", Shown::message);
             return 0;
         case GradeWrite::write_failed:
             if (reporter.ask_yes_no("Error on save--disk possibly full.  Keep file anyway? ")) {
@@ -269,7 +271,7 @@ int save_grade_text(Reporter& reporter, const std::filesystem::path& target, std
             return 2;
         case GradeWrite::close_failed:
             std::filesystem::remove(tmp, ec);
-            reporter.show_prompt("Error closing grading table file ");
+            reporter.refuse("Error closing grading table file ");
             return 0;
     }
     struct stat st {};
@@ -277,7 +279,7 @@ int save_grade_text(Reporter& reporter, const std::filesystem::path& target, std
     std::filesystem::rename(tmp, target, ec);
     if (ec) {
         std::filesystem::remove(tmp, ec);
-        reporter.show_prompt("Error closing grading table file ");
+        reporter.refuse("Error closing grading table file ");
         return 0;
     }
     print_prompt(reporter, "Data saved in file %s ", target.string().c_str());

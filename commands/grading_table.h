@@ -9,12 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "model/names.h"
+
 namespace kes {
 
 class Reporter;
 class arrow_point;
 
-inline constexpr std::size_t kGradeNameChars = 39;    // names and the description
+inline constexpr std::size_t kGradeNameChars = text_limit(TextLimit::grade_name);  // names and the description
 inline constexpr std::size_t kGradeLineChars = 99;    // header and size lines
 inline constexpr const char* kGradeTableHeader = "Kestrune Grading Table";
 inline constexpr const char* kGradeDefaultDescription = "Unnamed Grading Chart";

@@ -78,14 +78,16 @@ public:
         drop_rollback();
         p_.world = run.host().world();
         if (p_.world) {
+            // A library is a received file: its function only adds, as a merged drawing does.
             p_.rollback = std::make_unique<RunRollback>(*p_.world, env_.shell.object_serials);
+            p_.rollback->protect_existing();
             p_.world->rollback = p_.rollback.get();
         }
 
         Reporter& r = env_.reporter();
         const std::string library = get_symbol_library(env_.state);
         if (library.empty()) {
-            r.show_message("No library has been chosen.");
+            r.refuse("No library has been chosen.", Shown::message);
             error = true;
             return;
         }
@@ -95,7 +97,7 @@ public:
         std::vector<LibraryEntry> entries;
         if (names) entries = library_entries(*names, t.key, t.call, places);
         if (entries.empty()) {
-            r.show_message(t.none);
+            r.refuse(t.none, Shown::message);
             error = true;
             return;
         }

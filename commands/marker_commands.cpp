@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include <ctime>
@@ -32,12 +33,7 @@ constexpr int kMaxRatio = 9;
 
 // The picked objects, newest first, each once.
 std::vector<object*> picked(const SelBackup& sel) {
-    std::vector<object*> out;
-    if (!sel.selection) return out;
-    for (const Select* s : sel.selection->items)
-        if (s->item_object && std::find(out.begin(), out.end(), s->item_object) == out.end())
-            out.push_back(s->item_object);
-    return out;
+    return sel.selection ? sel.selection->item_objects() : std::vector<object*>{};
 }
 
 void marker_mode_start(CommandEnv& env) {
@@ -84,12 +80,12 @@ void set_marker_area_start(CommandEnv& env, bool& error) {
     const double w = v[0].inches, sx = v[1].inches, sy = v[2].inches;
     Reporter& r = env.reporter();
     if (w > 0.0) a.width = w;
-    else r.show_prompt("Marker height must be greater than 0");
+    else r.refuse("Marker height must be greater than 0");
     // A step of 0 turns that axis's stripes off.
     if (sx >= 0.0) a.plaid_step_x = sx;
-    else r.show_prompt("Marker step x value must be greater than 0");
+    else r.refuse("Marker step x value must be greater than 0");
     if (sy >= 0.0) a.plaid_step_y = sy;
-    else r.show_prompt("Marker step y value must be greater than 0");
+    else r.refuse("Marker step y value must be greater than 0");
     a.plaid_base_x = v[3].inches;
     a.plaid_base_y = v[4].inches;
     show_marker_area(env, true);
@@ -118,7 +114,7 @@ void marker_piece_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
     // Items are pushed at the head: the first is the one picked last.
     object* o = objs.front();
     if (grouped_marker_piece(o)) {
-        env.reporter().show_message("Object already grouped with a marker piece");
+        env.reporter().refuse("Object already grouped with a marker piece", Shown::message);
         error = true;
         return;
     }
@@ -194,7 +190,7 @@ void cut_ratio_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
     for (object* p : pieces) {
         const int n = object_cut_ratio(env.state, p);
         if (n < kMinRatio || n > kMaxRatio) {
-            print_prompt(r, "Cut ratio %d of layer %d is not from 1 to 9", n, p->data()->layer());
+            refuse_prompt(r, "Cut ratio %d of layer %d is not from 1 to 9", n, p->data()->layer());
             error = true;
             return;
         }
@@ -213,8 +209,9 @@ void cut_ratio_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
     // Bias pairs are read before any piece goes; a partner left out of the pick stays
     // with the piece's first copy.
     std::map<object*, object*> partner, outside;
+    const std::unordered_set<const object*> in_pick(pieces.begin(), pieces.end());
     for (object* p : pieces)
-        if (object* q = p->link()) (std::find(pieces.begin(), pieces.end(), q) != pieces.end() ? partner : outside)[p] = q;
+        if (object* q = p->link()) (in_pick.count(q) ? partner : outside)[p] = q;
     std::map<object*, std::vector<object*>> copies;
     // A failure takes the copies made so far with it: the cancel restores only the pieces.
     auto fail = [&] {
@@ -312,7 +309,7 @@ void cut_ratio_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
 // The print preview over the marker; anything but a print is a failure.
 void print_marker_start(CommandEnv& env, bool& error) {
     if (!env.print) {
-        env.reporter().show_prompt("Printing is not available.");
+        env.reporter().refuse("Printing is not available.");
         error = true;
         return;
     }
@@ -324,7 +321,7 @@ void print_marker_start(CommandEnv& env, bool& error) {
 // The report form stops mouse and tablet input while it exists.
 void marker_report_start(CommandEnv& env, bool print, bool& error) {
     if (!env.marker_report) {
-        env.reporter().show_prompt("Printing is not available.");
+        env.reporter().refuse("Printing is not available.");
         error = true;
         return;
     }

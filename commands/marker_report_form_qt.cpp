@@ -19,17 +19,34 @@ namespace kes {
 
 namespace {
 
-void set_up_page(QPrinter& printer) {
-    printer.setPageSize(QPageSize(QPageSize::Letter));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    // The report lays out its own half-inch margins on the whole sheet.
-    printer.setFullPage(true);
-}
+// The report's Letter page is its own: the printer gets back the paper and margins that
+// Print Setup chose, so the next print is laid out on them.
+class ReportPage {
+public:
+    explicit ReportPage(QPrinter& printer)
+        : printer_(printer), layout_(printer.pageLayout()), full_page_(printer.fullPage()) {
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        // The report lays out its own half-inch margins on the whole sheet.
+        printer.setFullPage(true);
+    }
+    ~ReportPage() {
+        printer_.setFullPage(full_page_);
+        printer_.setPageLayout(layout_);
+    }
+    ReportPage(const ReportPage&) = delete;
+    ReportPage& operator=(const ReportPage&) = delete;
+
+private:
+    QPrinter& printer_;
+    QPageLayout layout_;
+    bool full_page_;
+};
 
 }  // namespace
 
 bool QtMarkerReportHost::paint_report(QPrinter& printer, const MarkerReportModel& report, StrokeFontTable* fonts) {
-    set_up_page(printer);
+    ReportPage page_setup(printer);
     QPainter painter;
     if (!painter.begin(&printer)) return false;
     PainterCanvas canvas(painter);
@@ -53,7 +70,7 @@ bool QtMarkerReportHost::paint_report(QPrinter& printer, const MarkerReportModel
 }
 
 void QtMarkerReportHost::preview(const MarkerReportModel& report) {
-    set_up_page(printer_);
+    ReportPage page_setup(printer_);
     QPrintPreviewDialog dialog(&printer_, parent_);
     dialog.setWindowTitle("Preview Marker Report");
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter* p) {
@@ -63,7 +80,7 @@ void QtMarkerReportHost::preview(const MarkerReportModel& report) {
 }
 
 bool QtMarkerReportHost::print(const MarkerReportModel& report) {
-    set_up_page(printer_);
+    ReportPage page_setup(printer_);
     QPrintDialog dialog(&printer_, parent_);
     if (dialog.exec() != QDialog::Accepted) return false;
     return paint_report(printer_, report, fonts_);

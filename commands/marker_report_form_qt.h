@@ -1,6 +1,6 @@
 #pragma once
 // The marker report form: a print preview of the report page and its printing, on Letter
-// paper in portrait with half-inch margins.
+// paper in portrait with half-inch margins; the printer keeps its own page setup.
 #include <QPointer>
 #include <QWidget>
 
@@ -19,8 +19,8 @@ public:
     void preview(const MarkerReportModel& report) override;
     bool print(const MarkerReportModel& report) override;
 
-    // Sets the page up and paints the report as one page; false when the printer cannot
-    // be painted on.
+    // Paints the report as one page of its own setup, then gives the printer its page setup
+    // back; false when the printer cannot be painted on.
     static bool paint_report(QPrinter& printer, const MarkerReportModel& report, StrokeFontTable* fonts);
 
 private:

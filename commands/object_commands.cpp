@@ -1,5 +1,6 @@
 #include "commands/object_commands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -48,16 +49,11 @@ void for_each_pair(BackupType* record, Fn fn) {
 
 // The picked objects in the order they were picked, each once.
 std::vector<object*> picked(const SelBackup& sb) {
-    std::vector<object*> out;
-    if (!sb.selection) return out;
-    for (const Select* s : sb.selection->items) {
-        if (!s->item_object) continue;
-        bool seen = false;
-        for (object* o : out) seen = seen || o == s->item_object;
-        if (!seen) out.push_back(s->item_object);
-    }
+    if (!sb.selection) return {};
     // The set keeps its newest item first.
-    return {out.rbegin(), out.rend()};
+    std::vector<object*> out = sb.selection->item_objects();
+    std::reverse(out.begin(), out.end());
+    return out;
 }
 
 object* first_picked(const SelBackup& sb) {
@@ -289,19 +285,22 @@ void join_done(CommandEnv& env, TFunction& f, SelBackup& one, SelBackup& two) {
 
 // ---- Attributes, font and text ----
 
-// Applies the chosen attribute to the picked objects; false when nothing was chosen.
+// Applies the chosen attribute to the picked objects; false when nothing was chosen. Each
+// chooser opens on the value the (first) picked object has, so OK alone changes nothing.
 bool change_objects(CommandEnv& env, const std::vector<object*>& objs, int choice) {
     Drawing& d = env.drawing;
+    const generic_object* first = objs.empty() ? nullptr : objs.front()->data();
+    const int colour = first ? first->colour() : d.current_colour;
     switch (choice) {
     case 1: {
-        AttributeChoice c = pick_color(env, d.current_colour);
+        AttributeChoice c = pick_color(env, colour);
         if (c.cancelled) return false;
         print_prompt(env.reporter(), "%s selected ", color_display_name(c.value).c_str());
         for (object* o : objs) o->data()->set_colour(c.value);
         return true;
     }
     case 2: {
-        AttributeChoice c = choose_fill_pattern(env, d.current_colour, d.current_fill_pattern);
+        AttributeChoice c = choose_fill_pattern(env, colour, first ? first->fill_pattern() : d.current_fill_pattern);
         if (c.cancelled) return false;
         print_prompt(env.reporter(), "%s selected ", fill_pattern_name(c.value).c_str());
         for (object* o : objs)
@@ -311,13 +310,14 @@ bool change_objects(CommandEnv& env, const std::vector<object*>& objs, int choic
     case 3: {
         list_dialog_open(env.shell, "Layer");
         for (const layer_record& l : env.state.global.layers) list_dialog_add(env.shell, l.name);
+        if (first && first->layer() >= 0) list_dialog_select(env.shell, first->layer() + 1);
         const int layer = list_dialog_choose(env.shell);
         if (layer < 1) return false;
         for (object* o : objs) o->data()->set_layer(layer - 1);
         return true;
     }
     case 4: {
-        AttributeChoice c = choose_line_style(env, d.current_colour, d.current_line_type);
+        AttributeChoice c = choose_line_style(env, colour, first ? first->line_type() : d.current_line_type);
         if (c.cancelled) return false;
         print_prompt(env.reporter(), "%s selected ", std::string(line_style_name(c.value)).c_str());
         for (object* o : objs) o->data()->set_line_type(c.value);

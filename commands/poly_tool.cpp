@@ -320,7 +320,7 @@ void poly_option_auto_arc(CommandEnv& env) {
     if (!running(env)) return;
     object* o = work(env);
     if (!o || !o->first_point()) {
-        env.reporter().show_prompt("Place a point before selecting automatic arcs");
+        env.reporter().refuse("Place a point before selecting automatic arcs");
         return;
     }
     poly_drop_pending_arc(env);

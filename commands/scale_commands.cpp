@@ -75,7 +75,7 @@ int FuncResizeData::ask_factors(TFunction& f, SelBackup& one) {
         typed_x = x;
         typed_y = y;
         if (typed_x == 0.0 || typed_y == 0.0) {
-            r.show_message("Scaling factors can't be equal to 0");
+            r.refuse("Scaling factors can't be equal to 0", Shown::message);
             typed_x = typed_y = 1.0;
         }
     } else {
@@ -84,7 +84,7 @@ int FuncResizeData::ask_factors(TFunction& f, SelBackup& one) {
         if (!win_type_dialog(env_.shell, "Enter Scaling Factor", "%fFactor:", {&x})) return 0;
         typed_x = x;
         if (typed_x == 0.0) {
-            r.show_message("Scaling factor can't be equal to 0");
+            r.refuse("Scaling factor can't be equal to 0", Shown::message);
             typed_x = 1.0;
         }
         typed_y = typed_x;
@@ -186,7 +186,7 @@ void FuncResizeData::sel_one(TFunction&, SelBackup& one, bool& error) {
         }
     });
     if (!any) {
-        env_.reporter().show_prompt("Nothing to scale");
+        env_.reporter().refuse("Nothing to scale");
         error = true;
         return;
     }
@@ -275,7 +275,7 @@ bool FuncResizeData::end_measure(double x2, double y2, double& along) {
     const double x1 = measure_first.x, y1 = measure_first.y;
     along = axis == 'X' ? std::fabs(x2 - x1) : std::fabs(y2 - y1);
     if (along <= kFlat) {
-        env_.reporter().show_prompt("Try again! Zero distance! ");
+        env_.reporter().refuse("Try again! Zero distance! ");
         return false;
     }
     return ask_new_measurement(x2, y2) != 0;
@@ -293,7 +293,7 @@ void FuncResizeData::scale_input_four(double x2, double y2, SelBackup& one, bool
     const double l = new_length;
     // Also when the new length is shorter than the fixed component.
     if (across > l) {
-        env_.reporter().show_prompt("Try again! Zero distance! ");
+        env_.reporter().refuse("Try again! Zero distance! ");
         error = true;
         return;
     }

@@ -14,6 +14,7 @@
 #include "model/outline_tools.h"
 #include "model/point.h"
 #include "shell/backup.h"
+#include "platform/numbers.h"
 #include "shell/dialogs.h"
 #include "shell/engine.h"
 #include "shell/function.h"
@@ -43,7 +44,7 @@ int seam_allowance_dialog(CommandEnv& env, DualLength& width) {
     StopMouseEvent guard(env.shell);
     const int units = env.units();
     SeamAllowanceForm form;
-    form.distance = dialog_number_text(dual_length_value(width, units));
+    form.distance = format_decimal(dual_length_value(width, units));
     if (!env.seam_dialog || !env.seam_dialog->run_seam_dialog(form)) return 0;
     set_dual_length(width, std::string_view(form.distance), units);
     switch (form.option()) {

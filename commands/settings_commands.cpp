@@ -98,7 +98,7 @@ void purge_start(CommandEnv& env) { purge_symbols(env); }
 // Without a window the mode is only kept, but choosing it does what it does there: the
 // grid mode switches the grid on, the distance modes ask for their distances.
 void headless_snap_mode(CommandEnv& env, HeadlessView& v) {
-    std::optional<SnapKind> kind = pick_snap_kind(env.shell);
+    std::optional<SnapKind> kind = pick_snap_kind(env.shell, v.snap);
     if (!kind) return;
     if (*kind == SnapKind::grid && !v.grid_shown()) v.set_grid(true);
     if (*kind == SnapKind::offset) ask_offset_distances(env.shell, env.units(), v.snap_distances);
@@ -137,8 +137,7 @@ void select_library_start(CommandEnv& env) {
         std::optional<std::filesystem::path> chosen;
     } chooser(env.reporter());
     if (open_symbol_library(env.drawing, chooser) == 0 && chooser.chosen) {
-        env.reporter().show_prompt("Error - File not found");
-        report_command_failure(env.shell);
+        env.reporter().refuse("Error - File not found");
     }
 }
 
@@ -149,7 +148,7 @@ bool set_grid_spacing(CommandEnv& env, const TFunction& f, double value) {
     const std::string unit = grid_text(&f, metric ? 3 : 4);
     // Written so that a NaN is refused too.
     if (!(value >= 0.001 && value <= 10000.0)) {
-        env.reporter().show_prompt(grid_text(&f, 5) + unit);
+        env.reporter().refuse(grid_text(&f, 5) + unit);
         return false;
     }
     if (!grid_on(env)) switch_grid(env, true);

@@ -12,6 +12,7 @@
 #include "model/point.h"
 #include "model/split_join.h"
 #include "model/symbols.h"
+#include "platform/long_work.h"
 #include "render/form_graphics.h"
 #include "shell/engine.h"
 #include "shell/function.h"
@@ -60,7 +61,7 @@ void insert_start(CommandEnv& env, InsertState& st, TFunction& f, bool& error) {
         for (block* b = d.first_symbol; b; b = b->next) form.add(b->get_name());
         st.name = symbol_dialog_run(env, form, "");
         if (st.name.empty() || !find_symbol_def(d, st.name)) {
-            if (!st.name.empty()) print_prompt(env.reporter(), "Couldn't find symbol %s ", st.name.c_str());
+            if (!st.name.empty()) refuse_prompt(env.reporter(), "Couldn't find symbol %s ", st.name.c_str());
             error = true;
             return;
         }
@@ -115,7 +116,10 @@ void explode_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
         return;
     }
     Drawing& d = env.drawing;
-    for (object* o : picked_objects(one)) {
+    const std::vector<object*> picked = picked_objects(one);
+    for (std::size_t i = 0; i < picked.size(); ++i) {
+        object* o = picked[i];
+        if ((i & 255) == 0) check_stop(i, picked.size());
         if (o->kind() == kKindInsert) {
             object* after = o->next();
             object* old_last = d.last_object;
@@ -165,7 +169,7 @@ void group_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
         if (o->class_letter() == kClassMarker) ++pieces;
     }
     if (pieces >= 2) {
-        env.reporter().show_message("You can't group marker pieces together.");
+        env.reporter().refuse("You can't group marker pieces together.", Shown::message);
         error = true;
         return;
     }

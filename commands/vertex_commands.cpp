@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -28,9 +30,10 @@ namespace {
 class ListChooser : public PickListChooser {
 public:
     explicit ListChooser(ShellContext& ctx) : ctx_(ctx) {}
-    int choose(std::string_view title, const std::vector<std::string>& entries) override {
+    int choose(std::string_view title, const std::vector<std::string>& entries, int current) override {
         list_dialog_open(ctx_, title);
         for (const std::string& e : entries) list_dialog_add(ctx_, e);
+        list_dialog_select(ctx_, current);
         return list_dialog_choose(ctx_);
     }
 
@@ -38,9 +41,9 @@ private:
     ShellContext& ctx_;
 };
 
-int ask_notch_type(CommandEnv& env) {
+int ask_notch_type(CommandEnv& env, const point* in_force) {
     ListChooser chooser(env.shell);
-    return choose_notch_type(chooser);
+    return choose_notch_type(chooser, in_force);
 }
 
 // The live point items of a pick, newest first.
@@ -51,11 +54,36 @@ struct PointItem {
 std::vector<PointItem> point_items(const SelBackup& sel) {
     std::vector<PointItem> out;
     if (!sel.selection) return out;
-    for (Select* s : sel.selection->items)
-        if (s->item_object && s->item_point && chain_has_point(s->item_object, s->item_point))
-            out.push_back({s->item_object, s->item_point});
+    // Each outline's points gathered once: many points of one outline are picked at a time.
+    std::unordered_map<const object*, std::unordered_set<const point*>> chains;
+    for (Select* s : sel.selection->items) {
+        if (!s->item_object || !s->item_point) continue;
+        auto [at, added] = chains.try_emplace(s->item_object);
+        if (added)
+            for (const point* q = s->item_object->first_point(); q; q = q->next) at->second.insert(q);
+        if (at->second.count(s->item_point)) out.push_back({s->item_object, s->item_point});
+    }
     return out;
 }
+
+// The points before picked points, each outline indexed once, and their point counts.
+class PickedOutlines {
+public:
+    point* prev(const object* o, const point* p) {
+        auto [at, added] = index_.try_emplace(o);
+        if (added) at->second = std::make_unique<OutlineIndex>(o);
+        return at->second->prev(p);
+    }
+    int count(const object* o) {
+        auto [at, added] = counts_.try_emplace(o, 0);
+        if (added) at->second = point_count(o);
+        return at->second;
+    }
+
+private:
+    std::unordered_map<const object*, std::unique_ptr<OutlineIndex>> index_;
+    std::unordered_map<const object*, int> counts_;
+};
 
 void drop_pick(CommandEnv& env, SelBackup& sel) {
     if (!sel.selection) return;
@@ -220,7 +248,7 @@ void add_vertex_input_one(CommandEnv& env, TFunction& f, AddVertexState& st, dou
         set_point(c1, st.arc.c1, kPointCorner);
         one.backup->add_created_point(st.obj, c1);
     }
-    int choice = ask_notch_type(env);
+    int choice = ask_notch_type(env, nullptr);
     if (choice == 0) {
         error = true;
         return;
@@ -233,8 +261,10 @@ void add_vertex_input_one(CommandEnv& env, TFunction& f, AddVertexState& st, dou
 void round_vertex_sel_one(CommandEnv& env, TFunction& f, SelBackup& one, bool& error) {
     std::vector<PointItem> items = point_items(one);
     std::vector<PointItem> preds;
+    // Only kinds change below: the outlines' chains stay as indexed.
+    PickedOutlines outlines;
     for (const PointItem& it : items)
-        if (point* q = point_count(it.obj) > 0 ? cyclic_prev_point(it.obj, it.pt) : nullptr)
+        if (point* q = outlines.count(it.obj) > 0 ? outlines.prev(it.obj, it.pt) : nullptr)
             preds.push_back({it.obj, q});
     // The predecessors are saved before any of them changes, so a refusal restores them.
     f.SelTwo.backup = record_of_points(env, one, preds);
@@ -243,13 +273,13 @@ void round_vertex_sel_one(CommandEnv& env, TFunction& f, SelBackup& one, bool& e
         return;
     }
     for (const PointItem& it : items) {
-        point* prev = cyclic_prev_point(it.obj, it.pt);
+        point* prev = outlines.prev(it.obj, it.pt);
         // Both must be plain vertices as they are now: an open end or an arc point turned
         // into an arc would close the outline or break a neighbouring arc.
-        bool ok = it.obj->kind() == kKindOutline && point_count(it.obj) > 2 && prev && prev != it.pt &&
+        bool ok = it.obj->kind() == kKindOutline && outlines.count(it.obj) > 2 && prev && prev != it.pt &&
                   it.pt->kind() == kPointVertex && prev->kind() == kPointVertex;
         if (!ok) {
-            env.reporter().show_prompt("This point can't be turned into a curve!");
+            env.reporter().refuse("This point can't be turned into a curve!");
             error = true;
             return;
         }
@@ -270,8 +300,9 @@ void corner_vertex_sel_one(CommandEnv& env, TFunction& f, SelBackup& one, bool& 
         if (s->item_object && !s->item_point) whole.push_back(s->item_object);
     if (!items.empty()) {
         std::vector<PointItem> preds;
+        PickedOutlines outlines;
         for (const PointItem& it : items)
-            if (point* q = cyclic_prev_point(it.obj, it.pt)) preds.push_back({it.obj, q});
+            if (point* q = outlines.prev(it.obj, it.pt)) preds.push_back({it.obj, q});
         f.SelTwo.backup = record_of_points(env, one, preds);
         if (!f.SelTwo.backup) {
             error = true;
@@ -405,7 +436,7 @@ void dist_sel_one(CommandEnv& env, TFunction& f, SelBackup& one, bool& error) {
         return;
     }
     if (point_distance(s, e) > want) {
-        env.reporter().show_message("Can't make the section\n   that short!");
+        env.reporter().refuse("Can't make the section\n   that short!", Shown::message);
         error = true;
         return;
     }
@@ -444,7 +475,7 @@ void dist_sel_one(CommandEnv& env, TFunction& f, SelBackup& one, bool& error) {
     }
     if (std::fabs(l1 - want) > 1e-6) {
         place(1.0);
-        env.reporter().show_message("Can't make the section\n   that long!");
+        env.reporter().refuse("Can't make the section\n   that long!", Shown::message);
         error = true;
     }
 }
@@ -489,7 +520,7 @@ void split_arc_at_point(ArcSplit& a, double x, double y) {
 bool straighten_arc_corner(Reporter& reporter, object* obj, point* p) {
     point* prev = obj && p && point_count(obj) > 2 ? cyclic_prev_point(obj, p) : nullptr;
     if (!prev || obj->kind() != kKindOutline || p->kind() != kPointCorner || prev->kind() != kPointArcStart) {
-        print_prompt(reporter, "Can't alter vertex ");
+        reporter.refuse("Can't alter vertex ");
         return false;
     }
     prev->data->set_kind(kPointVertex);
@@ -549,12 +580,20 @@ void bind_vertex_commands(CommandEnv& env, CommandModule& module) {
         f->OnSelOne = [&env](TFunction& c, SelBackup& one, bool& e) { dist_sel_one(env, c, one, e); };
     if (TFunction* f = module.find("Notch"))
         f->OnSelOne = [&env](TFunction&, SelBackup& one, bool& e) {
-            int choice = ask_notch_type(env);
+            std::vector<PointItem> items = point_items(one);
+            int choice = ask_notch_type(env, items.empty() ? nullptr : items.front().pt);
             if (choice == 0) {
                 e = true;
                 return;
             }
-            for (const PointItem& it : point_items(one)) set_notch(it.obj, it.pt, choice);
+            // Notches turn no outline: each one's direction is found once.
+            std::unordered_map<const object*, int> direction;
+            for (const PointItem& it : items) {
+                if (!it.obj || !it.pt) continue;
+                auto [at, added] = direction.try_emplace(it.obj, 0);
+                if (added) at->second = notch_direction_of(it.obj);
+                set_notch(it.pt, choice, at->second);
+            }
         };
     if (TFunction* f = module.find("NotchDir"))
         f->OnSelOne = [](TFunction&, SelBackup& one, bool&) {

@@ -98,7 +98,7 @@ void zoom_accel_one(CommandEnv& env, TFunction& f, char key, bool& processed, bo
         const bool zero = !(factor > 0.0) || near_equal(factor, 0.0);
         const double scale = factor * kStartScale;
         if (zero || !(scale >= kMinViewScale && scale <= kMaxViewScale)) {
-            env.reporter().show_prompt(zero ? kZoomZeroError : kZoomScaleError);
+            env.reporter().refuse(zero ? kZoomZeroError : kZoomScaleError);
             error = true;
             processed = false;
             break;
@@ -163,7 +163,7 @@ void zoom_input_two(CommandEnv& env, TFunction& f, double x2, double y2) {
 // Shows the preview of the extents; false (the command fails) unless it printed.
 bool run_preview(CommandEnv& env, bool tiled, bool area_mode, const std::function<void(TPrintForm&)>& extents) {
     if (!env.print) {
-        env.reporter().show_prompt("Printing is not available.");
+        env.reporter().refuse("Printing is not available.");
         return false;
     }
     TPrintForm form(*env.print);
@@ -206,7 +206,7 @@ void print_region_input_two(CommandEnv& env, TFunction& f, double x, double y, b
 
 void print_print_area(CommandEnv& env, bool& error) {
     if (!env.print) {
-        env.reporter().show_prompt("Printing is not available.");
+        env.reporter().refuse("Printing is not available.");
         error = true;
         return;
     }

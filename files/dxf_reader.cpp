@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
@@ -31,6 +32,32 @@ namespace {
 
 int read_group(DXF& x, Reporter& r);
 int quick_group(DXF& x, std::string_view& v);
+
+// How the file's texts are encoded, from its header (the first section, when there is
+// one): every text and name of the file is decoded by it as its group is read.
+DxfEncoding header_encoding(std::string_view text) {
+    auto t = std::make_unique<DXF>();
+    t->data = text;
+    t->eol = text.find('\n') != std::string_view::npos ? '\n' : '\r';
+    SilentReporter quiet;
+    std::string variable, codepage, acadver;
+    bool section = false;
+    while (read_group(*t, quiet) == 1) {
+        if (t->code == 0) {
+            if (section || !iequals(t->value, "SECTION")) break;
+            section = true;
+        } else if (t->code == 2 && !iequals(t->value, "HEADER") && variable.empty()) {
+            break;
+        } else if (t->code == 9) {
+            variable = t->value;
+        } else if (iequals(variable, "$DWGCODEPAGE") && t->code == 3) {
+            codepage = t->value;
+        } else if (iequals(variable, "$ACADVER") && t->code == 1) {
+            acadver = t->value;
+        }
+    }
+    return dxf_encoding(codepage, acadver);
+}
 
 // The name a block or insert name (group 2) is kept under: itself when it needs no
 // cleaning, else the cleaned name, which takes no name the file gives as it is nor one
@@ -194,9 +221,10 @@ double code_number(std::string_view s, bool* ok = nullptr) {
 
 void clear_flags(DXF& x) {
     for (DxfSlot* s : {&x.s10, &x.s11, &x.s20, &x.s21, &x.s30, &x.s31, &x.s40, &x.s49, &x.s50, &x.s51, &x.s42,
-                      &x.s41})
+                      &x.s41, &x.s210, &x.s220, &x.s230})
         s->present = false;
-    x.has_text1 = x.has_name2 = x.has_layer = x.has_colour = x.has_i70 = false;
+    x.has_text1 = x.has_name2 = x.has_layer = x.has_colour = false;
+    for (DXF::IntSlot& f : x.s7x) f.present = false;
 }
 
 // "*Model_Space" and "*Paper_Space" (with a number after them for more paper spaces),
@@ -206,6 +234,10 @@ bool is_layout_block(std::string_view raw) {
     const std::string_view rest = raw.substr(1, 11);
     return iequals(rest, "Model_Space") || iequals(rest, "Paper_Space");
 }
+
+// Scales whose sizes are equal (a mirror keeps its size); a rotation short of this is none.
+bool same_magnitude(double a, double b) { return near_equal(std::fabs(a), std::fabs(b)); }
+constexpr double kTurnTolerance = 1e-12;
 
 // Negative colours (layers switched off in DXF terms) keep their number.
 int dxf_colour(int v) { return v < 0 ? static_cast<int>((-static_cast<long long>(v)) % 16) : v % 16; }
@@ -235,6 +267,10 @@ EntityKind entity_kind(std::string_view name) {
     return EntityKind::kOther;
 }
 
+constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+std::size_t scaled_entry(DXF& x, Drawing& d, block* source, double sx, double sy);
+void fill_scaled(DXF& x, Drawing& d, std::size_t only);
+
 class EntityReader {
 public:
     EntityReader(DXF& x, Drawing& d) : x_(x), d_(d), r_(d.reporter) {}
@@ -258,25 +294,69 @@ private:
     int dxf_read_block();
     bool dxf_add_arc_span(double a, double b, double cx, double cy, double rad, object* obj);
     void add_bulge_segment(object* obj, double x, double y, double bulge);
-    // Every entity goes to the layer it names, as an ARC does: one of the drawing's, else
-    // the one its LAYER table entry is to name; no match is layer 0.
+    // Every entity goes to the layer it names: one of the drawing's, else the one that name
+    // is to name, whether the LAYER table lists it or not (a file need have no table); a
+    // name past the 24 layers puts it on layer 0.
     void take_layer(object* o) {
         if (!x_.has_layer) return;
-        int l = find_kept_layer(x_.layer);
-        if (l < 0 && !x_.layer_plan.empty()) {
-            for (const auto& [index, name] : x_.layer_plan)
-                if (iequals(name, x_.layer)) l = index;
+        int l = -1;
+        for (const auto& [index, name] : x_.layer_plan)
+            if (iequals(name, x_.layer)) l = index;
+        // A layer found by its name is no other name's; one that is to take another name is
+        // not found by the name it has now.
+        if (const int k = l < 0 ? find_kept_layer(x_.layer) : -1; k >= 0 && !x_.layer_renamed[static_cast<std::size_t>(k)]) {
+            l = k;
+            x_.layer_free[static_cast<std::size_t>(k)] = false;
         }
-        if (l < 0 && !x_.rereading && !x_.unplaced.empty() &&
-            std::binary_search(x_.unplaced.begin(), x_.unplaced.end(), to_upper(x_.layer)))
-            ++x_.on_layer_0;
+        if (l < 0 && !x_.layer.empty()) {
+            const std::string upper = to_upper(x_.layer);
+            auto at = std::lower_bound(x_.unplaced.begin(), x_.unplaced.end(), upper);
+            const bool unplaced = at != x_.unplaced.end() && *at == upper;
+            if (!unplaced) l = plan_layer(x_.layer);
+            if (l < 0) {
+                if (!unplaced) x_.unplaced.insert(at, upper);
+                if (!x_.rereading) ++x_.on_layer_0;
+            }
+        }
         o->data()->set_layer(l < 0 ? 0 : l);
+    }
+    // The lowest free layer for the name, or -1.
+    int plan_layer(const std::string& name) {
+        std::size_t to = 0;
+        while (to < x_.layer_free.size() && !x_.layer_free[to]) ++to;
+        if (to >= x_.layer_free.size()) return -1;
+        x_.layer_free[to] = false;
+        x_.layer_renamed[to] = true;
+        x_.layer_plan.push_back({static_cast<int>(to), name});
+        return static_cast<int>(to);
     }
     // A layer keeps the start of a long name: the drawing's layers are looked up by that.
     int find_kept_layer(std::string_view name) const {
         layer_record kept;
         kept.set_name(name);
         return find_layer(d_.state, kept.name);
+    }
+    // The entity's own coordinate system as the drawing's plane sees it: 1 the drawing's own,
+    // -1 mirrored in x (an extrusion along -z, as mirrored arcs are written), 0 tilted out
+    // of the plane, which is not read.
+    int plane_sense() const {
+        const double nx = x_.s210.present ? x_.s210.value : 0.0, ny = x_.s220.present ? x_.s220.value : 0.0;
+        const double nz = x_.s230.present ? x_.s230.value : 1.0;
+        const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+        if (!(len > 0.0)) return 1;
+        if (std::fabs(nx) > 1e-9 * len || std::fabs(ny) > 1e-9 * len) return 0;
+        return nz < 0.0 ? -1 : 1;
+    }
+    // Brings the entity's point into the drawing's plane; false when it does not lie in it.
+    bool into_plane(std::string_view kind, bool& mirrored) {
+        const int sense = plane_sense();
+        mirrored = sense < 0;
+        if (sense == 0) {
+            if (!x_.rereading) pass_over(kind);
+            return false;
+        }
+        if (mirrored) x_.s10.value = -x_.s10.value;
+        return true;
     }
     void invalid_arc() { print_prompt(r_, "Error on or near line %ld: invalid arc", x_.line); }
     // A read stops at the first allocation that fails.
@@ -299,6 +379,20 @@ private:
         if (made && iequals(made->get_name(), name)) x_.defs.emplace(to_upper(name), made);
         return find_def(name);
     }
+    block* placeholder(const std::string& name, double base_x, double base_y) {
+        object* ph = new_object(kClassOutline);
+        add_point(ph, 0.0, 0.0, kPointVertex);
+        std::vector<object*> sel{ph};
+        block* def = define(sel, name, base_x, base_y);
+        destroy_object(d_, ph);
+        return def;
+    }
+    // The symbol of the block scaled by (sx, sy), as the block holds now.
+    block* scaled_symbol(block* source, double sx, double sy) {
+        const std::size_t i = scaled_entry(x_, d_, source, sx, sy);
+        if (x_.scaled[i].state != 2) fill_scaled(x_, d_, i);
+        return x_.scaled[i].def;
+    }
     int group() { return dxf_read_group(x_, d_); }
     int skip_to(std::string_view name0);
     int read_header();
@@ -320,21 +414,8 @@ int EntityReader::skip_to(std::string_view name0) {
     }
 }
 
-// Of the header, only what says how the texts are encoded.
-int EntityReader::read_header() {
-    std::string variable, codepage, acadver;
-    int g;
-    for (;;) {
-        g = group();
-        if (g != 1) break;
-        if (x_.code == 0 && iequals(x_.value, "ENDSEC")) break;
-        if (x_.code == 9) variable = x_.value;
-        else if (iequals(variable, "$DWGCODEPAGE") && x_.code == 3) codepage = x_.value;
-        else if (iequals(variable, "$ACADVER") && x_.code == 1) acadver = x_.value;
-    }
-    x_.encoding = dxf_encoding(codepage, acadver);
-    return g;
-}
+// The header was read for its encoding before the read began.
+int EntityReader::read_header() { return skip_to("ENDSEC"); }
 
 // Of the tables, the names of the LAYER table's entries and which of them are off.
 int EntityReader::read_tables() {
@@ -362,7 +443,7 @@ int EntityReader::read_tables() {
             layers = iequals(x_.raw_name2, "LAYER");
             table_type_next = false;
         } else if (x_.code == 2 && entry && !named) {
-            name = dxf_decode_text(x_.raw_name2, x_.encoding, x_.value_cut);
+            name = x_.raw_name2;
             named = true;
         } else if (x_.code == 62 && entry) {
             off = x_.colour < 0;
@@ -379,16 +460,11 @@ int EntityReader::read_tables() {
 void EntityReader::plan_layers() {
     x_.layer_plan.clear();
     const auto& layers = d_.state.global.layers;
-    std::array<bool, kLayerCount> free{};
+    auto& free = x_.layer_free;
     for (int i = 0; i < kLayerCount; ++i) {
         const std::string& own = layers[static_cast<std::size_t>(i)].name;
-        free[static_cast<std::size_t>(i)] = own == "Layer" + std::to_string(i);
         for (const std::string& t : x_.layer_table)
             if (iequals(t, own) || find_kept_layer(t) == i) free[static_cast<std::size_t>(i)] = false;
-    }
-    for (const object* o = d_.first_object; o; o = o->next()) {
-        const int l = o->data()->layer();
-        if (l >= 0 && l < kLayerCount) free[static_cast<std::size_t>(l)] = false;
     }
     const std::size_t entries = std::min<std::size_t>(x_.layer_table.size(), kLayerCount);
     x_.layers_off.clear();
@@ -411,6 +487,7 @@ void EntityReader::plan_layers() {
         }
         if (to >= free.size()) continue;
         free[to] = false;
+        x_.layer_renamed[to] = true;
         x_.layer_plan.push_back({static_cast<int>(to), name});
         if (x_.layer_table_off[n]) x_.layers_off.push_back(static_cast<int>(to));
     }
@@ -424,6 +501,18 @@ void EntityReader::plan_layers() {
         if (!planned) x_.unplaced.push_back(to_upper(name));
     }
     std::sort(x_.unplaced.begin(), x_.unplaced.end());
+}
+
+// The layers a name of the file may take: those still called by their default name that
+// (on Merge) no object is on.
+void initial_free_layers(DXF& x, const Drawing& d) {
+    x.layer_renamed.fill(false);
+    for (int i = 0; i < kLayerCount; ++i)
+        x.layer_free[static_cast<std::size_t>(i)] = d.state.global.layers[static_cast<std::size_t>(i)].name == "Layer" + std::to_string(i);
+    for (const object* o = d.first_object; o; o = o->next()) {
+        const int l = o->data()->layer();
+        if (l >= 0 && l < kLayerCount) x.layer_free[static_cast<std::size_t>(l)] = false;
+    }
 }
 
 void EntityReader::build(std::string_view n) {
@@ -537,6 +626,8 @@ void EntityReader::dxf_read_point() {
 
 void EntityReader::dxf_read_circle() {
     if (!x_.s10.present || !x_.s20.present || !x_.s40.present) return;
+    bool mirrored;
+    if (!into_plane("CIRCLE", mirrored)) return;
     const double x = x_.s10.value, y = x_.s20.value, r = x_.s40.value;
     object* o = new_object(kClassOutline);
     take_layer(o);
@@ -560,7 +651,10 @@ bool EntityReader::dxf_add_arc_span(double a, double b, double cx, double cy, do
 
 void EntityReader::dxf_read_arc() {
     if (!x_.s10.present || !x_.s20.present || !x_.s40.present || !x_.s50.present || !x_.s51.present) return;
-    const double s = x_.s50.value, e = x_.s51.value;
+    bool mirrored;
+    if (!into_plane("ARC", mirrored)) return;
+    // Mirrored, the arc still runs counterclockwise: from the image of its end to that of its start.
+    const double s = mirrored ? kPi - x_.s51.value : x_.s50.value, e = mirrored ? kPi - x_.s50.value : x_.s51.value;
     const double sweep = reduce_sweep(e > s ? e - s : e + kTwoPi - s);
     if (!(sweep > 0.0)) {
         invalid_arc();
@@ -581,7 +675,10 @@ void EntityReader::dxf_read_arc() {
 
 void EntityReader::dxf_read_text() {
     if (!x_.s10.present || !x_.s20.present || !x_.has_text1) return;
-    const double rotation = x_.s50.present ? x_.s50.value : 0.0;
+    bool mirrored;
+    if (!into_plane("TEXT", mirrored)) return;
+    // A text seen from behind is read from the front: its baseline mirrored, its letters upright.
+    const double rotation = (x_.s50.present ? x_.s50.value : 0.0) * (mirrored ? -1.0 : 1.0);
     const double height = x_.s40.present ? x_.s40.value : 1.0;
     object* o = new_object(kClassText);
     take_layer(o);
@@ -599,27 +696,36 @@ void EntityReader::dxf_read_text() {
 
 void EntityReader::dxf_read_insert() {
     if (!x_.s10.present || !x_.s20.present || !x_.has_name2) return;
+    bool mirrored;
+    if (!into_plane("INSERT", mirrored)) return;
     if (x_.in_block && !x_.rereading && !x_.blocks.empty()) x_.blocks.back().inserts.push_back(to_upper(x_.name2));
-    const double rotation = x_.s50.present ? x_.s50.value : 0.0;
+    // Mirrored in x, the rotation turns the other way and the x scale changes sign.
+    const double rotation = (x_.s50.present ? x_.s50.value : 0.0) * (mirrored ? -1.0 : 1.0);
     // 43 to 48 (z scale, column and row spacing) are no scale of the drawing's.
-    const double scale_x = x_.s41.present ? x_.s41.value : 1.0;
+    const double scale_x = (x_.s41.present ? x_.s41.value : 1.0) * (mirrored ? -1.0 : 1.0);
     const double scale_y = x_.s42.present ? x_.s42.value : 1.0;
     block* def = find_def(x_.name2);
     if (!def) {
         // A placeholder until the block is read, which then fills it.
-        object* ph = new_object(kClassOutline);
-        add_point(ph, 0.0, 0.0, kPointVertex);
-        std::vector<object*> sel{ph};
-        def = define(sel, x_.name2, x_.base_x, x_.base_y);
-        destroy_object(d_, ph);
+        def = placeholder(x_.name2, x_.base_x, x_.base_y);
         if (!def) return;
+    }
+    // DXF scales the block, then rotates it; the drawing's insertion rotates, then scales in
+    // the drawing's axes. Unequal scales with a rotation take a symbol of the scaled block;
+    // inside a block too, as that block may be inserted rotated.
+    double sx = scale_x, sy = scale_y;
+    // (A block inserting itself is refused as it is defined.)
+    if (!same_magnitude(sx, sy) && (x_.in_block || std::fabs(std::sin(rotation)) > kTurnTolerance) &&
+        !(x_.in_block && iequals(x_.name2, x_.block_name))) {
+        def = scaled_symbol(def, sx, sy);
+        sx = sy = 1.0;
     }
     object* o = new_object(kClassOutline);
     take_layer(o);
     auto rec = std::make_unique<instance_data>();
     // The record's second scale multiplies the members' x offsets, its first their y.
-    rec->scale_x = scale_y;
-    rec->scale_y = scale_x;
+    rec->scale_x = sy;
+    rec->scale_y = sx;
     rec->rotation = rotation;
     rec->definition = def;
     o->data()->set_kind(kKindInsert);
@@ -671,7 +777,7 @@ void EntityReader::add_bulge_segment(object* obj, double x, double y, double bul
 void EntityReader::dxf_read_vertex() {
     object* o = d_.last_object;
     if (!x_.s10.present || !x_.s20.present || !o || o != polyline_) return;
-    const double x = x_.s10.value, y = x_.s20.value;
+    const double x = x_.polyline_mirrored ? -x_.s10.value : x_.s10.value, y = x_.s20.value;
     if (!o->first_point()) {
         if (!add_point(o, x, y, kPointOpen)) {
             destroy_object(d_, o);
@@ -684,11 +790,21 @@ void EntityReader::dxf_read_vertex() {
     } else {
         add_bulge_segment(o, x, y, x_.bulge);
     }
-    x_.bulge = x_.s42.present ? x_.s42.value : 0.0;
+    // Mirrored, an arc turns the other way.
+    x_.bulge = (x_.s42.present ? x_.s42.value : 0.0) * (x_.polyline_mirrored ? -1.0 : 1.0);
 }
 
 int EntityReader::dxf_read_polyline() {
-    const bool closed = x_.has_i70 && (x_.i70 & 1) != 0;
+    const int flags = x_.s7x[0].present ? x_.s7x[0].value : 0;
+    const bool closed = (flags & 1) != 0;
+    // A 3-D polyline or mesh is in the drawing's coordinates; a 2-D one in its own.
+    const int sense = (flags & (8 | 16 | 64)) ? 1 : plane_sense();
+    if (sense == 0) {
+        if (!x_.rereading) pass_over("POLYLINE");
+        polyline_ = nullptr;
+        return 1;
+    }
+    x_.polyline_mirrored = sense < 0;
     object* o = new_object(kClassOutline);
     take_layer(o);
     polyline_ = o;
@@ -820,6 +936,10 @@ int EntityReader::dxf_read_block() {
         if (const block* def = define(members, x_.block_name, x_.base_x, x_.base_y)) {
             const DxfCount c = symbol_def_count(def);
             x_.defined += c.objects + c.points;
+            // A symbol of this block scaled is filled again from what it holds now.
+            if (auto it = x_.scaled_by_source.find(def); it != x_.scaled_by_source.end())
+                for (std::size_t i : it->second)
+                    if (x_.scaled[i].state == 2) x_.scaled[i].state = 0;
         }
         if (x_.defined > x_.most_defined) throw TooManyObjects{};
     }
@@ -902,8 +1022,8 @@ int read_group(DXF& x, Reporter& r) {
         x.text1 = dxf_decode_text(v, x.encoding, x.value_cut);
         x.has_text1 = true;
     } else if (c == 2) {
-        x.name2 = kept_block_name(x, v);
-        x.raw_name2 = v;
+        x.raw_name2 = dxf_decode_text(v, x.encoding, x.value_cut);
+        x.name2 = kept_block_name(x, x.raw_name2);
         x.has_name2 = true;
     } else if (c == 6) {
         x.line_type = v;
@@ -942,9 +1062,16 @@ int read_group(DXF& x, Reporter& r) {
     } else if (c == 62) {
         if (!scan_int(v, x.colour)) return not_a_number("number", v);
         x.has_colour = true;
+    } else if (c == 210) {
+        return number(x.s210, 1.0);
+    } else if (c == 220) {
+        return number(x.s220, 1.0);
+    } else if (c == 230) {
+        return number(x.s230, 1.0);
     } else if (c >= 70 && c <= 78) {
-        if (!scan_int(v, x.i70)) return not_a_number("number", v);
-        x.has_i70 = true;
+        DXF::IntSlot& f = x.s7x[static_cast<std::size_t>(c - 70)];
+        if (!scan_int(v, f.value)) return not_a_number("number", v);
+        f.present = true;
     }
     return 1;
 }
@@ -975,10 +1102,11 @@ int dxf_read_text(DXF& x, Drawing& d, std::string_view text) {
     x.unplaced.clear();
     x.on_layer_0 = 0;
     x.merging = d.first_object != nullptr;
-    x.encoding = DxfEncoding::guess;
-    x.data = text;
-    x.eol = line_end_of(text);
-    note_plain_names(x, text);
+    initial_free_layers(x, d);
+    x.data = without_bom(text);
+    x.eol = line_end_of(x.data);
+    x.encoding = header_encoding(x.data);
+    note_plain_names(x, x.data);
     x.pos = 0;
     x.open = true;
     x.carry.clear();
@@ -1043,6 +1171,7 @@ void note_plain_names(DXF& x, std::string_view text) {
         auto t = std::make_unique<DXF>();
         t->data = text;
         t->eol = x.eol;
+        t->encoding = x.encoding;
         SilentReporter quiet;
         bool again = false;
         for (;;) {
@@ -1053,10 +1182,10 @@ void note_plain_names(DXF& x, std::string_view text) {
                 break;
             }
             if (g != 1) break;
-            if (!quick) v = t->raw_name2;
             if (t->code != 2) continue;
-            std::string n = clean_name(v);
-            if (n == v && begins_with_letter(n)) x.plain_names.insert(to_upper(n));
+            const std::string name = quick ? dxf_decode_text(v, x.encoding) : t->raw_name2;
+            std::string n = clean_name(name);
+            if (n == name && begins_with_letter(n)) x.plain_names.insert(to_upper(n));
         }
         if (!again) return;
         x.plain_names.clear();
@@ -1099,9 +1228,10 @@ bool count_makes(EntityKind e) {
 bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, const std::unordered_set<std::string>& declined,
                     std::vector<std::string>* names, DxfCount& result) {
     auto x = std::make_unique<DXF>();
-    x->data = text;
-    x->eol = line_end_of(text);
-    note_plain_names(*x, text);
+    x->data = without_bom(text);
+    x->eol = line_end_of(x->data);
+    x->encoding = header_encoding(x->data);
+    note_plain_names(*x, x->data);
     SilentReporter quiet;
     BudgetVector<CountedBlock> blocks;
     BudgetMap<std::string, BudgetVector<std::size_t>> by_name;  // the blocks of each name, in the file's order
@@ -1160,9 +1290,9 @@ bool dxf_count_pass(const std::string& text, const Drawing& d, bool quick, const
                 finish();
                 entity.assign(v);
             } else if (x->code == 2) {
-                name2 = kept_block_name(*x, v);
-                x->raw_name2.assign(v);
-                raw_layout = is_layout_block(v);
+                x->raw_name2 = dxf_decode_text(v, x->encoding);
+                name2 = kept_block_name(*x, x->raw_name2);
+                raw_layout = is_layout_block(x->raw_name2);
             } else if (x->code == 42) {
                 double n = 0.0;
                 if (scan_double(v, n) && n != 0.0) bulge = true;
@@ -1354,6 +1484,114 @@ void reread_blocks(DXF& x, Drawing& d) {
     x.rereading = false;
 }
 
+// The symbol of the block scaled by (sx, sy), one per block and scales, under a name that
+// no block of the file and no symbol has; filled when it is first wanted.
+std::size_t scaled_entry(DXF& x, Drawing& d, block* source, double sx, double sy) {
+    const auto key = std::make_tuple(static_cast<const block*>(source), sx, sy);
+    if (auto it = x.scaled_by_key.find(key); it != x.scaled_by_key.end()) return it->second;
+    const std::string base = source->get_name();
+    const std::string name = free_suffixed_name(base, x.next_suffix[to_upper(base)], [&](const std::string& w) {
+        const std::string up = to_upper(w);
+        return x.defs.count(up) || find_symbol_def(d, w) || x.plain_names.count(up) || x.kept_taken.count(up);
+    });
+    x.kept_taken.insert(to_upper(name));
+    block* def = new_symbol_def(d);
+    if (!def) throw ReadOutOfMemory{};
+    def->set_name(name, d.reporter);
+    x.defs.emplace(to_upper(name), def);
+    const std::size_t i = x.scaled.size();
+    x.scaled_by_key.emplace(key, i);
+    x.scaled_index.emplace(def, i);
+    x.scaled_by_source[source].push_back(i);
+    x.scaled.push_back({def, source, sx, sy, 0});
+    return i;
+}
+
+// Fills the symbol of a scaled block from its block as it holds now: the block's members
+// scaled. A member insertion that the scaling leaves with unequal scales takes a symbol of
+// its own block scaled, or, rotated as well, is flattened into its members. Without `only`,
+// every symbol not yet filled, or whose block has changed since.
+void fill_scaled(DXF& x, Drawing& d, std::size_t only) {
+    // Flattening stops at this many members: past it the insertion stays as it is.
+    constexpr std::size_t kMostFlattened = 1'000'000;
+    std::size_t made = 0;
+    std::function<void(std::size_t)> fill = [&](std::size_t i) {
+        x.scaled[i].state = 1;
+        block* source = x.scaled[i].source;
+        if (auto s = x.scaled_index.find(source); s != x.scaled_index.end() && x.scaled[s->second].state == 0)
+            fill(s->second);
+        object* tmp = append_new_object(d, kClassOutline);
+        if (!tmp) throw ReadOutOfMemory{};
+        auto rec = std::make_unique<instance_data>();
+        rec->scale_x = x.scaled[i].sy;
+        rec->scale_y = x.scaled[i].sx;
+        rec->definition = source;
+        tmp->data()->set_kind(kKindInsert);
+        tmp->data()->set_insertion(std::move(rec));
+        add_point(tmp, 0.0, 0.0, kPointInsert);
+        block* def = x.scaled[i].def;
+        const std::string name = def->get_name();
+        const bool ok = make_symbol_def(d, {tmp}, name, 0.0, 0.0, def) == 1;
+        destroy_object(d, tmp);
+        if (!ok) throw ReadOutOfMemory{};
+        // Scaled symbols count toward what the read may make, as the blocks do.
+        const DxfCount c = symbol_def_count(def);
+        x.defined += c.objects + c.points;
+        if (x.defined > x.most_defined) throw TooManyObjects{};
+        // The members as the drawing draws them: each insertion's scales equal, or unturned.
+        std::vector<object*> todo;
+        for (object* o = def->first_object; o; o = o->next()) todo.push_back(o);
+        def->first_object = def->last_object = nullptr;
+        bool renamed = false;
+        for (std::size_t k = 0; k < todo.size(); ++k) {
+            object* o = todo[k];
+            instance_data* r = o->kind() == kKindInsert ? o->data()->insertion() : nullptr;
+            if (!r || !r->definition || same_magnitude(r->scale_x, r->scale_y)) {
+                def->append(o);
+                continue;
+            }
+            if (std::fabs(std::sin(r->rotation)) <= kTurnTolerance) {
+                // Half a turn is both scales negated.
+                const double turn = std::cos(r->rotation) < 0.0 ? -1.0 : 1.0;
+                const std::size_t j = scaled_entry(x, d, r->definition, turn * r->scale_y, turn * r->scale_x);
+                r->definition = x.scaled[j].def;
+                r->scale_x = r->scale_y = 1.0;
+                r->rotation = 0.0;
+                if (x.scaled[j].state == 0) fill(j);
+                def->append(o);
+                continue;
+            }
+            if (made > kMostFlattened) {
+                def->append(o);
+                continue;
+            }
+            if (auto s = x.scaled_index.find(r->definition); s != x.scaled_index.end() && x.scaled[s->second].state == 0)
+                fill(s->second);
+            ++x.flattened;
+            renamed = true;
+            for (const object* m = insert_first_member(o); m; m = m->next()) {
+                object* t = alloc_object(d, m->class_letter() == kClassText ? kClassText : kClassOutline);
+                if (!t) throw ReadOutOfMemory{};
+                if (instantiate_insert_member(o, t, m) != 1) {
+                    destroy_object(d, t);
+                    throw ReadOutOfMemory{};
+                }
+                todo.push_back(t);
+                ++made;
+            }
+            destroy_object(d, o);
+        }
+        if (renamed) name_symbol_members(d, def, name);
+        x.scaled[i].state = 2;
+    };
+    if (only != kNoEntry) {
+        fill(only);
+        return;
+    }
+    for (std::size_t i = 0; i < x.scaled.size(); ++i)
+        if (x.scaled[i].state == 0) fill(i);
+}
+
 // What the drawing was before a read, put back unless the read succeeds.
 class ReadUndo {
 public:
@@ -1396,7 +1634,7 @@ private:
 // The text read into the drawing, the objects and definitions that were in it before
 // staying. False (the drawing as it was) when the file would make more than the bound.
 bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file, double max_points,
-                    bool* partial) {
+                    bool* partial, DxfCut cut) {
     Reporter& r = d.reporter;
     // A block of a name the drawing has replaces that definition only when the user says
     // so, asked once per name before anything is read.
@@ -1421,8 +1659,11 @@ bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file
         // count gives (the count can misjudge a broken file).
         x->most_defined = 4.0 * max_points;
         const bool whole = dxf_read_text(*x, d, text) == -1;
+        // The reason has been shown; what was read goes again.
+        if (!whole && cut == DxfCut::take_back) return false;
         x->most_defined = std::min(x->most_defined, x->defined + 3.0 * std::max(c.points + c.objects, 10000.0));
         reread_blocks(*x, d);
+        fill_scaled(*x, d, kNoEntry);
         // A block that inserts a symbol of the drawing keeps that symbol's own nested
         // insertions: what its insertion draws is counted through every level.
         if (!symbols_within_bound(d)) throw TooManyObjects{};
@@ -1430,6 +1671,8 @@ bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file
         for (const auto& [index, name] : x->layer_plan) d.state.global.layers[static_cast<std::size_t>(index)].set_name(name);
         for (int index : x->layers_off) d.state.global.layers[static_cast<std::size_t>(index)].on = 0;
         report_passed_over(r, *x);
+        if (x->flattened > 0)
+            print_prompt(r, "%lld rotated insertions with unequal scales drawn as their members", x->flattened);
         if (x->on_layer_0 > 0)
             print_prompt(r, "%lld entities of layers past the 24th put on layer 0", x->on_layer_0);
         if (!undo.made_anything()) print_prompt(r, "Nothing read from %s", file.c_str());
@@ -1437,7 +1680,7 @@ bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file
         // A file that broke off before its end group keeps what was read before the break,
         // but the read has failed: whoever asked must not take it for the whole file.
         if (!whole) {
-            r.show_prompt("Warning: file only partially loaded.");
+            r.refuse("Warning: file only partially loaded.");
             if (partial) *partial = true;
             return false;
         }
@@ -1464,12 +1707,12 @@ bool read_within_budget(Drawing& d, Read read) {
 
 }  // namespace
 
-bool read_dxf_data(Drawing& d, const std::string& text, double max_points, bool* partial) {
+bool read_dxf_data(Drawing& d, const std::string& text, double max_points, bool* partial, DxfCut cut) {
     if (partial) *partial = false;
-    return read_within_budget(d, [&] { return read_dxf_whole(d, text, "", max_points, partial); });
+    return read_within_budget(d, [&] { return read_dxf_whole(d, text, "", max_points, partial, cut); });
 }
 
-bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path, double max_points, bool* partial) {
+bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path, double max_points, bool* partial, DxfCut cut) {
     if (partial) *partial = false;
     return read_within_budget(d, [&] {
         int err = 0;
@@ -1481,7 +1724,7 @@ bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path, double max_
             return false;
         }
         MemoryCharge held(text->size());
-        return read_dxf_whole(d, *text, path.string(), max_points, partial);
+        return read_dxf_whole(d, *text, path.string(), max_points, partial, cut);
     });
 }
 

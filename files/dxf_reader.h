@@ -3,12 +3,14 @@
 // circles and polyline bulges quarter-arc spans, texts text objects, blocks symbol
 // definitions and INSERTs symbol insertions (with a placeholder definition for a block
 // defined later, which that block then fills).
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -50,6 +52,16 @@ struct DxfKept {
     block* def = nullptr;
     object* first = nullptr;
     object* last = nullptr;
+};
+
+// A symbol of a block scaled unevenly, which an insertion rotated (or one inside a block)
+// takes with the rotation alone: the drawing rotates an insertion before it scales it, DXF
+// the other way round. Filled from its block once the read is done.
+struct DxfScaled {
+    block* def = nullptr;
+    block* source = nullptr;
+    double sx = 1.0, sy = 1.0;
+    int state = 0;  // 0 to fill, 1 being filled, 2 filled
 };
 
 // The reader record of one file; all zero when made.
@@ -107,6 +119,10 @@ struct DXF {
     std::string prev_name0;
 
     DxfSlot s10, s11, s20, s21, s30, s31, s49, s50, s51;
+    // The extrusion (210, 220, 230): arcs, circles, texts, insertions and 2-D polylines give
+    // their coordinates in a system of their own about it.
+    DxfSlot s210, s220, s230;
+    bool polyline_mirrored = false;  // the vertices of the polyline being read
     // 40 to 42 each their own: a text's height (40) is not its width factor (41), and an
     // insertion's x scale (41) not its y scale (42), nor a vertex's bulge (42) its widths.
     DxfSlot s40, s41, s42;
@@ -123,8 +139,13 @@ struct DXF {
     BudgetSet<std::string> kept_taken;
     BudgetMap<std::string, int> next_suffix;  // per cleaned name, upper-cased: many alike stay linear
     bool has_name2 = false;
-    int i70 = 0;
-    bool has_i70 = false;
+    // 70 to 78 each their own: a polyline's flags (70) are not its mesh counts or its
+    // curve type (71 to 75), nor a text's justification (72, 73).
+    struct IntSlot {
+        int value = 0;
+        bool present = false;
+    };
+    std::array<IntSlot, 9> s7x;
     int colour = 0;
     double bulge = 0.0;
 
@@ -135,12 +156,23 @@ struct DXF {
     BudgetVector<char> layer_table_off;  // the entry's colour is negative: the layer is off
     std::vector<std::pair<int, std::string>> layer_plan;  // layer and the table name it is to take
     std::vector<int> layers_off;  // layers the table switches off once the read has succeeded
-    BudgetVector<std::string> unplaced;  // upper-cased names of table layers that got no layer, sorted
+    BudgetVector<std::string> unplaced;  // upper-cased names of layers that got no layer, sorted
+    std::array<bool, 24> layer_free{};  // layers a name of the file may take
+    std::array<bool, 24> layer_renamed{};  // layers a name of the file is to take
     long long on_layer_0 = 0;  // entities of those layers, put on layer 0
     bool merging = false;  // the drawing held objects when the read began
     std::map<std::string, int> passed_over;  // entity kinds not built, by count
+    std::vector<DxfScaled> scaled;
+    std::map<std::tuple<const block*, double, double>, std::size_t> scaled_by_key;
+    std::unordered_map<const block*, std::size_t> scaled_index;
+    std::unordered_map<const block*, std::vector<std::size_t>> scaled_by_source;
+    long long flattened = 0;  // insertions that no symbol could draw as the file does
     long long passed_over_others = 0;  // entities of kinds past the ones named
 };
+
+// The entity kinds the reader builds.
+inline constexpr std::string_view kDxfBuiltKinds[] = {"LINE",   "POINT",    "TEXT",  "CIRCLE",
+                                                      "ARC",    "VERTEX",   "POLYLINE", "INSERT"};
 
 // A file that would make more than this many objects and points is refused unread.
 inline constexpr double kDxfMaxPoints = 10'000'000.0;
@@ -163,11 +195,13 @@ int dxf_read_text(DXF& dxf, Drawing& d, std::string_view text);
 // objects and points than `max_points` or that runs out of memory ("Out of memory",
 // once). Tells on the prompt line what kinds of entity it passed over. A file that breaks
 // off before its EOF group is a failed read too, but what was read before the break stays
-// in the drawing ("Warning: file only partially loaded.") and `partial` is set.
+// in the drawing ("Warning: file only partially loaded.") and `partial` is set; with
+// DxfCut::take_back (a Merge) such a read leaves the drawing as it was.
+enum class DxfCut { keep, take_back };
 bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path, double max_points = kDxfMaxPoints,
-                      bool* partial = nullptr);
+                      bool* partial = nullptr, DxfCut cut = DxfCut::keep);
 // The same over text held in memory.
 bool read_dxf_data(Drawing& d, const std::string& text, double max_points = kDxfMaxPoints,
-                   bool* partial = nullptr);
+                   bool* partial = nullptr, DxfCut cut = DxfCut::keep);
 
 }  // namespace kes

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "render/cp1252_text.h"
+
 namespace kes {
 
 // The code page our files name in $DWGCODEPAGE.

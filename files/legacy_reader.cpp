@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "files/dxf_text.h"
 #include "model/drawing.h"
 #include "model/names.h"
 #include "model/object.h"
@@ -37,6 +38,14 @@ constexpr std::size_t kLineMax = 299;
 constexpr std::size_t kHeaderLineMax = 149;
 constexpr std::size_t kTextLineMax = 80;
 constexpr std::size_t kFileNameMax = 126;
+
+// A line of the file as the drawing keeps its texts: at most `max` bytes, never half a
+// character, and UTF-8 (a line that is not valid UTF-8 is Windows-1252, as older files are).
+std::string decoded_line(std::string_view raw, std::size_t max) {
+    raw = raw.substr(0, raw.find('\0'));  // a line is a C text: it ends at its first NUL
+    if (is_valid_utf8(raw)) return std::string(raw.substr(0, whole_char_bytes(raw, max)));
+    return cp1252_to_utf8(raw.substr(0, max));
+}
 
 bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -71,6 +80,8 @@ public:
                 ++f;
                 std::size_t b = pos_;
                 while (pos_ < in_.size() && !space(in_[pos_]) && (width == 0 || pos_ - b < width)) ++pos_;
+                // A field cut at its width is cut before a whole character.
+                if (width != 0 && pos_ - b == width) pos_ = b + whole_char_bytes(in_.substr(b), width);
                 *static_cast<std::string*>(*out++) = std::string(in_.substr(b, pos_ - b));
             } else if (*f == 'd') {
                 ++f;
@@ -148,8 +159,7 @@ BudgetSet<std::string> symbol_names_of(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find_first_of("\r\n", at);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(at, end - at);
-        line = line.substr(0, line.find('\0'));
+        const std::string line = decoded_line(text.substr(at, end - at), kLineMax);
         at = end + 1;
         std::string word, name;
         if (Scan(line)("%7s %79s", {&word, &name}) == 2 && word[0] == 'B') names.insert(to_upper(name));
@@ -189,10 +199,8 @@ private:
     bool next(std::string& line, std::size_t max) {
         if (!lines_.next(line)) return false;
         if ((lines_.line_number() & 4095) == 0) check_stop();
-        // A line is a C text: it ends at its first NUL.
-        if (std::size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
         // The rest of an overlong line is dropped, never read as a record of its own.
-        if (line.size() > max) line.resize(max);
+        line = decoded_line(line, max);
         return true;
     }
     bool not_understood(const std::string& line) {
@@ -325,8 +333,8 @@ bool LegacyReader::record(const std::string& line, bool& done) {
     case 'A': {
         double size = 0, angle = 0;
         if (Scan(line)("%11s %lf %lf", {&word, &size, &angle}) != 3) return not_understood(line);
-        s.settings.text_size = size;
-        s.settings.text_angle = angle;
+        keep_setting(s.settings, &Settings::text_size, size);
+        keep_setting(s.settings, &Settings::text_angle, angle);
         return true;
     }
     case 'N': {
@@ -744,8 +752,10 @@ int read_legacy(Drawing& d, LegacyView& view, std::string text, const std::strin
     object* last_object = d.last_object;
     block* last_symbol = d.last_symbol;
     if (!view.drawing) view.drawing = &d;
-    // A Ctrl-Z ends the file, as it did in the DOS text files this format comes from.
+    // A Ctrl-Z ends the file, as it did in the DOS text files this format comes from, and a
+    // byte-order mark before the header is no part of it.
     if (const std::size_t eof = text.find('\x1A'); eof != std::string::npos) text.resize(eof);
+    if (without_bom(text).size() != text.size()) text.erase(0, 3);
     BudgetSet<std::string> names;
     try {
         names = symbol_names_of(text);

@@ -1,4 +1,5 @@
 #include "files/native_writer.h"
+#include "model/finite_numbers.h"
 
 #include <sys/stat.h>
 
@@ -28,8 +29,8 @@ namespace {
 bool is_named(const NameType& n) { return n.has_name() && n.name() != kNoName; }
 
 object* first_member(const GroupListType* g) {
-    if (!g || !g->members.head()) return nullptr;
-    return g->members.head()->item->member;
+    if (!g || !g->members.front()) return nullptr;
+    return g->members.front()->member;
 }
 
 bool is_group_object(const object* o) { return is_grouped(o) || o->link() != nullptr; }
@@ -41,24 +42,6 @@ bool has_notch(const point* p) {
 
 bool finite(double v) { return std::isfinite(v); }
 
-bool object_numbers_finite(const object* o) {
-    const generic_object* d = o->data();
-    for (const point* p = o->first_point(); p; p = p->next) {
-        if (!finite(p->x()) || !finite(p->y())) return false;
-        if (const arrow_point* a = p->arrow()) {
-            if (!finite(a->get_dx(0)) || !finite(a->get_dy(0))) return false;
-            for (int s = 1; s < kSizeCount; ++s)
-                if (const ArrowDataType* e = a->entry_of(s); e && (!finite(e->dx) || !finite(e->dy))) return false;
-        }
-    }
-    for (const PointList* pl : d->plaid_entries())
-        if (!finite(pl->pt->x()) || !finite(pl->pt->y())) return false;
-    if (o->kind() == kKindText && (!finite(d->angle()) || !finite(d->height()) || !finite(d->height2())))
-        return false;
-    if (const instance_data* rec = d->insertion())
-        if (!finite(rec->rotation) || !finite(rec->scale_x) || !finite(rec->scale_y)) return false;
-    return true;
-}
 
 }  // namespace
 

@@ -138,7 +138,7 @@ bool save_drawing_file(DrawingDocument& doc) {
     return true;
 }
 
-int save_if_changed(DrawingDocument& doc, bool ask) {
+int save_if_changed(DrawingDocument& doc, bool ask, const std::function<bool()>& may_ask_name) {
     Drawing& d = doc.drawing();
     Reporter& r = doc.reporter();
     if (!has_objects_or_symbols(d)) return 1;
@@ -150,6 +150,8 @@ int save_if_changed(DrawingDocument& doc, bool ask) {
     }
     // From here on the user wants the drawing saved: anything that stops it is a cancel,
     // so no caller goes on to discard the drawing.
+    const bool needs_name = to_upper(drawing_file_name(doc)) == kNoNameFile || !is_native_name(drawing_file_name(doc));
+    if (needs_name && may_ask_name && !may_ask_name()) return -1;
     if (to_upper(drawing_file_name(doc)) == kNoNameFile) {
         if (!make_backup_file(r, drawing_file_name(doc))) {
             r.show_prompt("Unable to create backup file. ");

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // Saving a drawing: Save As by the extension of the name, the ".bak" backup made before a
 // file is replaced, the question whether to save changes, Save, clearing for a new
 // drawing, and the open and save dialogs with the folder they remember.
@@ -72,7 +73,9 @@ bool save_drawing_file(DrawingDocument& doc);
 
 // The saving offer: 1 saved or nothing to save, 0 answered No, -1 cancelled, or the save
 // that was asked for did not happen (dialog cancelled, backup or write failed).
-int save_if_changed(DrawingDocument& doc, bool ask);
+// `may_ask_name`, when given, is asked before the dialog for the save's name; false cancels
+// the save before anything is written (it has said why).
+int save_if_changed(DrawingDocument& doc, bool ask, const std::function<bool()>& may_ask_name = {});
 // Save without a question: 1 saved (modified flag cleared, caption updated when the
 // name changed), 0 not saved (flag kept).
 int save_current_drawing(DrawingDocument& doc);

@@ -13,6 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::optional<double> d = kes::parse_double(text)) {
         std::optional<double> back = kes::parse_double(kes::format_general(*d, 17));
         if (std::isfinite(*d) && (!back || *back != *d)) std::abort();
+        // What the user is shown reads back the same, and stays short.
+        const std::string shown = kes::format_decimal(*d);
+        back = kes::parse_double(shown);
+        if (!back || *back != *d || shown.size() > 26) std::abort();
     }
     (void)kes::parse_int(text);
     (void)kes::leading_double(text);

@@ -42,8 +42,7 @@ BatchSession::BatchSession(Reporter& r)
     shell.set_hooks(hooks);
     shell.lists_take_queued_input = true;
     shell.queued_selection_empty = [this](TFunction& f) {
-        reporter.show_error("The queued selection holds nothing for: " + f.Name);
-        command_refused();
+        reporter.refuse("The queued selection holds nothing for: " + f.Name, Shown::error);
     };
     shell.command_failed = [this](TFunction& f) { command_failed(f); };
 }
@@ -76,24 +75,21 @@ std::optional<XY> BatchSession::Host::scripted_point(std::string_view prompt) {
     }
     XY p = owner.scripted_points.front();
     owner.scripted_points.pop_front();
-    return p;
+    // A click in the drawing area: snapped by the current mode.
+    bool found = false;
+    return owner.shell.hooks().snap(p, found);
 }
 
 void BatchSession::command_refused() {
+    TFunction* f = current_command(shell);
+    if (!f) return;
     refused_ = true;
-    if (TFunction* f = current_command(shell)) f->quiet = true;
-}
-
-void BatchSession::dialog_unanswered() {
-    if (current_command(shell)) command_refused();
+    f->quiet = true;
+    f->failed = true;
 }
 
 void BatchSession::command_failed(TFunction& f) {
     if (!answered_no && !f.nothing_to_do) command_refused();
-}
-
-void BatchSession::error_shown() {
-    if (current_command(shell)) command_refused();
 }
 
 bool BatchSession::drive_command() {
@@ -120,7 +116,7 @@ bool BatchSession::drive_command() {
             std::string_view prompt = f->moving_prompt(step::point_index(f->step_state));
             std::string text = "No scripted point left for: ";
             text += prompt.empty() || prompt == "*" ? std::string_view(f->Name) : prompt;
-            reporter.show_error(text);
+            reporter.refuse(text, Shown::error);
             return false;
         }
         XY p = scripted_points.front();
@@ -132,7 +128,7 @@ bool BatchSession::drive_command() {
         dispatch_input(shell, 0);
         return true;
     }
-    reporter.show_error("No scripted input left for: " + f->Name);
+    reporter.refuse("No scripted input left for: " + f->Name, Shown::error);
     return false;
 }
 

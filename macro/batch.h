@@ -54,19 +54,13 @@ public:
     // Asked between two slices; true stops the run there (a time limit, a signal).
     std::function<bool()> should_stop;
 
-    // A command that cannot be carried out here (it needs a screen or a printer, or input
-    // nobody scripted) has said why: it shows nothing more, and the run that started it
-    // stops as failed.
+    // The running command has refused (Reporter::refuse has shown why): it shows nothing
+    // more, and the run that started it stops as failed. Without a running command (a
+    // macro's own dialogs and built-ins) nothing fails: the macro hears a cancel.
     void command_refused();
-    // A dialog nobody answers has said so: it fails the run when a command asked for it;
-    // a macro's own dialogs and choosers answer the macro as a cancel does.
-    void dialog_unanswered();
-    // The one rule of a run's commands: a command that is cancelled, refuses a queued
-    // value, cannot read its file or shows an error has failed, and the run stops with its
-    // reason the last line. A cancel that answers a No the script gave, or that ends a
-    // command with nothing to do, is no failure.
+    // The engine cancelled a command for a reason of its own: a failure too, unless the
+    // cancel answers a No the script gave or ends a command with nothing to do.
     void command_failed(TFunction& f);
-    void error_shown();
     // A command of the run has failed; the run stops at the next slice.
     bool command_has_failed() const { return refused_; }
     // The last line a command showed was a question the script answered No: the cancel that

@@ -1,6 +1,7 @@
 #include "macro/builtins.h"
 
 #include "macro/nodes.h"
+#include "macro/world.h"
 
 namespace kes {
 
@@ -230,7 +231,10 @@ void refuse_in_drawing(MacroClass& m, const std::string& name) {
 bool InternFunc::step(MacroClass& m) {
     if (++counter == 1 && m.drawing_program()) refuse_in_drawing(m, row_.name);
     Value r = row_.handler ? row_.handler(m, *this) : fixed_step(m);
+    // The user chose "Stop macro" in a box or dialog of the call.
+    if (m.reporter().macro_stop_requested()) m.error(kErrUserCancel);
     if (!done) return false;
+    keep_protected_settings(m);
     if (target_) {
         target_->num = r.num;
         target_->kind = r.kind;

@@ -7,6 +7,7 @@
 #include "macro/interaction.h"
 #include "macro/query_builtins.h"
 #include "model/lengths.h"
+#include "model/names.h"
 #include "model/state.h"
 #include "platform/file_dialog.h"
 #include "platform/paths.h"
@@ -203,7 +204,7 @@ Value b_pop_up(MacroClass& m, InternFunc& f) {
         for (const std::string& s : items) list_dialog_add(*ctx, s);
         chosen = list_dialog_choose(*ctx);
     } else {
-        chosen = m.reporter().choose_from_list(f.texts[0], items);
+        chosen = m.reporter().choose_from_list(f.texts[0], items, 0);
     }
     if (chosen < 1 || chosen > static_cast<int>(items.size())) m.error(kErrUserCancel);
     return Value::number(chosen - 1);
@@ -262,7 +263,7 @@ Value b_dialog_box(MacroClass& m, InternFunc& f) {
             return {};
         }
         DialogPair p;
-        p.label = f.texts[kScratch].substr(0, 19);
+        p.label = keep_chars(f.texts[kScratch], text_limit(TextLimit::dialog_label));
         const Token& name = m.peek();
         if (name.type != kTokIdentifier) m.error(kErrNotVariable);
         p.key = name.key.empty() ? macro_upper(name.text) : name.key;
@@ -442,7 +443,7 @@ Value b_read_table(MacroClass& m, InternFunc& f) {
                 for (const std::string& s : shown) list_dialog_add(*ctx, s);
                 pick = list_dialog_choose(*ctx);
             } else {
-                pick = m.reporter().choose_from_list("Person", shown);
+                pick = m.reporter().choose_from_list("Person", shown, 0);
             }
         }
         // Closing the list without a choice ends the table pick as a cancel.

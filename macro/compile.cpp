@@ -122,14 +122,10 @@ private:
             n += ex(c).nodes;
             depth = std::max(depth, ex(c).depth + 1);
         };
-        switch (e.op) {
-            case ExprOp::read: case ExprOp::unary: child(e.a); break;
-            case ExprOp::arith: case ExprOp::rel: case ExprOp::assign: child(e.a); child(e.b); break;
-            case ExprOp::builtin:
-                for (const BuiltinArg& a : pending_args_) child(a.expr);
-                break;
-            default: break;
-        }
+        if (e.operand_a()) child(e.a);
+        if (e.operand_b()) child(e.b);
+        if (e.op == ExprOp::builtin)
+            for (const BuiltinArg& a : pending_args_) child(a.expr);
         // trees are evaluated by recursion: a deeper one runs from its text
         need(depth <= 200);
         e.nodes = std::min(n, 63);
@@ -205,33 +201,73 @@ private:
         }
     }
 
-    // A body of if, else, while, for or do: one statement that ends where passing over it
-    // ends too (so both ways through the text meet again).
-    void body() {
+    // A body of if, else, while, for or do, read as the text runs one: its statements up to
+    // the token that ends it, so that a control statement as a body runs on into what
+    // follows it. A loop leaves its body where passing over it ends, as the text does on
+    // the way out; the other bodies must end where passing over them ends too (so both ways
+    // through the text meet again).
+    void body(bool loop, bool in_block) {
         Nest nest(*this);
         std::size_t start = pos_;
-        Token first = peek();
-        need(!(first.type == kTokKeyword && (first.code == kKwIf || first.code == kKwWhile || first.code == kKwDo ||
-                                             first.code == kKwFor || first.code == kKwElse)));
-        next();
-        if (cur_.type == kTokIdentifier) {
-            expression_statement();
-        } else if (cur_.is_brace('{')) {
-            block_items();
-        } else if (is_keyword(cur_, kKwReturn)) {
-            return_statement();
+        std::vector<std::size_t> ends;  // the branches whose else part ends the body
+        bool nested = false;
+        for (;;) {
             next();
-            need(cur_.is(';'));
-        } else if (cur_.is_type_keyword()) {
-            putback();
-            declaration();
-        } else {
-            need(cur_.is(';'));
+            if (cur_.type == kTokKeyword && (cur_.code == kKwIf || cur_.code == kKwWhile || cur_.code == kKwDo ||
+                                             cur_.code == kKwFor)) {
+                // Outside a loop such a body ends with the statement only where the
+                // statements after it run the same within the body as after it.
+                need(loop || (!nested && in_block));
+                int code = cur_.code;
+                keyword_statement(!loop, loop ? &ends : nullptr);
+                nested = true;
+                if (code == kKwDo || !loop) break;  // a do has read the ';' that ends a body
+                continue;
+            }
+            if (nested && cur_.is_brace('}')) {
+                need(loop);
+                break;
+            }
+            if (nested && is_keyword(cur_, kKwElse)) {
+                pass_over();
+                break;
+            }
+            need(!is_keyword(cur_, kKwElse));
+            if (cur_.type == kTokIdentifier) {
+                expression_statement();
+            } else if (cur_.is_brace('{')) {
+                block_items();
+            } else if (is_keyword(cur_, kKwReturn)) {
+                return_statement();
+                next();
+                need(cur_.is(';'));
+            } else if (cur_.is_type_keyword()) {
+                putback();
+                declaration();
+            } else {
+                need(cur_.is(';'));
+            }
+            break;
+        }
+        for (std::size_t j : ends) patch(j);
+        if (nested && !loop) {
+            const Token& after = peek();
+            bool ends_block = after.type == kTokIdentifier || after.is(';') || after.is_end() ||
+                              is_keyword(after, kKwElse) || after.is_type_keyword();
+            if (!ends_block && after.is_brace('}')) {
+                // the function's own brace, and the end of the text after it
+                std::size_t p = pos_;
+                next();
+                ends_block = peek().is_end();
+                pos_ = p;
+            }
+            need(ends_block);
         }
         std::size_t end = pos_;
         Token keep = cur_;
         pos_ = start;
         pass_over();
+        if (loop) return;
         need(pos_ == end);
         cur_ = keep;
     }
@@ -258,13 +294,15 @@ private:
         need(cur_.is(';'));
     }
 
-    // if, while, do, for, return; false for any other keyword.
-    bool keyword_statement(bool in_block) {
+    // if, while, do, for, return; false for any other keyword. Inside a loop's body (not a
+    // block) a branch that has run ends the body where an else part follows it: `ends`
+    // gathers those jumps.
+    bool keyword_statement(bool in_block, std::vector<std::size_t>* ends = nullptr) {
         switch (cur_.code) {
-            case kKwIf: if_statement(); return true;
-            case kKwWhile: while_statement(); return true;
-            case kKwDo: do_statement(); return true;
-            case kKwFor: for_statement(); return true;
+            case kKwIf: if_statement(in_block, ends); return true;
+            case kKwWhile: while_statement(in_block); return true;
+            case kKwDo: do_statement(in_block); return true;
+            case kKwFor: for_statement(in_block); return true;
             case kKwReturn:
                 return_statement();
                 next();
@@ -275,16 +313,17 @@ private:
         }
     }
 
-    void if_statement() {
+    void if_statement(bool in_block, std::vector<std::size_t>* ends) {
         int c = whole(false);
         std::size_t jf = jump_false(c);
-        body();
+        body(false, in_block);
         next();
         if (is_keyword(cur_, kKwElse)) {
             std::size_t jump = emit(Ins::jump);
             patch(jf);
-            body();
-            patch(jump);
+            body(false, in_block);
+            if (ends) ends->push_back(jump);
+            else patch(jump);
         } else {
             putback();
             patch(jf);
@@ -292,18 +331,18 @@ private:
     }
 
     // Loops test at the bottom: one jump less on every pass.
-    void while_statement() {
+    void while_statement(bool in_block) {
         int c = whole(false);
         std::size_t enter = emit(Ins::jump);
         std::size_t top = here();
-        body();
+        body(true, in_block);
         patch(enter);
         jump_true(c, top);
     }
 
-    void do_statement() {
+    void do_statement(bool in_block) {
         std::size_t top = here();
-        body();
+        body(false, in_block);
         next();
         need(is_keyword(cur_, kKwWhile));
         int c = whole(false);
@@ -312,7 +351,7 @@ private:
         need(cur_.is(';'));
     }
 
-    void for_statement() {
+    void for_statement(bool in_block) {
         next();
         need(cur_.is('('));
         int init = whole(false);
@@ -333,7 +372,7 @@ private:
         std::size_t close = cur_.begin;
         std::size_t enter = emit(Ins::jump);
         std::size_t top = here();
-        body();
+        body(true, in_block);
         std::size_t after = pos_;
         Token keep = cur_;
         pos_ = incr_pos;

@@ -64,6 +64,12 @@ struct Expr {
     const Expr* ca = nullptr;
     const Expr* cb = nullptr;
     const struct BuiltinArg* argv = nullptr;
+    // The shapes whose a and b name operand trees (elsewhere they are other fields).
+    bool operand_a() const {
+        return op == ExprOp::read || op == ExprOp::unary || op == ExprOp::arith || op == ExprOp::rel ||
+               op == ExprOp::assign;
+    }
+    bool operand_b() const { return op == ExprOp::arith || op == ExprOp::rel || op == ExprOp::assign; }
     // Always a plain number (no reference): computed without its kind.
     bool numeric() const {
         return op == ExprOp::konst || op == ExprOp::unary || op == ExprOp::arith || op == ExprOp::rel || compares ||

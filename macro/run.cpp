@@ -12,6 +12,7 @@
 #include "macro/world.h"
 #include "platform/memory_budget.h"
 #include "platform/text_file.h"
+#include "render/cp1252_text.h"
 #include "shell/context.h"
 
 namespace kes {
@@ -177,6 +178,11 @@ int MacroClass::begin(const std::filesystem::path& file, std::string_view entry)
 }
 
 int MacroClass::load_text(std::string bytes, bool show_processing) {
+    // Files from DOS and Windows editors: a byte-order mark before the text, a Ctrl-Z after it.
+    if (without_bom(bytes).size() != bytes.size()) bytes.erase(0, 3);
+    while (!bytes.empty() && bytes.back() == '\x1A') bytes.pop_back();
+    // Its strings become names and texts: a file of the Windows program is Windows-1252.
+    bytes = utf8_or_cp1252(std::move(bytes));
     char c = bytes.empty() ? 'x' : bytes[0];
     if (c != '\t' && c != ' ' && c != '\r' && c != '\n') {
         reporter_.show_error("The file must start with a carriage return");
@@ -315,6 +321,12 @@ int MacroClass::run_slice() {
     waiting_ = false;
     budget_ = limits_.slice_steps;
     active_steps_ = 0;
+    // Every box and dialog the slice raises lets the user stop the run.
+    struct OfferStop {
+        Reporter& r;
+        bool was;
+        ~OfferStop() { r.offer_macro_stop(was); }
+    } offer{reporter_, reporter_.offer_macro_stop(true)};
     // Compiled code takes its steps from the same budget as the nodes.
     auto count = [this] { last_slice_steps_ = limits_.slice_steps - budget_ + active_steps_; };
     try {
@@ -448,6 +460,7 @@ void MacroClass::report(int code) {
     std::string msg(macro_error_message(code));
     msg += " in line ";
     msg += std::to_string(line);
+    error_text_ = msg;
     reporter_.show_prompt(msg);
     reporter_.show_prompt(src);
 }
@@ -480,9 +493,9 @@ const Token& MacroClass::token_at(std::size_t p) {
 void MacroClass::push(std::unique_ptr<Node> node) {
     if (!node) error(kErrMemory);
     if (stack_.size() >= limits_.max_nodes) error(kErrMemory);
-    if (node->nests && ++nesting_ > limits_.max_nesting) {
-        --nesting_;
-        error(kErrMemory);
+    if (node->nests) {
+        if (nesting_ >= kFreeNesting) charge(kNestingBytes);
+        ++nesting_;
     }
     stack_.push_back(std::move(node));
 }

@@ -303,8 +303,8 @@ struct MacroLimits {
     // past it stops the run with error 188 at its line.
     int max_call_depth = 50000;
     std::size_t max_nodes = 2000000;      // node stack depth, a bound far past the calls'
-    // Expressions and statements nested in one function's text; deeper text stops the run
-    // with error 188, as from the text so compiled (which gives such text up).
+    // Expressions and statements nested in one function's text that the compiler reads (it
+    // recurses); deeper text runs from the text, bounded by the memory budget.
     int max_nesting = 200;
     // Runs of run_macro inside one another (a macro that runs itself); one more is error 188.
     int max_macro_runs = 64;
@@ -351,6 +351,9 @@ public:
     void set_loaded(bool on) { loaded_ = on; }
     bool failed() const { return failed_; }
     int error_code() const { return error_code_; }
+    // The reason the run stopped, as its report showed it ("... in line 6"); empty when
+    // it has not stopped on an error.
+    const std::string& error_text() const { return error_text_; }
     MacroLimits& limits() { return limits_; }
     // The run is a drawing being opened or merged, or a library function: it may not start
     // commands, other macros or drawings (run_command, run_macro, open_drawing refuse).
@@ -556,9 +559,13 @@ private:
     void report(int code);
     void clear_stack();
     void pop_node() {
-        if (stack_.back()->nests) --nesting_;
+        if (stack_.back()->nests && --nesting_ >= kFreeNesting) release(kNestingBytes);
         stack_.pop_back();
     }
+    // Text nested deeper than ordinary text is counts against the memory budget, a level
+    // at a time: its nodes wait on the stack (nothing recurses).
+    static constexpr int kFreeNesting = 200;
+    static constexpr std::size_t kNestingBytes = 256;
 
     Reporter& reporter_;
     MacroHost default_host_;
@@ -616,6 +623,7 @@ private:
     bool drawing_program_ = false;
     bool failed_ = false;
     int error_code_ = 0;
+    std::string error_text_;
     long long slice_count_ = 0;
     long long budget_ = 0;        // steps left in this slice
     long long active_steps_ = 0;  // steps past the budget while a built-in is active

@@ -46,11 +46,17 @@ RunRollback::RunRollback(MacroWorld& world, ObjectSerials& serials) : world_(wor
     values_.colour = d.current_colour;
     values_.fill_pattern = d.current_fill_pattern;
     values_.line_type = d.current_line_type;
+    values_.font = d.current_font;
     values_.view_scale = d.view_scale;
     values_.marker_area = d.marker_area;
     values_.grid = world_.grid_shown();
     values_.origin = world_.origin();
     values_.printer_origin = world_.printer_origin();
+    const ProgramState& s = world_.state;
+    values_.current_layer = s.current_layer;
+    values_.settings = s.settings;
+    values_.view = s.view;
+    values_.offset = s.offset_distance;
 }
 
 RunRollback::~RunRollback() { free_copies(); }
@@ -133,6 +139,34 @@ bool RunRollback::existed(object* o) const { return o && places_.count(serials_.
 void RunRollback::protect_existing() {
     first_new_object_ = next_object_stamp();
     first_new_point_ = next_point_stamp();
+    keep_layers();
+    const auto& layers = world_.state.global.layers;
+    for (int i = 0; i < kLayerCount; ++i) {
+        const layer_record& l = layers[static_cast<std::size_t>(i)];
+        open_layers_[static_cast<std::size_t>(i)] = l.on && l.name == "Layer" + std::to_string(i);
+    }
+    for (const object* o = world_.drawing.first_object; o; o = o->next())
+        if (const int l = o->data()->layer(); l >= 0 && l < kLayerCount) open_layers_[static_cast<std::size_t>(l)] = false;
+}
+
+void RunRollback::keep_settings() {
+    if (!first_new_object_ || abandoned_ || !layers_) return;
+    auto& layers = world_.state.global.layers;
+    bool layers_back = false;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        layer_record& live = layers[i];
+        if (live == (*layers_)[i]) continue;
+        layer_record was = (*layers_)[i];
+        if (open_layers_[i]) {
+            was.name = live.name;
+            was.on = live.on;
+            if (live == was) continue;
+        }
+        live = was;
+        layers_back = true;
+    }
+    if (layers_back && world_.state.listener) world_.state.listener->layers_changed();
+    if (values_differ()) put_values_back();
 }
 
 bool RunRollback::protects(const object* o) const { return o && o->stamp() < first_new_object_; }
@@ -241,15 +275,48 @@ void RunRollback::put_symbols_back() {
     for (block* b : made) free_symbol_def(d, b);
 }
 
+namespace {
+
+// The marker's own settings; its end is worked out from the pieces.
+bool same_marker(const MarkerArea& a, const MarkerArea& b) {
+    return a.width == b.width && a.origin_x == b.origin_x && a.origin_y == b.origin_y &&
+           a.plaid_base_x == b.plaid_base_x && a.plaid_base_y == b.plaid_base_y && a.plaid_step_x == b.plaid_step_x &&
+           a.plaid_step_y == b.plaid_step_y && a.style() == b.style() && a.fabric() == b.fabric() &&
+           a.note(0) == b.note(0) && a.note(1) == b.note(1) && a.note(2) == b.note(2) && a.is_shown() == b.is_shown();
+}
+
+}  // namespace
+
+bool RunRollback::values_differ() const {
+    const Drawing& d = world_.drawing;
+    const ProgramState& s = world_.state;
+    return d.current_colour != values_.colour || d.current_fill_pattern != values_.fill_pattern ||
+           d.current_line_type != values_.line_type || d.current_font != values_.font ||
+           d.view_scale != values_.view_scale || !same_marker(d.marker_area, values_.marker_area) ||
+           world_.grid_shown() != values_.grid || !same_point(world_.origin(), values_.origin) ||
+           !same_point(world_.printer_origin(), values_.printer_origin) || s.current_layer != values_.current_layer ||
+           !(s.settings == values_.settings) || !(s.view == values_.view) ||
+           s.offset_distance.inches != values_.offset.inches || s.offset_distance.cm != values_.offset.cm;
+}
+
 void RunRollback::put_values_back() {
     Drawing& d = world_.drawing;
+    ProgramState& s = world_.state;
     d.current_colour = values_.colour;
     d.current_fill_pattern = values_.fill_pattern;
     d.current_line_type = values_.line_type;
+    d.current_font = values_.font;
     d.view_scale = values_.view_scale;
     if (d.marker_area.is_shown() != values_.marker_area.is_shown())
         world_.reporter.set_menu_check("ToggleMarkerArea", values_.marker_area.is_shown());
     d.marker_area = values_.marker_area;
+    s.current_layer = values_.current_layer;
+    s.settings = values_.settings;
+    s.offset_distance = values_.offset;
+    if (!(s.view == values_.view)) {
+        s.view = values_.view;
+        if (s.listener) s.listener->view_flags_changed();
+    }
     if (world_.grid_shown() != values_.grid) world_.set_grid(values_.grid);
     if (!same_point(world_.origin(), values_.origin)) world_.set_origin(values_.origin);
     if (!same_point(world_.printer_origin(), values_.printer_origin)) world_.set_printer_origin(values_.printer_origin);

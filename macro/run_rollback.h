@@ -4,6 +4,9 @@
 // record keeps its saved copies, the layer table likewise, and the drawing-wide values
 // as the run found them. `restore` takes out what the run made and puts the copies back
 // in their places; a run that succeeds drops the copies.
+//
+// A received file's program (a Merge, a library function) only adds: once the drawing is
+// protected, changes to what it held are refused and the drawing's settings stay its own.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "model/geometry.h"
+#include "model/lengths.h"
 #include "model/names.h"
 #include "model/state.h"
 
@@ -43,11 +47,16 @@ public:
     // Whether the object was in the drawing when the run started.
     bool existed(object* o) const;
 
-    // From now on what the drawing holds is not the run's to change (a merged file's
-    // program): its objects and points are told by their stamps, older than this call.
+    // From now on what the drawing holds is not the run's to change (a received file's
+    // program): its objects and points are told by their stamps, older than this call,
+    // and its settings are the ones it has now.
     void protect_existing();
     bool protects(const object* o) const;
     bool protects(const point* p) const;
+    // Puts back every setting the run wrote (silently: every saved drawing ends by writing
+    // them); a layer the drawing still had at its default name, on and with nothing on it
+    // keeps the name and on/off state the run gave it. Nothing without protection.
+    void keep_settings();
 
     // Puts the drawing back as it was when the run started.
     void restore();
@@ -75,17 +84,23 @@ private:
         int colour = 0;
         int fill_pattern = 0;
         int line_type = 0;
+        std::string font;
         double view_scale = 0.0;
         MarkerArea marker_area;
         bool grid = false;
         XY origin;
         XY printer_origin;
+        int current_layer = 0;
+        Settings settings;
+        ViewFlags view;
+        DualLength offset;
     };
 
     void free_copies();
     void put_objects_back();
     void put_groups_back();
     void put_symbols_back();
+    bool values_differ() const;
     void put_values_back();
     object* restored(object* live, std::uint64_t serial) const;
 
@@ -104,6 +119,8 @@ private:
     // 0: nothing protected.
     std::uint64_t first_new_object_ = 0;
     std::uint64_t first_new_point_ = 0;
+    // The layers a protected run may name and switch: still as reset, with nothing on them.
+    std::array<bool, kLayerCount> open_layers_{};
 };
 
 }  // namespace kes

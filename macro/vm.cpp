@@ -9,6 +9,7 @@
 #include "macro/builtins.h"
 #include "macro/compiled.h"
 #include "macro/nodes.h"
+#include "macro/world.h"
 
 namespace kes {
 
@@ -555,6 +556,7 @@ Value CompiledRun::builtin(MacroClass& m, const Expr& e, const Value* stacked) {
     }
     m.set_pos(e.pos);
     Value r = e.row->finish(m, f);
+    keep_protected_settings(m);
     r.type = 0;
     return r;
 }
@@ -1085,8 +1087,8 @@ void link_compiled(CompiledFunction& fn) {
             const Expr& y = fn.exprs[static_cast<std::size_t>(e.b)];
             if (x.op == ExprOp::konst && !x.empty && y.op != ExprOp::konst) std::swap(e.a, e.b);
         }
-        e.ca = at(e.a);
-        e.cb = at(e.b);
+        e.ca = e.operand_a() ? at(e.a) : nullptr;
+        e.cb = e.operand_b() ? at(e.b) : nullptr;
         e.argv = e.op == ExprOp::builtin ? fn.args.data() + e.first : nullptr;
         bool konst_right = e.cb && e.cb->op == ExprOp::konst;
         bool local_left = e.ca && e.ca->op == ExprOp::read && e.ca->a < 0 && e.ca->var.slot >= 0;

@@ -295,6 +295,10 @@ void refuse_protected(MacroClass& m, const point* p) {
     if (r && r->protects(p)) m.error(kErrParameter);
 }
 
+void keep_protected_settings(MacroClass& m) {
+    if (MacroWorld* w = m.host().world(); w && w->rollback) w->rollback->keep_settings();
+}
+
 void keep_for_run(MacroClass& m, object* o) {
     RunRollback* r = macro_world(m).rollback;
     if (!r || !o) return;

@@ -200,6 +200,9 @@ void keep_for_run(MacroClass& m, object* o);
 // Error 175 when the run may not change the object or point.
 void refuse_protected(MacroClass& m, const object* o);
 void refuse_protected(MacroClass& m, const point* p);
+// After every built-in call: a received file's program leaves the drawing's settings as
+// they were, whichever built-in wrote them.
+void keep_protected_settings(MacroClass& m);
 SelectType* selection_arg(MacroClass& m, const InternFunc& f, int slot);
 // A number that is stored in the drawing: a reference 175, not finite 187.
 double finite_arg(MacroClass& m, const InternFunc& f, int slot);

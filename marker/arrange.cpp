@@ -3,6 +3,7 @@
 #include "marker/layout.h"
 #include "marker/marker_rect.h"
 #include "model/state.h"
+#include "platform/long_work.h"
 
 namespace kes {
 
@@ -97,7 +98,10 @@ int auto_arrange(ArrangeState& state) {
     // First column, from the top-left corner down.
     const double cx = a.origin_x;
     double cy = a.origin_y + a.width;
+    const std::size_t total = state.rects.size();
+    std::size_t placed = 0;
     while (MarkerRect* r = largest_fitting_piece(state, cy - a.origin_y)) {
+        check_stop(++placed, total);
         r->move_to(cx, cy);
         r->apply();
         pack_up(state, *r, 0);
@@ -108,15 +112,18 @@ int auto_arrange(ArrangeState& state) {
 
     // Corners, leftmost first.
     while (MarkerRect* host = next_free_corner(state)) {
+        check_stop(placed, total);
         int c = first_free_corner(*host);
         if (c < 1) break;  // next_free_corner promised one; never index before the array
         host->corner_used[static_cast<std::size_t>(c - 1)] = 1;
         double tx, ty;
         corner_point(*host, c, tx, ty);
         MarkerRect* best = nullptr;
+        std::size_t tried = 0;
         for (const auto& up : state.rects) {
             MarkerRect* r = up.get();
             if (r->placed || !r->has_outline()) continue;
+            if ((++tried & 63) == 0) check_stop();
             Box b = box_at(*r, tx, ty);
             if (box_out_of_area(b, a) || box_overlaps_placed(b, r, state)) continue;
             if (!best || r->area > best->area) best = r;
@@ -124,6 +131,7 @@ int auto_arrange(ArrangeState& state) {
         if (!best) continue;
         best->move_to(tx, ty);
         best->placed = 1;
+        ++placed;
         best->apply();
         compact_piece(state, *best);
     }

@@ -6,6 +6,7 @@
 #include "marker/marker_rect.h"
 #include "model/geometry.h"
 #include "model/state.h"
+#include "platform/long_work.h"
 
 namespace kes {
 
@@ -46,8 +47,10 @@ double free_slide(ArrangeState& st, MarkerRect& r, double ux, double uy, double 
         d = step * n0;
     }
     double nearest = kLargestReal;
+    std::size_t seen = 0;
     for (const auto& up : st.rects) {
         MarkerRect& o = *up;
+        if ((++seen & 63) == 0) check_stop();
         if (!o.placed || &o == &r || !o.has_outline()) continue;
         if (!(ux != 0.0 ? r.overlaps_y(o) : r.overlaps_x(o))) continue;
         if (wholly_behind(r, o, ux, uy)) continue;
@@ -72,8 +75,10 @@ double free_slide(ArrangeState& st, MarkerRect& r, double ux, double uy, double 
 // rect it does not overlap there already.
 bool creates_overlap(const ArrangeState& st, const MarkerRect& r, double ox, double oy, bool placed_only) {
     const double ax = r.pending_dx + ox, ay = r.pending_dy + oy;
+    std::size_t seen = 0;
     for (const auto& up : st.rects) {
         const MarkerRect& o = *up;
+        if ((++seen & 63) == 0) check_stop();
         if (&o == &r || !o.has_outline() || (placed_only && !o.placed)) continue;
         double ol = o.left - o.pending_dx, orr = o.right - o.pending_dx;
         double ob = o.bottom - o.pending_dy, ot = o.top - o.pending_dy;

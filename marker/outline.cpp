@@ -27,10 +27,10 @@ void VirtualObj::build(const object* piece) {
     segs_.clear();
     if (!piece) return;
     std::vector<XY> vertices;
-    for (const point* p = piece->first_point(); p; p = p->next) {
+    for (const point *p = piece->first_point(), *before = piece->last_point(); p; before = p, p = p->next) {
         char k = p->kind();
         if (k == kPointCorner) {
-            const point* s = cyclic_prev_point(piece, p);
+            const point* s = before;
             const point* e = cyclic_next_point(piece, p);
             if (!s || !e) continue;
             ArcFrame arc(s->xy(), p->xy(), e->xy());

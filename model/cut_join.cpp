@@ -21,7 +21,7 @@ namespace kes {
 
 void report_cut_join_failure(Reporter& reporter) {
     reporter.show_prompt("Sorry, can't perform cut/join with these objects.");
-    print_prompt(reporter, "Make sure they overlap but don't cross themselves.");
+    reporter.refuse("Make sure they overlap but don't cross themselves.");
 }
 
 namespace {

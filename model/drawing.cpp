@@ -9,7 +9,7 @@ double FixedAdvanceMetrics::text_width(std::string_view text, std::string_view, 
     return 0.6 * height * static_cast<double>(text.size());
 }
 
-Drawing::Drawing(ProgramState& s) : state(s), reporter(s.reporter) {}
+Drawing::Drawing(ProgramState& s) : state(s), reporter(s.reporter), symbol_index(std::make_unique<SymbolIndex>()) {}
 
 Drawing::~Drawing() { clear(); }
 

@@ -3,6 +3,7 @@
 // defaults new objects take, its flags and the marker header. The shell's draw window
 // owns one; every test makes its own.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@ namespace kes {
 class Reporter;
 class object;
 class block;
+class SymbolIndex;
 
 // The width of a text in its stroke font; the stroke fonts fill it in.
 class ITextMetrics {
@@ -38,11 +40,12 @@ public:
     virtual void add_created(object* obj) = 0;
 };
 
-// A pick-one list: the 1-based choice, 0 when cancelled.
+// A pick-one list: the 1-based choice, 0 when cancelled. It opens on entry `current`
+// (1-based), the first for 0.
 class PickListChooser {
 public:
     virtual ~PickListChooser() = default;
-    virtual int choose(std::string_view title, const std::vector<std::string>& entries) = 0;
+    virtual int choose(std::string_view title, const std::vector<std::string>& entries, int current) = 0;
 };
 
 // The open-file dialog; nullopt when cancelled.
@@ -70,6 +73,8 @@ public:
     object* last_object = nullptr;
     block* first_symbol = nullptr;
     block* last_symbol = nullptr;
+    // The definitions by name, kept with the chain.
+    std::unique_ptr<SymbolIndex> symbol_index;
 
     // What new objects take.
     int current_colour = 0;

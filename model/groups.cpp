@@ -11,11 +11,7 @@ namespace kes {
 
 namespace {
 
-AbstractObject* member_entry(const GroupListType* g, const object* o) {
-    for (AbstractObject* m : g->members)
-        if (m->member == o) return m;
-    return nullptr;
-}
+AbstractObject* member_entry(const GroupListType* g, const object* o) { return g->members.find(o); }
 
 // Drops the group from the object's list, releasing the list when it empties.
 void drop_from_object(object* obj, GroupListType* g) {
@@ -26,6 +22,82 @@ void drop_from_object(object* obj, GroupListType* g) {
 }
 
 }  // namespace
+
+void GroupMembers::index(AbstractObject* e, bool in_front) {
+    group_change_count.fetch_add(1, std::memory_order_relaxed);
+    Slot& slot = index_[e->member];
+    if (!slot.first || in_front) slot.first = e;
+    ++slot.entries;
+}
+
+void GroupMembers::add(AbstractObject* e) {
+    index(e, true);
+    e->prev = nullptr;
+    e->next = head_;
+    (head_ ? head_->prev : tail_) = e;
+    head_ = e;
+    ++count_;
+}
+
+void GroupMembers::append(AbstractObject* e) {
+    index(e, false);
+    e->next = nullptr;
+    e->prev = tail_;
+    (tail_ ? tail_->next : head_) = e;
+    tail_ = e;
+    ++count_;
+}
+
+AbstractObject* GroupMembers::find(const object* o) const {
+    auto it = index_.find(o);
+    return it == index_.end() ? nullptr : it->second.first;
+}
+
+void GroupMembers::remove(AbstractObject* e, bool delete_entry) {
+    if (!e) return;
+    auto it = index_.find(e->member);
+    if (it == index_.end()) return;
+    group_change_count.fetch_add(1, std::memory_order_relaxed);
+    Slot& slot = it->second;
+    if (--slot.entries == 0) {
+        index_.erase(it);
+    } else if (slot.first == e) {
+        // Only an object listed twice is looked for further on.
+        AbstractObject* n = e->next;
+        while (n && n->member != e->member) n = n->next;
+        slot.first = n;
+    }
+    (e->prev ? e->prev->next : head_) = e->next;
+    (e->next ? e->next->prev : tail_) = e->prev;
+    e->prev = e->next = nullptr;
+    --count_;
+    if (delete_entry) delete_chain_node(e);
+}
+
+void GroupMembers::clear() {
+    group_change_count.fetch_add(1, std::memory_order_relaxed);
+    for (AbstractObject* e = head_; e;) {
+        AbstractObject* n = e->next;
+        e->prev = e->next = nullptr;
+        e = n;
+    }
+    head_ = tail_ = nullptr;
+    count_ = 0;
+    index_.clear();
+}
+
+void GroupMembers::clear_and_delete() {
+    group_change_count.fetch_add(1, std::memory_order_relaxed);
+    AbstractObject* e = head_;
+    head_ = tail_ = nullptr;
+    count_ = 0;
+    index_.clear();
+    while (e) {
+        AbstractObject* n = e->next;
+        delete_chain_node(e);
+        e = n;
+    }
+}
 
 bool GroupListType::has_member(const object* o) const { return member_entry(this, o) != nullptr; }
 

@@ -1,10 +1,14 @@
 #pragma once
 // Groups, plaid points and bias partners of objects.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "model/lists.h"
 #include "model/names.h"
 #include "model/node_pool.h"
+#include "platform/memory_budget.h"
 
 namespace kes {
 
@@ -17,6 +21,67 @@ inline constexpr int kMaxGroupDepth = 5;
 // against the memory budget as the objects do.
 struct AbstractObject : PooledNode {
     object* member = nullptr;
+    AbstractObject* prev = nullptr;
+    AbstractObject* next = nullptr;
+};
+
+// Counts every change to any group's members: what was found of a group stays true while
+// the count stays.
+inline std::atomic<std::uint64_t> group_change_count{0};
+inline std::uint64_t group_changes() { return group_change_count.load(std::memory_order_relaxed); }
+
+// A group's entries in order, each member's first entry found without a walk: a group of
+// many members loses them one by one (ungrouping, erasing, freeing the drawing). The list
+// owns no entry until clear_and_delete.
+class GroupMembers {
+public:
+    GroupMembers() = default;
+    GroupMembers(const GroupMembers&) = delete;
+    GroupMembers& operator=(const GroupMembers&) = delete;
+    ~GroupMembers() { clear(); }
+
+    // At the front, or at the end. Throws what the index throws; the list is then unchanged.
+    void add(AbstractObject* e);
+    void append(AbstractObject* e);
+    // Unlinks the entry, destroying it when asked.
+    void remove(AbstractObject* e, bool delete_entry);
+    // The first entry from the front that holds the object, or null.
+    AbstractObject* find(const object* o) const;
+    AbstractObject* front() const { return head_; }
+    bool empty() const { return head_ == nullptr; }
+    std::size_t count() const { return count_; }
+    // Unlinks every entry; the entries stay.
+    void clear();
+    void clear_and_delete();
+
+    class iterator {
+    public:
+        explicit iterator(AbstractObject* e) : e_(e) {}
+        AbstractObject* operator*() const { return e_; }
+        iterator& operator++() {
+            e_ = e_->next;
+            return *this;
+        }
+        bool operator==(const iterator& o) const { return e_ == o.e_; }
+        bool operator!=(const iterator& o) const { return e_ != o.e_; }
+
+    private:
+        AbstractObject* e_;
+    };
+    iterator begin() const { return iterator(head_); }
+    iterator end() const { return iterator(nullptr); }
+
+private:
+    struct Slot {
+        AbstractObject* first = nullptr;
+        std::size_t entries = 0;
+    };
+    // Counts the entry in the index, first when it goes in front of the others.
+    void index(AbstractObject* e, bool in_front);
+    AbstractObject* head_ = nullptr;
+    AbstractObject* tail_ = nullptr;
+    std::size_t count_ = 0;
+    BudgetMap<const object*, Slot> index_;
 };
 
 // A named group, shared by its members and owned by none: it goes when its last member
@@ -27,7 +92,7 @@ struct GroupListType : public NameType, public PooledNode {
     GroupListType& operator=(const GroupListType&) = delete;
     ~GroupListType() { members.clear_and_delete(); }
 
-    TIDoubleListImp<AbstractObject, PooledNodes> members;
+    GroupMembers members;
     bool has_member(const object* o) const;
 };
 

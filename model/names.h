@@ -36,6 +36,33 @@ std::string free_suffixed_name(const std::string& base, int& next, Taken taken) 
 // At most size - 1 characters of the source; size is at least 1.
 std::string copy_bounded(std::string_view source, std::size_t size);
 
+// Texts are UTF-8: a limit on a name or a text counts its characters, and a cut never
+// splits one. The characters of the text (a stray byte counts as one).
+std::size_t char_count(std::string_view text);
+// The first `chars` characters of the text, or all of it.
+std::string keep_chars(std::string_view text, std::size_t chars);
+// How many of the first `bytes` bytes to keep so that no character is split: a field of a
+// file's format that is measured in bytes.
+std::size_t whole_char_bytes(std::string_view text, std::size_t bytes);
+
+// The limits in characters on what the drawing and the program keep of a name or a text.
+enum class TextLimit { layer_name, marker_text, grade_name, digit_name, dialog_label };
+struct TextLimitEntry {
+    TextLimit which;
+    const char* what;
+    std::size_t chars;
+};
+inline constexpr TextLimitEntry kTextLimits[] = {
+    {TextLimit::layer_name, "layer name", 15},     {TextLimit::marker_text, "marker text", 49},
+    {TextLimit::grade_name, "grading name", 39},   {TextLimit::digit_name, "digitizer button", 79},
+    {TextLimit::dialog_label, "dialog label", 19},
+};
+constexpr std::size_t text_limit(TextLimit which) {
+    for (const TextLimitEntry& e : kTextLimits)
+        if (e.which == which) return e.chars;
+    return 0;
+}
+
 class NameType {
 public:
     // The stored name, empty when there is none.

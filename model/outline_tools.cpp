@@ -503,12 +503,16 @@ int split_at_open_points(object* obj, CreatedObjectSink* sink) {
     int opens = 0;
     for (point* p = obj->first_point(); p; p = p->next)
         if (p->kind() == kPointOpen) ++opens;
-    if (opens >= 1) {
-        while (obj->last_point()->kind() != kPointOpen) {
-            point* last = obj->last_point();
-            unlink_point(obj, last);
-            insert_point_before(obj, last, obj->first_point());
-        }
+    if (opens >= 1 && obj->last_point()->kind() != kPointOpen) {
+        // Turned round in one pass to end at its last open point.
+        point* end = nullptr;
+        for (point* p = obj->first_point(); p; p = p->next)
+            if (p->kind() == kPointOpen) end = p;
+        generic_object* d = obj->data();
+        point* start = end->next;
+        d->last_point()->next = d->first_point();
+        end->next = nullptr;
+        d->set_chain(start, end);
     }
     if (opens <= 1) return 1;
     Drawing& d = obj->drawing();

@@ -322,11 +322,17 @@ int arrow_count(const object* obj) {
 
 // ---- notches ----
 
-void set_notch(object* obj, point* p, int choice) {
-    if (!obj || !p) return;
-    p->data->set_notch_direction(signed_area(obj) < 0.0 ? 1 : 0);
+int notch_direction_of(const object* obj) { return signed_area(obj) < 0.0 ? 1 : 0; }
+
+void set_notch(point* p, int choice, int direction) {
+    p->data->set_notch_direction(direction);
     if (choice >= 1 && choice <= 5) p->data->set_notch(choice);
     else if (choice == 6) p->data->set_notch(kNotchNone);
+}
+
+void set_notch(object* obj, point* p, int choice) {
+    if (!obj || !p) return;
+    set_notch(p, choice, notch_direction_of(obj));
 }
 
 void fix_notch_directions(object* obj) {
@@ -335,9 +341,14 @@ void fix_notch_directions(object* obj) {
     for (point* p = obj->first_point(); p; p = p->next) p->data->set_notch_direction(dir);
 }
 
-int choose_notch_type(PickListChooser& chooser) {
+int choose_notch_type(PickListChooser& chooser, const point* in_force) {
     static const std::vector<std::string> entries = {"Notch", "Double Notch", "Tab", "Wide Tab", "Buttonhole", "None"};
-    int c = chooser.choose("Notch Type", entries);
+    int current = 0;
+    if (in_force) {
+        int n = in_force->data->get_notch();
+        current = n >= 1 && n <= 5 ? n : 6;
+    }
+    int c = chooser.choose("Notch Type", entries, current);
     return c >= 1 && c <= 6 ? c : 0;
 }
 

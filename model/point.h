@@ -180,9 +180,13 @@ int arrow_count(const object* obj);
 
 // Notches: direction from the orientation, then choice 1-5 a type, 6 none.
 void set_notch(object* obj, point* p, int choice);
+// The same with the direction found once for many notches of one outline.
+void set_notch(point* p, int choice, int direction);
+int notch_direction_of(const object* obj);
 void fix_notch_directions(object* obj);
-// "Notch Type" pick list; 1-based choice (6 "None"), 0 when cancelled.
-int choose_notch_type(PickListChooser& chooser);
+// "Notch Type" pick list; 1-based choice (6 "None"), 0 when cancelled. It opens on the
+// notch of `in_force`, or on its first entry for a point that has none yet (null).
+int choose_notch_type(PickListChooser& chooser, const point* in_force);
 
 // Step of P for the size that keeps it in place between the graded points A and B.
 XY grade_between_points(const point* p, const point* a, const point* b, int size);

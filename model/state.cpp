@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <type_traits>
 #include <system_error>
@@ -38,10 +39,7 @@ bool valid_layer(int index) { return index >= 0 && index < kLayerCount; }
 }  // namespace
 
 void layer_record::set_name(std::string_view text) {
-    std::size_t n = std::min(text.size(), kLayerNameMax);
-    // Never keep half of a UTF-8 character: back up over continuation bytes.
-    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    name = std::string(text.substr(0, n));
+    name = keep_chars(text, kLayerNameMax);
 }
 
 GlobalArray::GlobalArray()
@@ -51,10 +49,10 @@ GlobalArray::GlobalArray()
 
 MarkerArea::MarkerArea() : style_("Style name"), fabric_("Fabric name"), notes_{" ", " ", " "} {}
 
-void MarkerArea::set_style(std::string_view t) { style_ = std::string(t.substr(0, kMarkerTextMax)); }
-void MarkerArea::set_fabric(std::string_view t) { fabric_ = std::string(t.substr(0, kMarkerTextMax)); }
+void MarkerArea::set_style(std::string_view t) { style_ = keep_chars(t, kMarkerTextMax); }
+void MarkerArea::set_fabric(std::string_view t) { fabric_ = keep_chars(t, kMarkerTextMax); }
 void MarkerArea::set_note(int i, std::string_view t) {
-    if (i >= 0 && i < 3) notes_[static_cast<std::size_t>(i)] = std::string(t.substr(0, kMarkerTextMax));
+    if (i >= 0 && i < 3) notes_[static_cast<std::size_t>(i)] = keep_chars(t, kMarkerTextMax);
 }
 
 ProgramState::ProgramState(Reporter& r) : reporter(r) { fill_layers(*this); }
@@ -129,42 +127,6 @@ void set_arrow_display(ProgramState& s, int mode) {
 
 namespace {
 
-struct IntKey {
-    const char* key;
-    int Settings::*field;
-    int lo, hi;  // values outside keep the default
-};
-// A real value is kept when lo < v <= hi (lo_open) or lo <= v <= hi.
-struct RealKey {
-    const char* key;
-    double Settings::*field;
-    double lo, hi;
-    bool lo_open;
-};
-
-const IntKey kIntKeys[] = {
-    {"EditArrowMode", &Settings::edit_arrow_mode, 0, 4},
-    {"EditArrowUnit", &Settings::edit_arrow_unit, 0, 7},
-    {"ArrowsOn", &Settings::arrows_on, 0, 2},
-    {"ArrowAboutLayer", &Settings::arrow_about_layer, 0, kLayerCount - 1},
-    {"PrinterComPort", &Settings::printer_com_port, 0, 5},
-    {"BackGroundColor", &Settings::background_color, INT_MIN, INT_MAX},
-    {"HPGL2", &Settings::hpgl2, INT_MIN, INT_MAX},
-    {"Units", &Settings::units, kUnitsDecimalInches, kUnitsCentimeters},
-};
-constexpr double kMaxSize = 1000, kMaxPage = 10000, kMaxLength = 1e6;
-const RealKey kRealKeys[] = {
-    {"DimSize", &Settings::dim_size, 0, kMaxSize, true},
-    {"DimOffset", &Settings::dim_offset, -kMaxLength, kMaxLength, false},
-    {"DimAway", &Settings::dim_away, 0, kMaxSize, true},
-    {"DimOvershoot", &Settings::dim_overshoot, 0, kMaxSize, true},
-    {"DimArrowSize", &Settings::dim_arrow_size, 0, kMaxSize, true},
-    {"TextAngle", &Settings::text_angle, -kMaxLength, kMaxLength, false},
-    {"TextSize", &Settings::text_size, 0, kMaxSize, true},
-    {"ComPageSizeX", &Settings::com_page_size_x, 0, kMaxPage, true},
-    {"ComPageSizeY", &Settings::com_page_size_y, 0, kMaxPage, true},
-};
-
 // The leading number of a value as the profile reads it: text without one reads 0, and
 // so do "nan" and "inf", which the profile never took for numbers; a number too big for
 // its type is nullopt, so the default stays.
@@ -187,6 +149,37 @@ std::optional<T> leading_number(std::string_view v) {
     return n;
 }
 
+constexpr double kMaxSize = 1000, kMaxPage = 10000, kMaxLength = 1e6;
+// Ints first, then reals, each in the order the file is written.
+constexpr SettingKey kKeys[] = {
+    {"EditArrowMode", &Settings::edit_arrow_mode, nullptr, 0, 4, false},
+    {"EditArrowUnit", &Settings::edit_arrow_unit, nullptr, 0, 7, false},
+    {"ArrowsOn", &Settings::arrows_on, nullptr, 0, 2, false},
+    {"ArrowAboutLayer", &Settings::arrow_about_layer, nullptr, 0, kLayerCount - 1, false},
+    {"PrinterComPort", &Settings::printer_com_port, nullptr, 0, 5, false},
+    {"BackGroundColor", &Settings::background_color, nullptr, INT_MIN, INT_MAX, false},
+    {"HPGL2", &Settings::hpgl2, nullptr, INT_MIN, INT_MAX, false},
+    {"Units", &Settings::units, nullptr, kUnitsDecimalInches, kUnitsCentimeters, false},
+    {"DimSize", nullptr, &Settings::dim_size, 0, kMaxSize, true},
+    {"DimOffset", nullptr, &Settings::dim_offset, -kMaxLength, kMaxLength, false},
+    {"DimAway", nullptr, &Settings::dim_away, 0, kMaxSize, true},
+    {"DimOvershoot", nullptr, &Settings::dim_overshoot, 0, kMaxSize, true},
+    {"DimArrowSize", nullptr, &Settings::dim_arrow_size, 0, kMaxSize, true},
+    {"TextAngle", nullptr, &Settings::text_angle, -kMaxLength, kMaxLength, false},
+    {"TextSize", nullptr, &Settings::text_size, 0, kMaxSize, true},
+    {"ComPageSizeX", nullptr, &Settings::com_page_size_x, 0, kMaxPage, true},
+    {"ComPageSizeY", nullptr, &Settings::com_page_size_y, 0, kMaxPage, true},
+};
+
+bool in_range(const SettingKey& k, double v) { return v <= k.hi && (k.lo_open ? v > k.lo : v >= k.lo); }
+
+template <class Field>
+const SettingKey& key_of(Field Settings::*field, Field Settings::*SettingKey::*which) {
+    for (const SettingKey& k : kKeys)
+        if (k.*which == field) return k;
+    std::abort();  // every setting has its key
+}
+
 constexpr const char* kKeepDefault = ",,,";
 
 // The value as the profile call hands it over: at most 29 characters; nullopt keeps the default.
@@ -198,29 +191,60 @@ std::optional<std::string> read_value(const ProfileFile& p, const char* key) {
 
 }  // namespace
 
+std::span<const SettingKey> setting_keys() { return kKeys; }
+
+const SettingKey& setting_key(double Settings::*field) { return key_of(field, &SettingKey::real_field); }
+const SettingKey& setting_key(int Settings::*field) { return key_of(field, &SettingKey::int_field); }
+
+std::optional<double> kept_setting_value(const SettingKey& k, double v) {
+    // Outside every range (and no number the writer should spell out in full).
+    if (!std::isfinite(v) || std::fabs(v) > 1e15) return std::nullopt;
+    if (k.int_field) {
+        if (v != std::trunc(v) || !in_range(k, v)) return std::nullopt;
+        return v;
+    }
+    // Judged as it is written ("%f"), so what is kept now is what the next start reads.
+    std::optional<double> shown = leading_number<double>(format_fixed(v, 6));
+    if (!shown || !in_range(k, *shown)) return std::nullopt;
+    return *shown;
+}
+
+bool keep_setting(Settings& s, double Settings::*field, double v) {
+    std::optional<double> kept = kept_setting_value(setting_key(field), v);
+    if (kept) s.*field = *kept;
+    return kept.has_value();
+}
+
+bool keep_setting(Settings& s, int Settings::*field, long long v) {
+    const SettingKey& k = setting_key(field);
+    if (v < static_cast<long long>(k.lo) || v > static_cast<long long>(k.hi)) return false;
+    s.*field = static_cast<int>(v);
+    return true;
+}
+
+std::string setting_range_text(const SettingKey& k) {
+    if (k.int_field) return strprintf("from %.0f to %.0f", k.lo, k.hi);
+    return strprintf("%s %g and at most %g", k.lo_open ? "more than" : "at least", k.lo, k.hi);
+}
+
 void load_settings(ProgramState& s, const std::filesystem::path& file) {
     ProfileFile p;
-    p.load(file);
+    s.settings_unread.clear();
+    if (!p.load(file, &s.settings_unread) && !s.settings_unread.empty())
+        s.reporter.show_error(strprintf("The settings could not be read from %s: %s", file.string().c_str(),
+                                        s.settings_unread.c_str()));
     Settings& st = s.settings;
-    for (const IntKey& k : kIntKeys) {
+    for (const SettingKey& k : kKeys) {
         auto v = read_value(p, k.key);
         if (!v) continue;
-        std::optional<long long> n = leading_number<long long>(*v);
-        if (!n || *n < k.lo || *n > k.hi) continue;
-        st.*k.field = static_cast<int>(*n);
+        if (k.int_field) {
+            if (std::optional<long long> n = leading_number<long long>(*v)) keep_setting(st, k.int_field, *n);
+        } else if (std::optional<double> d = leading_number<double>(*v)) {
+            keep_setting(st, k.real_field, *d);
+        }
     }
     set_arrow_display(s, st.arrows_on);
     set_background_colour(s, st.background_color);
-    for (const RealKey& k : kRealKeys) {
-        auto v = read_value(p, k.key);
-        if (!v) continue;
-        std::optional<double> d = leading_number<double>(*v);
-        if (!d) continue;
-        // Judged as it will be written ("%f"), so a value kept now is kept when read back.
-        double shown = std::round(*d * 1e6) / 1e6;
-        if (!(shown <= k.hi && shown >= k.lo) || (k.lo_open && shown == k.lo)) continue;
-        st.*k.field = *d;
-    }
     set_dual_length(s.offset_distance, 1.0, st.units);
 }
 
@@ -233,10 +257,19 @@ std::string_view printer_port_name(int port) {
 
 bool save_settings(const ProgramState& s, const std::filesystem::path& file, bool at_close) {
     ProfileFile p;
-    p.load(file);
+    std::string unreadable = s.settings_unread;
+    // What the user set there would be lost under a fresh file of defaults.
+    if (unreadable.empty()) p.load(file, &unreadable);
+    if (!unreadable.empty()) {
+        s.reporter.show_error(strprintf("The settings could not be saved to %s: it could not be read (%s), so it is "
+                                        "left as it is",
+                                        file.string().c_str(), unreadable.c_str()));
+        return false;
+    }
     if (at_close) p.set(kSettingsSection, "PrintFile", kKeepDefault);
-    for (const IntKey& k : kIntKeys) p.set(kSettingsSection, k.key, format_int(s.settings.*k.field));
-    for (const RealKey& k : kRealKeys) p.set(kSettingsSection, k.key, format_fixed(s.settings.*k.field, 6));
+    for (const SettingKey& k : kKeys)
+        p.set(kSettingsSection, k.key,
+              k.int_field ? format_int(s.settings.*k.int_field) : format_fixed(s.settings.*k.real_field, 6));
     p.set(kSettingsSection, "PrinterComPortName", printer_port_name(s.settings.printer_com_port));
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);

@@ -5,10 +5,13 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "model/lengths.h"
+#include "model/names.h"
 #include "model/point.h"
 
 namespace kes {
@@ -18,8 +21,8 @@ class object;
 class TFunction;
 
 inline constexpr int kLayerCount = 24;
-inline constexpr std::size_t kLayerNameMax = 15;  // bytes a layer name keeps
-inline constexpr std::size_t kMarkerTextMax = 49;  // characters a marker text keeps
+inline constexpr std::size_t kLayerNameMax = text_limit(TextLimit::layer_name);  // characters
+inline constexpr std::size_t kMarkerTextMax = text_limit(TextLimit::marker_text);
 
 struct layer_record {
     int number = 0;
@@ -28,8 +31,9 @@ struct layer_record {
     int on = 1;
     int cut_ratio = 1;  // 1 to 9
 
-    // Keeps at most kLayerNameMax bytes, cut back to a whole UTF-8 character.
+    // Keeps at most kLayerNameMax characters.
     void set_name(std::string_view text);
+    bool operator==(const layer_record&) const = default;
 };
 
 struct GlobalArray {
@@ -111,12 +115,14 @@ struct Settings {
     double text_size = 1.0;
     double com_page_size_x = 46.0;
     double com_page_size_y = 60.0;
+    bool operator==(const Settings&) const = default;
 };
 
 struct ViewFlags {
     bool show_point_names = true;
     bool show_vertices = false;
     bool plaid_points_shown = true;
+    bool operator==(const ViewFlags&) const = default;
 };
 
 // The shell mirrors state changes into its menus and status boxes.
@@ -144,6 +150,9 @@ public:
     int symbol_counter = 0;      // never reset
     FuncPolyData poly;
     StateListener* listener = nullptr;
+    // Why the settings file could not be read at start; empty when it was read or missing.
+    // A file that was not read is never written over.
+    std::string settings_unread;
 
     int units() const { return settings.units; }
 };
@@ -169,14 +178,40 @@ void set_plaid_points_shown(ProgramState& s, bool flag);
 int get_arrows_mode(const ProgramState& s);
 void set_arrow_display(ProgramState& s, int mode);
 
-// The settings file; a missing key or the value ",,," keeps the built-in default.
+// The settings file; a missing key or the value ",,," keeps the built-in default. A file
+// that is there but cannot be read keeps every default, says why and is noted in
+// `settings_unread`.
 inline constexpr const char* kSettingsSection = "Kes Trune";
 void load_settings(ProgramState& s, const std::filesystem::path& file);
 void load_settings(ProgramState& s);  // at settings_file_path()
 // Writes every key back, keeping whatever else the file holds. At close the key
-// "PrintFile" is reset to ",,," as well. False with a message when the file cannot be written.
+// "PrintFile" is reset to ",,," as well. False with a message when the file cannot be
+// written, or when it (or the file at start) could not be read: then nothing is written.
 bool save_settings(const ProgramState& s, const std::filesystem::path& file, bool at_close = false);
 bool save_settings(const ProgramState& s, bool at_close = false);
+// One key of the settings file, its setting, and the values its reader keeps: lo < v
+// (lo_open) or lo <= v, and v <= hi; an int key keeps whole numbers, a real key its value
+// as written, to six decimals. Every route that sets a setting keeps it by this rule, so
+// what the program holds is what the next start reads.
+struct SettingKey {
+    const char* key;
+    int Settings::*int_field;
+    double Settings::*real_field;
+    double lo, hi;
+    bool lo_open;
+};
+// Every key, in the order the file is written.
+std::span<const SettingKey> setting_keys();
+const SettingKey& setting_key(double Settings::*field);
+const SettingKey& setting_key(int Settings::*field);
+// The value as the file keeps it; nullopt when the reader would not keep it.
+std::optional<double> kept_setting_value(const SettingKey& k, double v);
+// Stores the value as the file keeps it; false, with the setting unchanged, when it would not.
+bool keep_setting(Settings& s, double Settings::*field, double v);
+bool keep_setting(Settings& s, int Settings::*field, long long v);
+// The values kept, for messages: "more than 0 and at most 10000", "from 0 to 4".
+std::string setting_range_text(const SettingKey& k);
+
 // "COM1" to "COM4", "LPT1", "LPT2".
 std::string_view printer_port_name(int port);
 

@@ -117,24 +117,84 @@ int block::object_count() const {
     return n;
 }
 
-block* find_symbol_def(const Drawing& d, std::string_view name) {
-    for (block* b = d.first_symbol; b; b = b->next)
-        if (iequals(b->get_name(), name)) return b;
-    return nullptr;
+const std::string& block::set_name(std::string_view text, Reporter& reporter) {
+    const std::string old = get_name();
+    const std::string& now = NameType::set_name(text, reporter);
+    if (index_) index_->renamed(this, old);
+    return now;
 }
 
-bool is_symbol_def(const Drawing& d, const block* def) {
-    if (!def) return false;
-    for (const block* b = d.first_symbol; b; b = b->next)
-        if (b == def) return true;
-    return false;
+void block::copy_name(const NameType& other) {
+    const std::string old = get_name();
+    NameType::copy_name(other);
+    if (index_) index_->renamed(this, old);
 }
+
+void block::clear_name() {
+    const std::string old = get_name();
+    NameType::clear_name();
+    if (index_) index_->renamed(this, old);
+}
+
+void SymbolIndex::appended(block* b) {
+    const std::uint64_t at = next_place_++;
+    by_name_[to_upper(b->get_name())].emplace(at, b);
+    place_.emplace(b, at);
+    b->index_ = this;
+}
+
+void SymbolIndex::removed(block* b) {
+    auto it = place_.find(b);
+    if (it == place_.end()) return;
+    auto named = by_name_.find(to_upper(b->get_name()));
+    if (named != by_name_.end()) {
+        named->second.erase(it->second);
+        if (named->second.empty()) by_name_.erase(named);
+    }
+    place_.erase(it);
+    b->index_ = nullptr;
+}
+
+void SymbolIndex::renamed(block* b, const std::string& old_name) {
+    auto it = place_.find(b);
+    if (it == place_.end()) return;
+    auto named = by_name_.find(to_upper(old_name));
+    if (named != by_name_.end()) {
+        named->second.erase(it->second);
+        if (named->second.empty()) by_name_.erase(named);
+    }
+    by_name_[to_upper(b->get_name())].emplace(it->second, b);
+}
+
+void SymbolIndex::reordered(const Drawing& d) {
+    for (auto& [b, at] : place_) const_cast<block*>(b)->index_ = nullptr;
+    place_.clear();
+    by_name_.clear();
+    next_place_ = 0;
+    for (block* b = d.first_symbol; b; b = b->next) appended(b);
+}
+
+block* SymbolIndex::find(std::string_view name) const {
+    auto it = by_name_.find(to_upper(name));
+    return it == by_name_.end() || it->second.empty() ? nullptr : it->second.begin()->second;
+}
+
+block* find_symbol_def(const Drawing& d, std::string_view name) { return d.symbol_index->find(name); }
+
+bool is_symbol_def(const Drawing& d, const block* def) { return def && d.symbol_index->has(def); }
 
 block* new_symbol_def(Drawing& d) {
     block* b;
     try {
         b = new_chain_node<block>();
     } catch (const std::bad_alloc&) {
+        out_of_memory(d.reporter);
+        return nullptr;
+    }
+    try {
+        d.symbol_index->appended(b);
+    } catch (const std::bad_alloc&) {
+        delete_chain_node(b);
         out_of_memory(d.reporter);
         return nullptr;
     }
@@ -150,6 +210,7 @@ void clear_symbol_def(block* def) {
 
 int free_symbol_def(Drawing& d, block* def) {
     if (!def) return 0;
+    d.symbol_index->removed(def);
     block* prev = nullptr;
     for (block* b = d.first_symbol; b; prev = b, b = b->next) {
         if (b != def) continue;
@@ -416,6 +477,7 @@ void order_symbols_by_use(Drawing& d) {
         else d.first_symbol = b;
         d.last_symbol = b;
     }
+    d.symbol_index->reordered(d);
 }
 
 void name_symbol_members(Drawing& d, block* def, std::string_view name) {

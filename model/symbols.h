@@ -1,9 +1,12 @@
 #pragma once
 // Symbol definitions: named object lists that insertion objects show transformed.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/names.h"
@@ -14,6 +17,8 @@ class Drawing;
 class FileChooser;
 class ProgramState;
 class object;
+
+class SymbolIndex;
 
 class block : public NameType {
 public:
@@ -29,6 +34,34 @@ public:
 
     void append(object* obj);
     int object_count() const;
+
+    // A definition of a drawing's chain tells the drawing's index of a new name.
+    const std::string& set_name(std::string_view text, Reporter& reporter);
+    void copy_name(const NameType& other);
+    void clear_name();
+
+private:
+    friend class SymbolIndex;
+    SymbolIndex* index_ = nullptr;
+};
+
+// The definitions of a drawing's chain by name and by place, so that a drawing of many
+// symbols finds each without a walk of the chain. The chain's own functions keep it.
+class SymbolIndex {
+public:
+    void appended(block* b);
+    void removed(block* b);
+    void renamed(block* b, const std::string& old_name);
+    // After the chain was put in another order.
+    void reordered(const Drawing& d);
+    // The first definition in the chain whose name equals the text ignoring case.
+    block* find(std::string_view name) const;
+    bool has(const block* b) const { return place_.count(b) != 0; }
+
+private:
+    std::uint64_t next_place_ = 0;
+    std::unordered_map<const block*, std::uint64_t> place_;
+    std::unordered_map<std::string, std::map<std::uint64_t, block*>> by_name_;
 };
 
 // The first definition whose name equals the text ignoring case ("No_name" for an unnamed one).

@@ -48,6 +48,8 @@ public:
     // Writes the trailer and the file (atomically). False with the reason when the file
     // could not be written; a second call does nothing.
     bool finish(std::string* error = nullptr);
+    // A plot stopped short: nothing goes to disk, now or at the end.
+    void abandon() { finished_ = true; }
 
     const std::string& plot_text() const { return out_; }
     const std::filesystem::path& file() const { return file_; }

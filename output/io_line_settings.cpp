@@ -1,7 +1,6 @@
 #include "output/io_line_settings.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "model/lengths.h"
 #include "model/state.h"
@@ -15,8 +14,9 @@ namespace {
 
 int clamp_port(int p) { return std::clamp(p, 0, 3); }
 
-// A plain number, else a length ("46", "3'10"); only positive sizes make a frame.
-std::optional<double> read_frame(const std::string& text) {
+// A plain number, else a length ("46", "3'10"), as the settings file will keep it; a
+// size it would not keep makes no frame.
+std::optional<double> read_frame(const std::string& text, double Settings::*field) {
     std::optional<double> v = parse_double(text);
     if (!v) {
         std::string_view t = text;
@@ -25,11 +25,16 @@ std::optional<double> read_frame(const std::string& text) {
         if (t.empty()) return std::nullopt;
         v = parse_length(t);
     }
-    if (!v || !std::isfinite(*v) || *v <= 0.0) return std::nullopt;
-    return v;
+    if (!v) return std::nullopt;
+    return kept_setting_value(setting_key(field), *v);
 }
 
 }  // namespace
+
+std::string frame_size_error() {
+    return "Frame X and FrameY must be lengths of " + setting_range_text(setting_key(&Settings::com_page_size_x)) +
+           " inches.";
+}
 
 TIoLineSettingsForm::TIoLineSettingsForm(ProgramState& state, OutputValues& output, Reporter& reporter,
                                          PlotLine& line, int* mouse_events_stopped)
@@ -49,8 +54,8 @@ void TIoLineSettingsForm::load_fields() {
     const Settings& s = state_.settings;
     ComPortGroup = clamp_port(s.printer_com_port);
     ModeGroup = s.hpgl2 != 0 ? 1 : 0;
-    FrameX = format_general(s.com_page_size_x, 15);
-    FrameY = format_general(s.com_page_size_y, 15);
+    FrameX = format_decimal(s.com_page_size_x);
+    FrameY = format_decimal(s.com_page_size_y);
     CurrentPrinter = output_.plotter_output;
 }
 
@@ -62,8 +67,8 @@ void TIoLineSettingsForm::queue_changed() {
 
 void TIoLineSettingsForm::update_queue_buttons() {
     DeleteButtonEnabled = !QueList.empty();
-    // Settings wait until the queue is empty, or until a failed port can be changed.
-    OkButtonEnabled = QueList.empty() || QueList.paused();
+    // Settings wait until the queue is empty: a waiting plot was made for the settings in force.
+    OkButtonEnabled = QueList.empty();
     if (view_) view_->refresh(*this);
 }
 
@@ -89,9 +94,11 @@ void TIoLineSettingsForm::FormHide() {
 }
 
 bool TIoLineSettingsForm::OkButtonClick() {
-    std::optional<double> x = read_frame(FrameX), y = read_frame(FrameY);
+    if (!QueList.empty()) return false;
+    std::optional<double> x = read_frame(FrameX, &Settings::com_page_size_x),
+                          y = read_frame(FrameY, &Settings::com_page_size_y);
     if (!x || !y) {
-        reporter_.show_error(kFrameSizeError);
+        reporter_.show_error(frame_size_error());
         return false;
     }
     Settings& s = state_.settings;

@@ -13,7 +13,8 @@ class ProgramState;
 struct OutputValues;
 
 inline constexpr const char* kIoLineCaption = "IoLine Plotter Settings";
-inline constexpr const char* kFrameSizeError = "Frame X and FrameY must be positive lengths.";
+// The frame sizes the settings file keeps, said as OK refuses another.
+std::string frame_size_error();
 
 class TIoLineSettingsForm;
 

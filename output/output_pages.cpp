@@ -5,6 +5,7 @@
 #include "model/drawing.h"
 #include "model/object.h"
 #include "output/hpgl.h"
+#include "platform/long_work.h"
 #include "render/draw_root.h"
 #include "render/renderer.h"
 
@@ -81,8 +82,11 @@ void render_page(const OutputContext& c, MyFormGraphics& device, const ObjectFil
                  double factor) {
     const PageView page(c, device, x0, y0, factor);
     if (!page.usable()) return;
-    for (object* o = c.root.drawing.first_object; o; o = o->next())
+    std::size_t drawn = 0;
+    for (object* o = c.root.drawing.first_object; o; o = o->next()) {
+        if ((++drawn & 255) == 0) check_stop();
         if (!filter || filter(o)) draw_object(device, o, -2, false);
+    }
 }
 
 int draw_print_area_frame(const OutputContext& c, MyFormGraphics& screen) {

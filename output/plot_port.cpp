@@ -32,11 +32,13 @@ SerialLineSettings load_serial_line_settings(const std::filesystem::path& settin
 
 bool send_plot_byte(PlotPort& port, char byte, const PlotJobControl& control, const PlotSleep& sleep) {
     while (port.output_free() <= 0 || !port.cts()) {
+        // A dead line is not a plotter holding CTS low: waiting would never end.
+        if (port.write_failed()) return false;
         sleep(kPlotWaitMs);
         if (control.stop.load()) return false;
     }
     port.put_char(byte);
-    return true;
+    return !port.write_failed();
 }
 
 PlotSendResult send_plot_file(PlotPort& port, const std::filesystem::path& file, int port_number,
@@ -61,12 +63,18 @@ PlotSendResult send_plot_file(PlotPort& port, const std::filesystem::path& file,
             }
         }
     }
+    if (port.write_failed()) {
+        port.close();
+        return PlotSendResult::write_failed;
+    }
     if (stopped) port.flush_output();
     if (control.more_waiting.load() > 0) {
         for (char c : {'F', 'R', ';'}) send_plot_byte(port, c, control, sleep);
         control.frame_sent = true;
     }
     port.close();
+    // What was still buffered when the line died never reached the plotter.
+    if (!stopped && port.write_failed()) return PlotSendResult::write_failed;
     return stopped ? PlotSendResult::stopped : PlotSendResult::sent;
 }
 

@@ -24,15 +24,15 @@ struct PlotJobControl {
     std::atomic<bool> frame_sent{false};
 };
 
-enum class PlotSendResult { sent, stopped, unreadable, port_failed };
+enum class PlotSendResult { sent, stopped, unreadable, port_failed, write_failed };
 
 // Waits in steps for room and CTS, then puts the byte; false without sending when told
-// to stop while waiting.
+// to stop while waiting, and false when a write has failed.
 bool send_plot_byte(PlotPort& port, char byte, const PlotJobControl& control, const PlotSleep& sleep);
 
 // Sends one file: opens it, opens the port, sends exactly its bytes in order (after a
 // stop, flushes the output), sends "FR;" when more entries wait, and closes the port.
-// With lead_frame it sends "FR;" first.
+// With lead_frame it sends "FR;" first. A failed write ends it at once with the port closed.
 PlotSendResult send_plot_file(PlotPort& port, const std::filesystem::path& file, int port_number,
                               PlotJobControl& control, const PlotSleep& sleep);
 

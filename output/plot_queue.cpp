@@ -78,10 +78,13 @@ void PlotQueue::finished(PlotSendResult r, const std::filesystem::path& file, in
         reporter_.show_error(std::string(kProblemWithPrintFile) + file.string());
         break;
     case PlotSendResult::port_failed:
-        // The plot stays queued until the user picks a port (OK) or plots again.
+    case PlotSendResult::write_failed:
+        // The plot stays queued until the user picks a port (OK) or plots again; it is
+        // then sent whole, from a port opened afresh.
         paused_ = true;
         changed();
-        reporter_.show_error(strprintf("%s%d", kCanNotOpenCom, port_number));
+        reporter_.show_error(
+            strprintf("%s%d", r == PlotSendResult::port_failed ? kCanNotOpenCom : kCanNotWriteCom, port_number));
         return;
     }
     changed();

@@ -15,6 +15,7 @@ class Reporter;
 
 inline constexpr const char* kProblemWithPrintFile = "Problem with print file ";
 inline constexpr const char* kCanNotOpenCom = "Can not open Com ";
+inline constexpr const char* kCanNotWriteCom = "Can not write to Com ";
 
 class PlotQueue {
 public:
@@ -29,7 +30,7 @@ public:
     void EnqueuePlotFile(const std::filesystem::path& file);
     // Sends the first entry unless the queue is empty, paused or already sending.
     void start_plot_thread();
-    // Resumes a queue paused by a port that could not be opened.
+    // Resumes a queue paused by a port that could not be opened or written to.
     void resume();
     // Removes the entries at the given positions, keeping their files; the entry being
     // sent is stopped instead (its output flushed, its file deleted).
@@ -38,7 +39,7 @@ public:
     const std::vector<std::filesystem::path>& entries() const { return entries_; }
     bool empty() const { return entries_.empty(); }
     bool sending() const { return control_ != nullptr; }
-    // A port failed to open: the entries wait until resumed.
+    // A port failed to open, or its device went away: the entries wait until resumed.
     bool paused() const { return paused_; }
 
     // After every change of the entries or of the sending state.

@@ -1,6 +1,7 @@
 #include "output/print_job.h"
 
 #include "output/print_preview.h"
+#include "platform/long_work.h"
 #include "platform/reporting.h"
 
 namespace kes {
@@ -24,7 +25,12 @@ bool PrintThread::step() {
     const int k = next_++;
     position_ = k + 1;
     if (k > 0) document_.new_page();
-    preview_.print_page(document_.device(), k / preview_.columns, k % preview_.columns);
+    try {
+        preview_.print_page(document_.device(), k / preview_.columns, k % preview_.columns);
+    } catch (const RunStopped&) {
+        // Esc inside a long page ends the job as its Cancel does
+        cancelled_ = true;
+    }
     return next_ < total_ && !cancelled_;
 }
 

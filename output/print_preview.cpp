@@ -14,6 +14,7 @@
 #include "model/state.h"
 #include "output/hpgl.h"
 #include "output/io_line_settings.h"
+#include "platform/long_work.h"
 #include "platform/reporting.h"
 #include "render/draw_root.h"
 #include "render/form_graphics.h"
@@ -602,13 +603,22 @@ void TPrintForm::OnPrint() {
         const std::filesystem::path file = make_plot_file_name(ctx_.root.state);
         HPGL plot(ctx_, file);
         marker_usage(ctx_.root.drawing, false);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) {
-                print_page(plot, r, c);
-                plot.next_plot_page();
-            }
+        bool stopped = false;
+        try {
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c) {
+                    print_page(plot, r, c);
+                    plot.next_plot_page();
+                }
+        } catch (const RunStopped&) {
+            // Esc: no plot file at all rather than a part of one
+            plot.abandon();
+            stopped = true;
+        }
         std::string error;
-        if (!plot.finish(&error)) {
+        if (stopped) {
+            // (nothing was written)
+        } else if (!plot.finish(&error)) {
             ctx_.root.reporter.show_error(
                 strprintf("The plot file %s could not be written: %s", file.string().c_str(), error.c_str()));
         } else {

@@ -1,5 +1,7 @@
 #include "platform/memory_budget.h"
 
+#include "platform/long_work.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -122,6 +124,11 @@ std::function<bool()>& stop_check() {
     return check;
 }
 
+WorkProgress& progress() {
+    static WorkProgress p;
+    return p;
+}
+
 }  // namespace
 
 void set_stop_check(std::function<bool()> check) { stop_check() = std::move(check); }
@@ -129,6 +136,18 @@ void set_stop_check(std::function<bool()> check) { stop_check() = std::move(chec
 void check_stop() {
     const std::function<bool()>& check = stop_check();
     if (check && check()) throw RunStopped{};
+}
+
+void check_stop(std::size_t done, std::size_t total) {
+    progress() = {done, total};
+    check_stop();
+}
+
+WorkProgress work_progress() { return progress(); }
+
+bool stop_wanted() {
+    const std::function<bool()>& check = stop_check();
+    return check && check();
 }
 
 }  // namespace kes

@@ -45,6 +45,17 @@ std::string format_general(double v, int significant) {
     return std::string(buf, r.ptr);
 }
 
+std::string format_decimal(double v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+    if (v == 0) return "0";
+    char buf[64];
+    double a = std::fabs(v);
+    auto r = a >= 1e15 || a < 1e-6 ? std::to_chars(buf, buf + sizeof buf, v)
+                                   : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return std::string(buf, r.ptr);
+}
+
 std::string format_int(long long v) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -75,15 +86,10 @@ std::optional<long long> parse_int(std::string_view text) {
 }
 
 double leading_double(std::string_view text) {
-    bool ok;
-    std::string_view s = text;
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    s = strip_plus(s, ok);
-    if (!ok) return 0;
-    double v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (r.ec != std::errc() || !std::isfinite(v)) return 0;
-    return v;
+    // strtod itself in the C locale: hexadecimal, and inf for what is past the range
+    static const locale_t c_locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+    std::string s(text);
+    return strtod_l(s.c_str(), nullptr, c_locale);
 }
 
 long long leading_int(std::string_view text) {

@@ -1,11 +1,16 @@
 #include "platform/profile.h"
 
+#include <cerrno>
+
 #include "platform/paths.h"
+#include "platform/reporting.h"
 #include "platform/text_file.h"
 
 namespace kes {
 
 namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -39,16 +44,32 @@ bool split_entry(std::string_view raw, std::string_view& key, std::string_view& 
 
 }  // namespace
 
-bool ProfileFile::load(const std::filesystem::path& path) {
+bool ProfileFile::load(const std::filesystem::path& path, std::string* unreadable) {
     lines_.clear();
-    auto data = read_file(path, kSettingsFileBytes);
-    if (!data) return false;
+    bom_ = false;
+    int err = 0;
+    auto data = read_file(path, kSettingsFileBytes, &err);
+    if (!data) {
+        // Missing (or under a folder that is missing): an empty profile, not a loss.
+        if (unreadable && err != ENOENT && err != ENOTDIR)
+            *unreadable = err == EFBIG ? strprintf("it is larger than %zu MB", kSettingsFileBytes >> 20)
+                                       : read_failure_reason(err);
+        return false;
+    }
+    // Our keys written into it as bytes would spoil it.
+    if (data->starts_with("\xFF\xFE") || data->starts_with("\xFE\xFF")) {
+        if (unreadable) *unreadable = "it is in UTF-16 (save it as UTF-8)";
+        return false;
+    }
     load_text(*data);
     return true;
 }
 
 void ProfileFile::load_text(std::string_view text) {
     lines_.clear();
+    // Many editors mark a UTF-8 file so; the header behind it is still the first line.
+    bom_ = text.starts_with(kUtf8Bom);
+    if (bom_) text.remove_prefix(kUtf8Bom.size());
     for (auto& l : split_lines(text)) lines_.push_back({std::move(l)});
 }
 
@@ -124,7 +145,7 @@ void ProfileFile::remove(std::string_view section, std::string_view key) {
 }
 
 std::string ProfileFile::text() const {
-    std::string out;
+    std::string out(bom_ ? kUtf8Bom : std::string_view());
     for (const auto& l : lines_) {
         out += l.raw;
         out += "\r\n";

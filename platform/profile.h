@@ -13,8 +13,11 @@ namespace kes {
 
 class ProfileFile {
 public:
-    // Reads the file; a missing file is an empty profile (and answers false).
-    bool load(const std::filesystem::path& path);
+    // Reads the file; a missing file is an empty profile (and answers false). A file that
+    // is there but cannot be read (no permission, too large, not a file) answers false as
+    // well, with the reason in `unreadable`: writing over it would lose what it holds.
+    bool load(const std::filesystem::path& path, std::string* unreadable = nullptr);
+    // A leading UTF-8 byte-order mark is passed over, and written back by text().
     void load_text(std::string_view text);
 
     std::optional<std::string> find(std::string_view section, std::string_view key) const;
@@ -34,6 +37,7 @@ private:
         std::string raw;  // as read or written, without line end
     };
     std::vector<Line> lines_;
+    bool bom_ = false;
 
     // Index of the "[section]" header line, or -1.
     int find_section(std::string_view section) const;

@@ -47,6 +47,21 @@ void print_prompt(Reporter& r, const char* fmt, ...) {
     if (!s.empty()) r.show_prompt(s);
 }
 
+void refuse_prompt(Reporter& r, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string s = vformat(fmt, ap);
+    va_end(ap);
+    if (s.size() > kPromptWidth) s.resize(kPromptWidth);
+    r.refuse(s, Shown::prompt);
+}
+
+void Reporter::refuse(std::string_view reason, Shown how) {
+    if (how == Shown::error) show_error(reason);
+    else if (how == Shown::message) show_message(reason);
+    else show_prompt(reason);
+}
+
 void append_prompt_text(Reporter& r, const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
@@ -81,9 +96,11 @@ void RecordingReporter::request_repaint() { events.push_back({"repaint", {}}); }
 
 void RecordingReporter::prompt_backspace() { events.push_back({"backspace", {}}); }
 
-int RecordingReporter::choose_from_list(std::string_view caption, const std::vector<std::string>& items) {
+int RecordingReporter::choose_from_list(std::string_view caption, const std::vector<std::string>& items,
+                                        int current) {
     events.push_back({"list", std::string(caption)});
     last_list_items = items;
+    last_list_current = current;
     return take_front(list_answers, 0);
 }
 

@@ -14,6 +14,9 @@ namespace kes {
 
 enum class YesNoCancel { yes, no, cancel };
 
+// Where a refusal's reason shows in the window: a prompt line, a message box, an error box.
+enum class Shown { prompt, message, error };
+
 // A dialog of labelled edit fields as the view shows it. The view puts what the user
 // typed into `text`; positions are in dialog pixels.
 struct FieldForm {
@@ -63,6 +66,19 @@ public:
         show_message(text);
         return true;
     }
+    // The one way a command refuses a value, a pick or a point it was given: the reason
+    // shows as `how` says, and a run without a window fails the command that asked, its
+    // reason the last line. Nothing else tells a run that a command has refused.
+    virtual void refuse(std::string_view reason, Shown how = Shown::prompt);
+
+    // While a macro runs (on), each box and dialog also offers "Stop macro"; answers the
+    // state before. macro_stop_requested is true once after the user chose it, and the
+    // macro then stops as cancelled; what the dialog answers the caller is its Cancel.
+    virtual bool offer_macro_stop(bool on) {
+        (void)on;
+        return false;
+    }
+    virtual bool macro_stop_requested() { return false; }
 
     // Hourglass while long work runs; a whole repaint of the drawing area.
     virtual void cursor_busy() {}
@@ -76,10 +92,12 @@ public:
     virtual void prompt_backspace() {}
 
     // Modal choosers; the defaults answer as a cancelled dialog.
-    // The 1-based position of the chosen item, 0 for none or a cancelled dialog.
-    virtual int choose_from_list(std::string_view caption, const std::vector<std::string>& items) {
+    // The 1-based position of the chosen item, 0 for none or a cancelled dialog. The list
+    // opens with item `current` (1-based) selected, the first for 0.
+    virtual int choose_from_list(std::string_view caption, const std::vector<std::string>& items, int current) {
         (void)caption;
         (void)items;
+        (void)current;
         return 0;
     }
     // True for OK, with the typed texts in the fields; false for Cancel.
@@ -112,6 +130,8 @@ std::string strprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2))
 // non-empty result as a new line; append_prompt_text appends a non-empty result.
 void print_prompt(Reporter& r, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void append_prompt_text(Reporter& r, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// A refusal on the prompt line, printf-style and cut as print_prompt cuts.
+void refuse_prompt(Reporter& r, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 inline constexpr std::size_t kPromptWidth = 78;
 
 // "System error: file=%s line=%d" in an error box; the caller carries on with a failure result.
@@ -150,6 +170,7 @@ public:
     std::vector<std::optional<std::filesystem::path>> file_answers;     // empty: cancel
     // What the last dialogs showed.
     std::vector<std::string> last_list_items;
+    int last_list_current = 0;
     FieldForm last_form;
     FileRequest last_file_request;
 
@@ -163,7 +184,7 @@ public:
     void cursor_normal() override;
     void request_repaint() override;
     void prompt_backspace() override;
-    int choose_from_list(std::string_view caption, const std::vector<std::string>& items) override;
+    int choose_from_list(std::string_view caption, const std::vector<std::string>& items, int current) override;
     bool edit_fields(FieldForm& form) override;
     std::optional<std::filesystem::path> choose_file(const FileRequest& request) override;
     void show_icon_set(int set) override;

@@ -21,6 +21,9 @@ public:
     virtual void put_char(char c) = 0;
     // Discards what was not sent yet.
     virtual void flush_output() = 0;
+    // A write failed since the port was opened: the device went away (a cable pulled, an
+    // adaptor unplugged). Nothing more goes out until it is opened again.
+    virtual bool write_failed() { return false; }
 };
 
 // The line parameters, kept in the settings file only (no form edits them).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace kes {
 
@@ -95,12 +97,26 @@ std::string digitizer_refusal(const InputDeviceCaps& d) {
     return {};
 }
 
+namespace {
+
+// The device a path names: links (the stable names in /dev/input/by-id and by-path) are
+// followed, so a tablet is found by the name Linux keeps for it. Not a path: as it is.
+std::string device_behind(std::string_view path) {
+    if (path.find('/') == std::string_view::npos) return std::string(path);
+    std::error_code ec;
+    std::filesystem::path real = std::filesystem::canonical(std::filesystem::path(path), ec);
+    return ec ? std::string(path) : real.string();
+}
+
+}  // namespace
+
 TabletChoice choose_tablet(const std::vector<InputDeviceCaps>& devices, std::string_view setting) {
     TabletChoice c;
     if (!setting.empty()) {
+        const std::string wanted = device_behind(setting);
         for (std::size_t i = 0; i < devices.size(); ++i) {
             const InputDeviceCaps& d = devices[i];
-            if (d.path != setting && d.name != setting) continue;
+            if (d.path != setting && d.name != setting && device_behind(d.path) != wanted) continue;
             // Named by the user: taken unless it cannot work as a digitizer at all.
             if (!d.abs_x || !d.abs_y) {
                 c.reason = d.path + " has no absolute X and Y axes";

@@ -151,8 +151,9 @@ struct InputDeviceCaps {
 
 // Why the device is no digitizer, or empty when it is one.
 std::string digitizer_refusal(const InputDeviceCaps& d);
-// The device to open: the one the "DigitizerDevice" setting names (a path or a device
-// name, compared exactly), else the first that is a digitizer. nullopt with the reason.
+// The device to open: the one the "DigitizerDevice" setting names (a device name compared
+// exactly, or a path, a link such as /dev/input/by-id/... meaning the device it points
+// to), else the first that is a digitizer. nullopt with the reason.
 struct TabletChoice {
     std::optional<std::size_t> index;
     std::string reason;

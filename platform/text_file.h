@@ -10,6 +10,11 @@
 
 namespace kes {
 
+// The byte-order mark that Windows programs put before a UTF-8 text: no part of the text.
+inline std::string_view without_bom(std::string_view text) {
+    return text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
+}
+
 // Collects a file's text; commit() writes it atomically.
 class TextFileWriter {
 public:

@@ -280,7 +280,15 @@ int StrokeFontTable::list_stroke_fonts(const std::filesystem::path& folder) {
         slots_.push_back(Slot{name, f, nullptr, 0});
     }
     if (slots_.empty()) {
-        reporter_.show_message("Warning: No font files (*.chr) found.  Can't draw text!!");
+        // Said with the folder: a mistyped KESTRUNE_INSTALL_DIR is otherwise a riddle (the
+        // tool-button pictures and the help live there too).
+        std::error_code dec;
+        if (!std::filesystem::is_directory(folder, dec))
+            reporter_.show_message("Warning: The install folder " + folder.string() +
+                                   " does not exist: no fonts, tool-button pictures or help.  Can't draw text!!");
+        else
+            reporter_.show_message("Warning: No font files (*.chr) found in " + folder.string() +
+                                   ".  Can't draw text!!");
         return 0;
     }
     for (int i = 0; i < listed(); ++i)

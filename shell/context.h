@@ -57,6 +57,8 @@ public:
     virtual XY snap(XY raw, bool& found);
     // The display unit is metres or centimetres.
     virtual bool metric_units() const;
+    // Whether every number of the drawing's objects is finite.
+    virtual bool objects_finite() const { return true; }
     // XOR drawing of highlights and rubber bands (the renderer's draw_object): the whole
     // object when `from` is null, else the part from that vertex; colour -2 is the
     // object's own. Drawing the same twice erases it.
@@ -77,6 +79,7 @@ private:
 struct ListDialog {
     std::string caption;
     std::vector<std::string> items;
+    int current = 0;  // 1-based item selected at the start; 0: the first
 };
 
 struct CommandBoxState {
@@ -132,9 +135,9 @@ public:
     // Without a window, told when a selection queued for a pick step gives it nothing (the
     // step then takes its error path, as always).
     std::function<void(TFunction&)> queued_selection_empty;
-    // Without a window, told when a running command fails: the engine cancels it for a
-    // reason of its own, or it could not do its work (a file it could not read). Told
-    // before the cancel prompt, so the listener can keep the command's reason the last line.
+    // Without a window, told when the engine cancels a running command for a reason of its
+    // own (a refusal with its reason goes through Reporter::refuse). Told before the
+    // cancel prompt, so the listener can keep the command's reason the last line.
     std::function<void(TFunction&)> command_failed;
 
 private:

@@ -23,6 +23,10 @@ void list_dialog_add(ShellContext& ctx, std::string_view text) {
     ctx.list_dialog->items.emplace_back(text);
 }
 
+void list_dialog_select(ShellContext& ctx, int position) {
+    if (ctx.list_dialog) ctx.list_dialog->current = position;
+}
+
 namespace {
 
 bool same_text(std::string_view a, std::string_view b) {
@@ -43,11 +47,11 @@ int queued_list_choice(ShellContext& ctx, const ListDialog& dialog) {
     if (e->queued_text) {
         for (int i = 0; i < n; ++i)
             if (same_text(dialog.items[static_cast<std::size_t>(i)], *e->queued_text)) return i + 1;
-        ctx.reporter.show_error("Not an item of " + dialog.caption + ": " + *e->queued_text);
+        ctx.reporter.refuse("Not an item of " + dialog.caption + ": " + *e->queued_text, Shown::error);
         return 0;
     }
     if (e->x >= 1 && e->x <= n && e->x == static_cast<int>(e->x)) return static_cast<int>(e->x);
-    ctx.reporter.show_error("Not an item of " + dialog.caption + ": " + dialog_number_text(e->x));
+    ctx.reporter.refuse("Not an item of " + dialog.caption + ": " + format_decimal(e->x), Shown::error);
     return 0;
 }
 
@@ -55,7 +59,7 @@ int queued_list_choice(ShellContext& ctx, const ListDialog& dialog) {
 std::string queued_entry_text(const PassToFuncType& e) {
     if (e.queued_text) return *e.queued_text;
     if (e.kind == PassToFuncType::kSelection) return "a selection";
-    return e.y == 0 ? dialog_number_text(e.x) : dialog_number_text(e.x) + "," + dialog_number_text(e.y);
+    return e.y == 0 ? format_decimal(e.x) : format_decimal(e.x) + "," + format_decimal(e.y);
 }
 
 }  // namespace
@@ -66,7 +70,7 @@ int list_dialog_choose(ShellContext& ctx) {
     if (ctx.lists_take_queued_input)
         if (int queued = queued_list_choice(ctx, *dialog); queued >= 0) return queued;
     StopMouseEvent guard(ctx);
-    int chosen = ctx.reporter.choose_from_list(dialog->caption, dialog->items);
+    int chosen = ctx.reporter.choose_from_list(dialog->caption, dialog->items, dialog->current);
     if (chosen < 0 || chosen > static_cast<int>(dialog->items.size())) return 0;
     return chosen;
 }
@@ -117,13 +121,13 @@ FieldForm win_type_layout(std::string_view caption, const std::vector<WinTypeFie
     return form;
 }
 
-std::string dialog_number_text(double v) {
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::string s = format_general(v, digits);
-        auto back = parse_double(s);
-        if (back && *back == v) return s;
-    }
-    return format_general(v, 17);
+std::optional<double> field_text_number(std::string_view text) {
+    bool digit = false;
+    for (char c : text) digit |= std::isdigit(static_cast<unsigned char>(c)) != 0;
+    if (!digit) return std::nullopt;
+    const double v = parse_number_or_length(text);
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
 }
 
 int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_view field_list,
@@ -155,8 +159,8 @@ int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_vie
     FieldForm form = win_type_layout(caption, fields);
     for (std::size_t k = 0; k < fields.size(); ++k) {
         if (const DialogLength* l = std::get_if<DialogLength>(&values[k]))
-            form.fields[k].text = dialog_number_text(dual_length_value(*l->value, l->units));
-        else if (fields[k].type == 'f') form.fields[k].text = dialog_number_text(*std::get<double*>(values[k]));
+            form.fields[k].text = format_decimal(dual_length_value(*l->value, l->units));
+        else if (fields[k].type == 'f') form.fields[k].text = format_decimal(*std::get<double*>(values[k]));
         else form.fields[k].text = *std::get<std::string*>(values[k]);
     }
 
@@ -173,19 +177,23 @@ int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_vie
             // empty text; a text that is a number is what the user would have typed, and
             // no field holds an infinity.
             std::optional<double> number;
+            const std::string text = e->queued_text.value_or(std::string());
             if (e->kind == PassToFuncType::kPoint && std::isfinite(e->x)) number = e->x;
-            else if (e->kind == PassToFuncType::kText) number = parse_double(e->queued_text.value_or(std::string()));
+            else if (e->kind == PassToFuncType::kText) number = field_text_number(text);
             if (fields[k].type == 'f' ? !number : e->kind != PassToFuncType::kText) {
-                ctx.reporter.show_error(std::string(fields[k].type == 'f' ? "Not a number for " : "Not a text for ") +
-                                        std::string(caption) + ": " + queued_entry_text(*e));
+                ctx.reporter.refuse(std::string(fields[k].type == 'f' ? "Not a number for " : "Not a text for ") +
+                                        std::string(caption) + ": " + queued_entry_text(*e),
+                                    Shown::error);
                 return 0;
             }
             if (const DialogLength* l = std::get_if<DialogLength>(&values[k])) {
-                set_dual_length(*l->value, *number, l->units);
-                form.fields[k].text = dialog_number_text(*number);
+                // A text is read as the field reads it: a foot or inch mark is inches in any unit.
+                if (e->kind == PassToFuncType::kText) set_dual_length(*l->value, std::string_view(text), l->units);
+                else set_dual_length(*l->value, *number, l->units);
+                form.fields[k].text = e->kind == PassToFuncType::kText ? text : format_decimal(*number);
             } else if (fields[k].type == 'f') {
                 *std::get<double*>(values[k]) = *number;
-                form.fields[k].text = dialog_number_text(*number);
+                form.fields[k].text = format_decimal(*number);
             } else {
                 *std::get<std::string*>(values[k]) = e->queued_text.value_or(std::string());
                 form.fields[k].text = *std::get<std::string*>(values[k]);

@@ -3,6 +3,7 @@
 // fields a short field list describes ("%fDistance:%fDistance:"). While the command-input
 // queue holds entries, the value dialog takes its values from there without showing.
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -18,6 +19,9 @@ class ShellContext;
 // The list dialog: one at a time, open between list_dialog_open and list_dialog_choose.
 void list_dialog_open(ShellContext& ctx, std::string_view caption);
 void list_dialog_add(ShellContext& ctx, std::string_view text);
+// The item (1-based) that shows the value in force, selected when the list opens; a list
+// without one opens on its first item.
+void list_dialog_select(ShellContext& ctx, int position);
 // Shows it and frees it: the 1-based position of the chosen item, 0 when nothing was
 // chosen or the dialog was cancelled.
 int list_dialog_choose(ShellContext& ctx);
@@ -53,7 +57,9 @@ int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_vie
 int win_type_dialog(ShellContext& ctx, std::string_view caption, std::string_view field_list,
                     const std::vector<DialogValue>& values);
 
-// The text an "f" field shows for a value: the shortest that reads back the same.
-std::string dialog_number_text(double v);
+// A queued text as a numeric field reads it when typed (a number, or feet, inches and
+// fractions: "3/8", "44 1/2", "5'6"); nullopt for a text without a digit, which the field
+// would take for 0, and for one that reads as no finite number.
+std::optional<double> field_text_number(std::string_view text);
 
 }  // namespace kes

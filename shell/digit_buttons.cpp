@@ -33,7 +33,7 @@ bool parse_digit_config(std::string_view bytes, std::array<DigitButtonStruct, kD
     std::string line;
     for (auto& e : read) {
         if (!next_line(bytes, pos, line)) return false;
-        e.name = line.substr(0, kDigitNameMax);
+        e.name = keep_chars(line, kDigitNameMax);
         // A CR that ends the name would be taken for the line end when the table is
         // written back and read again.
         while (!e.name.empty() && e.name.back() == '\r') e.name.pop_back();
@@ -70,7 +70,7 @@ bool DigitButtons::load(const std::filesystem::path& config_folder, const std::f
 std::string DigitButtons::text() const {
     std::string out;
     for (const auto& e : entries) {
-        out += e.name.substr(0, kDigitNameMax);
+        out += keep_chars(e.name, kDigitNameMax);
         out += '\n';
         out += std::to_string(e.group);
         out += '\n';

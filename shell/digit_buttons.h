@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/names.h"
+
 namespace kes {
 
 class Reporter;
@@ -20,7 +22,7 @@ struct DigitButtonStruct {
 };
 
 inline constexpr int kDigitButtonCount = 16;
-inline constexpr std::size_t kDigitNameMax = 79;
+inline constexpr std::size_t kDigitNameMax = text_limit(TextLimit::digit_name);
 inline constexpr const char* kDigitConfigName = "Digit.cfg";
 
 class DigitButtons {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "platform/long_work.h"
 #include "platform/reporting.h"
 #include "shell/icon_list.h"
 #include "shell/typed_coordinates.h"
@@ -181,6 +182,12 @@ bool run_point_input(ShellContext& ctx, TFunction& f, int n, int kind, double x,
 }
 
 void run_done(ShellContext& ctx, TFunction& f) {
+    // Nothing could draw, measure or save a result that holds an infinity: it is refused,
+    // and the drawing goes back to what it was.
+    if (!ctx.hooks().objects_finite()) {
+        abort_command(ctx, f, kNotFiniteResult);
+        return;
+    }
     if (f.ChangedWhenDone) ctx.modified = true;
     f.Done();
     if (f.error) {
@@ -207,6 +214,12 @@ TFunction* current_command(const ShellContext& ctx) { return ctx.command_stack.t
 void end_command(ShellContext& ctx, TFunction& f) {
     if (f.RefreshWhenDone) ctx.reporter.request_repaint();
     if (!ctx.command_stack.find(&f)) return;
+    // Work neither committed nor cancelled (a command ended from outside its steps) goes
+    // with the command: no outline half built is left behind for anyone to pick up.
+    for (object** o : {&f.preview_object, &f.work_object}) {
+        if (*o) ctx.hooks().destroy_object(*o);
+        *o = nullptr;
+    }
     ctx.command_stack.remove(&f, false);
     for (auto& sb : f.sel)
         if (sb.selection && ctx.active_selection == sb.selection.get()) ctx.active_selection = nullptr;
@@ -270,6 +283,11 @@ void run_command_step(ShellContext& ctx, int kind, double x, double y) {
         run_steps(ctx, *top, kind, x, y);
     } catch (const std::bad_alloc&) {
         out_of_memory_in(ctx, top);
+    } catch (const RunStopped&) {
+        // Long work told to stop (Esc in the window, the time limit or a signal in the
+        // batch tool) ends its command as a cancel does; a stop of the whole session goes on.
+        if (ctx.command_stack.find(top)) abort_command(ctx, *top, {});
+        if (stop_wanted()) throw;
     }
 }
 
@@ -279,9 +297,8 @@ void abort_command(ShellContext& ctx, TFunction& f, std::string_view reason) {
         if (above == &f) break;
         abort_command(ctx, *above, reason);
     }
-    failed(ctx, f);
     // Shown even for a quiet command: nothing else says why it ended.
-    ctx.reporter.show_prompt(reason);
+    if (!reason.empty()) ctx.reporter.refuse(reason);
     try {
         // The error handler lets go of what the command holds beside its picks, as on Esc;
         // whatever it would do next, the work is unfinished and the picks go back.
@@ -436,10 +453,6 @@ void cancel_command(ShellContext& ctx, TFunction& f) {
     // what is no longer there.
     if (ctx.undo_record && !ctx.undo_record->follow(restored)) discard_undo_record(ctx);
     ctx.reporter.cursor_normal();
-}
-
-void report_command_failure(ShellContext& ctx) {
-    if (TFunction* f = current_command(ctx)) failed(ctx, *f);
 }
 
 void cancel_step(ShellContext& ctx) {

@@ -16,6 +16,7 @@ inline constexpr int kInputValue = 3;   // one typed number, in x
 
 inline constexpr std::string_view kCommandPrompt = "Command: ";
 inline constexpr std::string_view kNotUnderstood = "Sorry, didn't understand that.";
+inline constexpr std::string_view kNotFiniteResult = "Not done: the result holds a number that is not finite";
 
 // Pushes the command; false (and nothing pushed) when it is on the stack already.
 bool push_command(ShellContext& ctx, TFunction& f);
@@ -34,9 +35,6 @@ void mouse_click(ShellContext& ctx);
 void create_command_selections(ShellContext& ctx, TFunction& f);
 void commit_command(ShellContext& ctx, TFunction& f);
 void cancel_command(ShellContext& ctx, TFunction& f);
-
-// The running command could not do its work: tells ShellContext::command_failed.
-void report_command_failure(ShellContext& ctx);
 
 // Ends the command at once through its cancel path, at whatever step it is: its records
 // restored, the reason on the prompt line, the window idle again when it was the last. The

@@ -62,6 +62,7 @@ void TFunction::Init() {
     step_index = 0;
     recovery = 0;
     nothing_to_do = false;
+    failed = false;
     work_object = nullptr;
     preview_object = nullptr;
     step_entry_pending = false;

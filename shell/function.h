@@ -186,6 +186,10 @@ public:
     // A handler ended the command on its error path with nothing to do (a measure shown,
     // an answer that changes nothing): that cancel is no failure. Cleared at each start.
     bool nothing_to_do = false;
+    // Something the command asked for went unanswered, or it showed an error, where that
+    // fails it (the batch tool): a command that runs a macro then ends by its error path.
+    // Cleared at each start.
+    bool failed = false;
     std::uint8_t recovery = 0;
     std::int8_t step_state = 0;
     std::string command_name;

@@ -17,6 +17,16 @@ BrowserHelp::BrowserHelp(std::filesystem::path install_folder, Reporter* told, O
 }
 
 void BrowserHelp::show(const std::filesystem::path& page) {
+    // A browser shown a page that is not there says little of why.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(page, ec)) {
+        const std::filesystem::path pages = page.parent_path();
+        if (told_)
+            told_->show_prompt("Can't show the help: " +
+                               (std::filesystem::is_directory(pages, ec) ? page.string() : "the folder " + pages.string()) +
+                               " does not exist");
+        return;
+    }
     // Without a browser nothing would appear at all; the user is told where the pages are.
     if (!open_(page) && told_)
         told_->show_prompt("Can't show the help: no web browser found. The help pages are in " +

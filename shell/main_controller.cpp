@@ -184,6 +184,17 @@ void MainController::start_function(StartSender sender, std::string_view name) {
     if (wants_idle()) sink_->idle_wanted();
 }
 
+void MainController::open_at_start(const std::filesystem::path& file) {
+    form_show();
+    if (file.empty()) return;
+    // The dialog would have given a full name; one typed in a shell is from where it was typed.
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(file, ec);
+    start_file_ = (ec ? file : full).lexically_normal();
+    start_function(StartSender::menu_item, "Open");
+    start_file_.reset();
+}
+
 void MainController::selection_or_dispatch(int mode) {
     if (ctx_.active_selection) selection_input(ctx_);
     else dispatch_input(ctx_, mode);
@@ -445,7 +456,28 @@ bool MainController::close() {
     }
 }
 
+// A running macro ends by its command's own cancel path (a merge or a library placement
+// is taken back, an open keeps what it read under no name), whatever it waits for: a pick
+// of its own, or a command it started.
+void MainController::end_running_macros() {
+    auto macro_runs = [this] {
+        for (TFunction* f : ctx_.command_stack)
+            if (!f->macro_runs.empty()) return true;
+        return false;
+    };
+    for (std::size_t i = 0, n = ctx_.command_stack.count(); i <= n && macro_runs(); ++i) {
+        TFunction* f = current_command(ctx_);
+        if (!f) break;
+        ctx_.active_selection = nullptr;
+        f->step_state = step::kCancel;
+        f->step_entry_pending = false;
+        dispatch_input(ctx_, 0);
+    }
+}
+
 bool MainController::close_now() {
+    // The question is about what stays once the macro has gone.
+    end_running_macros();
     bool save = false;
     if (ctx_.modified || drawing_.modified) {
         YesNoCancel a = ctx_.reporter.ask_yes_no_cancel(strprintf("Save file %s?", state_.global.file_name.c_str()));

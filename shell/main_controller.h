@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "model/geometry.h"
 #include "platform/canvas.h"
@@ -159,6 +161,12 @@ public:
 
     // StartFunction. `name` is the menu item's Name or the button's Command.
     void start_function(StartSender sender, std::string_view name = {});
+    // The drawing named when the program starts (a shell, a file manager's "Open with"):
+    // opened once the window is shown, as File > Open opens the file chosen in its dialog,
+    // with its save question, its errors and messages.
+    void open_at_start(const std::filesystem::path& file);
+    // The open dialog's answer while open_at_start runs; taken once.
+    std::optional<std::filesystem::path> take_start_file() { return std::exchange(start_file_, std::nullopt); }
     void update_buttons();
     void show_icon_set(int set);
     bool command_is_available(std::string_view name);
@@ -234,6 +242,7 @@ private:
     AvailabilityFacts facts() const;
     void end_every_command();
     bool close_now();
+    void end_running_macros();
     void sync_check_marks();
 
     ShellContext& ctx_;
@@ -255,6 +264,7 @@ private:
     XY last_tablet_{};
     bool tablet_cross_shown_ = false;
     bool shown_ = false;
+    std::optional<std::filesystem::path> start_file_;
     bool closed_ = false;
     int area_width_ = 0;
     int area_height_ = 0;
@@ -274,11 +284,13 @@ public:
     bool show_macro_message(std::string_view text) override { return over_drawing().show_macro_message(text); }
     bool ask_yes_no(std::string_view text) override { return over_drawing().ask_yes_no(text); }
     YesNoCancel ask_yes_no_cancel(std::string_view text) override { return over_drawing().ask_yes_no_cancel(text); }
-    int choose_from_list(std::string_view caption, const std::vector<std::string>& items) override {
-        return over_drawing().choose_from_list(caption, items);
+    int choose_from_list(std::string_view caption, const std::vector<std::string>& items, int current) override {
+        return over_drawing().choose_from_list(caption, items, current);
     }
     bool edit_fields(FieldForm& form) override { return over_drawing().edit_fields(form); }
     std::optional<std::filesystem::path> choose_file(const FileRequest& request) override {
+        if (controller_ && !request.save)
+            if (std::optional<std::filesystem::path> f = controller_->take_start_file()) return f;
         return over_drawing().choose_file(request);
     }
 
@@ -286,6 +298,8 @@ public:
     void cursor_normal() override;
     void request_repaint() override;
     bool cancel_requested() override;
+    bool offer_macro_stop(bool on) override { return modal_.offer_macro_stop(on); }
+    bool macro_stop_requested() override { return modal_.macro_stop_requested(); }
     void show_icon_set(int set) override;
     void update_buttons() override;
     void update_status(bool forced) override;

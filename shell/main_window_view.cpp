@@ -17,8 +17,11 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/long_work.h"
 #include "shell/about_box.h"
 #include "shell/about_form_qt.h"
+#include "shell/engine.h"
+#include "shell/function.h"
 #include "shell/kes_button_view.h"
 #include "shell/prompt_pane_view.h"
 #include "shell/status_pane_view.h"
@@ -263,11 +266,25 @@ MainWindowView::MainWindowView(MainController& c, std::filesystem::path glyph_fo
     area_->installEventFilter(this);
     c_.set_sink(this);
     menus_changed();
+    set_stop_check([this] { return long_work_stop(); });
 }
 
 MainWindowView::~MainWindowView() {
+    set_stop_check({});
     idle_.stop();
     c_.set_sink(nullptr);
+}
+
+bool MainWindowView::long_work_stop() {
+    // A macro looks at Esc on its own, and ends as a macro ends on it.
+    if (TFunction* f = current_command(c_.context()); f && f->macro_running) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_work_check_) return false;
+    next_work_check_ = now + std::chrono::milliseconds(50);
+    const WorkProgress p = work_progress();
+    if (p.total > 0)
+        setWindowTitle(q(c_.caption()) + QString(" - %1%").arg(static_cast<int>(100.0 * p.done / p.total)));
+    return cancel_requested();
 }
 
 QAction* MainWindowView::make_action(MenuItem& item, QWidget* owner) {
@@ -438,8 +455,17 @@ bool MainWindowView::key(int k, Qt::KeyboardModifiers mods, const QString& text)
     case Qt::Key_Return:
     case Qt::Key_Enter: c_.key_press(13); break;
     case Qt::Key_Backspace: c_.key_press(8); break;
-    case Qt::Key_PageUp: c_.page_up(); break;
-    case Qt::Key_PageDown: c_.page_down(); break;
+    // Page Up and Down zoom; with Shift, or with the pointer over the prompt pane, they
+    // scroll the pane back through the lines it showed.
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if ((mods & Qt::ShiftModifier) || prompt_->underMouse()) {
+            c_.prompt_pane().scroll_back(k == Qt::Key_PageUp ? 3 : -3);
+            return true;
+        }
+        if (k == Qt::Key_PageUp) c_.page_up();
+        else c_.page_down();
+        break;
     default: {
         if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
         if (text.size() != 1) return false;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -103,8 +104,11 @@ private:
     void sync_action(QAction* a, const MenuItem& item);
     void sync_menu(QMenu* menu, const MenuItem& item);
     void idle_tick();
+    // Long work asks this as it goes: Esc stops it, and the title shows how far it is.
+    bool long_work_stop();
 
     MainController& c_;
+    std::chrono::steady_clock::time_point next_work_check_{};
     std::filesystem::path glyph_folder_;
     StatusPaneView* status_ = nullptr;
     PromptPaneView* prompt_ = nullptr;

@@ -190,11 +190,7 @@ void move_objects_front_or_back(Drawing& drawing, const std::vector<object*>& ob
 }
 
 void move_selection_front_or_back(Drawing& drawing, const SelectType& selection, int flag) {
-    std::vector<object*> objects;
-    for (Select* item : selection.items)
-        if (item->item_object && std::find(objects.begin(), objects.end(), item->item_object) == objects.end())
-            objects.push_back(item->item_object);
-    move_objects_front_or_back(drawing, objects, flag);
+    move_objects_front_or_back(drawing, selection.item_objects(), flag);
 }
 
 }  // namespace kes

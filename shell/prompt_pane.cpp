@@ -1,5 +1,7 @@
 #include "shell/prompt_pane.h"
 
+#include <algorithm>
+
 #include "shell/context.h"
 #include "shell/stop_mouse_event.h"
 #include "shell/typed_coordinates.h"
@@ -12,6 +14,9 @@ void PromptPane::repaint() {
 }
 
 void PromptPane::scroll() {
+    older.push_front(std::move(lines[2]));
+    if (older.size() > kKeptLines) older.pop_back();
+    back = 0;
     lines[2] = std::move(lines[1]);
     lines[1] = std::move(lines[0]);
     lines[0] = " ";
@@ -25,8 +30,22 @@ void PromptPane::show(std::string_view text) {
 }
 
 void PromptPane::append(std::string_view text) {
+    back = 0;
     lines[0] += text;
     repaint();
+}
+
+void PromptPane::scroll_back(long by) {
+    const long now = static_cast<long>(back) + by;
+    const std::size_t to = now < 0 ? 0 : std::min(static_cast<std::size_t>(now), older.size());
+    if (to == back) return;
+    back = to;
+    repaint();
+}
+
+const std::string& PromptPane::shown(int row) const {
+    const std::size_t k = back + static_cast<std::size_t>(2 - row);  // from the newest
+    return k < lines.size() ? lines[k] : older[k - lines.size()];
 }
 
 void PromptPane::backspace() {
@@ -77,9 +96,9 @@ YesNoCancel ShellReporter::ask_yes_no_cancel(std::string_view text) {
     return backend_.ask_yes_no_cancel(text);
 }
 
-int ShellReporter::choose_from_list(std::string_view caption, const std::vector<std::string>& items) {
+int ShellReporter::choose_from_list(std::string_view caption, const std::vector<std::string>& items, int current) {
     StopMouseEvent guard(*stop_flag_);
-    return backend_.choose_from_list(caption, items);
+    return backend_.choose_from_list(caption, items, current);
 }
 
 bool ShellReporter::edit_fields(FieldForm& form) {

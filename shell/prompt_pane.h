@@ -2,7 +2,9 @@
 // The three-line prompt pane at the bottom of the main window, and the reporter that
 // puts the shell's messages on it and holds the mouse guard around every modal dialog.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,8 +17,15 @@ class ShellContext;
 
 class PromptPane {
 public:
+    // How many lines that scrolled out of the three the pane keeps for reading back.
+    static constexpr std::size_t kKeptLines = 1000;
+
     // Index 0 is the newest line, shown at the bottom.
     std::array<std::string, 3> lines;
+    // The lines that scrolled out, newest first: the user scrolls back to them.
+    std::deque<std::string> older;
+    // How many lines the view is scrolled back from the newest; a new line brings it back.
+    std::size_t back = 0;
     // Called whenever the pane wants repainting (the view connects it).
     std::function<void()> on_repaint;
     int repaints = 0;
@@ -29,6 +38,10 @@ public:
     void scroll();
     void backspace();
     void repaint();
+    // Scrolls the view by `by` lines (positive: back to older lines), within what is kept.
+    void scroll_back(long by);
+    // The text of a row of the view, 0 the top one of the three.
+    const std::string& shown(int row) const;
 };
 
 // A typed character: printable ASCII goes to the typed line and the newest prompt line,
@@ -58,7 +71,7 @@ public:
     bool show_macro_message(std::string_view text) override;
     bool ask_yes_no(std::string_view text) override;
     YesNoCancel ask_yes_no_cancel(std::string_view text) override;
-    int choose_from_list(std::string_view caption, const std::vector<std::string>& items) override;
+    int choose_from_list(std::string_view caption, const std::vector<std::string>& items, int current) override;
     bool edit_fields(FieldForm& form) override;
     std::optional<std::filesystem::path> choose_file(const FileRequest& request) override;
 
@@ -66,6 +79,8 @@ public:
     void cursor_normal() override { backend_.cursor_normal(); }
     void request_repaint() override { backend_.request_repaint(); }
     bool cancel_requested() override { return backend_.cancel_requested(); }
+    bool offer_macro_stop(bool on) override { return backend_.offer_macro_stop(on); }
+    bool macro_stop_requested() override { return backend_.macro_stop_requested(); }
     void show_icon_set(int set) override { backend_.show_icon_set(set); }
     void update_buttons() override { backend_.update_buttons(); }
     void update_status(bool forced) override { backend_.update_status(forced); }

@@ -1,6 +1,7 @@
 #include "shell/prompt_pane_view.h"
 
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -29,9 +30,18 @@ void PromptPaneView::paintEvent(QPaintEvent*) {
     const int step = line_height();
     const int ascent = fontMetrics().ascent();
     for (int row = 0; row < 3; ++row) {
-        const std::string& line = pane_.lines[static_cast<size_t>(2 - row)];
+        const std::string& line = pane_.shown(row);
         p.drawText(QPoint(0, row * step + ascent), QString::fromStdString(line));
     }
+}
+
+void PromptPaneView::wheelEvent(QWheelEvent* e) {
+    // One line a notch (120 eighths of a degree); up reads back.
+    wheel_ += e->angleDelta().y();
+    const int lines = wheel_ / 120;
+    wheel_ -= lines * 120;
+    if (lines != 0) pane_.scroll_back(lines);
+    e->accept();
 }
 
 }  // namespace kes

@@ -1,5 +1,6 @@
 #pragma once
-// The prompt pane on screen: blue, three white lines, the oldest at the top.
+// The prompt pane on screen: blue, three white lines, the oldest at the top. The wheel
+// over it scrolls back through the lines it showed before.
 #include <QWidget>
 
 namespace kes {
@@ -19,9 +20,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     PromptPane& pane_;
+    int wheel_ = 0;  // eighths of a degree not yet turned into lines
 };
 
 }  // namespace kes

@@ -17,6 +17,7 @@ class Drawing;
 class ShellContext;
 class RubberRect;
 class SelectType;
+struct GroupListType;
 class object;
 struct point;
 
@@ -369,6 +370,8 @@ public:
                    std::uint64_t* point_stamp = nullptr);
     // The first item (newest first) of the object, or of the point when one is given.
     Select* find_item(const object* o, const point* p = nullptr) const;
+    // The objects of the items, newest first, each once.
+    std::vector<object*> item_objects() const;
     // Whether the set picks in this drawing (stand-ins of tests do not).
     bool has_drawing() const { return drawing_ != nullptr; }
     // The chain position of this set (0 to 2).
@@ -408,6 +411,13 @@ private:
     std::unordered_map<const point*, std::vector<Select*>> point_items_;
     // The same for every item of each object, whole-object items and point items alike.
     std::unordered_map<const object*, std::vector<Select*>> object_items_;
+
+protected:
+    // Groups all of whose members this set took in, at which count of group changes; any
+    // item that goes forgets them all.
+    std::unordered_map<const GroupListType*, std::uint64_t> whole_groups_;
+
+private:
     InternalList<Select>* cursor_ = nullptr;
     bool walking_ = false;
     std::unique_ptr<RubberRect> rubber_;

@@ -41,7 +41,9 @@ int highlight_colour(int mark) { return mark == -3 ? 4 : -2; }
 
 ObjectAnswer object_answer(const object* o, FuncOptions opts) {
     ObjectAnswer a{o, false, false};
-    const bool dot = point_count(o) == 1;
+    // Asked for every picked point: no walk of the outline unless an option needs it.
+    const point* first = o->first_point();
+    const bool dot = first && !first->next;
     if (opts.has(fSelNoDot) && dot) return a;
     const char k = o->kind();
     const bool grouped = is_grouped(o);
@@ -56,7 +58,7 @@ ObjectAnswer object_answer(const object* o, FuncOptions opts) {
     if (matches(fHideNoPolyOrSymbol, k == kKindOutline || k == kKindInsert)) return a;
     if (matches(fHideNoSymbol, k == kKindInsert)) return a;
     if (matches(fHideNoGroup, grouped)) return a;
-    if (matches(fHideNoAutoArrow, has_auto_arrow(o))) return a;
+    if (opts.has(fHideNoAutoArrow) && matches(fHideNoAutoArrow, has_auto_arrow(o))) return a;
     if (matches(fHideNoText, k == kKindText)) return a;
     if (opts.has(fHideNoTwoPoly) && grouped) {
         a.matches = false;
@@ -109,9 +111,15 @@ SelectObj::SelectObj(ShellContext& ctx, Drawing& drawing, FuncOptions opts) : Se
 bool SelectObj::add(object* o, point*, bool redraw, int mark, SelectExtra extra) {
     if (!o) return false;
     if (is_grouped(o) && mark != -2) {
+        // A macro selects a large group member by member: each after the first finds the
+        // whole group held already.
+        GroupListType* g = group_at(o, 1);
+        const std::uint64_t stamp = group_changes();
+        if (auto it = whole_groups_.find(g); it != whole_groups_.end() && it->second == stamp) return true;
         bool ok = true;
-        for (object* m : first_group_members(o))
-            if (!holds(m)) ok = add(m, nullptr, redraw, -2, extra) && ok;
+        for (AbstractObject* m : g->members)
+            if (!holds(m->member)) ok = add(m->member, nullptr, redraw, -2, extra) && ok;
+        if (ok) whole_groups_[g] = stamp;
         return ok;
     }
     ShellHooks& h = context().hooks();
@@ -127,8 +135,16 @@ bool SelectObj::add(object* o, point*, bool redraw, int mark, SelectExtra extra)
 bool SelectObj::remove(object* o, point*, bool redraw, int mark) {
     if (!o) return false;
     if (is_grouped(o) && mark != -2) {
+        // The held members in the set's order, newest first: each then leaves from near
+        // the head of the items, where a walk of the group's order would walk them all.
+        const GroupListType* g = group_at(o, 1);
+        std::vector<object*> held;
+        std::unordered_set<const object*> seen;
+        for (const Select* s : items)
+            if (s->item_object && g->members.find(s->item_object) && seen.insert(s->item_object).second)
+                held.push_back(s->item_object);
         bool any = false;
-        for (object* m : first_group_members(o)) any = remove(m, nullptr, redraw, -2) || any;
+        for (object* m : held) any = remove(m, nullptr, redraw, -2) || any;
         return any;
     }
     Select* s = find_item(o);

@@ -25,12 +25,57 @@ unsigned select_mode(int bits, int position, int mark) {
     return static_cast<unsigned>(bits + position + (mark == -3 ? 4 : 0));
 }
 
+// The points of the outlines a deletion pass edits, each with its predecessor, so that
+// deleting many points of one outline never walks its chain.
+class PointLinks {
+public:
+    bool has(const object* o, const point* p) { return chain(o).count(p) != 0; }
+    // As cyclic_prev_point, for a point of the chain.
+    point* prev(const object* o, const point* p) {
+        auto& c = chain(o);
+        auto it = c.find(p);
+        if (it == c.end()) return cyclic_prev_point(o, p);
+        return it->second ? it->second : o->last_point();
+    }
+    // As delete_point.
+    void erase(object* o, point* p) {
+        auto& c = chain(o);
+        auto it = c.find(p);
+        if (it == c.end()) {
+            delete_point(o, p);
+            return;
+        }
+        const char k = o->kind();
+        if (k != kKindDimension && k != kKindInsert && k != kKindOutline && k != kKindText) {
+            delete_point(o, p);  // says what is wrong
+            return;
+        }
+        point* before = it->second;
+        if (p->next) c[p->next] = before;
+        c.erase(p);
+        unlink_point_after(o, before, p);
+        p->data->set_kind(0);
+        free_point(p);
+    }
+
+private:
+    std::unordered_map<const point*, point*>& chain(const object* o) {
+        auto [it, fresh] = chains_.try_emplace(o);
+        if (fresh) {
+            point* before = nullptr;
+            for (point* q = o->first_point(); q; before = q, q = q->next) it->second.emplace(q, before);
+        }
+        return it->second;
+    }
+    std::unordered_map<const object*, std::unordered_map<const point*, point*>> chains_;
+};
+
 // Deletes a picked point, first mending the kinds of its neighbours so that every arc
 // keeps its start, corner and end.
-void delete_with_repair(object* o, point* p) {
+void delete_with_repair(PointLinks& links, object* o, point* p) {
     const char k = p->kind();
     if (k == 0) return;
-    point* prev = cyclic_prev_point(o, p);
+    point* prev = links.prev(o, p);
     if (prev == p) prev = nullptr;
     switch (k) {
     case kPointCorner:
@@ -41,14 +86,14 @@ void delete_with_repair(object* o, point* p) {
             prev->data->set_kind(kPointArcStart);
         } else if (prev && (prev->kind() == kPointCorner || prev->kind() == kPointOpen)) {
             point* corner = cyclic_next_point(o, p);
-            if (corner && corner != p && corner != prev) delete_point(o, corner);
+            if (corner && corner != p && corner != prev) links.erase(o, corner);
         }
         break;
     case kPointOpen:
         if (prev && prev->kind() == kPointCorner) {
             // X C O: without O the arc has no end, so the arc goes and X ends the outline.
-            point* arc_start = cyclic_prev_point(o, prev);
-            delete_point(o, prev);
+            point* arc_start = links.prev(o, prev);
+            links.erase(o, prev);
             if (arc_start && arc_start != p) arc_start->data->set_kind(kPointOpen);
         } else if (prev) {
             prev->data->set_kind(kPointOpen);
@@ -57,7 +102,7 @@ void delete_with_repair(object* o, point* p) {
     default:
         break;
     }
-    delete_point(o, p);
+    links.erase(o, p);
 }
 
 }  // namespace
@@ -285,12 +330,13 @@ void SelectPoint::delete_items(bool delete_points, int mode) {
     }
     if (!delete_points) return;
     ObjectSerials& serials = context().object_serials;
+    PointLinks links;
     for (const Doomed& d : doomed) {
         // An earlier deletion may have taken the point (an arc's corner) or the object.
-        if (!serials.alive(drawing(), d.o, d.serial) || !chain_has_point(d.o, d.p)) continue;
+        if (!serials.alive(drawing(), d.o, d.serial) || !links.has(d.o, d.p)) continue;
         if (!still_the_point(d.p, d.point_stamp)) continue;
         if (d.o->kind() == kKindDimension) continue;
-        delete_with_repair(d.o, d.p);
+        delete_with_repair(links, d.o, d.p);
         if (!d.o->first_point()) destroy_object(drawing(), d.o);
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <unordered_set>
 #include <vector>
 
 #include "model/drawing.h"
@@ -98,6 +99,7 @@ void drop_indexed(std::unordered_map<const Key*, std::vector<Select*>>& index, c
 }  // namespace
 
 void SelectType::free_item(Select* s) {
+    whole_groups_.clear();
     if (cursor_ && cursor_->item == s) cursor_ = cursor_->next;
     if (s->item_point) drop_indexed(point_items_, s->item_point, s);
     drop_indexed(object_items_, s->item_object, s);
@@ -152,6 +154,14 @@ Select* SelectType::find_item(const object* o, const point* p) const {
     for (Select* s : items)
         if (s->item_object == o && (!p || s->item_point == p)) return s;
     return nullptr;
+}
+
+std::vector<object*> SelectType::item_objects() const {
+    std::vector<object*> out;
+    std::unordered_set<const object*> seen;
+    for (const Select* s : items)
+        if (s->item_object && seen.insert(s->item_object).second) out.push_back(s->item_object);
+    return out;
 }
 
 void SelectType::mark_objects(int flag) {

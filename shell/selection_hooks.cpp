@@ -1,5 +1,7 @@
 #include "shell/selection_hooks.h"
 
+#include "model/finite_numbers.h"
+
 #include "model/object.h"
 #include "shell/backup.h"
 #include "shell/selection.h"
@@ -23,5 +25,7 @@ void SelectionHooks::destroy_object(object* o) {
 void SelectionHooks::clear_temporary(object* o) {
     if (o) o->clear_temporary();
 }
+
+bool SelectionHooks::objects_finite() const { return drawing_objects_finite(drawing_); }
 
 }  // namespace kes

@@ -17,6 +17,7 @@ public:
     std::unique_ptr<BackupType> new_object_backup() override;
     void destroy_object(object* o) override;
     void clear_temporary(object* o) override;
+    bool objects_finite() const override;
 
     Drawing& drawing() const { return drawing_; }
 

@@ -527,18 +527,23 @@ int set_snap_offset(MyDrawWindow& w) {
     return 12;
 }
 
-std::optional<SnapKind> pick_snap_kind(ShellContext& ctx) {
+std::optional<SnapKind> pick_snap_kind(ShellContext& ctx, SnapKind in_force) {
     static constexpr std::string_view kItems[] = {"NONE",  "GRID",         "END-POINT", "NEAREST",          "ORTHO",
                                                   "MID-POINT", "INTERSECTION", "OFFSET", "MEASURED DISTANCE"};
     list_dialog_open(ctx, "SNAP");
     for (std::string_view item : kItems) list_dialog_add(ctx, item);
+    list_dialog_select(ctx, static_cast<int>(in_force) + 1);
     int choice = list_dialog_choose(ctx);
     if (choice < 1 || choice > static_cast<int>(std::size(kItems))) return std::nullopt;
     return static_cast<SnapKind>(choice - 1);
 }
 
 int choose_snap_mode(MyDrawWindow& w) {
-    std::optional<SnapKind> kind = pick_snap_kind(w.ctx());
+    SnapKind in_force = SnapKind::off;
+    for (int k = 0; k <= static_cast<int>(SnapKind::measured); ++k)
+        if (w.snap_mode() && snap_display_name(static_cast<SnapKind>(k)) == w.snap_mode()->display_name())
+            in_force = static_cast<SnapKind>(k);
+    std::optional<SnapKind> kind = pick_snap_kind(w.ctx(), in_force);
     if (!kind) return 1;
     w.install_snap_mode(make_snap_mode(w, *kind));
     return 12;

@@ -182,7 +182,7 @@ int set_snap_measured(MyDrawWindow& w);
 int set_snap_offset(MyDrawWindow& w);
 
 // The "SNAP" list alone: the chosen kind, nullopt when nothing was chosen.
-std::optional<SnapKind> pick_snap_kind(ShellContext& ctx);
+std::optional<SnapKind> pick_snap_kind(ShellContext& ctx, SnapKind in_force);
 // The distance dialogs of the offset and measured-distance modes: the distances are
 // shown in the display unit `units` and stored back in inches; true when answered.
 bool ask_offset_distances(ShellContext& ctx, int units, SnapDistances& d);

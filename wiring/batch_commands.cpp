@@ -4,11 +4,14 @@
 #include <cmath>
 
 #include "files/legacy_reader.h"
+#include "model/lengths.h"
+#include "model/object.h"
 #include "macro/query_builtins.h"
 #include "platform/numbers.h"
 #include "shell/dialogs.h"
 #include "shell/engine.h"
 #include "shell/main_controller.h"
+#include "shell/snap.h"
 
 namespace kes {
 
@@ -47,9 +50,9 @@ void BatchReporter::put(const char* kind, std::string_view text, bool answered_n
     say(kind, text);
 }
 
-void BatchReporter::show_error(std::string_view t) {
-    put("error", t);
-    if (session) session->error_shown();
+void BatchReporter::refuse(std::string_view reason, Shown how) {
+    put(how == Shown::error ? "error" : how == Shown::message ? "message" : "prompt", reason);
+    if (session) session->command_refused();
 }
 
 bool BatchReporter::ask_yes_no(std::string_view t) {
@@ -62,7 +65,7 @@ bool BatchReporter::ask_yes_no(std::string_view t) {
     return yes;
 }
 
-int BatchReporter::choose_from_list(std::string_view caption, const std::vector<std::string>&) {
+int BatchReporter::choose_from_list(std::string_view caption, const std::vector<std::string>&, int) {
     unanswered(caption);
     return 0;
 }
@@ -79,12 +82,17 @@ std::optional<std::filesystem::path> BatchReporter::choose_file(const FileReques
         const PassToFuncType* head = session->shell.input_queue.front();
         if (head && head->kind == PassToFuncType::kText) {
             std::filesystem::path chosen = session->shell.input_queue.pop()->queued_text.value_or(std::string());
+            // No name is no file: an extension alone would make a hidden ".kes".
+            if (chosen.empty()) {
+                refuse("Not a file name for " + std::string(title) + ": ", Shown::error);
+                return std::nullopt;
+            }
             if (!request.default_ext.empty() && !chosen.has_extension()) chosen += "." + request.default_ext;
             return chosen;
         }
         if (head && head->kind == PassToFuncType::kPoint) {
-            show_error("Not a file name for " + std::string(title) + ": " +
-                       dialog_number_text(session->shell.input_queue.pop()->x));
+            refuse("Not a file name for " + std::string(title) + ": " +
+                       format_decimal(session->shell.input_queue.pop()->x), Shown::error);
             return std::nullopt;
         }
     }
@@ -93,17 +101,13 @@ std::optional<std::filesystem::path> BatchReporter::choose_file(const FileReques
 }
 
 void BatchReporter::unanswered(std::string_view what) {
-    std::string text = "No scripted input left for: ";
-    text += what;
-    put("error", text);
-    if (session) session->dialog_unanswered();
+    refuse("No scripted input left for: " + std::string(what), Shown::error);
 }
 
 // Nobody can fill in the pickers, the layer editor or the name dialog without a window:
 // each says so and answers Cancel, as the other unscripted dialogs of a batch run do.
 bool BatchAttributeDialogs::unanswered(std::string_view caption) {
-    session_.reporter.show_error("No scripted input left for: " + std::string(caption));
-    session_.dialog_unanswered();
+    session_.reporter.refuse("No scripted input left for: " + std::string(caption), Shown::error);
     return false;
 }
 // A picker takes a queued number, the value of its cell; the name dialog a queued text.
@@ -111,15 +115,15 @@ bool BatchAttributeDialogs::run_chooser(ChooserForm& form) {
     CommandInputQueue& queue = session_.shell.input_queue;
     const PassToFuncType* head = queue.front();
     if (head && head->kind == PassToFuncType::kText) {
-        session_.reporter.show_error(std::string("Not an item of ") + form.caption() + ": " +
-                                     queue.pop()->queued_text.value_or(std::string()));
+        session_.reporter.refuse(std::string("Not an item of ") + form.caption() + ": " +
+                                     queue.pop()->queued_text.value_or(std::string()), Shown::error);
         return false;
     }
     if (!head || head->kind != PassToFuncType::kPoint) return unanswered(form.caption());
     const double v = queue.pop()->x;
     if (!(v >= 0 && v < form.cell_count() && v == static_cast<int>(v))) {
-        session_.reporter.show_error(std::string("Not an item of ") + form.caption() + ": " + dialog_number_text(v));
-        session_.dialog_unanswered();
+        session_.reporter.refuse(std::string("Not an item of ") + form.caption() + ": " + format_decimal(v),
+                                 Shown::error);
         return false;
     }
     form.click(static_cast<int>(v));
@@ -130,8 +134,8 @@ bool BatchAttributeDialogs::run_block_dialog(BlockDialogForm& form) {
     CommandInputQueue& queue = session_.shell.input_queue;
     const PassToFuncType* head = queue.front();
     if (head && head->kind == PassToFuncType::kPoint) {
-        session_.reporter.show_error(std::string("Not a text for ") + form.caption() + ": " +
-                                     dialog_number_text(queue.pop()->x));
+        session_.reporter.refuse(std::string("Not a text for ") + form.caption() + ": " +
+                                     format_decimal(queue.pop()->x), Shown::error);
         return false;
     }
     if (!head || head->kind != PassToFuncType::kText) return unanswered(form.caption());
@@ -140,8 +144,7 @@ bool BatchAttributeDialogs::run_block_dialog(BlockDialogForm& form) {
 }
 
 bool BatchSeamDialog::refuse(std::string text) {
-    session_.reporter.show_error(text);
-    session_.dialog_unanswered();
+    session_.reporter.refuse(text, Shown::error);
     return false;
 }
 
@@ -155,18 +158,18 @@ bool BatchSeamDialog::run_seam_dialog(SeamAllowanceForm& form) {
     };
     if (!value_next()) return refuse("No scripted input left for: " + caption);
     std::unique_ptr<PassToFuncType> width = queue.pop();
-    // A text is read as the dialog reads what is typed, but only when it is a number.
-    if (width->queued_text && !parse_double(*width->queued_text))
+    // A text is read as the dialog reads what is typed ("3/8", "1 1/4", "5/8in").
+    if (width->queued_text && !field_text_number(*width->queued_text))
         return refuse("Not a number for " + caption + ": " + *width->queued_text);
     // The form would read an infinity's text as 0.
     if (!width->queued_text && !std::isfinite(width->x))
-        return refuse("Not a number for " + caption + ": " + dialog_number_text(width->x));
-    form.distance = width->queued_text ? *width->queued_text : dialog_number_text(width->x);
+        return refuse("Not a number for " + caption + ": " + format_decimal(width->x));
+    form.distance = width->queued_text ? *width->queued_text : format_decimal(width->x);
     if (!value_next()) return refuse("No scripted input left for: " + caption);
     std::unique_ptr<PassToFuncType> choice = queue.pop();
     if (choice->queued_text || !(choice->x == 1 || choice->x == 2 || choice->x == 3))
         return refuse("Not an option of " + caption + ": " +
-                      (choice->queued_text ? *choice->queued_text : dialog_number_text(choice->x)));
+                      (choice->queued_text ? *choice->queued_text : format_decimal(choice->x)));
     form.click_radio(choice->x == 1   ? SeamAllowanceForm::kContinue
                      : choice->x == 2 ? SeamAllowanceForm::kDoneClosed
                                       : SeamAllowanceForm::kDoneOpen);
@@ -175,6 +178,54 @@ bool BatchSeamDialog::run_seam_dialog(SeamAllowanceForm& form) {
 
 void BatchDocument::discard_undo_record() { kes::discard_undo_record(s_.shell); }
 
+BatchSnap::BatchSnap(BatchSession& s, HeadlessView& v) : s_(s), v_(v), view_(s.drawing) {
+    // The window starts as a new program does; the session keeps what it had.
+    GlobalArray& g = s.state.global;
+    const std::string name = g.file_name;
+    const std::filesystem::path drawing_folder = g.drawing_folder, install = g.install_folder, start = g.startup_folder;
+    const auto layers = g.layers;
+    const int colour = s.drawing.current_colour, pattern = s.drawing.current_fill_pattern, line = s.drawing.current_line_type;
+    const bool modified = s.drawing.modified, shell_modified = s.shell.modified;
+    window_ = std::make_unique<MyDrawWindow>(s.shell, s.drawing, view_);
+    g.file_name = name;
+    g.drawing_folder = drawing_folder;
+    g.install_folder = install;
+    g.startup_folder = start;
+    g.layers = layers;
+    s.drawing.current_colour = colour;
+    s.drawing.current_fill_pattern = pattern;
+    s.drawing.current_line_type = line;
+    s.drawing.modified = modified;
+    s.shell.modified = shell_modified;
+    s.shell.drawing_hooks = this;
+}
+
+BatchSnap::~BatchSnap() {
+    if (s_.shell.drawing_hooks == this) s_.shell.drawing_hooks = nullptr;
+}
+
+XY BatchSnap::snap_cursor(XY raw, bool& found) {
+    if (installed_ != v_.snap) {
+        window_->install_snap_mode(make_snap_mode(*window_, v_.snap));
+        installed_ = v_.snap;
+    }
+    window_->grid_spacing = v_.grid_spacing;
+    window_->snap_distances = v_.snap_distances;
+    XY q = raw;
+    found = window_->snap_mode()->snap_point(raw, q) == 1;
+    return q;
+}
+
+bool BatchSnap::metric_units() const { return is_metric_units(s_.state.units()); }
+
+void BatchSnap::destroy_object(object* o) {
+    if (o) kes::destroy_object(s_.drawing, o);
+}
+
+void BatchSnap::clear_temporary(object* o) {
+    if (o) o->clear_temporary();
+}
+
 BatchCommands::BatchCommands(BatchSession& s)
     : poly_menu_(make_poly_menu()),
       session_(s),
@@ -182,6 +233,7 @@ BatchCommands::BatchCommands(BatchSession& s)
       dialogs_(s),
       seam_dialog_(s),
       view_(s),
+      snap_(s, view_),
       commands_({.shell = s.shell,
                  .drawing = s.drawing,
                  .state = s.state,
@@ -214,7 +266,7 @@ BatchCommands::BatchCommands(BatchSession& s)
         };
         find(*poly_menu_);
         if (!found) {
-            session_.reporter.show_error("Not an item of " + running->Name + ": " + std::string(text));
+            session_.reporter.refuse("Not an item of " + running->Name + ": " + std::string(text), Shown::error);
             return false;
         }
         click_poly_item(
@@ -232,17 +284,13 @@ BatchCommands::BatchCommands(BatchSession& s)
     };
 }
 
-void BatchCommands::refuse(const char* name, std::string reason, Said how) {
+void BatchCommands::refuse(const char* name, std::string reason, Shown how) {
     TFunction* f = nullptr;
     for (CommandModule* m : {&modules_.general(), &modules_.draft(), &modules_.advanced(), &modules_.layout()})
         if (!f) f = m->find(name);
     if (!f) return;
     f->OnStart = [this, reason = std::move(reason), how](TFunction&, bool& error) {
-        Reporter& r = session_.reporter;
-        if (how == Said::error) r.show_error(reason);
-        else if (how == Said::prompt) r.show_prompt(reason);
-        else r.show_message(reason);
-        session_.command_refused();
+        session_.reporter.refuse(reason, how);
         error = true;
     };
 }
@@ -251,15 +299,15 @@ void BatchCommands::refuse_what_is_missing() {
     const auto without = [](const char* what, const char* name) { return std::string(what) + name; };
     for (const char* name : {"ZoomAll", "ZoomPrevious", "ZoomOut", "ZoomIn", "ZoomCenter", "Zoom", "Pan", "Refresh",
                              "HPGLSettings", "Help", "About", "EditArrow", "Quit"})
-        refuse(name, without("Not available without a window: ", name), Said::error);
+        refuse(name, without("Not available without a window: ", name), Shown::error);
     for (const char* name : {"ToggleDigitizer", "DrawAlign", "SetDigitizerOrigin", "ConfigureDigitizer"})
-        refuse(name, without("Not available without a tablet: ", name), Said::error);
+        refuse(name, without("Not available without a tablet: ", name), Shown::error);
     // Refused at once, before any pick: nothing could be printed afterwards.
     for (const char* name : {"Print", "PrintAll", "SelPrint", "PrintRegion", "TogglePrintArea", "SetPrintArea",
                              "PrintPrintArea", "PrintSetup", "PrintMarker", "MarkerReport", "PrintMarkerReport"})
-        refuse(name, "Printing is not available.", Said::prompt);
-    refuse("Text", "Can't draw text.  No font files (*.CHR) available.", Said::message);
-    for (const char* name : {"ChangeFont", "Font"}) refuse(name, "No font files (*.CHR) available.", Said::message);
+        refuse(name, "Printing is not available.", Shown::prompt);
+    refuse("Text", "Can't draw text.  No font files (*.CHR) available.", Shown::message);
+    for (const char* name : {"ChangeFont", "Font"}) refuse(name, "No font files (*.CHR) available.", Shown::message);
 }
 
 BatchCommands::~BatchCommands() {

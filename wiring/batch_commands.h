@@ -11,6 +11,7 @@
 #include "files/saving.h"
 #include "macro/batch.h"
 #include "shell/command_modules.h"
+#include "shell/draw_window.h"
 #include "shell/menus.h"
 
 namespace kes {
@@ -46,14 +47,16 @@ public:
         if (!t.empty()) put("prompt", t);
     }
     void append_prompt(std::string_view t) override { put("append", t); }
-    // An error a command shows fails the run that started it.
-    void show_error(std::string_view t) override;
+    // An error a command shows is its refusal.
+    void show_error(std::string_view t) override { refuse(t, Shown::error); }
+    // Said as the window says it; while a command runs, it fails the run that started it.
+    void refuse(std::string_view reason, Shown how) override;
     void show_message(std::string_view t) override { put("message", t); }
     bool ask_yes_no(std::string_view t) override;
     YesNoCancel ask_yes_no_cancel(std::string_view t) override {
         return ask_yes_no(t) ? YesNoCancel::yes : YesNoCancel::no;
     }
-    int choose_from_list(std::string_view caption, const std::vector<std::string>&) override;
+    int choose_from_list(std::string_view caption, const std::vector<std::string>&, int) override;
     bool edit_fields(FieldForm& form) override;
     std::optional<std::filesystem::path> choose_file(const FileRequest& request) override;
 
@@ -75,6 +78,29 @@ public:
 
 private:
     BatchSession& s_;
+};
+
+// A scripted click snaps as a click in the drawing area does: through the window's snap
+// modes on the session's drawing at the window's start-up view, with the mode, the grid
+// spacing and the distances the headless view keeps.
+class BatchSnap : public DrawingHooks {
+public:
+    BatchSnap(BatchSession& s, HeadlessView& v);
+    ~BatchSnap() override;
+    XY snap_cursor(XY raw, bool& found) override;
+    bool metric_units() const override;
+    void destroy_object(object* o) override;
+    void clear_temporary(object* o) override;
+    void draw_object(object*, int, point*) override {}
+    void draw_vertex(object*, point*) override {}
+    void draw_highlight(object*, point*) override {}
+
+private:
+    BatchSession& s_;
+    HeadlessView& v_;
+    DrawView view_;
+    std::unique_ptr<MyDrawWindow> window_;
+    SnapKind installed_ = SnapKind::off;
 };
 
 class BatchAttributeDialogs : public AttributeDialogs {
@@ -121,8 +147,7 @@ private:
     // Zoom, pan and redraw: there is no screen to change; nor a printer, a tablet, the
     // forms of the window or the stroke fonts.
     void refuse_what_is_missing();
-    enum class Said { error, prompt, message };
-    void refuse(const char* name, std::string reason, Said how);
+    void refuse(const char* name, std::string reason, Shown how);
 
     // The polyline menu, whose items a macro names by their captions.
     std::unique_ptr<MenuItem> poly_menu_;
@@ -131,6 +156,7 @@ private:
     BatchAttributeDialogs dialogs_;
     BatchSeamDialog seam_dialog_;
     BatchView view_;
+    BatchSnap snap_;
     CommandModules modules_;
     CommandLibrary commands_;
     FileCommands files_;

@@ -41,7 +41,8 @@ protected:
 };
 }  // namespace
 
-QtListDialog::QtListDialog(const QString& caption, const std::vector<std::string>& items, QWidget* parent)
+QtListDialog::QtListDialog(const QString& caption, const std::vector<std::string>& items, int current,
+                           QWidget* parent)
     : QDialog(parent), list_(new QListWidget(this)) {
     setWindowTitle(caption);
     for (const auto& i : items) list_->addItem(qs(i));
@@ -53,8 +54,9 @@ QtListDialog::QtListDialog(const QString& caption, const std::vector<std::string
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
-    // The row shown as current is the one chosen, so Enter and OK take it as they see it.
-    if (list_->count() > 0) list_->setCurrentRow(0);
+    // The row shown as current is the one chosen, so Enter and OK take it as they see it:
+    // the value in force, so Enter alone changes nothing.
+    if (list_->count() > 0) list_->setCurrentRow(current >= 1 && current <= list_->count() ? current - 1 : 0);
     list_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -117,9 +119,68 @@ QStringList qt_file_filters(const std::string& filter) {
     return out;
 }
 
-void QtDialogs::show_error(std::string_view text) { QMessageBox::critical(parent_, "Error", qs(text)); }
+bool QtDialogs::offer_macro_stop(bool on) {
+    const bool was = offer_stop_;
+    offer_stop_ = on;
+    return was;
+}
 
-void QtDialogs::show_message(std::string_view text) { QMessageBox::information(parent_, QString(), qs(text)); }
+bool QtDialogs::macro_stop_requested() {
+    const bool chosen = stop_chosen_;
+    stop_chosen_ = false;
+    return chosen;
+}
+
+// Esc keeps the meaning the box gives it; the stop is a button of its own.
+QPushButton* QtDialogs::add_stop(QMessageBox& box) {
+    if (!offer_stop_) return nullptr;
+    QAbstractButton* escape = box.escapeButton();
+    if (!escape && box.buttons().size() == 1) escape = box.buttons().front();
+    QPushButton* stop = box.addButton(QStringLiteral("Stop macro"), QMessageBox::RejectRole);
+    stop->setObjectName(QStringLiteral("StopMacro"));
+    if (escape) box.setEscapeButton(escape);
+    return stop;
+}
+
+void QtDialogs::add_stop(QDialog& dialog) {
+    if (!offer_stop_) return;
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    QPushButton* stop = nullptr;
+    if (buttons) {
+        stop = buttons->addButton(QStringLiteral("Stop macro"), QDialogButtonBox::RejectRole);
+    } else {
+        // The value dialog places its buttons itself: the stop goes below them.
+        stop = new QPushButton(QStringLiteral("Stop macro"), &dialog);
+        const int top = dialog.height();
+        stop->setGeometry(16, top, 290, 25);
+        dialog.setFixedSize(dialog.width(), top + 31);
+        QObject::connect(stop, &QPushButton::clicked, &dialog, &QDialog::reject);
+    }
+    stop->setObjectName(QStringLiteral("StopMacro"));
+    stop->setAutoDefault(false);
+    QObject::connect(stop, &QPushButton::clicked, &dialog, [this] { stop_chosen(); });
+}
+
+namespace {
+
+// A box of its icon, text and buttons; the answer is the button that closed it.
+QAbstractButton* run_box(QMessageBox& box, QPushButton* stop, bool& stop_chosen) {
+    box.exec();
+    if (stop && box.clickedButton() == stop) stop_chosen = true;
+    return box.clickedButton();
+}
+
+}  // namespace
+
+void QtDialogs::show_error(std::string_view text) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), qs(text), QMessageBox::Ok, parent_);
+    run_box(box, add_stop(box), stop_chosen_);
+}
+
+void QtDialogs::show_message(std::string_view text) {
+    QMessageBox box(QMessageBox::Information, QString(), qs(text), QMessageBox::Ok, parent_);
+    run_box(box, add_stop(box), stop_chosen_);
+}
 
 namespace {
 
@@ -141,30 +202,36 @@ protected:
 
 bool QtDialogs::show_macro_message(std::string_view text) {
     EscapableMessageBox box(parent_, qs(text));
-    box.exec();
+    run_box(box, add_stop(box), stop_chosen_);
     return !box.escaped;
 }
 
 bool QtDialogs::ask_yes_no(std::string_view text) {
-    return QMessageBox::question(parent_, QString(), qs(text), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, QString(), qs(text), QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setEscapeButton(QMessageBox::No);
+    return run_box(box, add_stop(box), stop_chosen_) == box.button(QMessageBox::Yes);
 }
 
 YesNoCancel QtDialogs::ask_yes_no_cancel(std::string_view text) {
-    auto b = QMessageBox::question(parent_, QString(), qs(text),
-                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (b == QMessageBox::Yes) return YesNoCancel::yes;
-    if (b == QMessageBox::No) return YesNoCancel::no;
+    QMessageBox box(QMessageBox::Question, QString(), qs(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent_);
+    box.setEscapeButton(QMessageBox::Cancel);
+    QAbstractButton* b = run_box(box, add_stop(box), stop_chosen_);
+    if (b == box.button(QMessageBox::Yes)) return YesNoCancel::yes;
+    if (b == box.button(QMessageBox::No)) return YesNoCancel::no;
     return YesNoCancel::cancel;  // Cancel and the close box alike
 }
 
-int QtDialogs::choose_from_list(std::string_view caption, const std::vector<std::string>& items) {
-    QtListDialog d(qs(caption), items, parent_);
+int QtDialogs::choose_from_list(std::string_view caption, const std::vector<std::string>& items, int current) {
+    QtListDialog d(qs(caption), items, current, parent_);
+    add_stop(d);
     if (d.exec() != QDialog::Accepted) return 0;
     return d.chosen();
 }
 
 bool QtDialogs::edit_fields(FieldForm& form) {
     QtFieldsDialog d(form, parent_);
+    add_stop(d);
     if (d.exec() != QDialog::Accepted) return false;
     d.store(form);
     return true;
@@ -172,6 +239,8 @@ bool QtDialogs::edit_fields(FieldForm& form) {
 
 std::optional<std::filesystem::path> QtDialogs::choose_file(const FileRequest& request) {
     QFileDialog d(parent_, qs(request.title), QString::fromStdString(request.folder.string()));
+    // A dialog of the desktop's own takes no button of ours.
+    if (offer_stop_) d.setOption(QFileDialog::DontUseNativeDialog);
     d.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!request.confirm_overwrite) d.setOption(QFileDialog::DontConfirmOverwrite);
@@ -183,6 +252,7 @@ std::optional<std::filesystem::path> QtDialogs::choose_file(const FileRequest& r
     }
     if (!request.default_ext.empty()) d.setDefaultSuffix(qs(request.default_ext));
     if (!request.file_name.empty()) d.selectFile(qs(request.file_name));
+    add_stop(d);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
     std::filesystem::path p = d.selectedFiles().front().toStdString();
     return with_default_extension(p, request.default_ext);

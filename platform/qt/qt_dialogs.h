@@ -10,6 +10,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMessageBox;
 class QPushButton;
 class QWidget;
 
@@ -18,7 +19,8 @@ namespace kes {
 // A pick-one list that opens on its first row; a double click is OK.
 class QtListDialog : public QDialog {
 public:
-    QtListDialog(const QString& caption, const std::vector<std::string>& items, QWidget* parent = nullptr);
+    QtListDialog(const QString& caption, const std::vector<std::string>& items, int current = 0,
+                 QWidget* parent = nullptr);
     // 1-based position of the selected item, 0 for none.
     int chosen() const;
     QListWidget* list() const { return list_; }
@@ -66,14 +68,23 @@ public:
     bool show_macro_message(std::string_view text) override;
     bool ask_yes_no(std::string_view text) override;
     YesNoCancel ask_yes_no_cancel(std::string_view text) override;
-    int choose_from_list(std::string_view caption, const std::vector<std::string>& items) override;
+    int choose_from_list(std::string_view caption, const std::vector<std::string>& items, int current) override;
     bool edit_fields(FieldForm& form) override;
     std::optional<std::filesystem::path> choose_file(const FileRequest& request) override;
     void cursor_busy() override;
     void cursor_normal() override;
+    bool offer_macro_stop(bool on) override;
+    bool macro_stop_requested() override;
 
 private:
+    // The "Stop macro" button of a box or dialog, while a macro runs: null otherwise.
+    QPushButton* add_stop(QMessageBox& box);
+    void add_stop(QDialog& dialog);
+    void stop_chosen() { stop_chosen_ = true; }
+
     QWidget* parent_;
+    bool offer_stop_ = false;
+    bool stop_chosen_ = false;
 };
 
 }  // namespace kes

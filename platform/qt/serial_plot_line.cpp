@@ -48,6 +48,8 @@ private:
 QSerialPlotPort::QSerialPlotPort(SerialLineSettings settings) : settings_(std::move(settings)) {}
 
 bool QSerialPlotPort::open() {
+    failed_ = false;
+    port_.clearError();
     port_.setPortName(QString::fromStdString(settings_.device(port_number_).string()));
     if (!port_.open(QIODevice::WriteOnly)) return false;
     port_.setBaudRate(settings_.baud);
@@ -61,11 +63,20 @@ bool QSerialPlotPort::open() {
 void QSerialPlotPort::close() {
     if (!port_.isOpen()) return;
     // What is buffered goes out before the port closes; a dead line gives up in time.
-    for (int tries = 0; port_.bytesToWrite() > 0 && tries < 60; ++tries)
-        if (!port_.waitForBytesWritten(500) && port_.error() != QSerialPort::TimeoutError &&
-            port_.error() != QSerialPort::NoError)
-            break;
+    for (int tries = 0; !write_failed() && port_.bytesToWrite() > 0 && tries < 60; ++tries)
+        port_.waitForBytesWritten(500);
+    write_failed();
     port_.close();
+}
+
+bool QSerialPlotPort::write_failed() {
+    switch (port_.error()) {
+    case QSerialPort::NoError:
+    case QSerialPort::TimeoutError:
+    case QSerialPort::UnsupportedOperationError: break;  // a pty has no modem lines
+    default: failed_ = true;  // kept: closing the port forgets the error
+    }
+    return failed_;
 }
 
 int QSerialPlotPort::output_free() {

@@ -23,12 +23,14 @@ public:
     bool cts() override;
     void put_char(char c) override;
     void flush_output() override;
+    bool write_failed() override;
     // One wait step: writes what is buffered for up to `ms`, else sleeps.
     void wait(int ms);
 
 private:
     SerialLineSettings settings_;
     int port_number_ = 1;
+    bool failed_ = false;
     QSerialPort port_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,74 @@ TEST_F(ArrangeCmd, RotateKeysTurnTheGhostAboutItsCentre) {
     EXPECT_NEAR(e.max_x - e.min_x, 2.0, 1e-9);
     EXPECT_NEAR(e.max_y - e.min_y, 4.0, 1e-9);
     drv.esc();
+}
+
+// Two 10 x 17 pieces half an inch apart on a 58-inch fabric: the second, turned 45
+// degrees into its neighbour, goes where it is put.
+TEST_F(ArrangeCmd, ATurnedPieceGoesWhereItIsPut) {
+    drawing.marker_area.width = 58;
+    object* a = piece(0, 0, 10, 17);
+    object* b = piece(10.5, 0, 10, 17);
+    const Strings a_before = points_of(a);
+    start("Arrange");
+    pick({{15, 8}});
+    click(15, 8);
+    drv.move(15, 8);
+    drv.key('x');
+    // A click a little lower than the base point: turned, the piece reaches below the
+    // fabric's edge, and lands at the click brought up onto the fabric.
+    drv.move(35, 7);
+    click(35, 7);
+    drv.esc();
+    EXPECT_EQ(drv.depth(), 0u);
+    EXPECT_EQ(points_of(a), a_before);
+    const Extents e = box(b);
+    EXPECT_NEAR((e.min_x + e.max_x) / 2.0, 35.5, 1e-6) << "the turned piece lands where it is put";
+    EXPECT_NEAR(e.min_y, 0.0, 1e-6) << "on the fabric";
+    EXPECT_NEAR(e.max_x - e.min_x, 27.0 / std::sqrt(2.0), 1e-6) << "and stays turned";
+    EXPECT_FALSE(check::pieces_overlap(a, b));
+    EXPECT_FALSE(prompted("Warning: marker pieces overlap"));
+}
+
+// With no room there nor on the way, the turn is undone and the prompt says so; the
+// piece then moves unturned, as far as it can.
+TEST_F(ArrangeCmd, ATurnedPieceWithoutRoomIsTurnedBack) {
+    drawing.marker_area.width = 58;
+    object* a = piece(0, 0, 10, 17);
+    object* b = piece(10.5, 0, 10, 17);
+    object* c = piece(21, 0, 40, 58);
+    start("Arrange");
+    pick({{15, 8}});
+    click(15, 8);
+    drv.move(15, 8);
+    drv.key('x');
+    drv.move(35, 8);
+    click(35, 8);
+    drv.esc();
+    EXPECT_TRUE(prompted("The turned piece does not fit there: turn undone"));
+    const Extents e = box(b);
+    EXPECT_NEAR(e.max_x - e.min_x, 10.0, 1e-6) << "unturned";
+    EXPECT_NEAR(e.max_y - e.min_y, 17.0, 1e-6);
+    for (const object* o : {a, c}) EXPECT_FALSE(check::pieces_overlap(o, b));
+    EXPECT_FALSE(prompted("Warning: marker pieces overlap"));
+}
+
+// Whatever arrange command ends on overlapping pieces says so, last.
+TEST_F(ArrangeCmd, EveryArrangeCommandSaysWhenPiecesOverlap) {
+    for (const char* name : {"Arrange", "AutoArrange", "SelectArrange", "PackUp", "PackDown", "PackLeft"}) {
+        SCOPED_TRACE(name);
+        while (drawing.first_object) destroy_object(drawing, drawing.first_object);
+        piece(1, 1, 3, 3);
+        piece(2, 2, 3, 3);
+        drv.reporter.clear();
+        start(name);
+        if (drv.depth() > 0) drv.esc();
+        if (drv.depth() > 0) drv.esc();
+        ASSERT_EQ(drv.depth(), 0u);
+        const Strings t = transcript();
+        const bool overlapping = check::pieces_overlap(objects()[0], objects()[1]);
+        EXPECT_EQ(std::find(t.begin(), t.end(), "Warning: marker pieces overlap") != t.end(), overlapping);
+    }
 }
 
 TEST_F(ArrangeCmd, SelectArrangeThenUndoRestoresEveryPiece) {

@@ -377,6 +377,17 @@ TEST(CancelKeepsUndo, EveryCommandWithAPickCancelledAtEveryLaterStep) {
         }
     }
     ASSERT_GT(names.size(), 40u);
+    // Steps whose cancel finishes the command, which then commits its work as done: Esc or
+    // the right button at Arrange's destination ends the arrangement with the pieces where
+    // they are; a No to "Close the object?" finishes the seam allowance open; a No to
+    // "Pre-place pieces?" makes the copies without pre-placing them.
+    const std::set<std::string> finishing = {
+        "Arrange at point 2",
+        "Arrange at point 2 by the right button",
+        "SeamAllowance at yes/no 0",
+        "CutRatio at yes/no 0",
+    };
+    std::set<std::string> finishing_seen;
     const std::string at_start = fresh_drawing();
     int cases = 0, starved = 0;
     for (const std::string& name : names) {
@@ -415,7 +426,14 @@ TEST(CancelKeepsUndo, EveryCommandWithAPickCancelledAtEveryLaterStep) {
                 if (s.starve && !failed) continue;  // the step had what it needed already
                 ++(s.starve ? starved : cases);
                 EXPECT_TRUE(r.ended) << shown(r);
-                if (r.record_replaced) continue;  // the step's cancel finishes the command
+                if (r.record_replaced) {
+                    // Only a step whose cancel finishes the command may replace the record.
+                    const std::string step = name + " at " + ask_name(s.cancel_kind) + " " + std::to_string(s.cancel_at) +
+                                             (s.right_button ? " by the right button" : "");
+                    finishing_seen.insert(step);
+                    EXPECT_TRUE(finishing.count(step)) << step << " replaced the undo record\n" << shown(r);
+                    continue;
+                }
                 EXPECT_TRUE(r.record_kept) << "Undo was lost\n" << shown(r);
                 EXPECT_TRUE(r.after == r.before) << difference(r.after, r.before) << shown(r);
                 EXPECT_TRUE(r.undone == at_start) << "Undo took back the first command: " << difference(r.undone, at_start);
@@ -424,6 +442,7 @@ TEST(CancelKeepsUndo, EveryCommandWithAPickCancelledAtEveryLaterStep) {
     }
     EXPECT_GT(cases, 60);
     EXPECT_GT(starved, 40);
+    for (const std::string& step : finishing) EXPECT_TRUE(finishing_seen.count(step)) << step << " no longer finishes its command";
 }
 
 }  // namespace

@@ -191,6 +191,14 @@ TEST(CommandHelpers, ChooseUnitsAndCancel) {
     EXPECT_EQ(choose_units(f.env), 0);
     EXPECT_EQ(f.state.settings.units, kUnitsCentimeters);
     EXPECT_FALSE(f.drv.ctx.modified);
+
+    // The list opens on the unit in force, whichever it is.
+    for (int u = kUnitsDecimalInches; u <= kUnitsCentimeters; ++u) {
+        f.state.settings.units = u;
+        f.drv.reporter.list_answers = {0};
+        choose_units(f.env);
+        EXPECT_EQ(f.drv.reporter.last_list_current, u + 1) << units_name(u);
+    }
 }
 
 TEST(CommandHelpers, PurgeFreesChainsOfUnusedDefinitions) {
@@ -245,6 +253,14 @@ TEST(CommandHelpers, DimensionSettings) {
     f.drv.reporter.field_answers = {std::vector<std::string>{"1/2\"", "0.8"}};
     EXPECT_EQ(dimension_settings(f.env), 1);
     EXPECT_EQ(f.state.settings.dim_size, 0.5) << "an inch mark means inches in any unit";
+
+    // Nor anything the settings file would not keep: the next start shows what is shown now.
+    f.state.settings.units = kUnitsDecimalInches;
+    f.drv.reporter.field_answers = {std::vector<std::string>{"1001", "5000", "0.0000001"}};
+    EXPECT_EQ(dimension_settings(f.env), 1);
+    EXPECT_EQ(f.state.settings.dim_size, 0.5);
+    EXPECT_EQ(f.state.settings.dim_away, 0.8);
+    EXPECT_EQ(f.state.settings.dim_arrow_size, 0.7);
 
     f.drv.reporter.field_answers = {std::nullopt};
     EXPECT_EQ(dimension_settings(f.env), 0);

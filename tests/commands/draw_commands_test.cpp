@@ -204,7 +204,7 @@ TEST_F(TextCommand, DialogDefaultsStoredValuesAndNewDefaults) {
     EXPECT_NEAR(o->data()->angle(), 45 * 0.017453292519943295, 1e-15);
     EXPECT_EQ(o->data()->font(), "LITTLE.CHR");
     EXPECT_NEAR(state.settings.text_size, 2.0, 1e-9);
-    EXPECT_NEAR(state.settings.text_angle, o->data()->angle(), 1e-15);
+    EXPECT_EQ(state.settings.text_angle, 0.785398) << "as the settings file keeps it";
 }
 
 TEST_F(TextCommand, ZeroSizeAndCancelDiscardTheText) {

@@ -327,6 +327,93 @@ TEST(FileCommands, AMergedDrawingCannotClearTheDrawing) {
     EXPECT_FALSE(f.modified());
 }
 
+// Each built-in that writes a drawing-wide setting, with a call that changes one the merge
+// fixture's drawing has (layer 1 is its named layer).
+const std::map<std::string, std::string>& setting_writes() {
+    static const std::map<std::string, std::string> writes = {
+        {"color", "color(\"GREEN\");"},
+        {"color_layer", "color_layer(1, \"YELLOW\");"},
+        {"grid", "grid(\"ON\");"},
+        {"line", "line(\"DASHED_LINE\");"},
+        {"marker_area", "marker_area(\"ON\");"},
+        {"marker_fabric", "marker_fabric(\"Denim\");"},
+        {"marker_notes", "marker_notes(1, \"Fold\");"},
+        {"marker_origin", "marker_origin(3, 4);"},
+        {"marker_plaid", "marker_plaid(1, 2, 3, 4);"},
+        {"marker_style", "marker_style(\"Shirt 2024\");"},
+        {"marker_width", "marker_width(58);"},
+        {"name_layer", "name_layer(1, \"Back\");"},
+        {"origin", "origin(7, 8);"},
+        {"pattern", "pattern(\"HATCH\");"},
+        {"printer_origin", "printer_origin(5, 6);"},
+        {"scale", "scale(3);"},
+        {"set_layer", "set_layer(1, \"OFF\", \"Side\", \"YELLOW\");"},
+        {"set_layer_cutratio", "set_layer_cutratio(1, 3);"},
+    };
+    return writes;
+}
+
+// Each built-in that changes or erases an object, point, group or symbol, with a call that
+// would change one of the merge fixture's drawing; each first draws a line of its own, so
+// that the failed run has something to take back.
+const std::map<std::string, std::string>& object_changes() {
+    static const std::string line = "n = newobject(\"POLY\"); addpoint(50, 50, \"LINE\"); addpoint(51, 50, \"OPEN\");\n";
+    static const std::map<std::string, std::string> changes = {
+        {"addarrow", line + "addarrow(first_point(first_obj()), first_obj(), 1, 1, \"Side\");"},
+        {"addpoint", "addpoint(9, 9, \"LINE\");"},  // extends the newest object, the user's insertion
+        {"arrow_break", line + "arrow_break(first_point(first_obj()), 3, 1, 1);"},
+        {"erase", line + "s = newselection(\"OBJECT\");\no = first_obj();\nwhile (o != 0) {\nselect(s, o); o = next_obj(o);\n}\n"
+                         "erase(s);\nn = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(1, 0, \"OPEN\");"},
+        {"group", line + "s = newselection(\"OBJECT\"); select(s, n); select(s, first_obj()); group(s);"},
+        {"insert_point", line + "q = first_point(n); remove_point(n, q); insert_point(q, first_obj(), 0);"},
+        {"layer", line + "layer(first_obj(), 3);"},
+        {"mark_new_for_undo", line + "mark_new_for_undo(first_obj());"},
+        {"marker_piece", line + "marker_piece(first_obj(), 2);"},
+        {"name_group", line + "name_group(next_obj(first_obj()), \"Other\");"},
+        {"name_object", line + "name_object(first_obj(), \"Gone\");"},
+        {"name_point", line + "name_point(first_point(first_obj()), \"Tip\");"},
+        {"notch_type", line + "notch_type(first_point(first_obj()), \"NOTCH\", 1);"},
+        {"plaid_point", line + "plaid_point(first_obj(), 1, 2, 1);"},
+        {"remove_point", line + "remove_point(first_obj(), first_point(first_obj()));"},
+        {"set_arrow_x", line + "set_arrow_x(first_point(first_obj()), 7);"},
+        {"set_arrow_y", line + "set_arrow_y(first_point(first_obj()), 7);"},
+        {"set_x", line + "set_x(first_point(first_obj()), 200);"},
+        {"set_y", line + "set_y(first_point(first_obj()), 200);"},
+        {"setbias", line + "setbias(n, next_obj(first_obj()));"},
+    };
+    return changes;
+}
+
+// The rest: those that only read, make sets and new things, talk to the user, or are
+// refused in any drawing; symbol asks before it redefines.
+const std::set<std::string>& other_builtins() {
+    static const std::set<std::string> others = {
+        "pointx", "pointy", "sqrt", "sin", "cos", "atan", "intersect", "arc_arc_intersect", "arc_line_intersect",
+        "interceptline", "circlesintersect", "polar", "prompt", "prompt_point", "getresultx", "getresulty",
+        "distance", "angle", "newselection", "select", "symbol", "newobject", "printer_area", "pop_up",
+        "dialog_box", "debug", "pause", "refresh", "new_drawing", "open_drawing", "run_macro", "block_loaded",
+        "is_function", "deselect", "run_command", "var_push", "unit_mode", "user_input", "get_result_selection",
+        "get_user_selection", "sel_push", "loop_sel", "get_sel_obj", "get_sel_point", "prev_point",
+        "first_point", "next_point", "last_point", "first_obj", "next_obj", "last_obj", "arrow_x", "arrow_y",
+        "get_notch_type", "is_break", "get_plaid_point", "get_string", "get_bundle", "get_layer_cutratio",
+        "getlayer", "get_layer_color", "get_layer_name", "get_point_type", "get_point_name", "get_pattern",
+        "get_color", "get_line", "get_origin", "get_scale", "get_markerarea", "get_marker_origin",
+        "get_marker_width", "get_marker_style", "get_marker_fabric", "markerarea_on", "printer_on",
+        "get_printer_origin", "grid_on", "get_group_name", "get_object_name", "is_line", "is_clockwise",
+        "is_open", "is_xarc", "is_corner", "is_text", "is_poly", "is_dim", "is_insertion", "is_marker",
+        "get_width", "get_height", "get_angle", "get_text", "get_symbol_name", "strcpy", "strcmp", "strcmpi",
+        "read_table", "select_flags", "mark_for_undo",
+    };
+    return others;
+}
+
+TEST(FileCommands, TheGuardTablesCoverEveryBuiltIn) {
+    for (std::string_view name : BuiltinTable::language_names()) {
+        const std::string n(name);
+        EXPECT_EQ(object_changes().count(n) + setting_writes().count(n) + other_builtins().count(n), 1u) << n;
+    }
+}
+
 // The user's drawing for the merge tests: an outline with a grading arrow and a plaid
 // point, a named group of two pieces (the second the outline's bias partner), a named layer
 // and a placed symbol, last.
@@ -351,6 +438,22 @@ struct MergeFixture : FileFixture {
         return native_drawing_text(CommandFixture::drawing, NativeView{world.grid_shown(), world.origin().x, world.origin().y})
             .value_or("none");
     }
+    // Runs the body as a merged file's main, or as a library function placed at (0, 0).
+    void receive(const std::string& route, const std::string& body) {
+        if (route == "Merge") {
+            merge(body);
+            return;
+        }
+        const std::string key = route == "LoadObject" ? "loadobject" : route == "LoadGroup" ? "loadgroup" : "loadsymbol";
+        write(file("lib.kes"), "\nobject o, c, n;\npoint p, q;\nselection s;\ndouble i;\n" + key + "A()\n{\n" + body +
+                                   "\n}\n");
+        set_symbol_library(state, file("lib.kes"));
+        drv.reporter.list_answers.push_back(1);
+        start(route.c_str());
+        drv.move(0, 0);
+        settle();
+        if (drv.top()) click(0, 0);
+    }
     // Merges a file whose main is the body, and lets it run.
     void merge(const std::string& body) {
         write(file("m.kes"), "\nobject o, c, n;\npoint p, q;\nselection s;\ndouble i;\nmain()\n{\n" + body + "\n}\n");
@@ -361,74 +464,49 @@ struct MergeFixture : FileFixture {
     }
 };
 
-// A merged file's program only adds: each built-in that changes or erases an object, point,
-// group or symbol stops it at the first thing of the user's drawing it would touch, and
-// the drawing is as it was.
-TEST(FileCommands, AMergedProgramCannotChangeWhatTheDrawingHolds) {
-    // Each first draws a line of its own, so that the failed merge has something to take back.
+// A received file's program only adds: each built-in that changes or erases an object,
+// point, group or symbol stops it at the first thing of the user's drawing it would touch,
+// and the drawing is as it was; one that writes a setting is passed over, and the run ends
+// with its line added and the drawing's settings its own. A merged drawing and the three
+// library placements alike.
+TEST(FileCommands, AReceivedProgramCannotChangeWhatTheDrawingHolds) {
     const std::string line = "n = newobject(\"POLY\"); addpoint(50, 50, \"LINE\"); addpoint(51, 50, \"OPEN\");\n";
-    const std::map<std::string, std::string> changing = {
-        {"addarrow", line + "addarrow(first_point(first_obj()), first_obj(), 1, 1, \"Side\");"},
-        {"addpoint", "addpoint(9, 9, \"LINE\");"},  // extends the newest object, the user's insertion
-        {"arrow_break", line + "arrow_break(first_point(first_obj()), 3, 1, 1);"},
-        {"erase", line + "s = newselection(\"OBJECT\");\no = first_obj();\nwhile (o != 0) {\nselect(s, o); o = next_obj(o);\n}\n"
-                         "erase(s);\nn = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(1, 0, \"OPEN\");"},
-        {"group", line + "s = newselection(\"OBJECT\"); select(s, n); select(s, first_obj()); group(s);"},
-        {"insert_point", line + "q = first_point(n); remove_point(n, q); insert_point(q, first_obj(), 0);"},
-        {"layer", line + "layer(first_obj(), 3);"},
-        {"mark_new_for_undo", line + "mark_new_for_undo(first_obj());"},
-        {"marker_piece", line + "marker_piece(first_obj(), 2);"},
-        {"name_group", line + "name_group(next_obj(first_obj()), \"Other\");"},
-        {"name_object", line + "name_object(first_obj(), \"Gone\");"},
-        {"name_point", line + "name_point(first_point(first_obj()), \"Tip\");"},
-        {"notch_type", line + "notch_type(first_point(first_obj()), \"NOTCH\", 1);"},
-        {"plaid_point", line + "plaid_point(first_obj(), 1, 2, 1);"},
-        {"remove_point", line + "remove_point(first_obj(), first_point(first_obj()));"},
-        {"set_arrow_x", line + "set_arrow_x(first_point(first_obj()), 7);"},
-        {"set_arrow_y", line + "set_arrow_y(first_point(first_obj()), 7);"},
-        {"set_x", line + "set_x(first_point(first_obj()), 200);"},
-        {"set_y", line + "set_y(first_point(first_obj()), 200);"},
-        {"setbias", line + "setbias(n, next_obj(first_obj()));"},
-    };
-    // Those that only read, make sets and new things, set drawing-wide values, talk to the
-    // user, or are refused in any drawing; symbol asks before it redefines (below).
-    const std::set<std::string> others = {
-        "pointx", "pointy", "sqrt", "sin", "cos", "atan", "intersect", "arc_arc_intersect", "arc_line_intersect",
-        "interceptline", "circlesintersect", "polar", "prompt", "prompt_point", "getresultx", "getresulty",
-        "distance", "angle", "newselection", "select", "symbol", "newobject", "grid", "printer_area",
-        "printer_origin", "marker_area", "marker_origin", "marker_width", "marker_style", "marker_fabric",
-        "marker_notes", "scale", "origin", "line", "pattern", "color", "pop_up", "dialog_box", "debug", "name_layer",
-        "color_layer", "set_layer", "set_layer_cutratio", "pause", "refresh", "new_drawing", "open_drawing",
-        "run_macro", "block_loaded", "is_function", "deselect", "run_command", "var_push", "unit_mode",
-        "user_input", "get_result_selection", "get_user_selection", "sel_push", "loop_sel", "get_sel_obj",
-        "get_sel_point", "prev_point", "first_point", "next_point", "last_point", "first_obj", "next_obj",
-        "last_obj", "arrow_x", "arrow_y", "get_notch_type", "is_break", "get_plaid_point", "get_string",
-        "get_bundle", "get_layer_cutratio", "getlayer", "get_layer_color", "get_layer_name", "get_point_type",
-        "get_point_name", "get_pattern", "get_color", "get_line", "get_origin", "get_scale", "get_markerarea",
-        "get_marker_origin", "get_marker_width", "get_marker_style", "get_marker_fabric", "markerarea_on",
-        "printer_on", "get_printer_origin", "grid_on", "get_group_name", "get_object_name", "is_line",
-        "is_clockwise", "is_open", "is_xarc", "is_corner", "is_text", "is_poly", "is_dim", "is_insertion",
-        "is_marker", "get_width", "get_height", "get_angle", "get_text", "get_symbol_name", "strcpy", "strcmp",
-        "strcmpi", "read_table", "select_flags", "mark_for_undo", "marker_plaid",
-    };
-    for (std::string_view name : BuiltinTable::language_names())
-        EXPECT_TRUE(changing.count(std::string(name)) + others.count(std::string(name)) == 1) << name;
-
-    for (const auto& [name, body] : changing) {
-        SCOPED_TRACE(name);
-        MergeFixture f;
-        const std::string before = f.saved();
-        f.merge(body);
-        EXPECT_EQ(f.drv.top(), nullptr);
-        const auto prompts = f.drv.reporter.texts("prompt");
-        EXPECT_TRUE(std::any_of(prompts.begin(), prompts.end(),
-                                [](const std::string& t) { return t.starts_with("parameter error in line"); }))
-            << ::testing::PrintToString(prompts);
-        EXPECT_EQ(f.saved(), before);
-        EXPECT_FALSE(f.modified());
-        ASSERT_GE(f.objects().size(), 3u);
-        EXPECT_EQ(f.objects()[0]->link(), f.objects()[2]);
-        EXPECT_EQ(group_at(f.objects()[1], 1), group_at(f.objects()[2], 1));
+    const char* const routes[] = {"Merge", "LoadObject", "LoadGroup", "LoadSymbol"};
+    for (const char* route : routes) {
+        // What the route gives for a run that only draws its line.
+        std::string added;
+        {
+            MergeFixture f;
+            f.receive(route, line);
+            EXPECT_TRUE(f.drv.reporter.has("prompt", "Done")) << route;
+            added = f.saved();
+        }
+        for (const auto& [name, body] : object_changes()) {
+            SCOPED_TRACE(std::string(route) + " " + name);
+            MergeFixture f;
+            const std::string before = f.saved();
+            f.receive(route, body);
+            EXPECT_EQ(f.drv.top(), nullptr);
+            const auto prompts = f.drv.reporter.texts("prompt");
+            EXPECT_TRUE(std::any_of(prompts.begin(), prompts.end(),
+                                    [](const std::string& t) { return t.starts_with("parameter error in line"); }))
+                << ::testing::PrintToString(prompts);
+            EXPECT_EQ(f.saved(), before);
+            if (route == std::string("Merge")) {
+                EXPECT_FALSE(f.modified());
+            }
+            ASSERT_GE(f.objects().size(), 3u);
+            EXPECT_EQ(f.objects()[0]->link(), f.objects()[2]);
+            EXPECT_EQ(group_at(f.objects()[1], 1), group_at(f.objects()[2], 1));
+        }
+        for (const auto& [name, body] : setting_writes()) {
+            SCOPED_TRACE(std::string(route) + " " + name);
+            MergeFixture f;
+            f.receive(route, line + body);
+            EXPECT_EQ(f.drv.top(), nullptr);
+            EXPECT_TRUE(f.drv.reporter.has("prompt", "Done"));
+            EXPECT_EQ(f.saved(), added);
+        }
     }
 }
 
@@ -502,8 +580,26 @@ TEST(FileCommands, AFailedMergeLeavesTheDrawingAsItWas) {
     }
 }
 
-// Our own saved files only create: merged into a drawing of its own outline, each gives
-// what running its program on that drawing gives.
+// A saved program's text without the lines that write settings.
+std::string without_settings(const std::string& text) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, end - at);
+        const std::size_t word = line.find_first_not_of(' ');
+        const std::size_t paren = line.find('(');
+        const bool setting = word != std::string::npos && paren != std::string::npos &&
+                             setting_writes().count(line.substr(word, paren - word)) != 0;
+        if (!setting) out += line;
+        at = end;
+    }
+    return out;
+}
+
+// Our own saved files only create: merged into a drawing of its own outline, each adds
+// what running its program on that drawing adds (the drawing keeps its settings).
 TEST(FileCommands, SavedDrawingsMergeAsTheirProgramsRun) {
     for (const testing::NativeFixture& c : testing::native_fixtures()) {
         SCOPED_TRACE(c.name);
@@ -531,7 +627,45 @@ TEST(FileCommands, SavedDrawingsMergeAsTheirProgramsRun) {
                                        NativeView{f.world.grid_shown(), f.world.origin().x, f.world.origin().y})
                 .value_or("none");
         };
-        EXPECT_EQ(result("Merge"), result("Macro"));
+        EXPECT_EQ(without_settings(result("Merge")), without_settings(result("Macro")));
+    }
+}
+
+// A DXF merge that breaks off takes back what it read and says why; an open of the same
+// file keeps what it read, under no name.
+TEST(FileCommands, ADxfMergeThatBreaksOffLeavesTheDrawingAsItWas) {
+    const std::string line = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a radius that is an empty line", line + "0\nCIRCLE\n10\n1\n20\n1\n40\n\n0\nENDSEC\n0\nEOF\n"},
+        {"cut short before the SEQEND", line + "0\nPOLYLINE\n0\nVERTEX\n10\n1\n20\n1\n0\nVERTEX\n10\n2\n20\n2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileFixture f;
+        f.add_outline({{0, 0}, {2, 0}, {2, 3}});
+        f.add_outline({{5, 5}, {6, 5}, {6, 6}});
+        f.add_outline({{9, 9}, {10, 9}, {10, 10}});
+        f.name() = f.file("mine.kes").string();
+        const auto before = f.shapes();
+        f.write(f.file("cut.dxf"), c.text);
+        f.answer_file(f.file("cut.dxf"));
+        f.start("Merge");
+        EXPECT_EQ(f.drv.top(), nullptr);
+        EXPECT_TRUE(f.drv.reporter.has("prompt", "*Cancel*"));
+        EXPECT_FALSE(f.drv.reporter.has("prompt", "Done"));
+        EXPECT_EQ(f.shapes(), before);
+        EXPECT_FALSE(f.modified());
+        EXPECT_EQ(f.name(), f.file("mine.kes").string());
+
+        f.drv.reporter.clear();
+        f.answer_file(f.file("cut.dxf"));
+        f.start("Open");
+        EXPECT_TRUE(f.drv.reporter.has("prompt", "Warning: file only partially loaded."));
+        ASSERT_FALSE(f.objects().empty());
+        EXPECT_EQ(f.points_of(f.objects()[0]), (std::vector<std::string>{"L(0,0)", "O(5,5)"}));
     }
 }
 

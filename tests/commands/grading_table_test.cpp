@@ -38,6 +38,7 @@ TEST(GradingTable, ReaderCases) {
     const Case cases[] = {
         {"header only", "Kestrune Grading Table\n", 1, "Invalid size table", "", nullptr},
         {"two lines", "Kestrune Grading Table extra words\r\nShirt\r\n", 1, "Shirt", "", nullptr},
+        {"byte-order mark", "\xEF\xBB\xBFKestrune Grading Table\r\nShirt\r\n", 1, "Shirt", "", nullptr},
         {"lower-case header", "Kestrune grading table\nx\n", 0, "", "", "Error: Unrecognized file type."},
         {"short header", "Kestrune Grading\n", 0, "", "", "Load error, couldn't understand: Kestrune Grading"},
         {"empty file", "", 0, "", "", nullptr},

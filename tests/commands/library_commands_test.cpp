@@ -271,12 +271,13 @@ TEST_F(LibraryRollback, AFailedRunGivesBackWhatItChanged) {
         {"marked for undo, then moved", "LoadObject",
          "loadobjectA()\n{\nmark_for_undo(first_obj());\nset_x(first_point(first_obj()), 200);\nnosuch(1);\n}\n",
          End::error},
-        {"new members for an old group, ended by Esc", "LoadObject",
-         "loadobjectA()\n{\ns = newselection(\"OBJECT\");\nselect(s, first_obj());\nselect(s, last_obj());\n"
-         "group(s);\nname_object(first_obj(), \"Cuff\");\nmarker_piece(last_obj(), 2);\nwhile (1) {\n}\n}\n",
+        {"a new group and a marker piece, ended by Esc", "LoadObject",
+         "loadobjectA()\n{\no = newobject(\"POLY\");\naddpoint(0, 0, \"LINE\");\naddpoint(1, 0, \"OPEN\");\n"
+         "s = newselection(\"OBJECT\");\nselect(s, o);\ngroup(s);\nname_object(o, \"Cuff\");\nmarker_piece(o, 2);\n"
+         "color(\"RED\");\nwhile (1) {\n}\n}\n",
          End::esc},
         {"endless objects, ended by the budget", "LoadObject",
-         "loadobjectA()\n{\nset_y(first_point(first_obj()), 9);\nnotch_type(first_point(first_obj()), \"Tab\", 0);\n"
+         "loadobjectA()\n{\nname_layer(2, \"Touched\");\n"
          "while (1) {\no = newobject(\"POLY\");\naddpoint(0, 0, \"LINE\");\n}\n}\n",
          End::budget},
     };
@@ -312,11 +313,19 @@ TEST_F(LibraryRollback, AFailedRunGivesBackWhatItChanged) {
     }
 }
 
-TEST_F(LibraryRollback, ARunThatSucceedsKeepsWhatItChanged) {
-    use_library("loadobjectA()\n{\nset_x(first_point(first_obj()), 200);\no = newobject(\"POLY\");\n"
-                "addpoint(0, 0, \"LINE\");\naddpoint(1, 0, \"OPEN\");\n}\n");
-    // Esc while placing cancels the whole command.
+// A library is a file received from others: its function adds to the drawing and may not
+// move what the user drew.
+TEST_F(LibraryRollback, ALibraryFunctionOnlyAdds) {
     const std::string before = saved();
+    use_library("LoadObject1EVIL()\n{\nset_x(first_point(first_obj()), 77);\n}\n");
+    load("LoadObject", 1);
+    EXPECT_EQ(drv.top(), nullptr);
+    EXPECT_FALSE(drv.reporter.has("prompt", "Done"));
+    EXPECT_TRUE(drv.reporter.has("prompt", "set_x(first_point(first_obj()), 77);"));
+    EXPECT_EQ(saved(), before);
+
+    use_library("loadobjectA()\n{\no = newobject(\"POLY\");\naddpoint(0, 0, \"LINE\");\naddpoint(1, 0, \"OPEN\");\n}\n");
+    // Esc while placing cancels the whole command.
     load("LoadObject", 1);
     drv.move(5, 5);
     drv.esc();
@@ -327,7 +336,6 @@ TEST_F(LibraryRollback, ARunThatSucceedsKeepsWhatItChanged) {
     click(50, 50);
     EXPECT_EQ(drv.top(), nullptr);
     ASSERT_EQ(objects().size(), 5u);
-    EXPECT_EQ(objects()[0]->first_point()->x(), 200);
     EXPECT_EQ(points_of(objects()[4]), (Strings{"L(50,50)", "O(51,50)"}));
 }
 

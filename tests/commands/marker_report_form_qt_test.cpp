@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTimer>
 
 #include <cstdio>
 #include <string>
@@ -45,6 +49,43 @@ TEST(MarkerReportForm, PrintsOneLetterPageToPdf) {
     ASSERT_NE(pages, std::string::npos) << info;
     EXPECT_EQ(info.substr(info.find_first_not_of(' ', pages + 6), 2), "1\n") << info;
     EXPECT_NE(info.find("612 x 792 pts (letter)"), std::string::npos) << info;
+}
+
+// Print Setup chose A4 with margins: the report, previewed or printed, leaves them so.
+TEST(MarkerReportForm, LeavesThePrintersPageSetupAsItFoundIt) {
+    int argc = 1;
+    char name[8] = "tests";
+    char* argv[1] = {name};
+    QApplication app(argc, argv);
+    TestDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((dir.path / "report.pdf").string()));
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 12, 14, 16),
+                         QPageLayout::Millimeter);
+    printer.setPageLayout(a4);
+    MarkerReportModel m;
+    m.style = "Shirt";
+    auto kept = [&](const char* after) {
+        EXPECT_TRUE(printer.pageLayout().isEquivalentTo(a4)) << after;
+        EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4) << after;
+        EXPECT_FALSE(printer.fullPage()) << after;
+    };
+    ASSERT_TRUE(QtMarkerReportHost::paint_report(printer, m, nullptr));
+    kept("a painted report");
+
+    QtMarkerReportHost host(printer, nullptr);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = dynamic_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        shown = true;
+        EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::Letter) << "the report on its own paper";
+        d->reject();
+    });
+    host.preview(m);
+    EXPECT_TRUE(shown);
+    kept("the preview, closed by Esc");
 }
 
 }  // namespace

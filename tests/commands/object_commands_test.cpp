@@ -323,6 +323,46 @@ TEST_F(ObjectCommands, ChangeObjectAppliesTheChoiceAndACancelChangesNothing) {
     EXPECT_EQ(drv.reporter.last_list_items, (Strings{"Color", "Pattern", "Layer", "Line Type"}));
 }
 
+// Each chooser of Change Object opens on the first picked object's own value, so OK or
+// Enter alone leaves it as it is: every layer of the table, and the three choosers.
+TEST_F(ObjectCommands, ChangeObjectOpensOnThePickedValue) {
+    ScriptedAttributeDialogs dialogs;
+    env.attribute_dialogs = &dialogs;
+    drawing.current_colour = 2;
+    drawing.current_fill_pattern = 1;
+    drawing.current_line_type = 3;
+    for (int layer = 0; layer < static_cast<int>(state.global.layers.size()); ++layer) {
+        square->data()->set_layer(layer);
+        drv.reporter.list_answers = {3, 0};
+        start("ChangeObject");
+        pick({{1, 0}});
+        EXPECT_EQ(drv.reporter.last_list_current, layer + 1) << "layer " << layer;
+        square = objects()[0];
+    }
+    square->data()->set_colour(9);
+    square->data()->set_fill_pattern(5);
+    square->data()->set_line_type(2);
+    const struct {
+        int list;
+        int start;
+    } choosers[] = {{1, 9}, {2, 5}, {4, 2}};
+    for (const auto& c : choosers) {
+        int opened_on = -1;
+        dialogs.choosers = {[&opened_on](ChooserForm& f) {
+            opened_on = f.start();
+            return true;
+        }};
+        drv.reporter.list_answers = {c.list};
+        start("ChangeObject");
+        pick({{1, 0}});
+        EXPECT_EQ(opened_on, c.start) << "chooser " << c.list;
+        square = objects()[0];
+        EXPECT_EQ(square->data()->colour(), 9);
+        EXPECT_EQ(square->data()->fill_pattern(), 5);
+        EXPECT_EQ(square->data()->line_type(), 2);
+    }
+}
+
 TEST_F(ObjectCommands, ChangeTextAndChangeFont) {
     object* text = add_text({5, 5}, "Old", 0.5);
     drv.reporter.field_answers = {std::nullopt};

@@ -1,4 +1,5 @@
 #include "files/dxf_reader.h"
+#include "files/dxf_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,11 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,6 +27,7 @@
 #include "platform/memory_budget.h"
 #include "platform/numbers.h"
 #include "platform/reporting.h"
+#include "render/draw_root.h"
 #include "test_dir.h"
 #include "tests/support/long_symbols.h"
 
@@ -291,7 +297,7 @@ TEST_F(DxfReaderTest, LayerNamesFromTheLayerTable) {
          {5, 7, 3}, {"Layer0", "Layer1", "Layer2", "Layer3", "Layer4", "Front", "Layer6", "Back"}},
         {"another program's, opened", false, walls + "0 SECTION 2 ENTITIES " + on("0") + on("walls") + on("Roof") +
                                                  "0 ENDSEC 0 EOF",
-         {0, 1, 0}, {"0", "Walls", "Layer2", "Layer3", "Layer4", "Layer5", "Layer6", "Layer7"}},
+         {0, 1, 2}, {"0", "Walls", "Roof", "Layer3", "Layer4", "Layer5", "Layer6", "Layer7"}},
         {"merged into named and used layers", true,
          walls + "0 SECTION 2 ENTITIES " + on("0") + on("Walls") + "0 ENDSEC 0 EOF",
          {3, 4}, {"Base", "Mine", "Layer2", "0", "Walls", "Layer5", "Layer6", "Layer7"}},
@@ -360,7 +366,7 @@ TEST_F(DxfReaderTest, EntitiesOfLayersPastThe24thGoToLayer0AndTheReadSaysSo) {
     for (const auto& e : r.events)
         if (e.kind == "prompt" && e.text.find("past the 24th") != std::string::npos) ++lines;
     EXPECT_EQ(lines, 1);
-    EXPECT_TRUE(prompted("4 entities of layers past the 24th put on layer 0"));
+    EXPECT_TRUE(prompted("5 entities of layers past the 24th put on layer 0"));
 }
 
 // A layer keeps the first 15 bytes of a name: the same file merged again finds its layers
@@ -390,7 +396,7 @@ TEST_F(DxfReaderTest, BlocksInsertsAndPasses) {
         "0 BLOCK 2 INNER 10 0 20 0 0 LINE 10 0 20 0 11 1 21 0 0 ENDBLK "
         "0 BLOCK 2 1ST 10 0 20 0 0 POINT 10 0 20 0 0 ENDBLK "
         "0 ENDSEC 0 SECTION 2 ENTITIES "
-        "0 INSERT 2 OUTER 10 5 20 5 41 2 42 3 50 90 "
+        "0 INSERT 2 OUTER 10 5 20 5 41 2 42 3 "
         "0 ENDSEC 0 EOF");
     ASSERT_TRUE(read_dxf_drawing(d, file(text)));
     EXPECT_EQ(find_symbol_def(d, "Model_Space"), nullptr);
@@ -409,7 +415,6 @@ TEST_F(DxfReaderTest, BlocksInsertsAndPasses) {
     // The record's second scale multiplies x offsets, its first y offsets.
     EXPECT_DOUBLE_EQ(ins->scale_y, 2.0);
     EXPECT_DOUBLE_EQ(ins->scale_x, 3.0);
-    EXPECT_NEAR(ins->rotation, kPi / 2, 1e-12);
     EXPECT_EQ(points_of(d.first_object), "(5,5)I");
 }
 
@@ -954,6 +959,312 @@ TEST_F(DxfReaderTest, AFileThatBreaksOffIsAFailedReadThatKeepsWhatWasRead) {
 }
 
 // Files that ezdxf writes as R12 read back to the points the entities describe.
+// What a read made, in full: points, layer, colour, text and insertion record of each object.
+std::string drawing_of(const Drawing& d) {
+    std::string out;
+    for (const object* o = d.first_object; o; o = o->next()) {
+        const generic_object* g = o->data();
+        out += points_of(o) + " l" + std::to_string(g->layer()) + " c" + std::to_string(g->colour());
+        if (o->class_letter() == kClassText) out += " '" + std::string(g->text()) + "' h" + num(g->height()) + " a" + num(g->angle());
+        if (const instance_data* rec = o->kind() == kKindInsert ? g->insertion() : nullptr)
+            out += " s" + num(rec->scale_x) + "," + num(rec->scale_y) + " r" + num(rec->rotation) + " " +
+                   (rec->definition ? rec->definition->get_name() : "?");
+        out += "\n";
+    }
+    return out;
+}
+
+// Each entity kind the reader builds reads the same whatever the order of its groups after
+// the group 0: 70 to 78 each in their own slot, as 40 to 42 are.
+TEST_F(DxfReaderTest, EveryKindReadsItsGroupsInAnyOrder) {
+    struct Sample {
+        std::string head, tail;      // around the groups that are put in every order
+        std::vector<std::string> groups;
+        const char* want;            // the first object, as drawing_of gives it
+    };
+    const std::string block = "0 SECTION 2 BLOCKS 0 BLOCK 2 F 10 0 20 0 0 LINE 10 0 20 0 11 1 21 0 0 ENDBLK 0 ENDSEC ";
+    const std::map<std::string, Sample> samples = {
+        {"LINE", {"0 LINE", "", {"8 Cut", "62 3", "10 1", "20 2", "11 3", "21 4"}, "(1,2)L (3,4)O l0 c3"}},
+        {"POINT", {"0 POINT", "", {"8 Cut", "10 1", "20 2", "70 4"}, "(1,2)L l0 c0"}},
+        {"TEXT", {"0 TEXT", "", {"10 1", "20 2", "40 0.5", "1 Hi", "50 90", "72 1", "73 2"},
+                  "(1,2)L l0 c0 'Hi' h0.5 a1.5708"}},
+        {"CIRCLE", {"0 CIRCLE", "", {"8 Cut", "10 5", "20 5", "40 2", "62 2"},
+                    "(3,5)X (3,7)C (5,7)X (7,7)C (7,5)X (7,3)C (5,3)X (3,3)C l0 c0"}},
+        {"ARC", {"0 ARC", "", {"8 Cut", "10 0", "20 0", "40 1", "50 0", "51 90"}, "(1,0)X (1,1)C (0,1)O l0 c0"}},
+        {"VERTEX", {"0 POLYLINE 66 1 0 VERTEX 10 0 20 0 0 VERTEX", "0 VERTEX 10 2 20 2 0 SEQEND",
+                    {"8 Cut", "10 2", "20 0", "42 0", "70 0", "71 1"}, "(0,0)L (2,0)L (2,2)O l0 c0"}},
+        {"POLYLINE", {"0 POLYLINE", "0 VERTEX 10 0 20 0 0 VERTEX 10 1 20 0 0 VERTEX 10 1 20 1 0 VERTEX 10 0 20 1 0 SEQEND",
+                      {"66 1", "70 1", "75 0", "71 0", "72 0", "8 Cut"}, "(0,0)L (1,0)L (1,1)L (0,1)L l0 c0"}},
+        {"INSERT", {block + "0 SECTION 2 ENTITIES 0 INSERT", "",
+                    {"2 F", "10 1", "20 2", "41 2", "42 3", "70 1", "71 1"}, "(1,2)I l0 c0 s3,2 r0 F"}},
+    };
+    for (std::string_view kind : kDxfBuiltKinds) {
+        SCOPED_TRACE(std::string(kind));
+        auto it = samples.find(std::string(kind));
+        ASSERT_NE(it, samples.end()) << "no sample for a kind the reader builds";
+        const Sample& c = it->second;
+        std::vector<std::size_t> order(c.groups.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        int orders = 0;
+        do {
+            std::string g;
+            for (std::size_t i : order) g += c.groups[i] + " ";
+            std::string text = c.head + " " + g + c.tail;
+            if (kind == "INSERT") text += " 0 ENDSEC 0 EOF";
+            else text = "0 SECTION 2 ENTITIES " + text + " 0 ENDSEC 0 EOF";
+            d.clear();
+            state.global.layers[0].name = "Cut";
+            ASSERT_TRUE(read_dxf_data(d, groups(text))) << g;
+            const std::string got = drawing_of(d);
+            ASSERT_EQ(got.substr(0, got.find('\n')), c.want) << g;
+            ++orders;
+        } while (std::next_permutation(order.begin(), order.end()));
+        EXPECT_GT(orders, 1);
+    }
+}
+
+// A UTF-8 byte-order mark before a file is no part of it.
+TEST_F(DxfReaderTest, AByteOrderMarkIsPassedOver) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string line = "0 SECTION 2 ENTITIES 0 LINE 10 0 20 0 11 1 21 1 0 ENDSEC 0 EOF";
+    for (const std::string& text :
+         {groups(line), groups("0 SECTION 2 HEADER 9 $ACADVER 1 AC1009 0 ENDSEC " + line),
+          groups("0 SECTION 2 HEADER 9 $ACADVER 1 AC1021 0 ENDSEC " + line)}) {
+        d.clear();
+        r.events.clear();
+        ASSERT_TRUE(read_dxf_data(d, bom + text)) << text;
+        EXPECT_EQ(objects_of(d.first_object), "(0,0)L (1,1)O");
+        EXPECT_FALSE(prompted("not read"));
+    }
+}
+
+// Block names are decoded as texts and layer names are: by the code page, else as UTF-8
+// where they are valid UTF-8 and as Windows-1252 otherwise.
+TEST_F(DxfReaderTest, BlockNamesDecodedByTheCodePage) {
+    const std::string knoepfe = "Kn\xC3\xB6pfe", aermel = "\xC3\x84rmel";
+    struct Case {
+        const char* what;
+        std::string header, raw, want;
+    } cases[] = {
+        {"ANSI_1252", "9 $DWGCODEPAGE 3 ANSI_1252", "Kn\xF6pfe", knoepfe},
+        {"no code page", "", "\xC4rmel", aermel},
+        {"R12 without a code page", "9 $ACADVER 1 AC1009", "\xC4rmel", aermel},
+        {"no code page, UTF-8", "", aermel, aermel},
+        {"UTF-8 from AC1021 on", "9 $ACADVER 1 AC1021", knoepfe, knoepfe},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.clear();
+        while (d.first_symbol) free_symbol_def(d, d.first_symbol);
+        ASSERT_TRUE(read_dxf_data(d, groups("0 SECTION 2 HEADER " + c.header + " 0 ENDSEC 0 SECTION 2 BLOCKS 0 BLOCK 2 " +
+                                            c.raw + " 10 0 20 0 0 LINE 10 0 20 0 11 1 21 0 0 ENDBLK 0 ENDSEC "
+                                            "0 SECTION 2 ENTITIES 0 INSERT 2 " + c.raw + " 10 5 20 5 0 ENDSEC 0 EOF")));
+        block* def = find_symbol_def(d, c.want);
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(def->get_name(), c.want);
+        ASSERT_NE(d.first_object, nullptr);
+        EXPECT_EQ(d.first_object->data()->insertion()->definition, def);
+    }
+}
+
+// A layer name of 14 characters with letters of two bytes is kept whole, and the three
+// sizes stay three layers through Save As and a Merge of what was saved.
+TEST_F(DxfReaderTest, LayerNamesKeepTheirCharacters) {
+    const std::vector<std::string> names = {"\xC3\x84rmel Gr\xC3\xB6\xC3\x9F" "e 36", "\xC3\x84rmel Gr\xC3\xB6\xC3\x9F" "e 38",
+                                            "\xC3\x84rmel Gr\xC3\xB6\xC3\x9F" "e 40"};
+    std::string text = "0 SECTION 2 TABLES 0 TABLE 2 LAYER ";
+    for (const std::string& n : names) text += "0 LAYER 2 " + n + " 70 0 62 7 ";
+    text += "0 ENDTAB 0 ENDSEC 0 SECTION 2 ENTITIES ";
+    for (const std::string& n : names) text += "0 LINE 8 " + n + " 10 0 20 0 11 1 21 1 ";
+    text += "0 ENDSEC 0 EOF";
+    // groups() splits at blanks: the names' blanks go in as "~".
+    std::string spaced = text;
+    for (const std::string& n : names) {
+        std::string tilde = n;
+        for (char& ch : tilde)
+            if (ch == ' ') ch = '~';
+        for (std::size_t at; (at = spaced.find(n)) != std::string::npos;) spaced.replace(at, n.size(), tilde);
+    }
+    ASSERT_TRUE(read_dxf_data(d, groups(spaced)));
+    std::vector<std::string> got;
+    for (const object* o = d.first_object; o; o = o->next())
+        got.push_back(state.global.layers[static_cast<std::size_t>(o->data()->layer())].name);
+    EXPECT_EQ(got, names);
+    RecordingReporter r2;
+    DrawRoot root{r2};
+    const std::string saved = dxf_drawing_text(d, root.view);
+    Drawing& d2 = root.drawing;
+    add_point(append_new_object(d2, kClassOutline), 9, 9, kPointVertex);  // a Merge
+    ASSERT_TRUE(read_dxf_data(d2, saved));
+    std::set<int> layers;
+    for (const object* o = d2.first_object->next(); o; o = o->next()) layers.insert(o->data()->layer());
+    EXPECT_EQ(layers.size(), 3u);
+}
+
+// The drawn length and box of an object, insertions by their members, arcs finely sampled.
+struct Drawn {
+    double length = 0.0;
+    double min_x = 1e300, min_y = 1e300, max_x = -1e300, max_y = -1e300;
+    void add(XY p) {
+        min_x = std::min(min_x, p.x);
+        min_y = std::min(min_y, p.y);
+        max_x = std::max(max_x, p.x);
+        max_y = std::max(max_y, p.y);
+    }
+    std::string text() const { return strprintf("%.6f %.6f %.6f %.6f %.6f", length, min_x, min_y, max_x, max_y); }
+};
+
+void draw_into(const object* o, Drawn& out, int depth = 0) {
+    if (o->kind() == kKindInsert) {
+        ASSERT_LT(depth, 10);
+        for (const object* m = insert_first_member(o); m; m = m->next()) {
+            object* tmp = alloc_object(o->drawing(), m->class_letter() == kClassText ? kClassText : kClassOutline);
+            ASSERT_EQ(instantiate_insert_member(o, tmp, m), 1);
+            draw_into(tmp, out, depth + 1);
+            destroy_object(o->drawing(), tmp);
+        }
+        return;
+    }
+    for (const point* p = o->first_point(); p; p = p->next) {
+        const point* n = cyclic_next_point(o, p);
+        if (p->kind() == kPointVertex && n) {
+            out.add(p->xy());
+            out.add(n->xy());
+            out.length += point_distance(p, n);
+        } else if (p->kind() == kPointArcStart && n && cyclic_next_point(o, n)) {
+            const ArcFrame f(p->xy(), n->xy(), cyclic_next_point(o, n)->xy());
+            XY prev = p->xy();
+            for (int i = 1; i <= 2000; ++i) {
+                const double t = kPi / 2 * i / 2000;
+                const XY q = f.map(-std::sin(t), -std::cos(t));
+                out.add(q);
+                out.length += distance_xy(prev.x, prev.y, q.x, q.y);
+                prev = q;
+            }
+        }
+    }
+}
+
+// Rotated insertions with unequal scales, nested too, draw what the file's transforms give
+// (for one level, what ezdxf's exploded geometry holds).
+TEST_F(DxfReaderTest, RotatedUnevenInsertionsDrawAsEzdxfExplodesThem) {
+    const std::string script = R"PY(
+import sys, math, ezdxf
+doc = ezdxf.new("R12")
+msp = doc.modelspace()
+f = doc.blocks.new("F")
+f.add_line((0, 0), (3, 0))
+f.add_line((0, 0), (0, 1))
+f.add_line((0, 1), (1, 1))
+f.add_arc((2, 1), 0.5, 0, 90)
+nest = doc.blocks.new("NEST")
+nest.add_blockref("F", (1, 0), dxfattribs={"xscale": 2, "yscale": 0.5, "rotation": 90})
+turn = doc.blocks.new("TURN")
+turn.add_blockref("F", (0, 0), dxfattribs={"xscale": 2, "yscale": 1})
+turn.add_blockref("NEST", (1, 1), dxfattribs={"xscale": 1, "yscale": 3, "rotation": 20})
+msp.add_blockref("F", (10, 5), dxfattribs={"xscale": 2, "yscale": 3, "rotation": 90})
+msp.add_blockref("F", (10, 5), dxfattribs={"xscale": 2, "yscale": 3, "rotation": 45})
+msp.add_blockref("F", (10, 5), dxfattribs={"xscale": -1, "yscale": -2, "rotation": 30})
+msp.add_blockref("NEST", (10, 5), dxfattribs={"xscale": 3, "yscale": 1})
+msp.add_blockref("NEST", (10, 5), dxfattribs={"xscale": 3, "yscale": 1, "rotation": 60})
+msp.add_blockref("TURN", (0, 0), dxfattribs={"xscale": 1.5, "yscale": 1.5, "rotation": 90})
+msp.add_blockref("TURN", (0, 0), dxfattribs={"xscale": 1, "yscale": -2, "rotation": 200})
+doc.saveas(sys.argv[1])
+from ezdxf.entities import Ellipse
+# The nested transforms composed as matrices (ezdxf's own explode of a nested insertion
+# takes its scales along the world's axes, not along the insertion's own).
+def walk(ref, m, out):
+    m = ref.matrix44() @ m
+    for e in doc.blocks[ref.dxf.name]:
+        t = e.dxftype()
+        if t == "INSERT":
+            walk(e, m, out)
+        elif t == "LINE":
+            out.append([m.transform(e.dxf.start), m.transform(e.dxf.end)])
+        elif t == "ARC":
+            out.append(list(Ellipse.from_arc(e).transform(m).flattening(0.000001)))
+for ref in msp.query("INSERT"):
+    polys = []
+    walk(ref, ezdxf.math.Matrix44(), polys)
+    pts = [p for poly in polys for p in poly]
+    length = sum(math.dist((a[0], a[1]), (b[0], b[1])) for poly in polys for a, b in zip(poly, poly[1:]))
+    print("%.6f %.6f %.6f %.6f %.6f" % (length, min(p[0] for p in pts), min(p[1] for p in pts),
+                                        max(p[0] for p in pts), max(p[1] for p in pts)))
+)PY";
+    const fs::path py = dir.path / "explode.py", out = dir.path / "inserts.dxf";
+    std::ofstream(py) << script;
+    std::vector<std::string> theirs;
+    if (FILE* p = popen(("/usr/bin/python3 " + py.string() + " " + out.string()).c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) theirs.emplace_back(buf, std::strlen(buf) - 1);
+        pclose(p);
+    }
+    ASSERT_EQ(theirs.size(), 7u);
+    ASSERT_TRUE(read_dxf_drawing(d, out));
+    std::size_t i = 0;
+    for (const object* o = d.first_object; o; o = o->next(), ++i) {
+        ASSERT_LT(i, theirs.size());
+        Drawn ours;
+        draw_into(o, ours);
+        double t[5];
+        ASSERT_EQ(std::sscanf(theirs[i].c_str(), "%lf %lf %lf %lf %lf", &t[0], &t[1], &t[2], &t[3], &t[4]), 5);
+        const double size = std::max(t[3] - t[1], t[4] - t[2]);
+        const double o5[5] = {ours.length, ours.min_x, ours.min_y, ours.max_x, ours.max_y};
+        for (int k = 0; k < 5; ++k)
+            EXPECT_NEAR(o5[k], t[k], 1e-4 * (k == 0 ? t[0] : size)) << "insertion " << i << ": ours " << ours.text()
+                                                                     << ", ezdxf " << theirs[i];
+    }
+    EXPECT_EQ(i, theirs.size());
+}
+
+// Arcs, circles, texts, insertions and 2-D polylines of a mirrored extrusion come into the
+// drawing's plane where ezdxf puts them; one tilted out of it is not read.
+TEST_F(DxfReaderTest, AMirroredExtrusionIsBroughtIntoThePlane) {
+    const std::string z = " 210 0 220 0 230 -1";
+    struct Case {
+        const char* what;
+        std::string tokens, want;
+    } cases[] = {
+        {"arc", "0 ARC 10 5 20 0 40 1 50 0 51 90" + z, "(-5,1)X (-6,1)C (-6,0)O l0 c0"},
+        {"circle", "0 CIRCLE 10 3 20 3 40 1" + z, "(-4,3)X (-4,4)C (-3,4)X (-2,4)C (-2,3)X (-2,2)C (-3,2)X (-4,2)C l0 c0"},
+        {"along +z, as written", "0 CIRCLE 10 3 20 3 40 1 210 0 220 0 230 2",
+         "(2,3)X (2,4)C (3,4)X (4,4)C (4,3)X (4,2)C (3,2)X (2,2)C l0 c0"},
+        {"text", "0 TEXT 10 1 20 2 40 0.5 50 30 1 T" + z, "(-1,2)L l0 c0 'T' h0.5 a5.75959"},
+        {"polyline with a bulge",
+         "0 POLYLINE 66 1" + z + " 0 VERTEX 10 0 20 0 42 1 0 VERTEX 10 2 20 0 0 SEQEND",
+         "(0,0)X (0,-1)C (-1,-1)X (-2,-1)C (-2,0)O l0 c0"},
+        {"3-D polyline: world coordinates", "0 POLYLINE 66 1 70 8" + z + " 0 VERTEX 10 1 20 0 0 VERTEX 10 2 20 0 0 SEQEND",
+         "(1,0)L (2,0)O l0 c0"},
+        {"insert", "0 INSERT 2 F 10 4 20 1 41 2 42 2 50 30" + z, "(-4,1)I l0 c0 s2,-2 r-0.523599 F"},
+        {"line: world coordinates", "0 LINE 10 1 20 1 11 2 21 2" + z, "(1,1)L (2,2)O l0 c0"},
+        {"tilted arc: not read", "0 ARC 10 5 20 0 40 1 50 0 51 90 210 1 220 0 230 0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.clear();
+        r.events.clear();
+        ASSERT_TRUE(read_dxf_data(d, groups("0 SECTION 2 BLOCKS 0 BLOCK 2 F 10 0 20 0 0 POINT 10 1 20 0 0 ENDBLK 0 ENDSEC " +
+                                            std::string("0 SECTION 2 ENTITIES ") + c.tokens + " 0 ENDSEC 0 EOF")));
+        const std::string got = drawing_of(d);
+        EXPECT_EQ(got.substr(0, got.find('\n')), c.want);
+        if (c.want.empty()) {
+            EXPECT_TRUE(prompted("Not read: 1 ARC"));
+        }
+    }
+}
+
+// An entity's layer that the table does not list (or a file without a table) is a layer of
+// that name.
+TEST_F(DxfReaderTest, LayersTheTableDoesNotListAreMade) {
+    ASSERT_TRUE(read_dxf_data(d, groups("0 SECTION 2 ENTITIES 0 LINE 8 Front 10 0 20 0 11 1 21 1 "
+                                        "0 LINE 8 Back 10 0 20 0 11 1 21 1 0 LINE 8 FRONT 10 0 20 0 11 1 21 1 "
+                                        "0 ENDSEC 0 EOF")));
+    std::vector<std::string> got;
+    for (const object* o = d.first_object; o; o = o->next())
+        got.push_back(state.global.layers[static_cast<std::size_t>(o->data()->layer())].name);
+    EXPECT_EQ(got, (std::vector<std::string>{"Front", "Back", "Front"}));
+}
+
 TEST_F(DxfReaderTest, EzdxfR12Files) {
     const std::string script = R"(
 import sys, ezdxf

@@ -199,6 +199,43 @@ TEST_F(LegacyReaderTest, OneRecordFiles) {
     }
 }
 
+// Names come in as UTF-8 from a file in Windows-1252 as from one in UTF-8, a byte-order
+// mark before the header passed over; fields measured in bytes are cut before a whole character.
+TEST_F(LegacyReaderTest, NamesDecodedFromTheFilesCodePage) {
+    const std::string groesse = "Gr\xC3\xB6\xC3\x9F" "e", ruecken = "R\xC3\xBC" "ckenteil", knoepf = "KN\xC3\x96PF";
+    auto body = [&](const std::string& g, const std::string& r, const std::string& k) {
+        return kHead + "L 1 " + g + " 2 1\nN 1\nB " + k + "\nS 80 0 1 0 0 0 Knopf\nP 0 0 76\nP 1 0 79\n"
+               "O 73 0 1 0 0 0 Ins\nP 5 5 73\nI 0 1 1 " + k + "\nO 80 0 1 0 0 0 " + r + "\nP 0 0 76\nP 1 0 79\n#\n";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"Windows-1252", body("Gr\xF6\xDF" "e", "R\xFC" "ckenteil", "KN\xD6PF")},
+        {"UTF-8", body(groesse, ruecken, knoepf)},
+        {"UTF-8 after a byte-order mark", "\xEF\xBB\xBF" + body(groesse, ruecken, knoepf)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.clear();
+        while (d.first_symbol) free_symbol_def(d, d.first_symbol);
+        ASSERT_EQ(read(c.text), 1);
+        EXPECT_EQ(told(), std::vector<std::string>{});
+        EXPECT_EQ(state.global.layers[1].name, groesse);
+        block* def = find_symbol_def(d, knoepf);
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(def->get_name(), knoepf);
+        ASSERT_NE(d.first_object, nullptr);
+        EXPECT_EQ(d.first_object->data()->insertion()->definition, def);
+        ASSERT_NE(d.last_object, nullptr);
+        EXPECT_EQ(d.last_object->data()->name(), ruecken);
+    }
+    // A name cut at its 79 bytes ends before the letter whose second byte would be the 80th.
+    d.clear();
+    ASSERT_EQ(read(kHead + "O 80 0 1 0 0 0 " + std::string(78, 'a') + "\xC3\xA4" + "\nP 0 0 76\n#\n"), 1);
+    EXPECT_EQ(d.last_object->data()->name(), std::string(78, 'a'));
+}
+
 TEST_F(LegacyReaderTest, FileNameAndOpenFailures) {
     EXPECT_EQ(read_legacy_drawing(d, view, std::string(126, 'a')), 0);
     EXPECT_EQ(r.events.back().text, "Bad file name.");

@@ -86,6 +86,20 @@ TEST(CompiledTest, SameAsFromTheText) {
         "main()\n{\n i = 0;\n do { i = i + 1; n = n + i * 2; } while (i < 5);\n while (i > 0) i = i - 1;\n}\n",
         "main()\n{\n for (;;) r = 1;\n for (i = 0; i < 3;) { i = i + 1; }\n for (; i < 6; i = i + 1) ;\n}\n",
         "main()\n{\n if (r) r = 5;\n else r = 6;\n if (!r) ; else { r = r * 2; }\n}\n",
+        // a control statement as the body of another: the body runs on to the token that
+        // ends it, a loop leaves where passing over its body ends
+        "main()\n{\n r = 1; n = 1;\n if (r) if (n) i = 1;\n r = 2;\n if (j) if (r) i = 3; r = 3;\n}\n",
+        "main()\n{\n while (i < 2) { if (i) if (r) n = 1; i = i + 1; }\n}\n",
+        "main()\n{\n a[2] = 1;\n for (i = 1; i < 5; i = i + 1) if (a[i - 1] > a[i]) r = r + 1;\n n = 3;\n}\n",
+        "main()\n{\n while (i < 6) if (i > 2) i = i + 1; else i = i + 2;\n r = 5;\n}\n",
+        "main()\n{\n while (i < 6) if (i > 2) i = i + 1; else i = i + 2; r = r + 1;\n n = 1;\n}\n",
+        "main()\n{\n for (i = 0; i < 3; i = i + 1) while (j < i) j = j + 1; r = r + j;\n}\n",
+        "main()\n{\n for (i = 0; i < 3; i = i + 1) if (i) r = r + 1; n = n + 1;\n}\n",
+        "main()\n{\n for (i = 0; i < 4; i = i + 1) do j = j + 1; while (j < i);\n r = j;\n}\n",
+        "main()\n{\n r = 3;\n if (r) while (i < r) i = i + 1;\n else n = 9;\n}\n",
+        "main()\n{\n for (i = 0; i < 3; i = i + 1) if (i == 1) r = 7; else { n = n + 1; }\n}\n",
+        "main()\n{\n r = 2;\n if (r > 0) if (r > 1) n = 1;\n}\n",
+        "main()\n{\n for (i = 0; i < 3; i = i + 1) if (i == 2) return 4;\n r = 1;\n}\n",
         // return goes on to the closing brace; the last value counts
         "f(double x)\n{\n return x;\n x = x + 1;\n return x * 10;\n}\nmain()\n{\n r = f(2);\n n = g();\n}\n"
         "g()\n{\n}\n",
@@ -103,6 +117,9 @@ TEST(CompiledTest, SameAsFromTheText) {
         // texts
         "main()\n{\n strcpy(s, \"abc\");\n strcpy(t, s);\n r = strcmp(s, t);\n n = strcmp(s, \"abd\");\n"
         " s[3] = '0' + 4;\n s[4] = 0;\n j = strcmpi(s, \"ABC4\");\n}\n",
+        // a function whose only tree is a copy from a named array
+        "main()\n{\n strcpy(t, s);\n}\n",
+        "f()\n{\n strcpy(s, t);\n}\nmain()\n{\n f();\n}\n",
         "main()\n{\n r = sqrt(sqrt(16)) + distance(0, 0, -3, +4);\n n = atan(1, 1) + polar(0, 0, 1, 2) + getresultx();\n}\n",
         // references and the null value
         "main()\n{\n if (o == 0) r = 1;\n n = o != 0;\n}\n",
@@ -124,8 +141,17 @@ TEST(CompiledTest, SameAsFromTheText) {
     // text the compiler leaves to the reader: both ways must still agree
     const char* irregular[] = {
         "main()\n{\n r = 1 +;\n}\n",
-        "main()\n{\n if (r) if (i) n = 1; r = 2;\n}\n",
         "main()\n{\n r = 1 { n = 2; } i = 3;\n}\n",
+        // (a dangling else, a for or a do as the body of an if or another loop)
+        "main()\n{\n if (r) if (i) n = 1; else n = 2;\n}\n",
+        "main()\n{\n r = 1;\n if (r) for (i = 0; i < 2; i = i + 1) n = n + 1;\n}\n",
+        "main()\n{\n for (i = 0; i < 2; i = i + 1) for (j = 0; j < 2; j = j + 1) n = n + 1;\n}\n",
+        "main()\n{\n r = 1;\n if (r) do n = n + 1; while (n < 3);\n}\n",
+        "main()\n{\n r = 1;\n if (r) if (r) n = 1;\n}\nlater()\n{\n a[0] = 8;\n}\n",
+        "main()\n{\n while (i < 2) { i = i + 1; if (i) if (r) n = 1; }\n}\n",
+        "main()\n{\n if (r) if (n) i = 1;\n if (r) if (j) i = 2;\n}\n",
+        "main()\n{\n while (i < 3) if (i > 9) n = 1; else if (i > 0) i = i + 1; else i = i + 2;\n}\n",
+        "main()\n{\n for (i = 0; i < 4; i = i + 1) if (i) while (j < i) j = j + 1;\n r = j;\n}\n",
         "main()\n{\n r = 1\n n = 2;\n}\n",
         "main()\n{\n if (r == 0) { r = 1; } else if (r) { n = 1; n = 2; } else { i = 9; }\n j = 4;\n}\nlater()\n{\n a[0] = 8;\n}\n",
         "main()\n{\n r = ';' + '{';\n}\n",

@@ -1,6 +1,8 @@
 // Values and errors of expressions.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "macro_fixture.h"
 
 namespace kes {
@@ -11,6 +13,9 @@ struct ExprCase {
     double value;       // when error is null
     const char* error;  // expected message, or null
 };
+
+const std::string kNines(400, '9');
+const std::string kLongOne = "1" + std::string(300, '0');
 
 class ExpressionTest : public ::testing::TestWithParam<ExprCase> {};
 
@@ -76,7 +81,14 @@ INSTANTIATE_TEST_SUITE_P(Table, ExpressionTest, ::testing::Values(
     ExprCase{"o == 0", 1, nullptr},
     ExprCase{"o == p", 1, nullptr},
     ExprCase{"12abc + 1", 13, nullptr},
-    ExprCase{"0x10", 0, nullptr},
+    // number texts read as strtod reads them
+    ExprCase{"0x10", 16, nullptr},
+    ExprCase{"0x1p3", 8, nullptr},
+    ExprCase{"1e400", HUGE_VAL, nullptr},
+    ExprCase{"1e308 * 10", HUGE_VAL, nullptr},
+    ExprCase{kNines.c_str(), HUGE_VAL, nullptr},
+    ExprCase{kLongOne.c_str(), 1e300, nullptr},
+    ExprCase{"2.5.3", 2.5, nullptr},
     ExprCase{".5 + 1", 1.5, nullptr},
     ExprCase{"SQRT(16)", 4, nullptr},
     ExprCase{"sqrt", 0, "parentheses expected"},  // the built-in wins over the variable

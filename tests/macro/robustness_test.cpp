@@ -104,52 +104,56 @@ std::string times(const std::string& s, int n) {
     return r;
 }
 
-TEST(RobustnessTest, DeepTextStopsWithAMemoryErrorAtItsLine) {
+// Deep text waits on the node stack, never on the machine's: it runs to its end within the
+// memory budget, and past a small one stops with a memory error at its line.
+TEST(RobustnessTest, DeepTextIsBoundedByTheMemoryBudget) {
     struct Case {
         const char* what;
         std::string file;
-        int line;  // 0: runs to its end
+        int line;  // where a small budget stops it (-1: at whichever level it runs out)
+        bool ends = true;  // runs to its end with the program's budget
         bool all_builtins = false;
     };
     const Case cases[] = {
-        {"10,000 nested sqrt in main", "\ndouble x;\nmain()\n{\n  x = " + times("sqrt(", 10000) + "1" + times(")", 10000) + ";\n}\n", 5},
-        {"9,000 nested parentheses in a function",
-         "\ndouble x;\nf()\n{\n x = " + times("(", 9000) + "1" + times(")", 9000) + ";\n}\nmain()\n{\n f();\n}\n", 5},
+        {"3,000 nested sqrt in main", "\ndouble x;\nmain()\n{\n  x = " + times("sqrt(", 3000) + "1" + times(")", 3000) + ";\n}\n", 5},
+        {"3,000 nested parentheses in a function",
+         "\ndouble x;\nf()\n{\n x = " + times("(", 3000) + "1" + times(")", 3000) + ";\n}\nmain()\n{\n f();\n}\n", 5},
         {"nested user calls as arguments",
-         "\ndouble x;\ng(double a)\n{\n return a;\n}\nmain()\n{\n x = " + times("g(", 5000) + "1" + times(")", 5000) + ";\n}\n", 9},
-        {"a chain of assignments", "\ndouble x;\nmain()\n{\n x = " + times("x = ", 10000) + "1;\n}\n", 5},
+         "\ndouble x;\ng(double a)\n{\n return a;\n}\nmain()\n{\n x = " + times("g(", 3000) + "1" + times(")", 3000) + ";\n}\n", 9},
+        {"a chain of assignments", "\ndouble x;\nmain()\n{\n x = " + times("x = ", 3000) + "1;\n}\n", 5},
         {"a recursion past the depth limit",
-         "\ndouble x;\nf(double k)\n{\n double i;\n i = k;\n x = f(k + 1);\n}\nmain()\n{\n f(1);\n}\n", 7},
-        {"nested indexes", "\ndouble a[2];\nmain()\n{\n a[0] = " + times("a[", 10000) + "0" + times("]", 10000) + ";\n}\n", 5},
+         "\ndouble x;\nf(double k)\n{\n double i;\n i = k;\n x = f(k + 1);\n}\nmain()\n{\n f(1);\n}\n", -1, false},
+        {"nested indexes", "\ndouble a[2];\nmain()\n{\n a[0] = " + times("a[", 3000) + "0" + times("]", 3000) + ";\n}\n", 5},
         {"nested statements with braces",
-         "\ndouble x;\nmain()\n{\n" + times("if (1) {\n", 10000) + "x = 1;\n" + times("}\n", 10000) + "}\n", 203},
-        {"nested statements without braces", "\ndouble x;\nmain()\n{\n" + times("while (x < 1)\n", 10000) + "x = 1;\n}\n", 203},
+         "\ndouble x;\nmain()\n{\n" + times("if (1) {\n", 3000) + "x = 1;\n" + times("}\n", 3000) + "}\n", -1},
+        {"nested statements without braces", "\ndouble x;\nmain()\n{\n" + times("while (x < 1)\n", 2500) + "x = 1;\n}\n", -1},
         {"nested statements inside a called function",
-         "\ndouble x;\nf()\n{\n" + times("if (1) {\n", 10000) + "x = 1;\n" + times("}\n", 10000) + "}\nmain()\n{\n f();\n}\n", 203},
+         "\ndouble x;\nf()\n{\n" + times("if (1) {\n", 3000) + "x = 1;\n" + times("}\n", 3000) + "}\nmain()\n{\n f();\n}\n", -1},
         {"nested sqrt in the argument of a built-in read from the text",
-         "\nmain()\n{\n debug(" + times("sqrt(", 10000) + "1" + times(")", 10000) + ");\n}\n", 4, true},
-        {"10,000 braces", "\ndouble x;\nmain()\n{\n" + times("{", 10000) + " x = 1; " + times("}", 10000) + "\n}\n", 0},
-        {"190 nested sqrt", "\ndouble x;\nmain()\n{\n  x = " + times("sqrt(", 190) + "1" + times(")", 190) + ";\n}\n", 0},
-        {"190 nested parentheses in a function",
-         "\ndouble x;\nf()\n{\n x = " + times("(", 190) + "2" + times(")", 190) + ";\n}\nmain()\n{\n f();\n}\n", 0},
+         "\nmain()\n{\n debug(" + times("sqrt(", 3000) + "1" + times(")", 3000) + ");\n}\n", 4, false, true},
+        {"3,000 braces", "\ndouble x;\nmain()\n{\n" + times("{", 3000) + " x = 1; " + times("}", 3000) + "\n}\n", 0},
     };
     for (bool compile : {true, false}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (compile ? " (compiled)" : " (text)"));
-            on_small_stack([&] {
-                test::MacroFixture f;
-                f.limits.compile = compile;
-                BuiltinTable all = full_builtin_table();
-                int r = f.run_file_bytes(c.file, c.all_builtins ? &all : nullptr);
-                if (c.line == 0) {
-                    EXPECT_EQ(r, 1) << f.prompts();
-                    return;
-                }
-                EXPECT_EQ(r, -2);
-                EXPECT_EQ(f.run->error_code(), kErrMemory);
-                std::string want = "not enough memory to run this macro in line " + std::to_string(c.line);
-                EXPECT_NE(f.prompts().find(want), std::string::npos) << f.prompts().substr(0, 300);
-            });
+            for (bool small : {true, false}) {
+                if (!small && !c.ends) continue;
+                SCOPED_TRACE(std::string(c.what) + (compile ? " (compiled)" : " (text)") + (small ? " small budget" : ""));
+                on_small_stack([&] {
+                    test::MacroFixture f;
+                    f.limits.compile = compile;
+                    if (small) f.limits.memory_budget = 512 * 1024;
+                    BuiltinTable all = full_builtin_table();
+                    int r = f.run_file_bytes(c.file, c.all_builtins ? &all : nullptr);
+                    if (!small || c.line == 0) {
+                        EXPECT_EQ(r, 1) << f.prompts().substr(0, 300);
+                        return;
+                    }
+                    EXPECT_EQ(r, -2);
+                    EXPECT_EQ(f.run->error_code(), kErrMemory);
+                    std::string want = "not enough memory to run this macro in line " + (c.line < 0 ? "" : std::to_string(c.line));
+                    EXPECT_NE(f.prompts().find(want), std::string::npos) << f.prompts().substr(0, 300);
+                });
+            }
         }
     }
 }

@@ -100,7 +100,7 @@ TEST(SelectionTest, AGroupedObjectBringsItsFirstGroup) {
     EXPECT_EQ(group_at(a, 1), group_at(b, 1));
     EXPECT_EQ(group_at(a, 1)->get_name(), "Pair");
     // members in the order they were selected
-    EXPECT_EQ(group_at(a, 1)->members.head()->item->member, a);
+    EXPECT_EQ(group_at(a, 1)->members.front()->member, a);
     EXPECT_EQ(group_count(f.object_at(2)), 0);
 }
 

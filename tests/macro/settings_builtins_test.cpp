@@ -100,7 +100,8 @@ TEST(SettingsTest, Layers) {
                     "set_layer(5, \"OFF\", \"FifteenCharName\", \"BLUE\");\n"
                     "name_layer(6, \"TwentyCharacterName1\");\n"
                     "color_layer(7, \"YELLOW\");\n"
-                    "set_layer_cutratio(8, 3.9);\n"),
+                    "set_layer_cutratio(8, 3.9);\n"
+                    "set_layer(1, \"ON\", \"Vorderteil Gr\xC3\xB6\xC3\x9F" "e 38\", \"RED\");\n"),
               1)
         << f.prompts();
     const auto& layers = f.state.global.layers;
@@ -115,6 +116,13 @@ TEST(SettingsTest, Layers) {
     EXPECT_EQ(layers[6].name, "TwentyCharacter");
     EXPECT_EQ(layers[7].colour, 14);
     EXPECT_EQ(layers[8].cut_ratio, 3);
+    EXPECT_EQ(layers[1].name, "Vorderteil Gr\xC3\xB6\xC3\x9F");  // 15 characters, not 15 bytes
+    // A program in Windows-1252, as the Windows program wrote them, names in UTF-8.
+    // A line in UTF-8 beside it keeps its letters.
+    ASSERT_EQ(f.run("name_layer(2, \"Gr\xF6\xDF" "e\");\nname_layer(9, \"Gr\xC3\xB6\xC3\x9F" "e\");\n"), 1)
+        << f.prompts();
+    EXPECT_EQ(layers[2].name, "Gr\xC3\xB6\xC3\x9F" "e");
+    EXPECT_EQ(layers[9].name, "Gr\xC3\xB6\xC3\x9F" "e");
 }
 
 TEST(SettingsTest, MarkerArea) {

@@ -93,6 +93,46 @@ TEST_F(GroupsTest, AJoinPastTheBudgetChangesNothing) {
     }
 }
 
+// Members leave in any order, an object listed twice among them: the rest keep their order,
+// and an object is found by its first entry.
+TEST_F(GroupsTest, MembersLeaveInAnyOrderAndTheRestKeepTheirs) {
+    std::vector<object*> o;
+    for (int i = 0; i < 5; ++i) o.push_back(outline({}));
+    auto order = [](const GroupListType* g) {
+        std::vector<const object*> out;
+        for (const AbstractObject* e : g->members) out.push_back(e->member);
+        return out;
+    };
+    GroupListType* keep = new_group();  // holds the group while its members come and go
+    add_to_group(o[4], keep, false);
+    GroupListType* g = new_group();
+    add_to_group(o[1], g, false);
+    add_to_group(o[2], g, false);
+    add_to_group(o[0], g, true);
+    add_to_group(o[3], g, false);
+    add_to_group(o[1], g, false);  // listed twice
+    add_to_group(o[4], g, false);
+    EXPECT_EQ(order(g), (std::vector<const object*>{o[0], o[1], o[2], o[3], o[1], o[4]}));
+    EXPECT_EQ(g->members.find(o[1]), g->members.front()->next);
+    remove_from_group(g, o[4]);  // the last
+    remove_from_group(g, o[1]);  // its first entry: the second is found then
+    EXPECT_EQ(order(g), (std::vector<const object*>{o[0], o[2], o[3], o[1]}));
+    EXPECT_EQ(g->members.find(o[1])->member, o[1]);
+    EXPECT_EQ(g->members.find(o[1])->next, nullptr);
+    remove_from_group(g, o[0]);  // the first
+    remove_from_group(g, o[3]);  // one between
+    EXPECT_EQ(order(g), (std::vector<const object*>{o[2], o[1]}));
+    EXPECT_EQ(g->members.count(), 2u);
+    EXPECT_EQ(g->members.find(o[0]), nullptr);
+    add_to_group(o[0], g, true);
+    EXPECT_EQ(order(g), (std::vector<const object*>{o[0], o[2], o[1]}));
+    remove_from_group(g, o[1]);
+    remove_from_group(g, o[2]);
+    EXPECT_EQ(order(g), (std::vector<const object*>{o[0]}));
+    EXPECT_EQ(g->members.front()->next, nullptr);
+    EXPECT_TRUE(keep->has_member(o[4]));
+}
+
 TEST_F(GroupsTest, LeavingReleasesEmptyGroups) {
     object* a = outline({});
     object* b = outline({});

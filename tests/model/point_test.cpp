@@ -247,7 +247,9 @@ struct ScriptedList : PickListChooser {
     int answer = 0;
     std::string title;
     std::vector<std::string> entries;
-    int choose(std::string_view t, const std::vector<std::string>& e) override {
+    int current = -1;
+    int choose(std::string_view t, const std::vector<std::string>& e, int c) override {
+        current = c;
         title = std::string(t);
         entries = e;
         return answer;
@@ -257,12 +259,20 @@ struct ScriptedList : PickListChooser {
 TEST(Notch, ChooseNotchType) {
     ScriptedList list;
     list.answer = 6;
-    EXPECT_EQ(choose_notch_type(list), 6);
+    EXPECT_EQ(choose_notch_type(list, nullptr), 6);
+    EXPECT_EQ(list.current, 0) << "no notch in force: the first entry";
     EXPECT_EQ(list.title, "Notch Type");
     EXPECT_EQ(list.entries,
               (std::vector<std::string>{"Notch", "Double Notch", "Tab", "Wide Tab", "Buttonhole", "None"}));
     list.answer = 0;
-    EXPECT_EQ(choose_notch_type(list), 0);
+    EXPECT_EQ(choose_notch_type(list, nullptr), 0);
+    point p;
+    p.data->set_notch(3);
+    choose_notch_type(list, &p);
+    EXPECT_EQ(list.current, 3) << "opens on the point's own notch";
+    p.data->set_notch(kNotchNone);
+    choose_notch_type(list, &p);
+    EXPECT_EQ(list.current, 6) << "a point without a notch opens on None";
 }
 
 TEST_F(PointTest, CopyAttributesCarriesArrowBreaksInSizeOrder) {

@@ -1,10 +1,13 @@
 #include "model/state.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "model_fixture.h"
+#include "platform/numbers.h"
 #include "platform/profile.h"
+#include "platform/text_file.h"
 #include "test_dir.h"
 
 namespace kes {
@@ -32,11 +35,11 @@ TEST_F(StateTest, ResetLayers) {
     state.global.layers[3].on = 0;
     state.global.layers[3].set_name("A very long layer name");
     EXPECT_EQ(state.global.layers[3].name, "A very long lay");
-    // 14 ASCII bytes and a two-byte character would make 16: the character goes whole.
-    state.global.layers[3].set_name("Fourteen bytes\xC3\xA9x");
-    EXPECT_EQ(state.global.layers[3].name, "Fourteen bytes");
-    state.global.layers[3].set_name("Thirteen byte\xC3\xA9x");
-    EXPECT_EQ(state.global.layers[3].name, "Thirteen byte\xC3\xA9");
+    // Characters are counted, not bytes: a two-byte letter is one of the 15.
+    state.global.layers[3].set_name("Fourteen chars\xC3\xA9x");
+    EXPECT_EQ(state.global.layers[3].name, "Fourteen chars\xC3\xA9");
+    state.global.layers[3].set_name("Thirteen \xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC");
+    EXPECT_EQ(state.global.layers[3].name, "Thirteen \xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC");
     state.current_layer = 9;
     Listener l;
     state.listener = &l;
@@ -205,6 +208,141 @@ TEST_F(StateTest, SettingsRoundTrip) {
     EXPECT_EQ(again.settings.printer_com_port, 5);
     EXPECT_EQ(again.settings.dim_offset, 2.125);
     EXPECT_EQ(again.settings.text_angle, -1.5);
+}
+
+// A file that is there but cannot be read is never taken for an empty one: nothing of it
+// is used, the start says why, and the close leaves every byte as it was.
+TEST_F(StateTest, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
+    TestDir dir;
+    const std::string mine = "[Kes Trune]\nUnits=4\nComDevice2=/dev/ttyUSB0\nDigitizerDevice=/dev/input/event7\n";
+    const std::string big = mine + "[Other]\nPadding=" + std::string(std::size_t{5} << 20, 'x') + "\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool locked;
+        const char* reason;
+    } cases[] = {
+        {"larger than the bound", big, false, "larger than 4 MB"},
+        {"UTF-16", std::string("\xFF\xFE[\0K\0", 6), false, "UTF-16"},
+        {"no permission", mine, true, "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto ini = dir.path / (std::string(c.what) + ".ini");
+        write_ini(ini, c.bytes);
+        if (c.locked) {
+            std::filesystem::permissions(ini, std::filesystem::perms::owner_write);
+            if (read_file(ini, kSettingsFileBytes)) continue;  // root reads anything
+        }
+        reporter.events.clear();
+        RecordingReporter r;
+        ProgramState s(r);
+        load_settings(s, ini);
+        EXPECT_EQ(s.settings.units, 2);
+        ASSERT_EQ(r.texts("error").size(), 1u);
+        EXPECT_EQ(r.texts("error")[0].rfind("The settings could not be read from " + ini.string() + ": ", 0), 0u)
+            << r.texts("error")[0];
+        EXPECT_NE(r.texts("error")[0].find(c.reason), std::string::npos) << r.texts("error")[0];
+        s.settings.units = 3;
+        EXPECT_FALSE(save_settings(s, ini, true));
+        ASSERT_EQ(r.texts("error").size(), 2u);
+        EXPECT_EQ(r.texts("error")[1].rfind("The settings could not be saved to " + ini.string() + ": ", 0), 0u)
+            << r.texts("error")[1];
+        std::filesystem::permissions(ini, std::filesystem::perms::owner_all);
+        EXPECT_TRUE(read_all(ini) == c.bytes);
+    }
+    // Read at start but unreadable by the close: still not written over.
+    auto later = dir.path / "later.ini";
+    write_ini(later, mine);
+    load_settings(state, later);
+    EXPECT_EQ(state.settings.units, 4);
+    write_ini(later, big);
+    EXPECT_FALSE(save_settings(state, later, true));
+    EXPECT_TRUE(read_all(later) == big);
+    // A file that is missing is no loss: the defaults are written.
+    RecordingReporter r;
+    ProgramState fresh(r);
+    load_settings(fresh, dir.path / "none" / "pattern.ini");
+    EXPECT_TRUE(r.texts("error").empty());
+    EXPECT_TRUE(save_settings(fresh, dir.path / "none" / "pattern.ini"));
+}
+
+// Editors mark UTF-8 files; the header behind the mark is the section, and however its
+// name is spelt, saving never adds a second one.
+TEST_F(StateTest, TheSectionIsFoundHoweverItsHeaderIsWritten) {
+    TestDir dir;
+    const std::string headers[] = {"\xEF\xBB\xBF[Kes Trune]", "[kes trune]", "  [ KES TRUNE ]\t", "[Kes Trune] ; mine",
+                                   "\xEF\xBB\xBF; a note\n[Kes Trune]"};
+    for (const std::string& h : headers) {
+        SCOPED_TRACE(h);
+        auto ini = dir.path / "pattern.ini";
+        write_ini(ini, h + "\r\nUnits=4\r\nComDevice2=/dev/ttyUSB0\r\n");
+        RecordingReporter r;
+        ProgramState s(r);
+        load_settings(s, ini);
+        EXPECT_EQ(s.settings.units, 4);
+        ASSERT_TRUE(save_settings(s, ini, true));
+        const std::string text = read_all(ini);
+        EXPECT_EQ(text.rfind(h.substr(0, 3), 0), 0u) << "the mark and the first line stay first";
+        std::size_t sections = 0;
+        for (const std::string& line : split_lines(text))
+            if (line.find('[') != std::string::npos) ++sections;
+        EXPECT_EQ(sections, 1u) << text;
+        ProfileFile p;
+        ASSERT_TRUE(p.load(ini));
+        EXPECT_EQ(p.get(kSettingsSection, "ComDevice2", ""), "/dev/ttyUSB0");
+        EXPECT_EQ(p.get(kSettingsSection, "Units", ""), "4");
+    }
+}
+
+// One rule at both ends: for every key, what a route may keep (keep_setting) is exactly
+// what the reader keeps of the file, and what is kept reads back the same next time.
+TEST_F(StateTest, EveryKeyKeepsWhatItsReaderKeepsAndReadsItBack) {
+    TestDir dir;
+    auto ini = dir.path / "pattern.ini";
+    for (const SettingKey& k : setting_keys()) {
+        SCOPED_TRACE(k.key);
+        const double span = k.hi - k.lo;
+        std::vector<double> tries = {k.lo, k.hi, k.hi + 1, k.lo - 1, std::floor(k.lo + span / 3), 46000, 0};
+        if (!k.int_field) {
+            for (double d : {1e-7, 4e-7, 6e-7, 1.0000004}) {
+                tries.push_back(k.lo + d);
+                tries.push_back(k.hi - d);
+                tries.push_back(k.hi + d);
+            }
+        }
+        for (double v : tries) {
+            SCOPED_TRACE(v);
+            RecordingReporter r;
+            ProgramState kept(r);
+            const bool took = k.int_field ? keep_setting(kept.settings, k.int_field, static_cast<long long>(v))
+                                          : keep_setting(kept.settings, k.real_field, v);
+            EXPECT_EQ(took, kept_setting_value(k, v).has_value());
+            write_ini(ini, std::string("[Kes Trune]\n") + k.key + "=" + format_general(v, 17) + "\n");
+            // A value no try holds shows whether the reader kept the one in the file.
+            ProgramState read(r);
+            if (k.int_field) read.settings.*k.int_field = -987654;
+            else read.settings.*k.real_field = std::nan("");
+            load_settings(read, ini);
+            if (k.int_field) {
+                EXPECT_EQ(read.settings.*k.int_field != -987654, took);
+                if (took) {
+                    EXPECT_EQ(read.settings.*k.int_field, kept.settings.*k.int_field);
+                }
+                continue;
+            }
+            EXPECT_EQ(!std::isnan(read.settings.*k.real_field), took);
+            if (!took) continue;
+            EXPECT_EQ(read.settings.*k.real_field, kept.settings.*k.real_field);
+            ASSERT_TRUE(save_settings(kept, ini));
+            ProgramState again(r);
+            load_settings(again, ini);
+            EXPECT_EQ(again.settings.*k.real_field, kept.settings.*k.real_field) << "the precision it was kept to";
+        }
+        EXPECT_FALSE(setting_range_text(k).empty());
+    }
+    EXPECT_EQ(setting_range_text(setting_key(&Settings::com_page_size_x)), "more than 0 and at most 10000");
+    EXPECT_EQ(setting_range_text(setting_key(&Settings::units)), "from 0 to 4");
 }
 
 TEST_F(StateTest, UnwritableSettingsFileIsReported) {

@@ -140,6 +140,42 @@ TEST_F(SymbolsTest, FindUniqueAndInUse) {
     EXPECT_TRUE(drawing.modified);
 }
 
+// A name finds the first definition of the chain that has it, whatever was renamed, freed
+// or put in another order since.
+TEST_F(SymbolsTest, NamesFindTheFirstDefinitionThroughEveryChange) {
+    block* a = symbol("Pocket", {});
+    block* b = symbol("POCKET", {});
+    block* c = symbol("Cuff", {});
+    EXPECT_EQ(find_symbol_def(drawing, "pocket"), a);
+    b->set_name("Yoke", reporter);
+    EXPECT_EQ(find_symbol_def(drawing, "YOKE"), b);
+    a->set_name("Yoke", reporter);
+    EXPECT_EQ(find_symbol_def(drawing, "yoke"), a);
+    EXPECT_EQ(find_symbol_def(drawing, "Pocket"), nullptr);
+    a->set_name("1bad", reporter);  // refused: the name stays
+    EXPECT_EQ(find_symbol_def(drawing, "Yoke"), a);
+    a->clear_name();
+    EXPECT_EQ(find_symbol_def(drawing, "No_name"), a);
+    EXPECT_EQ(find_symbol_def(drawing, "Yoke"), b);
+    a->copy_name(*c);
+    EXPECT_EQ(find_symbol_def(drawing, "CUFF"), a);
+    // An insertion of c in b puts c before b in the chain.
+    object* nested = alloc_object(drawing, 'P');
+    nested->data()->set_kind('I');
+    add_point(nested, 0, 0, 'I');
+    nested->data()->set_insertion(std::make_unique<instance_data>(instance_data{1, 1, 0, c, {}}));
+    b->append(nested);
+    order_symbols_by_use(drawing);
+    EXPECT_EQ(drawing.first_symbol, a);
+    EXPECT_EQ(a->next, c);
+    c->set_name("Cuff", reporter);
+    EXPECT_EQ(find_symbol_def(drawing, "cuff"), a);
+    EXPECT_EQ(free_symbol_def(drawing, a), 1);
+    EXPECT_EQ(find_symbol_def(drawing, "cuff"), c);
+    EXPECT_TRUE(is_symbol_def(drawing, b));
+    EXPECT_FALSE(is_symbol_def(drawing, a));
+}
+
 TEST_F(SymbolsTest, MakeSymbolDefCopiesFlattensAndNames) {
     block* star = symbol("Star", {{{1, 0}, {2, 0}}, {{0, 1}}});
     object* piece = outline({{5, 5}, {6, 5}});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -38,7 +39,7 @@ TEST(IoLineSettingsView, ShowsTheFormAndTakesItsFieldsOnOk) {
     ASSERT_EQ(dialog.queue_list()->count(), 2);
     EXPECT_EQ(dialog.queue_list()->item(1)->text().toStdString(), b.string());
     EXPECT_EQ(dialog.frame_x()->text(), "46");
-    EXPECT_TRUE(dialog.ok_button()->isEnabled()) << "paused: another port can be chosen";
+    EXPECT_FALSE(dialog.ok_button()->isEnabled()) << "settings wait for the queue";
     EXPECT_EQ(dialog.com_group()->checkedId(), 0);
 
     // Delete the selected second entry: its file stays.
@@ -48,19 +49,29 @@ TEST(IoLineSettingsView, ShowsTheFormAndTakesItsFieldsOnOk) {
     EXPECT_EQ(dialog.queue_list()->count(), 1);
     EXPECT_TRUE(std::filesystem::exists(b));
 
+    // HPGL 2 chosen while a plot waits: OK, Enter and accept are all refused.
+    dialog.mode_group()->button(1)->setChecked(true);
+    EXPECT_FALSE(dialog.ok_button()->isEnabled());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &enter);
+    dialog.accept();
+    EXPECT_EQ(r.root.state.settings.hpgl2, 0) << "the queued plot and the next one agree";
+
+    dialog.queue_list()->item(0)->setSelected(true);
+    dialog.delete_button()->click();
+    dialog.refresh_queue();
+    EXPECT_TRUE(dialog.ok_button()->isEnabled()) << "the queue is empty";
     dialog.frame_y()->setText("0");
     dialog.accept();
-    EXPECT_EQ(r.errors().back(), kFrameSizeError);
+    EXPECT_EQ(r.errors().back(), frame_size_error());
     dialog.frame_y()->setText("72");
     dialog.mode_group()->button(1)->setChecked(true);
     dialog.current_printer()->setChecked(true);
-    port.fail_open = false;
     dialog.accept();
     EXPECT_DOUBLE_EQ(r.root.state.settings.com_page_size_y, 72);
     EXPECT_EQ(r.root.state.settings.hpgl2, 1);
     EXPECT_TRUE(r.root.output.plotter_output);
-    ASSERT_TRUE(pump_until([&] { return form.QueList.empty(); })) << "OK restarts the queue";
-    EXPECT_EQ(port.sent(), "a");
+    EXPECT_TRUE(std::filesystem::exists(a)) << "a deleted entry keeps its file";
 }
 
 TEST(IoLineSettingsView, DeleteFollowsTheSelectionWithoutAMouseMove) {

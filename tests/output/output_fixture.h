@@ -94,7 +94,14 @@ public:
         ++closes;
         is_open = false;
     }
-    int output_free() override { return 4096; }
+    int output_free() override {
+        std::lock_guard l(m);
+        return gone ? 0 : 4096;  // a dead line never drains
+    }
+    bool write_failed() override {
+        std::lock_guard l(m);
+        return gone;
+    }
     bool cts() override {
         std::lock_guard l(m);
         ++cts_polls;
@@ -107,7 +114,9 @@ public:
     }
     void put_char(char c) override {
         std::lock_guard l(m);
+        if (gone) return;
         bytes += c;
+        if (bytes.size() == gone_at) gone = true;
         if (on_put) on_put(bytes.size());
     }
     void flush_output() override {
@@ -127,6 +136,9 @@ public:
     std::string bytes;
     std::deque<bool> cts_script;  // answers of the next polls, then high
     bool fail_open = false;
+    // The device goes away once this many bytes have arrived (0: never), until `gone` is cleared.
+    size_t gone_at = 0;
+    bool gone = false;
     bool is_open = false;
     int port_number = 0, opens = 0, closes = 0, flushes = 0, cts_polls = 0;
     std::function<void(size_t)> on_put;  // called under the lock, on the sending thread

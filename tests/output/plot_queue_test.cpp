@@ -94,7 +94,7 @@ TEST_F(PlotQueueTest, DeletingTheFileBeingSentFlushesAndStartsTheNext) {
     EXPECT_TRUE(std::filesystem::exists(f3)) << "a removed waiting entry keeps its file";
 }
 
-TEST_F(PlotQueueTest, AFailedPortPausesAndOkRestarts) {
+TEST_F(PlotQueueTest, AFailedPortPausesAndSettingsWaitForTheQueue) {
     port.fail_open = true;
     auto f1 = plot_file("a.plt", "one"), f2 = plot_file("b.plt", "two");
     form.EnqueuePlotFile(f1);
@@ -105,15 +105,60 @@ TEST_F(PlotQueueTest, AFailedPortPausesAndOkRestarts) {
     EXPECT_EQ(port.opens, 1);
     EXPECT_EQ(queue.entries().size(), 2u);
     EXPECT_TRUE(std::filesystem::exists(f1));
-    EXPECT_TRUE(form.OkButtonEnabled) << "another port can be chosen";
+    EXPECT_FALSE(form.OkButtonEnabled) << "the waiting plots were made for these settings";
 
+    // OK is refused by any route while plots wait: the queued plot is HPGL, so is the next.
     port.fail_open = false;
     form.FormShow();
     form.ComPortGroup = 1;
+    form.ModeGroup = 1;
+    EXPECT_FALSE(form.OkButtonClick());
+    EXPECT_EQ(root.state.settings.hpgl2, 0);
+    EXPECT_EQ(root.state.settings.printer_com_port, 0);
+
+    // The entries deleted, the settings can change; the next plot goes out on them.
+    form.selected = {true, true};
+    form.DeleteButtonClick();
+    ASSERT_TRUE(queue.empty());
+    EXPECT_TRUE(form.OkButtonEnabled);
+    form.ComPortGroup = 1;
     ASSERT_TRUE(form.OkButtonClick());
+    form.EnqueuePlotFile(f2);
     ASSERT_TRUE(pump_until([&] { return queue.empty(); }));
-    EXPECT_EQ(port.sent(), "oneFR;two");
+    EXPECT_EQ(port.sent(), "two");
     EXPECT_EQ(port.port_number, 2);
+}
+
+TEST_F(PlotQueueTest, ALineThatGoesAwayIsReportedAndThePlotSentWholeOnceItIsBack) {
+    root.state.settings.printer_com_port = 1;
+    const std::string one(9000, 'a'), two = "second";
+    auto f1 = plot_file("a.plt", one), f2 = plot_file("b.plt", two);
+    {
+        std::lock_guard l(port.m);
+        port.gone_at = 5000;
+    }
+    form.EnqueuePlotFile(f1);
+    form.EnqueuePlotFile(f2);
+    ASSERT_TRUE(pump_until([&] { return queue.paused(); })) << "never a silent wait on a dead line";
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(errors(), (std::vector<std::string>{"Can not write to Com 2"}));
+    EXPECT_EQ(port.close_count(), 1) << "the port is let go";
+    EXPECT_EQ(queue.entries().size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(f1)) << "the plot is kept";
+
+    // The device is back under the same name: the next plot is the next try, and it
+    // opens the port again.
+    {
+        std::lock_guard l(port.m);
+        port.gone = false;
+        port.gone_at = 0;
+    }
+    form.EnqueuePlotFile(plot_file("c.plt", "third"));
+    ASSERT_TRUE(pump_until([&] { return queue.empty(); }));
+    EXPECT_EQ(port.sent(), one.substr(0, 5000) + one + "FR;" + two + "FR;third");
+    EXPECT_EQ(port.opens, 4);
+    EXPECT_FALSE(std::filesystem::exists(f1));
+    EXPECT_EQ(errors().size(), 1u);
 }
 
 TEST_F(PlotQueueTest, AnUnreadableFileIsDroppedButKept) {
@@ -141,11 +186,19 @@ TEST_F(PlotQueueTest, OkTakesTheFieldsOverAndRefusesBadFrames) {
     EXPECT_EQ(form.FrameY, "60");
     EXPECT_EQ(form.port_number(), 4);
 
-    for (const char* bad : {"0", "-3", "abc", "", "-1'"}) {
+    // Nothing the settings file would not keep: a frame in plotter units, one that the
+    // file's six decimals make 0.
+    for (const char* bad : {"0", "-3", "abc", "", "-1'", "46000", "0.0000004", "834'"}) {
         form.FrameX = bad;
         EXPECT_FALSE(form.OkButtonClick()) << bad;
     }
+    EXPECT_EQ(errors().back(), "Frame X and FrameY must be lengths of more than 0 and at most 10000 inches.");
     EXPECT_DOUBLE_EQ(root.state.settings.com_page_size_x, 46.0);
+    // What OK takes is what the file keeps, and the form shows it so.
+    form.FrameX = "46.12345678";
+    ASSERT_TRUE(form.OkButtonClick());
+    form.FormShow();
+    EXPECT_EQ(form.FrameX, "46.123457");
     form.FrameX = "36.5";
     form.FrameY = "4'";  // a length
     form.ModeGroup = 1;

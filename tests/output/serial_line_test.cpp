@@ -19,6 +19,81 @@ extern char** environ;
 namespace kes::testing {
 namespace {
 
+// A pty pair joined by socat, standing in for a cable: `a` is the program's end.
+struct PtyPair {
+    std::string a, b;
+    pid_t pid = 0;
+    PtyPair(std::string a_, std::string b_) : a(std::move(a_)), b(std::move(b_)) {}
+    ~PtyPair() { stop(); }
+    bool start() {
+        const std::string left = "pty,raw,echo=0,link=" + a, right = "pty,raw,echo=0,link=" + b;
+        char* argv[] = {const_cast<char*>("socat"), const_cast<char*>(left.c_str()),
+                        const_cast<char*>(right.c_str()), nullptr};
+        if (posix_spawnp(&pid, "socat", nullptr, nullptr, argv, environ) != 0) return false;
+        for (int i = 0; i < 200 && !(std::filesystem::exists(a) && std::filesystem::exists(b)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return std::filesystem::exists(a) && std::filesystem::exists(b);
+    }
+    // The cable pulled: both ends and their names go.
+    void stop() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = 0;
+    }
+};
+
+// Reads the plotter's end until `want` bytes came or the time is up, running posted work.
+std::string read_plotter(int fd, std::size_t want, int seconds) {
+    std::string got;
+    char buf[4096];
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (got.size() < want && std::chrono::steady_clock::now() < until) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) got.append(buf, static_cast<size_t>(n));
+        else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        run_posted();
+    }
+    return got;
+}
+
+TEST(SerialLine, ALineThatGoesAwayMidPlotIsReportedAndThePlotGoesWholeOnceItIsBack) {
+    TestDir dir;
+    PtyPair cable((dir.path / "com2").string(), (dir.path / "plotter").string());
+    ASSERT_TRUE(cable.start()) << "socat is needed";
+    // Far more than the ptys buffer: nobody reads yet, so the line stalls mid-plot.
+    std::string file_bytes = "IN;";
+    while (file_bytes.size() < (std::size_t{192} << 10)) file_bytes += "PU1234,5678;PD8765,4321;";
+    const auto plot = dir.path / "job.plt";
+    write_file_atomic(plot, file_bytes);
+
+    RecordingReporter reporter;
+    SerialLineSettings settings;
+    settings.devices[1] = cable.a;
+    SerialPlotLine line(settings);
+    PlotQueue queue(reporter, line, [] { return 2; });
+    queue.EnqueuePlotFile(plot);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cable.stop();
+    ASSERT_TRUE(pump_until([&] { return queue.paused(); })) << "a dead line is reported";
+    ASSERT_EQ(reporter.texts("error"), std::vector<std::string>{"Can not write to Com 2"});
+    EXPECT_EQ(queue.entries().size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(plot));
+
+    // Plugged in again under the same name: the next try sends the plot whole.
+    ASSERT_TRUE(cable.start());
+    const int fd = ::open(cable.b.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    queue.resume();
+    const std::string got = read_plotter(fd, file_bytes.size(), 30);
+    ASSERT_TRUE(pump_until([&] { return queue.empty(); }));
+    ::close(fd);
+    EXPECT_EQ(got.size(), file_bytes.size());
+    EXPECT_TRUE(got == file_bytes);
+    EXPECT_FALSE(std::filesystem::exists(plot));
+    EXPECT_EQ(reporter.texts("error").size(), 1u);
+}
+
 TEST(SerialLine, APlotFileArrivesThroughAPtyPair) {
     TestDir dir;
     const std::string a = (dir.path / "com1").string(), b = (dir.path / "plotter").string();

@@ -34,6 +34,13 @@ TEST(Profile, ReadsIgnoringCaseAndBlanks) {
     for (const auto& c : cases) EXPECT_EQ(p.get(c.section, c.key, "def"), c.expect) << c.section << "/" << c.key;
 }
 
+// A byte-order mark, as Windows editors leave one, is no part of the first line.
+TEST(Profile, AByteOrderMarkIsPassedOver) {
+    ProfileFile p;
+    p.load_text("\xEF\xBB\xBF[Kes Trune]\r\nUnits=3\r\n");
+    EXPECT_EQ(p.get("Kes Trune", "Units", "def"), "3");
+}
+
 TEST(Profile, WritesKeepEverythingElse) {
     ProfileFile p;
     p.load_text(kIni);

@@ -31,8 +31,8 @@ TEST(Reporting, ScriptedAnswers) {
 TEST(RecordingReporter, ScriptsEveryDialog) {
     RecordingReporter r;
     r.list_answers = {3};
-    EXPECT_EQ(r.choose_from_list("Units", {"a", "b", "c"}), 3);
-    EXPECT_EQ(r.choose_from_list("Units", {"a"}), 0);
+    EXPECT_EQ(r.choose_from_list("Units", {"a", "b", "c"}, 0), 3);
+    EXPECT_EQ(r.choose_from_list("Units", {"a"}, 0), 0);
     FieldForm form;
     form.fields.resize(2);
     form.fields[1].text = "keep";

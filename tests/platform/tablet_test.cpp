@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "test_dir.h"
+
 namespace kes {
 namespace {
 
@@ -104,6 +109,30 @@ TEST(TabletDiscovery, TouchpadsAndTouchscreensAreSkipped) {
     EXPECT_FALSE(named.index);
     EXPECT_EQ(named.reason, "/dev/input/event5: its axes report no resolution");
     EXPECT_EQ(choose_tablet(all, "/dev/input/event9").reason, "the tablet device \"/dev/input/event9\" was not found");
+}
+
+// Linux keeps a tablet's name for good in its link under /dev/input/by-id; the event
+// number behind it changes from boot to boot.
+TEST(TabletDiscovery, ALinkFindsTheDeviceItPointsTo) {
+    TestDir dir;
+    std::filesystem::create_directories(dir.path / "by-id");
+    std::ofstream(dir.path / "event3").put('x');
+    std::ofstream(dir.path / "event7").put('x');
+    std::filesystem::create_symlink("../event7", dir.path / "by-id" / "usb-Acme_Puck-event-mouse");
+    std::filesystem::create_symlink(dir.path / "by-id" / "usb-Acme_Puck-event-mouse", dir.path / "again");
+    auto device = [](std::filesystem::path path) {
+        InputDeviceCaps d;
+        d.path = path.string();
+        d.abs_x = d.abs_y = true;
+        d.x = d.y = {0, 50000, 40};
+        return d;
+    };
+    const std::vector<InputDeviceCaps> all = {device(dir.path / "event3"), device(dir.path / "event7")};
+    EXPECT_EQ(choose_tablet(all, (dir.path / "by-id" / "usb-Acme_Puck-event-mouse").string()).index, 1u);
+    EXPECT_EQ(choose_tablet(all, (dir.path / "again").string()).index, 1u) << "a link to a link";
+    EXPECT_EQ(choose_tablet(all, (dir.path / "by-id" / ".." / "event7").string()).index, 1u);
+    std::filesystem::remove(dir.path / "event7");
+    EXPECT_FALSE(choose_tablet(all, (dir.path / "again").string()).index) << "a dangling link finds nothing";
 }
 
 }  // namespace

@@ -316,10 +316,14 @@ TEST(StrokeFontTableTest, NoFontsWarnsAndDrawsNothing) {
     FontFolder ff;
     EXPECT_EQ(ff.fonts.list_stroke_fonts(ff.dir.path), 0);
     EXPECT_EQ(ff.reporter.texts("message"),
-              std::vector<std::string>{"Warning: No font files (*.chr) found.  Can't draw text!!"});
+              std::vector<std::string>{"Warning: No font files (*.chr) found in " + ff.dir.path.string() +
+                                       ".  Can't draw text!!"});
     ff.reporter.clear();
+    // The folder searched is named, and that it is not there.
     EXPECT_EQ(ff.fonts.list_stroke_fonts(ff.dir.path / "missing"), 0);
-    EXPECT_EQ(ff.reporter.texts("message").size(), 1u);
+    EXPECT_EQ(ff.reporter.texts("message"),
+              std::vector<std::string>{"Warning: The install folder " + (ff.dir.path / "missing").string() +
+                                       " does not exist: no fonts, tool-button pictures or help.  Can't draw text!!"});
     for (int slot : {-1, 0, 3}) {
         EXPECT_EQ(ff.fonts.ensure_font(slot), 0);
         EXPECT_EQ(ff.fonts.font_text_width("ABC", 1, slot), 0.0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/numbers.h"
 #include "shell/context.h"
 
 namespace kes {
@@ -14,9 +15,9 @@ struct GuardProbe : RecordingReporter {
         seen = *flag;
         return RecordingReporter::edit_fields(form);
     }
-    int choose_from_list(std::string_view c, const std::vector<std::string>& items) override {
+    int choose_from_list(std::string_view c, const std::vector<std::string>& items, int current) override {
         seen = *flag;
-        return RecordingReporter::choose_from_list(c, items);
+        return RecordingReporter::choose_from_list(c, items, current);
     }
 };
 
@@ -203,12 +204,42 @@ TEST_F(DialogFixture, ListDialog) {
     EXPECT_EQ(list_dialog_choose(ctx), 0) << "an answer out of range is no choice";
 }
 
-TEST(DialogNumbers, ShortestTextThatReadsBack) {
-    EXPECT_EQ(dialog_number_text(1.0), "1");
-    EXPECT_EQ(dialog_number_text(0.1), "0.1");
-    EXPECT_EQ(dialog_number_text(-2.5), "-2.5");
+// A shown number reads as a decimal, in a field and in a message alike.
+TEST_F(DialogFixture, NumbersShowAsDecimals) {
+    struct Case {
+        double v;
+        const char* text;
+    };
+    const Case cases[] = {
+        {10, "10"},          {20, "20"},           {60, "60"},   {100, "100"},       {110, "110"},
+        {0.1, "0.1"},        {0.375, "0.375"},     {1e-7, "1e-07"}, {1e7, "10000000"}, {1e308, "1e+308"},
+        {-2.5, "-2.5"},      {0, "0"},
+    };
+    for (const Case& c : cases) {
+        double v = c.v;
+        DualLength d{c.v, c.v};
+        r.field_answers = {std::nullopt, std::nullopt};
+        win_type_dialog(ctx, "Marker Area", "%fwidth:", {&v});
+        ASSERT_EQ(r.last_form.fields.size(), 1u);
+        EXPECT_EQ(r.last_form.fields[0].text, c.text) << "a real field of " << c.v;
+        win_type_dialog(ctx, "Offset", "%fOffset Distance:", {DialogLength{&d, kUnitsDecimalInches}});
+        EXPECT_EQ(r.last_form.fields[0].text, c.text) << "a length field of " << c.v;
+
+        // The batch tool's refusal of a queued item names it the same way.
+        r.clear();
+        ctx.lists_take_queued_input = true;
+        ctx.input_queue.push_number(c.v);
+        list_dialog_open(ctx, "Units");
+        list_dialog_add(ctx, "Inches, no fractions");
+        EXPECT_EQ(list_dialog_choose(ctx), 0);
+        EXPECT_EQ(r.texts("error"), std::vector<std::string>{std::string("Not an item of Units: ") + c.text});
+        EXPECT_LE(std::string(c.text).size(), 24u);
+        ctx.lists_take_queued_input = false;
+    }
+    EXPECT_EQ(format_decimal(1.0), "1");
     double third = 1.0 / 3.0;
-    EXPECT_EQ(std::stod(dialog_number_text(third)), third);
+    EXPECT_EQ(std::stod(format_decimal(third)), third) << "reads back the same";
+    EXPECT_LE(format_decimal(-123456789012345.67).size(), 24u);
 }
 
 }  // namespace

@@ -524,6 +524,22 @@ TEST_F(Closing, AnUnchangedDrawingClosesAtOnce) {
     EXPECT_TRUE(c->closed());
 }
 
+TEST_F(Closing, ASettingsFileTooLargeToReadIsLeftAsItWas) {
+    const std::string big = "[Kes Trune]\r\nUnits=4\r\nComDevice2=/dev/ttyUSB0\r\n[Other]\r\nPad=" +
+                            std::string(std::size_t{5} << 20, 'x') + "\r\n";
+    ASSERT_TRUE(write_file_atomic(paths().settings_file, big));
+    show();
+    const Strings said = modal.texts("error");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "The settings could not be read from " + paths().settings_file.string() +
+                           ": it is larger than 4 MB");
+    ASSERT_TRUE(c->close()) << "the program still ends";
+    ASSERT_EQ(modal.texts("error").size(), 2u);
+    EXPECT_NE(modal.texts("error")[1].find("could not be saved to " + paths().settings_file.string()),
+              std::string::npos);
+    EXPECT_TRUE(read_file(paths().settings_file, std::size_t{6} << 20) == big);
+}
+
 TEST_F(Closing, CancelKeepsEverything) {
     TFunction& l = add(kLine);
     show();
@@ -660,8 +676,15 @@ TEST(HelpPages, ContextPagesFallBackToTheContents) {
 
 TEST(HelpPages, APageTheDesktopCannotShowIsReported) {
     TestDir dir;
+    RecordingReporter missing;
+    BrowserHelp nowhere(dir.path / "not-installed", &missing, [](const std::filesystem::path&) { return true; });
+    nowhere.open_contents();
+    EXPECT_EQ(missing.texts("prompt"), std::vector<std::string>{"Can't show the help: the folder " +
+                                                                (dir.path / "not-installed" / "help").string() +
+                                                                " does not exist"});
     std::filesystem::create_directories(dir.path / "help");
     ASSERT_TRUE(write_file_atomic(dir.path / "help" / "2050.html", "<html></html>"));
+    ASSERT_TRUE(write_file_atomic(dir.path / "help" / "index.html", "<html></html>"));
     RecordingReporter told;
     std::vector<std::filesystem::path> opened;
     bool browser = false;

@@ -27,6 +27,32 @@ TEST(PromptPane, LinesScrollNewestAtTheBottom) {
     EXPECT_EQ(pane.lines, (Lines{" ", "D *OK* ", "C"}));
 }
 
+// Lines that scroll out of the three stay to be read back; a new line shows the newest.
+TEST(PromptPane, KeepsWhatItShowedToScrollBack) {
+    PromptPane pane;
+    for (int i = 1; i <= 6; ++i) pane.show("line " + std::to_string(i));
+    auto view = [&] { return Lines{pane.shown(0), pane.shown(1), pane.shown(2)}; };
+    EXPECT_EQ(view(), (Lines{"line 4", "line 5", "line 6"}));
+    int before = pane.repaints;
+    pane.scroll_back(2);
+    EXPECT_EQ(view(), (Lines{"line 2", "line 3", "line 4"}));
+    EXPECT_EQ(pane.repaints, before + 1);
+    pane.scroll_back(1);
+    EXPECT_EQ(view(), (Lines{"line 1", "line 2", "line 3"}));
+    pane.scroll_back(100);
+    EXPECT_EQ(pane.back, pane.older.size()) << "as far back as it kept";
+    pane.scroll_back(3 - static_cast<long>(pane.older.size()));
+    EXPECT_EQ(view(), (Lines{"line 1", "line 2", "line 3"}));
+    pane.show("line 7");
+    EXPECT_EQ(view(), (Lines{"line 5", "line 6", "line 7"})) << "a new line brings the view back";
+    EXPECT_EQ(pane.lines, (Lines{"line 7", "line 6", "line 5"}));
+    pane.scroll_back(-5);
+    EXPECT_EQ(view(), (Lines{"line 5", "line 6", "line 7"}));
+
+    for (std::size_t i = 0; i < PromptPane::kKeptLines + 50; ++i) pane.show("x");
+    EXPECT_EQ(pane.older.size(), PromptPane::kKeptLines) << "bounded";
+}
+
 TEST(PromptPane, FormattedPrompts) {
     PromptPane pane;
     RecordingReporter backend;
@@ -75,9 +101,9 @@ TEST(ShellReporter, ModalCallsHoldTheMouseGuard) {
             seen.push_back(*flag);
             return RecordingReporter::ask_yes_no_cancel(t);
         }
-        int choose_from_list(std::string_view c, const std::vector<std::string>& i) override {
+        int choose_from_list(std::string_view c, const std::vector<std::string>& i, int current) override {
             seen.push_back(*flag);
-            return RecordingReporter::choose_from_list(c, i);
+            return RecordingReporter::choose_from_list(c, i, current);
         }
     } backend;
     ShellReporter r(pane, backend);
@@ -87,7 +113,7 @@ TEST(ShellReporter, ModalCallsHoldTheMouseGuard) {
     backend.yes_no_cancel_answers = {YesNoCancel::cancel};
     r.show_error("Out of memory");
     EXPECT_EQ(r.ask_yes_no_cancel("Save file a?"), YesNoCancel::cancel);
-    r.choose_from_list("Units", {"Inches"});
+    r.choose_from_list("Units", {"Inches"}, 0);
     EXPECT_EQ(backend.seen, (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(ctx.mouse_events_stopped, 0);
     {

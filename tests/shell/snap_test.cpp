@@ -298,6 +298,14 @@ TEST(Snap, PickerAndCommand) {
     EXPECT_EQ(snap_mode_command(f.w()), 12);
     EXPECT_FALSE(f.w().snap_mode()->is_active());
     EXPECT_EQ(f.reporter.texts("append").back(), " *Snap OFF* ");
+
+    // The picker opens on the mode in force, whichever it is.
+    for (int k = 0; k <= static_cast<int>(SnapKind::measured); ++k) {
+        f.w().install_snap_mode(make_snap_mode(f.w(), static_cast<SnapKind>(k)));
+        f.reporter.list_answers = {0};
+        choose_snap_mode(f.w());
+        EXPECT_EQ(f.reporter.last_list_current, k + 1) << snap_display_name(static_cast<SnapKind>(k));
+    }
 }
 
 TEST(Snap, MarkerIsDrawnInXorAndErasedWhereItWas) {

@@ -78,6 +78,8 @@ TEST_F(QtFixture, ListDialogAnswersTheSelectedItem) {
     d.list()->item(1)->setSelected(true);
     EXPECT_EQ(d.chosen(), 2);
     EXPECT_EQ(QtListDialog("Empty", {}).chosen(), 0);
+    EXPECT_EQ(QtListDialog("Units", {"Inches", "Meters", "Centimeters"}, 3).chosen(), 3) << "opens on the value in force";
+    EXPECT_EQ(QtListDialog("Units", {"Inches"}, 4).chosen(), 1) << "a value past the end opens on the first row";
 }
 
 // Every list (Notch Type, Units, the libraries) comes through this one dialog: the row it
@@ -90,6 +92,7 @@ TEST_F(QtFixture, ListDialogTakesEnterAndOkOnItsCurrentRow) {
         std::vector<int> keys;
         bool ok_button, cancel_button;
         int want;
+        int current = 0;
     } cases[] = {
         {"Enter", {Qt::Key_Return}, false, false, 1},
         {"keypad Enter", {Qt::Key_Enter}, false, false, 1},
@@ -97,6 +100,8 @@ TEST_F(QtFixture, ListDialogTakesEnterAndOkOnItsCurrentRow) {
         {"Down, Enter", {Qt::Key_Down, Qt::Key_Return}, false, false, 2},
         {"Esc", {Qt::Key_Escape}, false, false, 0},
         {"Cancel", {}, false, true, 0},
+        {"Enter on the value in force", {Qt::Key_Return}, false, false, 3, 3},
+        {"Up, Enter from the value in force", {Qt::Key_Up, Qt::Key_Return}, false, false, 2, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,7 +123,7 @@ TEST_F(QtFixture, ListDialogTakesEnterAndOkOnItsCurrentRow) {
             }
             if (d->isVisible()) d->reject();  // never hang the test
         });
-        EXPECT_EQ(dialogs.choose_from_list("Notch Type", {"Triangle", "Tab", "Slit"}), c.want);
+        EXPECT_EQ(dialogs.choose_from_list("Notch Type", {"Triangle", "Tab", "Slit"}, c.current), c.want);
         EXPECT_TRUE(seen);
     }
 }

@@ -682,6 +682,71 @@ TEST(BatchTool, ScriptedClicksReachTheCommandsPointSteps) {
     EXPECT_EQ(s.out.find("not available"), std::string::npos) << s.out;
 }
 
+// A command that runs out of memory says so, last, and the tool fails.
+TEST(BatchTool, ACommandOutOfMemorySaysSo) {
+    TestDir dir;
+    put(dir.path / "copy.mac",
+        macro("s = newselection(\"OBJECT\");\n"
+              "for (i = 0; i < 300; i = i + 1) {\n o = newobject(\"POLY\");\n"
+              " for (j = 0; j < 100; j = j + 1) { addpoint(i + j / 100, j, \"LINE\"); }\n select(s, o);\n}\n"
+              "sel_push(s); run_command(\"Copy\");",
+              "double i, j;\nobject o;\nselection s;\n"));
+    Outcome r = batch(dir, {"--timeout", "120", "--memory-limit", "10M", "--click", "0,0", "--click", "1,1", "--run",
+                            "copy.mac", "--save", "never.kes"});
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_TRUE(r.out.ends_with("prompt: Copy\nprompt: Out of memory\n")) << r.out;
+    EXPECT_FALSE(fs::exists(dir.path / "never.kes"));
+}
+
+// The save that Open offers first never takes the name queued for Open: with one name
+// queued, its Yes fails the run before anything is written; with two, the first is the save's.
+TEST(BatchTool, OpenNeverSavesOverTheFileItIsToRead) {
+    TestDir dir;
+    const std::string keep = macro("newobject(\"POLY\"); addpoint(9, 9, \"LINE\"); addpoint(4, 0, \"LINE\");");
+    put(dir.path / "keep.kes", keep);
+    const std::string drawn = "newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(1, 2, \"LINE\");\n";
+    put(dir.path / "one.mac", macro(drawn + "var_push(\"keep.kes\"); run_command(\"Open\");"));
+    Outcome r = batch(dir, {"--timeout", "60", "--run", "one.mac"});
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_TRUE(r.out.ends_with("error: No file name queued for saving the drawing before Open\n")) << r.out;
+    EXPECT_EQ(slurp(dir.path / "keep.kes"), keep);
+    EXPECT_FALSE(fs::exists(dir.path / "keep.bak"));
+
+    put(dir.path / "two.mac", macro(drawn + "var_push(\"first.kes\"); var_push(\"keep.kes\"); run_command(\"Open\");"));
+    r = batch(dir, {"--timeout", "60", "--run", "two.mac", "--save", "after.kes"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(slurp(dir.path / "keep.kes"), keep);
+    EXPECT_NE(slurp(dir.path / "first.kes").find("addpoint(1.000000,2.000000"), std::string::npos);
+    EXPECT_NE(slurp(dir.path / "after.kes").find("addpoint(9.000000,9.000000"), std::string::npos);
+}
+
+// A scripted click goes through the snap mode as a click in the drawing area does.
+TEST(BatchTool, ScriptedClicksSnap) {
+    TestDir dir;
+    put(dir.path / "grid.mac", macro("var_push(1); run_command(\"Grid\"); var_push(\"GRID\"); run_command(\"SnapMode\");\n"
+                                     "run_command(\"Line\"); prompt_point(\"where?\"); x = getresultx(); y = getresulty();\n"
+                                     "newobject(\"POLY\"); addpoint(x, y, \"LINE\");",
+                                     "double x, y;\n"));
+    Outcome r = batch(dir, {"--timeout", "60", "--click", "1.3,2.6", "--click", "4.4,2.6", "--click", "7.7,8.2", "--run",
+                            "grid.mac", "--save", "grid.kes"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    std::string saved = slurp(dir.path / "grid.kes");
+    EXPECT_NE(saved.find("addpoint(1.000000,3.000000,\"LINE\");\r\n  addpoint(4.000000,3.000000,\"OPEN\")"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("addpoint(8.000000,8.000000"), std::string::npos) << saved;
+
+    put(dir.path / "end.mac", macro("newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(4, 0, \"LINE\"); "
+                                    "addpoint(4, 4, \"OPEN\");\n"
+                                    "var_push(\"END-POINT\"); run_command(\"SnapMode\"); run_command(\"Line\");"));
+    r = batch(dir, {"--timeout", "60", "--click", "4.1,0.1", "--click", "9,9", "--run", "end.mac", "--save", "end.kes"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    saved = slurp(dir.path / "end.kes");
+    EXPECT_NE(saved.find("addpoint(4.000000,0.000000,\"LINE\");\r\n  addpoint(9.000000,9.000000,\"OPEN\")"),
+              std::string::npos)
+        << saved;
+}
+
 // The command line of the README, as printed there (its placeholders filled in: a point for
 // X,Y and no function), moves the outline of in.kes by the click and the point of the file.
 TEST(BatchTool, TheReadmesCommandLineWorksAsPrinted) {
@@ -848,6 +913,20 @@ TEST(BatchTool, AFailedOpenMergeLibraryRunOrRefusedValueFailsTheRun) {
          " var_push(1e308 * 1e308); run_command(\"Dist\");",
          "error: Not a number for Section Length: inf\n"},
         {"Grid with an infinite size", "var_push(-1e308 * 1e308); run_command(\"Grid\");", "error: Not a number for Grid: -inf\n"},
+        {"CornerVertex of a plain vertex",
+         "a = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); p = addpoint(4, 0, \"LINE\"); addpoint(4, 4, \"LINE\");\n"
+         "s = newselection(\"POINT\"); select(s, a, p); sel_push(s); run_command(\"CornerVertex\");",
+         "prompt: Can't alter vertex \n"},
+        {"SetMarkerArea with a height of 0",
+         "var_push(0); var_push(0); var_push(0); var_push(0); var_push(0); run_command(\"SetMarkerArea\");",
+         "prompt: Marker height must be greater than 0\n"},
+        {"SetMarkerArea with a stripe step of -1",
+         "var_push(50); var_push(0); var_push(-1); var_push(0); var_push(0); run_command(\"SetMarkerArea\");",
+         "prompt: Marker step y value must be greater than 0\n"},
+        {"Group with a name that begins with a digit",
+         "a = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(4, 0, \"LINE\");\n"
+         "s = newselection(\"OBJECT\"); select(s, a); sel_push(s); var_push(\"1H\"); run_command(\"Group\");",
+         "prompt:  # Name must begin with a letter #\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

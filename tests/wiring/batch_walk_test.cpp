@@ -178,6 +178,10 @@ std::string wrong_kind(const std::string& queued) {
     return queued.substr(0, from) + (text ? "99" : "\"abc\"") + queued.substr(to);
 }
 
+// Commands that leave their queued value unread: Scale and Resize take it after a key a
+// script cannot press, CutRatio reads the layer's ratio.
+bool takes_either_kind(const std::string& name) { return name == "Scale" || name == "Resize" || name == "CutRatio"; }
+
 // Undo with no undo record: nothing happens, as in the window.
 bool may_do_nothing(const std::string& name) { return name == "Undo"; }
 
@@ -416,7 +420,12 @@ TEST(BatchWalk, EveryCommandFailsWithItsReasonOrDoesItsWork) {
         }
         {
             SCOPED_TRACE("a value of the wrong kind: " + wrong_kind(w.queued));
-            failed_or_done(w, run_row(w, wrong_kind(w.queued), w.clicks));
+            const Row row = run_row(w, wrong_kind(w.queued), w.clicks);
+            // A value the command asks for, given in the other kind, is refused.
+            if (w.queued.find("var_push(") != std::string::npos && !takes_either_kind(w.name)) {
+                EXPECT_EQ(row.r, -2) << row.shown;
+            }
+            failed_or_done(w, row);
         }
         SCOPED_TRACE("everything queued");
         const Row row = run_row(w, w.queued, w.clicks);
@@ -488,6 +497,13 @@ TEST(BatchWalk, SeamAllowanceRunsEveryStepFromTheQueue) {
          "Not an option of Seam Allowance: 4"},
         {"no closing width", "sel_push(s); var_push(0.5); var_push(1); sel_push(u); var_push(1); var_push(2);", -2,
          "0,0 L\n10,0 L\n10,10 L\n0,10 L\n", "No scripted input left for: Offset"},
+        {"a width in a fraction", "sel_push(s); var_push(\"3/8\"); var_push(2);", 1,
+         "10.375,-0.375 L\n10.375,10.375 L\n-0.375,10.375 L\n-0.375,-0.375 L\n", "Command: "},
+        {"a width in inches and a fraction", "sel_push(s); var_push(\"1 1/4\"); var_push(2);", 1,
+         "11.25,-1.25 L\n11.25,11.25 L\n-1.25,11.25 L\n-1.25,-1.25 L\n", "Command: "},
+        {"a closing width in a fraction",
+         "sel_push(s); var_push(0.5); var_push(1); sel_push(u); var_push(1); var_push(2); var_push(\"5/8in\");", 1,
+         "11,-0.5 L\n11,10.625 L\n-0.625,10.625 L\n-0.625,-0.5 L\n", "Command: "},
         {"a width that is no number", "sel_push(s); var_push(\"wide\"); var_push(3);", -2,
          "0,0 L\n10,0 L\n10,10 L\n0,10 L\n", "Not a number for Seam Allowance: wide"},
         {"an infinite width", "sel_push(s); var_push(1e308 * 1e308); var_push(3);", -2,
@@ -518,6 +534,22 @@ TEST(BatchWalk, SeamAllowanceRunsEveryStepFromTheQueue) {
         EXPECT_EQ(newest_outline(session.drawing), c.outline);
         ASSERT_FALSE(reporter.lines.empty());
         EXPECT_EQ(reporter.lines.back().text, c.last_line);
+    }
+}
+
+// A queued text reads as the window's field reads what is typed; a plain number as ever.
+TEST(BatchWalk, QueuedTextsReadAsTheFieldsReadThem) {
+    struct Case {
+        const char* width;
+        double inches;
+    } cases[] = {{"44 1/2", 44.5}, {"3'", 36}, {"44.25", 44.25}, {"40", 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        Session s;
+        auto [r, lines] = s.run(std::string("  var_push(\"") + c.width +
+                                "\"); var_push(0); var_push(0); var_push(0); var_push(0); run_command(\"SetMarkerArea\");");
+        EXPECT_EQ(r, 1);
+        EXPECT_DOUBLE_EQ(s.session.drawing.marker_area.width, c.inches);
     }
 }
 

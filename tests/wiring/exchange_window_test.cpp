@@ -95,6 +95,45 @@ TEST_F(ExchangeWindow, SaveAsDxfOpenItAgainAndMergeADxf) {
     EXPECT_TRUE(program->draw_window.modified());
 }
 
+// `kestrune skirt.kes`: the drawing named at start opens as File > Open opens it.
+TEST_F(ExchangeWindow, ADrawingNamedAtStartOpensAsOpenWould) {
+    outline({{0, 0}, {20, 0}, {16, 30}, {4, 30}});
+    const auto skirt = dir.path / "skirt.kes";
+    dialogs.file_answers = {skirt};
+    run("SAVEAS");
+    ASSERT_TRUE(std::filesystem::exists(skirt));
+    outline({{40, 0}, {50, 0}});
+    program->draw_window.set_modified(true);
+    state().global.file_name = "NONAME.KES";
+
+    // The save question comes first, as in Open; Cancel keeps what is there.
+    dialogs.yes_no_cancel_answers = {YesNoCancel::cancel};
+    dialogs.file_answers = {dir.path / "not-this.kes"};
+    program->controller.open_at_start(skirt);
+    EXPECT_EQ(dialogs.texts("ask3"), std::vector<std::string>{"Save file NONAME.KES?"});
+    EXPECT_EQ(drawing().object_count(), 2);
+    EXPECT_EQ(dialogs.file_answers.size(), 1u) << "no file dialog is shown";
+
+    dialogs.yes_no_cancel_answers = {YesNoCancel::no};
+    std::error_code ec;
+    const std::filesystem::path before = std::filesystem::current_path(ec);
+    std::filesystem::current_path(dir.path);
+    program->controller.open_at_start("skirt.kes");  // as typed in a shell
+    std::filesystem::current_path(before.empty() ? std::filesystem::temp_directory_path() : before, ec);
+    for (int i = 0; i < 2000 && current_command(program->ctx); ++i) QApplication::processEvents();
+    EXPECT_EQ(current_command(program->ctx), nullptr);
+    EXPECT_EQ(drawing().object_count(), 1);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Kestrune:[" + skirt.string() + "]");
+    EXPECT_EQ(dialogs.file_answers.size(), 1u);
+    dialogs.file_answers.clear();
+
+    // A name Open cannot take gets Open's own word.
+    program->controller.open_at_start(dir.path / "notes.txt");
+    QApplication::processEvents();
+    EXPECT_TRUE(shown("Unknown file type: " + (dir.path / "notes.txt").string()))
+        << ::testing::PrintToString(prompt_log);
+}
+
 TEST_F(ExchangeWindow, MarkerPiecesCutRatioArrangeByTypedNames) {
     program->draw_window.view().origin_x = -5;
     program->draw_window.view().origin_y = -5;
@@ -125,19 +164,20 @@ TEST_F(ExchangeWindow, MarkerPiecesCutRatioArrangeByTypedNames) {
     for (const auto& line : program->pane.lines) usage = usage || line.find("of material is used") != std::string::npos;
     EXPECT_TRUE(usage);
 
-    // Drag a piece with a quarter turn (two 45-degree keys) and a flip, and drop it.
+    // Drag a piece with a quarter turn (two 45-degree keys) and a flip, and drop it in
+    // free fabric below the pieces.
     object* p = drawing().first_object;
     const int w = p->box_max_x() - p->box_min_x(), h = p->box_max_y() - p->box_min_y();
     const double x = p->box_min_x() / 200.0 + 0.01, y = p->box_min_y() / 200.0 + 0.01;
     type("ARRANGE");
     pick(x, y);
     click_at(x, y);
-    move(x + 10, y + 5);
+    move(x + 10, y - 5);
     program->controller.key_press('X');
     program->controller.key_press('X');
     program->controller.key_press('+');
     QApplication::processEvents();
-    click_at(x + 10, y + 5);
+    click_at(x + 10, y - 5);
     program->controller.key_press(27);
     QApplication::processEvents();
     EXPECT_EQ(program->ctx.command_stack.top(), nullptr);

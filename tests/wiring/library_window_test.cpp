@@ -77,14 +77,12 @@ TEST_F(LibraryWindow, FailedFunctionsLeaveTheSavedDrawingAsItWas) {
     }
     EXPECT_EQ(dialogs.texts("ask"), std::vector<std::string>{"Redefine symbol Button?"});
 
-    // One that succeeds keeps what it changed in another object.
-    run("LoadObject", "loadobjectA()\n{\nset_x(first_point(first_obj()), 200);\no = newobject(\"POLY\");\n"
-                      "addpoint(0, 0, \"LINE\");\naddpoint(1, 0, \"OPEN\");\n}\n");
+    // One that only adds is placed where the user clicks.
+    run("LoadObject", "loadobjectA()\n{\no = newobject(\"POLY\");\naddpoint(0, 0, \"LINE\");\naddpoint(1, 0, \"OPEN\");\n}\n");
     ASSERT_NE(current_command(ctx()), nullptr);
     click(world(200, 400));
     EXPECT_EQ(current_command(ctx()), nullptr);
     ASSERT_EQ(objects().size(), 3u);
-    EXPECT_EQ(objects()[0]->first_point()->x(), 200);
     EXPECT_NE(save(), before);
 }
 
@@ -95,7 +93,7 @@ TEST_F(LibraryWindow, ARunOutOfMemoryEndsByItselfAndTheWindowGoesOn) {
         ~Budget() { memory_budget().set_limit(old); }
     } budget;
     memory_budget().set_limit(memory_budget().used() + (std::size_t{8} << 20));
-    run("LoadObject", "loadobjectA()\n{\nset_x(first_point(first_obj()), 200);\n"
+    run("LoadObject", "loadobjectA()\n{\nname_layer(1, \"Touched\");\n"
                       "while (1) {\no = newobject(\"POLY\");\naddpoint(0, 0, \"LINE\");\n}\n}\n");
     EXPECT_EQ(current_command(ctx()), nullptr) << "no Esc needed";
     EXPECT_TRUE(std::any_of(prompt_log.begin(), prompt_log.end(), [](const std::string& l) {

@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 
@@ -23,6 +25,7 @@
 #include "platform/qt/qt_dialogs.h"
 #include "platform/text_file.h"
 #include "shell/engine.h"
+#include "shell/prompt_pane.h"
 #include "shell/view.h"
 #include "tests/support/nested_blocks.h"
 #include "tests/wiring/program_window.h"
@@ -52,6 +55,44 @@ struct RunningWindow : ProgramWindow {
 struct MacroWindow : RunningWindow {
     MacroWindow() { open(); }
 };
+
+// A drawing whose program fails at its sixth line: whatever follows the report, the
+// pane still shows why, and the wheel over it reads the rest back.
+TEST_F(MacroWindow, TheReasonAnOpenFailedStaysInSight) {
+    const auto file = dir.path / "broken.kes";
+    ASSERT_TRUE(write_file_atomic(file, "\nmain()\n{\n newobject(\"POLY\");\n addpoint(1, 1, \"LINE\");\n"
+                                        " no_such_builtin(3);\n}\n"));
+    for (const char* command : {"OPEN", "MACRO"}) {
+        SCOPED_TRACE(command);
+        dialogs.file_answers = {file};
+        dialogs.yes_no_cancel_answers = {YesNoCancel::no};
+        run(command);
+        settle(30);
+        ASSERT_EQ(current_command(ctx()), nullptr);
+        const auto reason = std::find_if(prompt_log.rbegin(), prompt_log.rend(), [](const std::string& l) {
+            return l.find(" in line 6") != std::string::npos;
+        });
+        ASSERT_NE(reason, prompt_log.rend()) << ::testing::PrintToString(prompt_log);
+        const auto& shown = program->pane.lines;
+        EXPECT_NE(std::find(shown.begin(), shown.end(), *reason), shown.end()) << ::testing::PrintToString(shown);
+
+        // The source line went out of the three; the wheel brings it back.
+        QWidget* pane = window->findChild<QWidget*>("PromptPane");
+        ASSERT_NE(pane, nullptr);
+        bool seen = false;
+        for (int notch = 0; notch < 8 && !seen; ++notch) {
+            QWheelEvent wheel(QPointF(5, 5), pane->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(pane, &wheel);
+            for (int row = 0; row < 3; ++row) seen = seen || program->pane.shown(row).find("no_such_builtin(3);") != std::string::npos;
+        }
+        EXPECT_TRUE(seen);
+        key(Qt::Key_L, "L");
+        EXPECT_EQ(program->pane.shown(2), program->pane.lines[0]) << "typing shows the newest again";
+        key(Qt::Key_Escape);
+        ctx().typed_line.clear();
+    }
+}
 
 TEST_F(MacroWindow, EscEndsAPauseAndNothingElseGetsThrough) {
     const auto file = dir.path / "pause.kes";

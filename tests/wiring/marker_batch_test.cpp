@@ -13,6 +13,7 @@
 #include "macro/batch.h"
 #include "model/drawing.h"
 #include "model/object.h"
+#include "platform/long_work.h"
 #include "platform/reporting.h"
 #include "platform/text_file.h"
 #include "tests/marker/overlap_checker.h"
@@ -120,6 +121,43 @@ TEST(MarkerBatch, CutStripArrangeSaveReopenWithoutOverlaps) {
     BatchCommands again_commands(again);
     ASSERT_EQ(again.open_native(saved), 1);
     EXPECT_EQ(native_drawing_text(again.drawing, NativeView{}), read_file(saved, kSettingsFileBytes));
+}
+
+// Told to stop while it arranges (Esc, the time limit, a signal), SelectArrange ends as a
+// cancel does: every piece is back where the macro staged it, and the stop goes on to end
+// the session.
+TEST(MarkerBatch, ArrangeToldToStopPutsEveryPieceBack) {
+    const std::vector<Piece> cut = cut_strip_pieces(40, 60, 30, 3);
+    std::string text = marker_macro(cut, 40);
+    // where the pieces stand before the arrangement
+    std::vector<int> staged;
+    {
+        std::string before = text;
+        before.replace(before.find("  run_command"), std::string("  run_command(\"SelectArrange\");\n").size(), "");
+        RecordingReporter r;
+        BatchSession session(r);
+        BatchCommands commands(session);
+        ASSERT_EQ(session.run_text(before), 1);
+        for (const object* o = session.drawing.first_object; o; o = o->next())
+            if (o->class_letter() == kClassMarker) staged.push_back(o->box_min_x());
+    }
+    RecordingReporter r;
+    BatchSession session(r);
+    BatchCommands commands(session);
+    int checks = 0;
+    set_stop_check([&] { return ++checks > 3; });
+    bool stopped = false;
+    try {
+        session.run_text(text);
+    } catch (const RunStopped&) {
+        stopped = true;
+    }
+    set_stop_check({});
+    EXPECT_TRUE(stopped);
+    std::vector<int> now;
+    for (const object* o = session.drawing.first_object; o; o = o->next())
+        if (o->class_letter() == kClassMarker) now.push_back(o->box_min_x());
+    EXPECT_EQ(now, staged);
 }
 
 }  // namespace

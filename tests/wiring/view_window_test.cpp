@@ -22,6 +22,7 @@
 #include "shell/draw_window.h"
 #include "shell/help_browser_view.h"
 #include "tests/support/placed_symbol.h"
+#include "platform/text_file.h"
 #include "tests/wiring/program_window.h"
 
 namespace kes {
@@ -93,6 +94,8 @@ struct ViewWindow : ProgramWindow {
 // Without a browser, Help > Contents and "?" (in a command or not) say so on the prompt
 // line and where the pages are, instead of doing nothing.
 TEST_F(ViewWindow, HelpWithoutABrowserSaysWhereThePagesAre) {
+    std::filesystem::create_directories(dir.path / "install" / "help");
+    ASSERT_TRUE(write_file_atomic(dir.path / "install" / "help" / "index.html", "<html></html>"));
     std::vector<std::filesystem::path> tried;
     BrowserHelp help(dir.path / "install", &program->reporter, [&](const std::filesystem::path& page) {
         tried.push_back(page);

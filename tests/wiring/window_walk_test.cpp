@@ -53,9 +53,9 @@ public:
         ++reached;
         RecordingReporter::show_message(t);
     }
-    int choose_from_list(std::string_view c, const std::vector<std::string>& items) override {
+    int choose_from_list(std::string_view c, const std::vector<std::string>& items, int current) override {
         ++reached;
-        return RecordingReporter::choose_from_list(c, items);
+        return RecordingReporter::choose_from_list(c, items, current);
     }
     bool edit_fields(FieldForm& form) override {
         ++reached;

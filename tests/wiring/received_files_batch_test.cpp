@@ -1,0 +1,111 @@
+// Drawings and libraries received from others, merged and placed by a batch run with the
+// whole program: what they bring is added, and the drawing's own settings stay.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "files/native_writer.h"
+#include "macro/batch.h"
+#include "model/object.h"
+#include "model/point.h"
+#include "model/state.h"
+#include "test_dir.h"
+#include "wiring/batch_commands.h"
+
+namespace kes {
+namespace {
+
+class LineReporter : public BatchReporter {
+public:
+    std::vector<std::string> lines;
+    bool said(std::string_view t) const { return std::find(lines.begin(), lines.end(), t) != lines.end(); }
+
+private:
+    void say(const char*, std::string_view t) override { lines.emplace_back(t); }
+};
+
+struct Session {
+    LineReporter reporter;
+    BatchSession session{reporter};
+    BatchCommands commands{session};
+    int run(const std::string& body) { return session.run_text("\nobject o;\nmain()\n{\n" + body + "\n}\n"); }
+    const layer_record& layer(int n) const { return session.state.global.layers[static_cast<std::size_t>(n)]; }
+};
+
+std::string quoted(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
+
+// A saved drawing of one line whose program, as every saved one does, ends by writing all
+// 24 layers and the settings; it also names layers 5 and 7, and switches them off.
+std::filesystem::path saved_line(const TestDir& dir) {
+    const std::filesystem::path file = dir.path / "b.kes";
+    Session s;
+    EXPECT_EQ(s.run("o = newobject(\"POLY\"); addpoint(100, 0, \"LINE\"); addpoint(102, 0, \"OPEN\");\n"
+                    "set_layer(5, \"OFF\", \"Sleeve\", \"BLUE\"); set_layer(7, \"OFF\", \"Cuff\", \"BLUE\");"),
+              1);
+    EXPECT_EQ(save_native_drawing(s.session.drawing, NativeView{}, file), kWriteDone);
+    return file;
+}
+
+TEST(ReceivedFiles, AMergeKeepsTheDrawingsLayersAndSettings) {
+    TestDir dir;
+    const std::filesystem::path b = saved_line(dir);
+    Session s;
+    const int r = s.run(
+        "o = newobject(\"POLY\", \"USELAYERCOLOR\", \"NONE\", \"SOLID_LINE\", 3);\n"
+        "addpoint(0, 0, \"LINE\"); addpoint(4, 0, \"LINE\"); addpoint(4, 3, \"LINE\");\n"
+        "o = newobject(\"POLY\", \"USELAYERCOLOR\", \"NONE\", \"SOLID_LINE\", 7); addpoint(9, 9, \"LINE\");\n"
+        "set_layer(3, \"OFF\", \"Front\", \"YELLOW\"); name_layer(0, \"Base\"); marker_width(58);\n"
+        "marker_style(\"Shirt 2024\"); color(\"GREEN\");\n"
+        "var_push(" + quoted(b) + "); run_command(\"Merge\");");
+    EXPECT_EQ(r, 1);
+    EXPECT_TRUE(s.reporter.said("Done"));
+    EXPECT_EQ(s.session.drawing.object_count(), 3);
+    EXPECT_EQ(s.session.drawing.last_object->first_point()->x(), 100);
+    EXPECT_EQ(s.layer(3).name, "Front");
+    EXPECT_EQ(s.layer(3).colour, 14);
+    EXPECT_EQ(s.layer(3).on, 0);
+    EXPECT_EQ(s.layer(0).name, "Base");
+    EXPECT_EQ(s.session.drawing.marker_area.width, 58);
+    EXPECT_EQ(s.session.drawing.marker_area.style(), "Shirt 2024");
+    EXPECT_EQ(s.session.drawing.current_colour, 2);
+    // A layer the drawing left as it was reset takes the merged name and state, not its
+    // colour; one with the drawing's objects on it stays the drawing's.
+    EXPECT_EQ(s.layer(5).name, "Sleeve");
+    EXPECT_EQ(s.layer(5).on, 0);
+    EXPECT_EQ(s.layer(5).colour, 6);
+    EXPECT_EQ(s.layer(7).name, "Layer7");
+    EXPECT_EQ(s.layer(7).on, 1);
+}
+
+// A merge that fails, whatever stops it, leaves the drawing as it was, and the run fails:
+// a question nobody answered, a DXF file that breaks off.
+TEST(ReceivedFiles, AFailedMergeLeavesTheDrawingAsItWas) {
+    TestDir dir;
+    const auto write = [&](const char* name, const std::string& text) {
+        const std::filesystem::path f = dir.path / name;
+        std::ofstream(f, std::ios::binary) << text;
+        return f;
+    };
+    const std::filesystem::path files[] = {
+        write("table.kes", "\nobject o;\nmain()\n{\no = newobject(\"POLY\"); addpoint(5, 5, \"LINE\");\nread_table();\n"
+                           "o = newobject(\"POLY\"); addpoint(6, 6, \"LINE\");\n}\n"),
+        write("cut.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n0\nCIRCLE\n10\n1\n20\n1\n40\n\n"
+                         "0\nENDSEC\n0\nEOF\n"),
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        Session s;
+        EXPECT_NE(s.run("o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(4, 0, \"OPEN\");\n"
+                        "var_push(" + quoted(file) + "); run_command(\"Merge\");"),
+                  1);
+        EXPECT_FALSE(s.reporter.said("Done"));
+        EXPECT_EQ(s.session.drawing.object_count(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace kes

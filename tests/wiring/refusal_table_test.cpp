@@ -1,0 +1,272 @@
+// Every reason by which a command refuses a value, a pick or a point, each given to the
+// command by a batch run: the run fails with the reason its last line and no "Done". The
+// rows are checked against the refusals in the sources, so a refusal added later without
+// a row here fails this test. The answers that are no failure are the table's exceptions.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "macro/batch.h"
+#include "shell/engine.h"
+#include "test_dir.h"
+#include "wiring/batch_commands.h"
+
+namespace kes {
+namespace {
+
+struct Line {
+    std::string kind, text;
+};
+
+class TableReporter : public BatchReporter {
+public:
+    std::vector<Line> lines;
+
+private:
+    void say(const char* kind, std::string_view t) override { lines.push_back({kind, std::string(t)}); }
+};
+
+// A square sq (corners p0..p3), an open line ln (l0, l1), marker pieces mp and mq, a dot dt,
+// a text tx, a symbol SYM and a straight line st of three points; s, t and u are free.
+constexpr const char* kDrawing =
+    "\nobject sq, ln, mp, mq, dt, tx, g1, st;\npoint p0, p1, p2, p3, l0, l1;\nselection s, t, u;\nmain()\n{\n"
+    "  sq = newobject(\"POLY\"); p0 = addpoint(0, 0, \"LINE\"); p1 = addpoint(4, 0, \"LINE\");\n"
+    "  p2 = addpoint(4, 4, \"LINE\"); p3 = addpoint(0, 4, \"LINE\");\n"
+    "  ln = newobject(\"POLY\"); l0 = addpoint(10, 0, \"LINE\"); l1 = addpoint(12, 2, \"OPEN\");\n"
+    "  mp = newobject(\"POLY\"); addpoint(20, 0, \"LINE\"); addpoint(22, 0, \"LINE\"); addpoint(22, 2, \"LINE\");\n"
+    "  mp = marker_piece(mp, 1);\n"
+    "  mq = newobject(\"POLY\"); addpoint(24, 0, \"LINE\"); addpoint(26, 0, \"LINE\"); addpoint(26, 2, \"LINE\");\n"
+    "  mq = marker_piece(mq, 1);\n"
+    "  st = newobject(\"POLY\"); addpoint(50, 0, \"LINE\"); addpoint(51, 0, \"LINE\"); addpoint(52, 0, \"OPEN\");\n"
+    "  dt = newobject(\"POLY\"); addpoint(30, 30, \"LINE\");\n"
+    "  tx = newobject(\"TEXT\", \"Hi\", 0, 1, 1, \"LITTLE.CHR\");\n"
+    "  g1 = newobject(\"POLY\"); addpoint(40, 0, \"LINE\"); addpoint(41, 0, \"LINE\"); addpoint(41, 1, \"LINE\");\n"
+    "  s = newselection(\"OBJECT\"); select(s, g1); symbol(s, \"SYM\", 40, 0);\n";
+
+struct Row {
+    const char* command;  // the command the row starts
+    const char* reason;   // the run's last line
+    std::string queued;   // the macro's lines before run_command
+    std::vector<XY> clicks = {};
+    std::deque<bool> answers = {};  // to the yes/no questions (yes when none is left)
+};
+
+std::string objects(const char* names) { return std::string("  s = newselection(\"OBJECT\"); select(s, ") + names + "); sel_push(s);\n"; }
+
+const std::vector<Row>& rows() {
+    static const std::vector<Row> r = {
+        {"CornerVertex", "Can't alter vertex ", "  s = newselection(\"POINT\"); select(s, sq, p1); sel_push(s);\n"},
+        {"SetMarkerArea", "Marker height must be greater than 0",
+         "  var_push(0); var_push(0); var_push(0); var_push(0); var_push(0);\n"},
+        {"SetMarkerArea", "Marker step x value must be greater than 0",
+         "  var_push(50); var_push(-1); var_push(0); var_push(0); var_push(0);\n"},
+        {"SetMarkerArea", "Marker step y value must be greater than 0",
+         "  var_push(50); var_push(0); var_push(-1); var_push(0); var_push(0);\n"},
+        {"Group", " # Name must begin with a letter #", objects("sq") + "  var_push(\"1H\");\n"},
+        {"NameObject", "Name must begin with a letter", objects("ln") + "  var_push(\"1H\");\n"},
+        {"ChangeText", "Text object must have a size greater than zero",
+         objects("tx") + "  var_push(\"Bye\"); var_push(0); var_push(0);\n"},
+        {"Text", "Can't draw text.  No font files (*.CHR) available.", ""},
+        {"Line", "Turn the current layer on", "  set_layer(0, \"OFF\");\n"},
+        {"Line", "Use draw mode to draw new objects", "  run_command(\"MarkerMode\");\n"},
+        {"Offset", "Can't offset an object with one point", objects("dt") + "  var_push(1);\n", {{31, 31}}},
+        {"Open", "Unknown file type: ", "  var_push(\"notes.txt\");\n", {}, {false}},
+        {"Open", "Warning: file only partially loaded.", "  var_push(\"cut.dxf\");\n", {}, {false}},
+        {"Open", "No file name queued for saving the drawing before Open", "  var_push(\"empty.kes\");\n"},
+        {"Grade", "Max size interval is +/-", objects("sq") + "  var_push(2); var_push(40);\n"},
+        {"Grade", "Size interval can't be zero", objects("sq") + "  var_push(2); var_push(0);\n"},
+        {"Grade", "No more than ", objects("sq") + "  var_push(99); var_push(1);\n"},
+        {"ReadGradeTable", "Warning: File load error.", "  var_push(\"bad.grd\");\n"},
+        {"ReadGradeTable", "Error -- can't open file ", "  var_push(\"missing.grd\");\n"},
+        {"SaveGradeTable", "Can't write to file", objects("sq") + "  var_push(\"no/such/t.grd\"); var_push(\"sizes\");\n"},
+        {"LoadSymbol", "No library has been chosen.", "  var_push(\"one\");\n"},
+        {"LoadSymbol", "There aren't any Symbols in this library",
+         "  var_push(\"empty.kes\"); run_command(\"SelectLibrary\"); var_push(\"one\");\n"},
+        {"Poly", "Place a point before selecting automatic arcs", "  var_push(\"Automatic Arc (Y)\");\n"},
+
+        {"Resize", "Nothing to scale", "  s = newselection(\"OBJECT\"); select(s, tx); sel_push(s);\n", {{10, 0}}},
+
+        {"SelectLibrary", "Error - File not found", "  var_push(\"missing.kes\");\n"},
+        {"Grid", "Grid must be between .001 and 10,000 inches", "  var_push(0);\n"},
+        {"InsertSymbol", "Couldn't find symbol NOPE ", "  var_push(\"NOPE\");\n"},
+        {"Group", "You can't group marker pieces together.", objects("mp); select(s, mq") + "  var_push(\"H\");\n"},
+        {"RoundVertex", "This point can't be turned into a curve!",
+         "  s = newselection(\"POINT\"); select(s, ln, l0); sel_push(s);\n"},
+        {"Dist", "Can't make the section\n   that short!",
+         "  s = newselection(\"SEGMENT\"); select(s, sq, p0); select(s, sq, p2); sel_push(s); var_push(1);\n"},
+        {"Dist", "Can't make the section\n   that long!",
+         "  s = newselection(\"SEGMENT\"); select(s, st, first_point(st)); select(s, st, next_point(next_point(first_point(st))));"
+         " sel_push(s); var_push(5);\n"},
+        {"ChangeFont", "No font files (*.CHR) available.", objects("tx")},
+        {"PrintMarker", "Printing is not available.", ""},
+        {"Circle", "Not done: the result holds a number that is not finite", "", {{1e308, -1e308}, {0, 0}}},
+        {"Mirror", "Not done: the result holds a number that is not finite", objects("ln"), {{1e308, 0}, {-1e308, 1}}},
+        // what the dialogs and the pick and point steps refuse
+        {"Units", "Not an item of Units: abc", "  var_push(\"abc\");\n"},
+        {"Grid", "Not a number for ", "  var_push(\"wide\");\n"},
+        {"NameObject", "Not a text for ", objects("ln") + "  var_push(5);\n"},
+        {"SetColor", "Not an item of ", "  var_push(99);\n"},
+        {"SaveAs", "Not a file name for ", "  var_push(5);\n"},
+        {"SaveAs", "No scripted input left for: ", ""},
+        {"SaveAs", "Not a file name for file dialog: ", "  var_push(\"\");\n"},
+        {"Erase", "The queued selection holds nothing for: Erase", "  s = newselection(\"OBJECT\"); sel_push(s);\n"},
+        {"Line", "No scripted point left for: ", ""},
+        {"SeamAllowance", "Not a number for Seam Allowance: wide",
+         "  s = newselection(\"SEGMENT\"); select(s, sq, p0); select(s, sq, p1); sel_push(s);"
+         " var_push(\"wide\"); var_push(3);\n"},
+        {"Poly", "Not an item of Poly: Nothing", "  var_push(\"Nothing\");\n"},
+        {"SeamAllowance", "Not an option of Seam Allowance: 4",
+         "  s = newselection(\"SEGMENT\"); select(s, sq, p0); select(s, sq, p1); sel_push(s); var_push(0.5); var_push(4);\n"},
+    };
+    return r;
+}
+
+// Refusals that a batch run cannot reach: the tablet's, a file whose close fails, the
+// answers to keys and typed lengths (a script neither presses keys nor types), a layer's
+// cut ratio outside 1 to 9 (nothing sets one), a point picked twice (a queued set gives no
+// second pick of it), and two that no small fixture here reproduces: a piece grouped with
+// another, and the failure exit of cut and join.
+const std::set<std::string>& unreachable() {
+    static const std::set<std::string> u = {"Scale and Rotation must be numbers, the scale above 0.",
+                                            "No scripted input left for: Digitizer",
+                                            "Error closing grading table file ",
+                                            "Scaling factors can't be equal to 0",
+                                            "Scaling factor can't be equal to 0",
+                                            "Try again! Zero distance! ",
+                                            "Can't rotate that far! ",
+                                            "Cut ratio ",
+                                            "Points must be different",
+                                            "Object already grouped with a marker piece",
+                                            "Make sure they overlap but don't cross themselves."};
+    return u;
+}
+
+// The file names a row queues are the folder's. An earlier test may have left the working
+// directory in a folder that is gone; this one comes back to a folder that exists.
+struct InFolder {
+    std::filesystem::path was;
+    explicit InFolder(const std::filesystem::path& p) {
+        std::error_code ec;
+        was = std::filesystem::current_path(ec);
+        if (ec) was = std::filesystem::temp_directory_path();
+        std::filesystem::current_path(p);
+    }
+    ~InFolder() {
+        std::error_code ec;
+        std::filesystem::current_path(was, ec);
+    }
+};
+
+struct Outcome {
+    int r = 0;
+    std::vector<Line> lines;
+    std::string shown;
+};
+
+Outcome run_row(const TestDir& dir, const std::string& queued, const std::string& command, const std::vector<XY>& clicks,
+                std::deque<bool> answers = {}) {
+    Outcome o;
+    TableReporter reporter;
+    BatchSession session{reporter};
+    BatchCommands commands{session};
+    session.state.global.drawing_folder = dir.path;
+    session.scripted_points.assign(clicks.begin(), clicks.end());
+    reporter.yes_no_answers = std::move(answers);
+    o.r = session.run_text(std::string(kDrawing) + queued + "  run_command(\"" + command + "\");\n}\n");
+    o.lines = reporter.lines;
+    for (const Line& l : o.lines) o.shown += l.kind + ": " + l.text + "\n";
+    return o;
+}
+
+void make_files(const TestDir& dir) {
+    std::ofstream(dir.path / "notes.txt") << "not a drawing\n";
+    std::ofstream(dir.path / "cut.dxf") << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n5\n0\nLINE\n8\n0\n10\n";
+    std::ofstream(dir.path / "bad.grd") << "Something Else Entirely\n";
+    std::ofstream(dir.path / "empty.kes") << "\nmain()\n{\n}\n";
+}
+
+TEST(RefusalTable, EveryRefusalFailsTheRunWithItsReasonLast) {
+    TestDir dir;
+    make_files(dir);
+    InFolder in(dir.path);
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(std::string(row.command) + ": " + row.reason);
+        Outcome o = run_row(dir, row.queued, row.command, row.clicks, row.answers);
+        EXPECT_EQ(o.r, -2) << o.shown;
+        ASSERT_FALSE(o.lines.empty());
+        EXPECT_EQ(o.lines.back().text.rfind(row.reason, 0), 0u) << o.shown;
+        // what ran before the row's command may have finished
+        std::size_t started = 0;
+        for (std::size_t i = 0; i < o.lines.size(); ++i)
+            if (o.lines[i].text == row.command) started = i;
+        for (std::size_t i = started; i < o.lines.size(); ++i) EXPECT_NE(o.lines[i].text, kDefaultDonePrompt) << o.shown;
+    }
+}
+
+// The answers that are no failure: a question answered No, and a command with nothing to do.
+TEST(RefusalTable, WhatTheScriptAnsweredIsNoFailure) {
+    TestDir dir;
+    make_files(dir);
+    InFolder in(dir.path);
+    struct Exception {
+        const char* what;
+        const char* command;
+        std::string queued;
+        std::deque<bool> answers;
+    } cases[] = {
+        {"Undo with no undo record", "Undo", "", {}},
+        {"a section measured that cannot be changed", "Dist",
+         "  s = newselection(\"SEGMENT\"); select(s, sq, p0); select(s, sq, p1); sel_push(s);\n", {}},
+        {"a changed drawing not saved before Open", "Open", "  var_push(\"empty.kes\");\n", {false}},
+    };
+    for (const Exception& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome o = run_row(dir, c.queued, c.command, {{10, 0}}, c.answers);
+        EXPECT_EQ(o.r, 1) << o.shown;
+    }
+}
+
+// The literal reasons given to refuse() in the program's sources, each up to its first
+// formatted part.
+std::vector<std::string> refusals_in_sources() {
+    std::vector<std::string> found;
+    const std::regex call(R"re(refuse(?:_prompt)?\((?:[A-Za-z_.()]+,\s*)?"((?:[^"\\]|\\.)*)")re");
+    for (const char* folder : {"commands", "model", "shell", "files", "macro", "wiring", "marker", "output"}) {
+        const std::filesystem::path root = std::filesystem::path(KES_SOURCE_DIR) / folder;
+        if (!std::filesystem::exists(root)) continue;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+            if (e.path().extension() != ".cpp") continue;
+            std::ifstream in(e.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            const std::string s = text.str();
+            for (auto it = std::sregex_iterator(s.begin(), s.end(), call); it != std::sregex_iterator(); ++it) {
+                std::string literal = (*it)[1].str();
+                for (std::size_t at; (at = literal.find("\\n")) != std::string::npos;) literal.replace(at, 2, "\n");
+                found.push_back(literal.substr(0, literal.find('%')));
+            }
+        }
+    }
+    return found;
+}
+
+TEST(RefusalTable, EveryRefusalOfTheProgramHasARow) {
+    const std::vector<std::string> found = refusals_in_sources();
+    ASSERT_GT(found.size(), 30u);
+    for (const std::string& literal : found) {
+        if (unreachable().count(literal)) continue;
+        bool listed = false;
+        for (const Row& row : rows()) listed |= std::string_view(row.reason).substr(0, literal.size()) == literal;
+        EXPECT_TRUE(listed) << "no row refuses with \"" << literal << "\"";
+    }
+}
+
+}  // namespace
+}  // namespace kes

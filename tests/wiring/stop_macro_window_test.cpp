@@ -1,0 +1,173 @@
+// A macro that keeps asking, in the real window offscreen: every box and dialog it raises
+// offers "Stop macro", which ends it in one click by its command's own cancel path, while
+// the box's own answers stay what the macro sees; and the window's close button ends a
+// running macro before it asks about saving.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+
+#include "model/drawing.h"
+#include "model/object.h"
+#include "model/symbols.h"
+#include "platform/qt/qt_dialogs.h"
+#include "platform/text_file.h"
+#include "shell/engine.h"
+#include "tests/wiring/program_window.h"
+
+namespace kes {
+namespace {
+
+// The window's own boxes and dialogs; the files the commands open come from the script
+// until it is used up, and the real file dialog shows after that.
+class BoxesAfterScriptedFiles : public QtDialogs {
+public:
+    std::deque<std::filesystem::path> files;
+    std::optional<std::filesystem::path> choose_file(const FileRequest& r) override {
+        if (files.empty()) return QtDialogs::choose_file(r);
+        std::filesystem::path f = files.front();
+        files.pop_front();
+        return f;
+    }
+};
+
+struct StopMacroWindow : ProgramWindow {
+    BoxesAfterScriptedFiles boxes;
+    QTimer answer;
+    int answered = 0;
+    StopMacroWindow() {
+        open({.dialogs = boxes});
+        answer.setInterval(10);
+    }
+
+    void run(const char* command) {
+        TFunction* f = program->ctx.registry.find(command);
+        ASSERT_NE(f, nullptr) << command;
+        start_command(program->ctx, *f);
+    }
+    void settle(double seconds) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        // A macro that has run to its end finishes its command on the next move.
+        while (current_command(ctx()) && std::chrono::steady_clock::now() < until) {
+            QApplication::processEvents();
+            move_to({1, 1});
+        }
+    }
+    std::filesystem::path file(const char* name, const std::string& text) {
+        const auto f = dir.path / name;
+        EXPECT_TRUE(write_file_atomic(f, text));
+        return f;
+    }
+    // The user's rectangle, changed since it was saved.
+    void rectangle() {
+        boxes.files.push_back(file("rect.kes", "\nmain()\n{\nnewobject(\"POLY\"); addpoint(0, 0, \"LINE\"); "
+                                               "addpoint(4, 0, \"LINE\"); addpoint(4, 3, \"LINE\"); addpoint(0, 3, \"LINE\");\n}\n"));
+        run("OPEN");
+        settle(10);
+        ctx().modified = true;
+    }
+    // Each modal dialog that comes is answered by the function, given how many came before.
+    void answer_with(std::function<void(QWidget*, int)> act) {
+        QObject::connect(&answer, &QTimer::timeout, [this, act] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || w->property("answered").toBool()) return;
+            w->setProperty("answered", true);
+            act(w, answered++);
+        });
+        answer.start();
+    }
+    static void press(QWidget* w, int k) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+    static void stop(QWidget* w) {
+        auto* b = w->findChild<QPushButton*>("StopMacro");
+        ASSERT_NE(b, nullptr) << "no Stop macro button";
+        b->click();
+    }
+    // The rectangle alone, the merge gone, still to be saved.
+    void expect_rectangle_alone() {
+        EXPECT_EQ(current_command(ctx()), nullptr) << ::testing::PrintToString(prompt_log);
+        ASSERT_EQ(drawing().object_count(), 1);
+        EXPECT_EQ(drawing().first_object->first_point()->x(), 0);
+        EXPECT_EQ(find_symbol_def(drawing(), "A"), nullptr);
+        EXPECT_TRUE(ctx().modified);
+    }
+};
+
+// The received drawing asks "Redefine symbol A?" for ever: Esc is its No and the next box
+// comes; Stop macro ends it, and the merge is taken back.
+TEST_F(StopMacroWindow, StopMacroEndsALoopOfQuestions) {
+    rectangle();
+    boxes.files.push_back(file("evil.kes",
+                               "\nobject a;\nselection s;\nmain()\n{\na = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); "
+                               "addpoint(1, 1, \"LINE\");\ns = newselection(\"OBJECT\"); select(s, a); symbol(s, \"A\", 0, 0);\n"
+                               "while (1) {\nsymbol(s, \"A\", 0, 0);\n}\n}\n"));
+    answer_with([](QWidget* w, int n) {
+        ASSERT_NE(qobject_cast<QMessageBox*>(w), nullptr);
+        if (n < 2) press(w, Qt::Key_Escape);
+        else stop(w);
+    });
+    run("MERGE");
+    settle(20);
+    answer.stop();
+    EXPECT_EQ(answered, 3);
+    expect_rectangle_alone();
+}
+
+// A table asked for in a loop: Cancel in the file dialog is 0.0 and the loop goes on; Stop
+// macro ends it.
+TEST_F(StopMacroWindow, StopMacroEndsALoopOfFileDialogs) {
+    rectangle();
+    boxes.files.push_back(file("tables.kes", "\ndouble r;\nmain()\n{\nnewobject(\"POLY\"); addpoint(9, 9, \"LINE\");\n"
+                                             "while (1) {\nr = read_table();\n}\n}\n"));
+    answer_with([](QWidget* w, int n) {
+        ASSERT_NE(qobject_cast<QFileDialog*>(w), nullptr);
+        if (n < 2) static_cast<QDialog*>(w)->reject();
+        else stop(w);
+    });
+    run("MERGE");
+    settle(20);
+    answer.stop();
+    EXPECT_EQ(answered, 3);
+    expect_rectangle_alone();
+}
+
+// A pick asked for in a loop: the close button ends the merge by its cancel path, then
+// asks about saving; Cancel there keeps the window, with the rectangle to save.
+TEST_F(StopMacroWindow, TheCloseButtonEndsARunningMacroBeforeItAsks) {
+    rectangle();
+    boxes.files.push_back(file("picks.kes", "\nselection s;\nmain()\n{\nnewobject(\"POLY\"); addpoint(9, 9, \"LINE\");\n"
+                                            "s = newselection(\"OBJECT\");\nwhile (1) {\nget_user_selection(s);\n}\n}\n"));
+    run("MERGE");
+    for (int i = 0; i < 50; ++i) QApplication::processEvents();
+    ASSERT_NE(current_command(ctx()), nullptr);
+    std::string asked;
+    answer_with([&](QWidget* w, int) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        asked = box->text().toStdString();
+        // Nothing of the merge is left when the question comes.
+        EXPECT_EQ(current_command(ctx()), nullptr);
+        EXPECT_EQ(drawing().object_count(), 1);
+        box->button(QMessageBox::Cancel)->click();
+    });
+    window->close();
+    for (int i = 0; i < 50 && asked.empty(); ++i) QApplication::processEvents();
+    answer.stop();
+    EXPECT_EQ(asked, "Save file " + state().global.file_name + "?");
+    EXPECT_TRUE(state().global.file_name.ends_with("rect.kes"));
+    EXPECT_TRUE(window->isVisible());
+    expect_rectangle_alone();
+}
+
+}  // namespace
+}  // namespace kes

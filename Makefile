@@ -21,14 +21,14 @@ run: release
 	KESTRUNE_INSTALL_DIR=$(CURDIR)/$(BUILD_RELEASE)/share/kestrune $(BUILD_RELEASE)/bin/kestrune
 
 # The address-space tests run from the release build as well: under the sanitizer, its
-# own reservation is larger than any such limit.
+# own reservation is larger than any such limit. So do the ReleaseRun tests, too slow under it.
 test: deps
 	cmake -S . -B $(BUILD_TEST) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DKES_SANITIZE=ON -DKES_WERROR=ON $(LAUNCHER)
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 	cd $(BUILD_TEST) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(BUILD_RELEASE) $(GEN) -DCMAKE_BUILD_TYPE=Release $(LAUNCHER)
-	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target kes_platform_tests kes_tools_tests
-	cd $(BUILD_RELEASE) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -R AddressSpace
+	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target kes_platform_tests kes_tools_tests kes_macro_tests
+	cd $(BUILD_RELEASE) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -R 'AddressSpace|ReleaseRun'
 
 bench: release
 	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target kes_bench

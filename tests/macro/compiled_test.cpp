@@ -201,6 +201,38 @@ TEST(CompiledTest, LimitsAgree) {
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KES_SLOW_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KES_SLOW_UNDER_SANITIZER 1
+#endif
+#endif
+
+// With the program's own limits a loop in a built-in's argument has no bound on its steps:
+// tens of millions of them run to their end. The text takes many more steps a round than
+// the compiled form, which therefore runs more rounds.
+TEST(ReleaseRun, ALongLoopInABuiltinsArgumentEndsWithTheDefaultLimits) {
+#ifdef KES_SLOW_UNDER_SANITIZER
+    GTEST_SKIP() << "tens of millions of steps: run in a release build (make test does)";
+#else
+    for (const auto& [compile, rounds] : {std::pair{false, "1500000"}, std::pair{true, "21000000"}}) {
+        SCOPED_TRACE(compile ? "compiled" : "text");
+        const std::string program = std::string(kHead) + "cnt(double n)\n{\n while (i < n) i = i + 1;\n return i;\n}\n" +
+                                    "main()\n{\n r = sqrt(cnt(" + rounds + "));\n}\n";
+        Outcome o = run(program, compile, kNames, 400, Bounds::real);
+        EXPECT_EQ(o.main_compiled, compile);
+        EXPECT_EQ(o.result, 1) << o.prompts;
+        EXPECT_EQ(o.prompts, "Processing...");
+        EXPECT_NE(o.globals.find("i=" + std::string(rounds) + ".000000 ;"), std::string::npos) << o.globals;
+        // the same program, the other way, ends the same
+        if (!compile) {
+            EXPECT_EQ(run(program, true, kNames, 400, Bounds::real).globals, o.globals);
+        }
+    }
+#endif
+}
+
 // The shapes digits are built from: remainders by constants, elements copied from array to
 // array, and the one-number built-ins.
 TEST(CompiledTest, DigitBuildingShapesAgree) {

@@ -107,6 +107,9 @@ std::string times(const std::string& s, int n) {
 // Deep text waits on the node stack, never on the machine's: it runs to its end within the
 // memory budget, and past a small one stops with a memory error at its line.
 TEST(RobustnessTest, DeepTextIsBoundedByTheMemoryBudget) {
+    // Four times the compiler's bound on nesting; each level past it costs the budget 256
+    // bytes, so the small budget below runs out well before the deepest level.
+    constexpr int kDeep = 800;
     struct Case {
         const char* what;
         std::string file;
@@ -115,23 +118,23 @@ TEST(RobustnessTest, DeepTextIsBoundedByTheMemoryBudget) {
         bool all_builtins = false;
     };
     const Case cases[] = {
-        {"3,000 nested sqrt in main", "\ndouble x;\nmain()\n{\n  x = " + times("sqrt(", 3000) + "1" + times(")", 3000) + ";\n}\n", 5},
-        {"3,000 nested parentheses in a function",
-         "\ndouble x;\nf()\n{\n x = " + times("(", 3000) + "1" + times(")", 3000) + ";\n}\nmain()\n{\n f();\n}\n", 5},
+        {"nested sqrt in main", "\ndouble x;\nmain()\n{\n  x = " + times("sqrt(", kDeep) + "1" + times(")", kDeep) + ";\n}\n", 5},
+        {"nested parentheses in a function",
+         "\ndouble x;\nf()\n{\n x = " + times("(", kDeep) + "1" + times(")", kDeep) + ";\n}\nmain()\n{\n f();\n}\n", 5},
         {"nested user calls as arguments",
-         "\ndouble x;\ng(double a)\n{\n return a;\n}\nmain()\n{\n x = " + times("g(", 3000) + "1" + times(")", 3000) + ";\n}\n", 9},
-        {"a chain of assignments", "\ndouble x;\nmain()\n{\n x = " + times("x = ", 3000) + "1;\n}\n", 5},
+         "\ndouble x;\ng(double a)\n{\n return a;\n}\nmain()\n{\n x = " + times("g(", kDeep) + "1" + times(")", kDeep) + ";\n}\n", 9},
+        {"a chain of assignments", "\ndouble x;\nmain()\n{\n x = " + times("x = ", kDeep) + "1;\n}\n", 5},
         {"a recursion past the depth limit",
          "\ndouble x;\nf(double k)\n{\n double i;\n i = k;\n x = f(k + 1);\n}\nmain()\n{\n f(1);\n}\n", -1, false},
-        {"nested indexes", "\ndouble a[2];\nmain()\n{\n a[0] = " + times("a[", 3000) + "0" + times("]", 3000) + ";\n}\n", 5},
+        {"nested indexes", "\ndouble a[2];\nmain()\n{\n a[0] = " + times("a[", kDeep) + "0" + times("]", kDeep) + ";\n}\n", 5},
         {"nested statements with braces",
-         "\ndouble x;\nmain()\n{\n" + times("if (1) {\n", 3000) + "x = 1;\n" + times("}\n", 3000) + "}\n", -1},
-        {"nested statements without braces", "\ndouble x;\nmain()\n{\n" + times("while (x < 1)\n", 2500) + "x = 1;\n}\n", -1},
+         "\ndouble x;\nmain()\n{\n" + times("if (1) {\n", kDeep) + "x = 1;\n" + times("}\n", kDeep) + "}\n", -1},
+        {"nested statements without braces", "\ndouble x;\nmain()\n{\n" + times("while (x < 1)\n", kDeep) + "x = 1;\n}\n", -1},
         {"nested statements inside a called function",
-         "\ndouble x;\nf()\n{\n" + times("if (1) {\n", 3000) + "x = 1;\n" + times("}\n", 3000) + "}\nmain()\n{\n f();\n}\n", -1},
+         "\ndouble x;\nf()\n{\n" + times("if (1) {\n", kDeep) + "x = 1;\n" + times("}\n", kDeep) + "}\nmain()\n{\n f();\n}\n", -1},
         {"nested sqrt in the argument of a built-in read from the text",
-         "\nmain()\n{\n debug(" + times("sqrt(", 3000) + "1" + times(")", 3000) + ");\n}\n", 4, false, true},
-        {"3,000 braces", "\ndouble x;\nmain()\n{\n" + times("{", 3000) + " x = 1; " + times("}", 3000) + "\n}\n", 0},
+         "\nmain()\n{\n debug(" + times("sqrt(", kDeep) + "1" + times(")", kDeep) + ");\n}\n", 4, false, true},
+        {"nested braces", "\ndouble x;\nmain()\n{\n" + times("{", kDeep) + " x = 1; " + times("}", kDeep) + "\n}\n", 0},
     };
     for (bool compile : {true, false}) {
         for (const Case& c : cases) {
@@ -141,7 +144,7 @@ TEST(RobustnessTest, DeepTextIsBoundedByTheMemoryBudget) {
                 on_small_stack([&] {
                     test::MacroFixture f;
                     f.limits.compile = compile;
-                    if (small) f.limits.memory_budget = 512 * 1024;
+                    if (small) f.limits.memory_budget = 96 * 1024;
                     BuiltinTable all = full_builtin_table();
                     int r = f.run_file_bytes(c.file, c.all_builtins ? &all : nullptr);
                     if (!small || c.line == 0) {

@@ -96,6 +96,10 @@ Program::Program(ProgramBackends b)
     };
 }
 
-Program::~Program() { backend.attach(nullptr); }
+Program::~Program() {
+    // A command's macro run reports to the file services, which go before the commands.
+    for (TFunction* f : ctx.registry.commands()) f->macro_runs.clear();
+    backend.attach(nullptr);
+}
 
 }  // namespace kes

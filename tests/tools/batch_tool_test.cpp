@@ -1113,7 +1113,9 @@ std::string repeat(const std::string& s, int n) {
     return r;
 }
 
-TEST(BatchTool, DeepTextAndSelfRunningMacrosEndWithAMacroError) {
+// Deep text is bounded by the run's memory budget, not by the machine's stack: it runs to
+// its end on a small stack; a macro that runs itself ends with a macro error.
+TEST(BatchTool, DeepTextRunsAndSelfRunningMacrosEndWithAMacroError) {
     TestDir dir;
     put(dir.path / "s.kes", "\ndouble x;\nmain()\n{\n  x = " + repeat("sqrt(", 10000) + "1" + repeat(")", 10000) + ";\n}\n");
     put(dir.path / "p.kes",
@@ -1122,10 +1124,14 @@ TEST(BatchTool, DeepTextAndSelfRunningMacrosEndWithAMacroError) {
     struct Case {
         const char* step;
         const char* file;
-        const char* line;
-    } cases[] = {{"--open", "s.kes", "5"}, {"--open", "p.kes", "5"}, {"--run", "s.kes", "5"}, {"--run", "self.kes", "4"}};
+        const char* line;  // nullptr: runs to its end
+    } cases[] = {{"--open", "s.kes", nullptr}, {"--open", "p.kes", nullptr}, {"--run", "s.kes", nullptr}, {"--run", "self.kes", "4"}};
     for (const Case& c : cases) {
         Outcome r = batch_on_small_stack(dir, {"--timeout", "120", c.step, c.file});
+        if (!c.line) {
+            EXPECT_EQ(r.exit_code, 0) << c.file << "\n" << r.out.substr(0, 400) << r.err.substr(0, 2000);
+            continue;
+        }
         EXPECT_EQ(r.exit_code, 1) << c.file << r.err;
         EXPECT_NE(r.out.find(std::string("not enough memory to run this macro in line ") + c.line), std::string::npos)
             << c.file << "\n" << r.out.substr(0, 400) << r.err.substr(0, 2000);

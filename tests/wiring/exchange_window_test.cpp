@@ -13,6 +13,7 @@
 #include "model/object.h"
 #include "model/point.h"
 #include "model/state.h"
+#include "platform/memory_budget.h"
 #include "platform/reporting.h"
 #include "platform/text_file.h"
 #include "shell/engine.h"
@@ -201,9 +202,14 @@ TEST_F(ExchangeWindow, MarkerPiecesCutRatioArrangeByTypedNames) {
     program->commands.env().marker_report = nullptr;
 }
 
-// A drawing nested deeper than the language allows stops with the memory error at its
-// line, in the window's Open as in the batch tool, and the window goes on.
+// A drawing nested deeper than its memory budget allows stops with the memory error at
+// its line, in the window's Open as in the batch tool, and the window goes on.
 TEST_F(ExchangeWindow, OpenOfADeeplyNestedDrawingStopsWithTheErrorAndItsLine) {
+    struct Budget {
+        std::size_t old = memory_budget().limit();
+        ~Budget() { memory_budget().set_limit(old); }
+    } budget;
+    memory_budget().set_limit(memory_budget().used() + (std::size_t{1} << 20));
     const int n = 10000;
     std::string deep = "\ndouble x;\nmain()\n{\n  x = ";
     for (int i = 0; i < n; ++i) deep += "sqrt(";

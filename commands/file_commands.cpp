@@ -292,11 +292,17 @@ void FileCommands::SaveAsStart(TFunction&, bool& error) {
 }
 
 void FileCommands::MacroStart(TFunction& f, bool& error) {
-    MacroClass& m = new_run(f);
     fs::path chosen;
-    if (!choose_file_name(env_.reporter(), chosen, kMacroFilter, env_.state.global.drawing_folder, true, "mac") ||
-        !m.begin(chosen, "main"))
+    if (!choose_file_name(env_.reporter(), chosen, kMacroFilter, env_.state.global.drawing_folder, true, "mac")) {
         error = true;
+        return;
+    }
+    if (services_.runs_macros()) {
+        if (services_.hand_over_macro(chosen)) f.step_index = 3;
+        else error = true;
+        return;
+    }
+    if (!new_run(f).begin(chosen, "main")) error = true;
 }
 
 void FileCommands::QuitStart(TFunction&, bool&) { services_.request_close(); }

@@ -29,6 +29,12 @@ public:
     // The world the drawing built-ins of a command's run work on.
     virtual MacroWorld* macro_world() = 0;
     virtual const BuiltinTable& builtins() = 0;
+    // Where a program around the commands runs macros itself (a scripted run), the Macro
+    // command hands it the file rather than run it under the command: the file then runs
+    // with the same built-ins, host and limits as any run of that program.
+    virtual bool runs_macros() { return false; }
+    // Hands the file over; false when it cannot take one more (the reason has been shown).
+    virtual bool hand_over_macro(const std::filesystem::path& /*file*/) { return false; }
     // Quit: close the main window through its event loop, after the command has ended.
     virtual void request_close() = 0;
 };

@@ -180,6 +180,7 @@ int BatchSession::run_text(std::string bytes, std::string_view entry, long long 
     macro_call_failed_ = false;
     macro_session.shared_globals = nullptr;
     macro_session.macro_call.clear();
+    handed_over_.clear();
     run_ = std::make_unique<MacroClass>(reporter, &host_, &table);
     run_->limits() = limits;
     run_->set_drawing_program(opening_);
@@ -212,6 +213,12 @@ int BatchSession::run_to_end(MacroClass& run, long long max_slices) {
         r = run.run_slice();
         // Nobody is there to pick: a set that waits for the user ends with what it holds.
         if (r == -1 && shell.active_selection) shell.active_selection->end_selection();
+        if (r == -1 && !handed_over_.empty()) {
+            int n = run_nested(std::exchange(handed_over_, {}), "main", nullptr, max_slices);
+            if (n == -3) return -3;
+            if (n != 1) macro_call_failed_ = true;
+            refused_ = false;
+        }
         if (r == -1 && carry_out_macro_calls && !macro_session.macro_call.empty()) {
             int n = run_macro_call(std::exchange(macro_session.macro_call, {}), max_slices);
             if (n == -3) return -3;
@@ -237,9 +244,22 @@ int BatchSession::run_macro_call(const std::string& call, long long max_slices) 
     std::size_t blank = call.rfind(' ');
     if (blank == std::string::npos || blank == 0) return 0;
     std::filesystem::path file = call.substr(0, blank);
-    std::string function = call.substr(blank + 1);
     // While the calling run waits, the shared-globals pointer names its globals.
-    MacroClass nested(reporter, &host_, &table, macro_session.shared_globals);
+    return run_nested(file, call.substr(blank + 1), macro_session.shared_globals, max_slices);
+}
+
+bool BatchSession::hand_over_macro(const std::filesystem::path& file) {
+    if (macro_session.nested_macro_runs >= limits.max_macro_runs) {
+        reporter.refuse("Too many macros running inside one another: " + file.string(), Shown::error);
+        return false;
+    }
+    handed_over_ = file;
+    return true;
+}
+
+int BatchSession::run_nested(const std::filesystem::path& file, const std::string& function, GlobalScope* shared,
+                             long long max_slices) {
+    MacroClass nested(reporter, &host_, &table, shared);
     nested.limits() = limits;
     if (!nested.begin(file, function)) return 0;
     struct Depth {

@@ -86,6 +86,11 @@ public:
     // not a point (the reason has been shown).
     bool add_points_file(const std::filesystem::path& file);
 
+    // A macro file the Macro command hands over: run by the run that started the command,
+    // once the command has ended, as a run of its own (own globals) through the same setup
+    // as every other run of the session. False when runs nest too deeply for one more.
+    bool hand_over_macro(const std::filesystem::path& file);
+
     // The run that ran last (kept until the next run, for inspection).
     MacroClass* last_run() const { return run_.get(); }
 
@@ -97,6 +102,9 @@ private:
     void unwind_commands(std::size_t base);
     int run_to_end(MacroClass& run, long long max_slices);
     int run_macro_call(const std::string& call, long long max_slices);
+    // Every run below the session's first: run_macro's, read_table's and the Macro command's.
+    int run_nested(const std::filesystem::path& file, const std::string& function, GlobalScope* shared,
+                   long long max_slices);
 
     struct Host : MacroHost, MacroCommandHost {
         explicit Host(BatchSession& s) : owner(s) {}
@@ -115,6 +123,7 @@ private:
     bool opening_ = false;  // the run is a drawing's own program
     bool refused_ = false;
     bool macro_call_failed_ = false;  // a run_macro of this run did not run to its end
+    std::filesystem::path handed_over_;  // the Macro command's file, waiting for its run
 };
 
 }  // namespace kes

@@ -138,6 +138,9 @@ public:
     DrawingDocument& document() override { return document_; }
     MacroWorld* macro_world() override { return &session_.world; }
     const BuiltinTable& builtins() override { return session_.table; }
+    // The Macro command's file runs as a --run of the session runs.
+    bool runs_macros() override { return true; }
+    bool hand_over_macro(const std::filesystem::path& file) override { return session_.hand_over_macro(file); }
     // Nothing to close: Quit is refused as the other commands of the window are.
     void request_close() override {}
 

@@ -186,6 +186,8 @@ std::string dxf_name_key(std::string_view name) {
 
 std::string dxf_decode_text(std::string_view raw, DxfEncoding enc, bool cut) {
     const bool utf8 = (enc == DxfEncoding::utf8 || enc == DxfEncoding::guess) && is_utf8(raw, cut);
+    // A file that is UTF-8 by its version or code page keeps its letters around a stray byte.
+    const bool mostly_utf8 = !utf8 && enc == DxfEncoding::utf8;
     const HighHalf* page = windows_page(enc);
     std::string out;
     out.reserve(raw.size());
@@ -206,10 +208,14 @@ std::string dxf_decode_text(std::string_view raw, DxfEncoding enc, bool cut) {
             put_utf8(out, c >= 0xD800 && c < 0xE000 ? char32_t{0xFFFD} : c);
             continue;
         }
-        if (utf8) {
+        if (utf8 || mostly_utf8) {
             char32_t c;
             const std::size_t n = take_utf8(raw, i, c);
-            if (n == 0) break;  // the cut-off tail of a value
+            if (n == 0 && (utf8 || (cut && is_utf8(raw.substr(i), true)))) break;  // the cut-off tail of a value
+            if (n == 0) {
+                put_utf8(out, cp1252_char(static_cast<unsigned char>(raw[i++])));
+                continue;
+            }
             out.append(raw, i, n);
             i += n;
             continue;

@@ -178,9 +178,10 @@ int MacroClass::begin(const std::filesystem::path& file, std::string_view entry)
 }
 
 int MacroClass::load_text(std::string bytes, bool show_processing) {
-    // Files from DOS and Windows editors: a byte-order mark before the text, a Ctrl-Z after it.
+    // Files from DOS and Windows editors: a byte-order mark before the text, and a Ctrl-Z
+    // ends it, as a DOS text file ends there (a line end may follow it).
     if (without_bom(bytes).size() != bytes.size()) bytes.erase(0, 3);
-    while (!bytes.empty() && bytes.back() == '\x1A') bytes.pop_back();
+    if (const std::size_t eof = bytes.find('\x1A'); eof != std::string::npos) bytes.resize(eof);
     // Its strings become names and texts: a file of the Windows program is Windows-1252.
     bytes = utf8_or_cp1252(std::move(bytes));
     char c = bytes.empty() ? 'x' : bytes[0];

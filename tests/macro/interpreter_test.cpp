@@ -50,10 +50,11 @@ TEST(LoadTest, LastCharacterIsKeptAndStartIsReported) {
 }
 
 // Files from DOS and Windows editors: a byte-order mark before the first character and a
-// Ctrl-Z after the last are no part of the program.
+// Ctrl-Z, with whatever follows it, are no part of the program.
 TEST(LoadTest, AByteOrderMarkAndAnEndOfFileByteArePassedOver) {
     const std::string program = "\r\ndouble r;\r\nmain()\r\n{\r\n r = 7;\r\n}\r\n";
-    for (const std::string& bytes : {"\xEF\xBB\xBF" + program, program + "\x1A", "\xEF\xBB\xBF" + program + "\x1A"}) {
+    for (const std::string& bytes : {"\xEF\xBB\xBF" + program, program + "\x1A", "\xEF\xBB\xBF" + program + "\x1A",
+                                     program + "\x1A\r\n", program + "\x1A" "garbage\r\n"}) {
         test::MacroFixture f;
         EXPECT_EQ(f.run_file_bytes(bytes), 1) << f.error_message();
         EXPECT_EQ(f.global("r"), 7);

@@ -52,27 +52,6 @@ int explode_insert(Drawing& drawing, object* insertion, BackupType& record) {
     return 1;
 }
 
-namespace {
-
-// The unit direction from a to b; that of angle 0 when they coincide.
-XY direction(XY a, XY b) {
-    if (near_equal(a.x, b.x) && near_equal(a.y, b.y)) return {1.0, 0.0};
-    double d = distance_xy(a.x, a.y, b.x, b.y);
-    return {(b.x - a.x) / d, (b.y - a.y) / d};
-}
-
-}  // namespace
-
-void corner_lines(XY p0, XY p1, XY p2, XY q, XY& c, XY b) {
-    // Unit vectors of the differences rather than of their angles, so that parallel
-    // edges stay exactly parallel.
-    XY a1 = direction(p1, p0);
-    XY a2 = direction(p2, p1);
-    double x = 0.0, y = 0.0;
-    if (line_intersection_xy(q.x, q.y, q.x + a1.x, q.y + a1.y, b.x, b.y, b.x + a2.x, b.y + a2.y, x, y) == 1)
-        c = {x, y};
-}
-
 void corner_lines(const point* p0, const point* p1, const point* p2, const point* q, point* c, const point* b) {
     if (!p0 || !p1 || !p2 || !q || !c || !b) return;
     XY at = c->xy();

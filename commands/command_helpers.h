@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/command_env.h"
+#include "model/outline_tools.h"
 #include "model/split_join.h"
 
 namespace kes {
@@ -22,9 +23,7 @@ class TFunction;
 // nothing made left, on failure.
 int explode_insert(Drawing& drawing, object* insertion, BackupType& record);
 
-// Moves c to where the line through q parallel to p1->p0 meets the line through b
-// parallel to p2->p1; parallel lines leave c where it is.
-void corner_lines(XY p0, XY p1, XY p2, XY q, XY& c, XY b);
+// corner_lines on points (the coordinates' form is with the outline tools).
 void corner_lines(const point* p0, const point* p1, const point* p2, const point* q, point* c, const point* b);
 
 // A temporary outline of the running command, shown on every layer in the preview

@@ -10,8 +10,8 @@
 #include "commands/command_helpers.h"
 #include "model/object.h"
 #include "model/outline_loops.h"
+#include "model/outline_offset.h"
 #include "model/outline_tools.h"
-#include "model/quarter_arc.h"
 #include "model/point.h"
 #include "shell/backup.h"
 #include "platform/numbers.h"
@@ -58,67 +58,25 @@ namespace {
 
 constexpr int kContinue = 1, kClosed = 2, kOpen = 3;
 
-// The running command's record: the source outline indexed for its cyclic walk, the
-// offset images in order (each a source point with its arriving and leaving widths), the
-// output's points they give, the widths and the walk direction.
-struct SeamImage {
-    point* src;
-    double d1, d2;
-};
-
-struct SeamState {
-    object* source = nullptr;
-    std::vector<point*> pts;
-    std::unordered_map<const point*, std::size_t> index;
-    int flag = 0;  // 1 when the source turns counter-clockwise
+// The running command's record: the source outline indexed for its walk, the offset
+// images in order, the output's points they give, and the widths.
+struct SeamState : OffsetWalk {
     DualLength current{1.0, 2.54};
     DualLength first_width{1.0, 2.54};
-    bool backward = false;
     point* first = nullptr;
-    std::vector<SeamImage> images;
+    std::vector<OffsetImage> images;
     bool closed = false;
     std::vector<point*> out;  // the output's points, first to last
 
-    void take_source(object* o) {
-        source = o;
-        pts.clear();
-        index.clear();
-        for (point* p = o->first_point(); p; p = p->next) {
-            index.emplace(p, pts.size());
-            pts.push_back(p);
-        }
-    }
-    point* step(const point* p, bool forward) const {
-        auto it = index.find(p);
-        if (it == index.end() || pts.empty()) return nullptr;
-        std::size_t n = pts.size(), i = it->second;
-        return pts[forward ? (i + 1) % n : (i + n - 1) % n];
-    }
-    point* walk(const point* p) const { return step(p, !backward); }
-    point* back(const point* p) const { return step(p, backward); }
-    // The neighbour in a direction, past points that lie on p.
-    point* distinct(const point* p, bool forward) const {
-        point* q = step(p, forward);
-        for (std::size_t i = 0; q && q != p && is_same_point(q, p) && i < pts.size(); ++i) q = step(q, forward);
-        return q;
-    }
     // The point after e in the walk (past an arc corner) is the first point.
     bool reaches_first(const point* e) const {
         point* n = walk(e);
         if (n && n->kind() == kPointCorner) n = walk(n);
         return n && n == first;
     }
-    // The side of offset_corner that is the piece's outside in this walk.
-    int side() const { return backward ? (flag ? 0 : 1) : flag; }
 };
 
 double inches(const DualLength& d) { return d.inches; }
-
-XY minus(XY a, XY b) { return {a.x - b.x, a.y - b.y}; }
-XY plus(XY a, XY b) { return {a.x + b.x, a.y + b.y}; }
-XY mirror(XY p, XY about) { return {2.0 * about.x - p.x, 2.0 * about.y - p.y}; }
-double dot(XY a, XY b) { return a.x * b.x + a.y * b.y; }
-double dist(XY a, XY b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // Both ways round the image list of one source point: what follows is rebuilt from it.
 void remove_last(SeamState& st) {
@@ -128,202 +86,11 @@ void remove_first(SeamState& st) {
     if (!st.images.empty()) st.images.erase(st.images.begin());
 }
 
-// The corner of the offset outline at a source point: the arriving side at d1, the leaving
-// side at d2, on the piece's outside whichever way the run is walked.
-XY offset_at(const SeamState& st, const point* p, double d1, double d2) {
-    const point* a = st.distinct(p, st.backward);
-    const point* b = st.distinct(p, !st.backward);
-    if (!a) a = p;
-    if (!b) b = p;
-    XY q = p->xy();
-    offset_corner(a->xy(), p->xy(), b->xy(), d1, d2, st.side(), q);
-    return q;
-}
-
 // Notes the offset image of source point P, arriving at d1 and leaving at d2.
 void offset_point_run(SeamState& st, point* p, double d1, double d2) { st.images.push_back({p, d1, d2}); }
 
-// The point at distance w from P square off the line from P to `other`, on the side of
-// `toward` (which offset_corner put there by way of angles, a few units in the last place off).
-XY square_off(XY p, XY other, XY toward, double w) {
-    XY d = minus(other, p);
-    double l = std::hypot(d.x, d.y);
-    if (l <= 0.0) return toward;
-    XY n{-d.y / l, d.x / l};
-    if (dot(n, minus(toward, p)) < 0.0) n = {-n.x, -n.y};
-    return {p.x + w * n.x, p.y + w * n.y};
-}
-
-// How an image meets the offset arcs on either side of it.
-enum class Joint { kPlain, kStraight, kConvex, kConcave };
-
-struct ImageGeometry {
-    XY q{};            // the corner between the arriving and leaving sides
-    XY s{}, e{};       // the leaving arc's own start, the arriving arc's own end
-    bool arc_out = false, arc_in = false;
-    Joint joint = Joint::kPlain;
-    bool cut = false;  // the offset arcs were cut at x
-    XY x{};
-};
-
-struct OffsetArc {
-    XY s, c, e;
-};
-
-// One arc between images k and k + 1 from where its ends stand.
-OffsetArc arc_between(const SeamState& st, const SeamImage& from, const SeamImage& to, XY s, XY e) {
-    point* n = st.walk(from.src);
-    OffsetArc a{s, offset_at(st, n, from.d1, from.d2), e};
-    corner_lines(from.src->xy(), n->xy(), to.src->xy(), s, a.c, e);
-    return a;
-}
-
-// The crossing of an offset arc with the line through q along dir nearest `near`.
-bool arc_line_crossing(const OffsetArc& a, XY q, XY dir, XY near, XY& x) {
-    XY p1{}, p2{};
-    int n = line_arc_intersections_xy(a.s, a.c, a.e, q, plus(q, dir), p1, p2, 2);
-    if (n <= 0) return false;
-    x = n == 1 || dist(p1, near) <= dist(p2, near) ? p1 : p2;
-    return true;
-}
-
-bool arcs_crossing(const OffsetArc& a, const OffsetArc& b, XY near, XY& x) {
-    XY at[4];
-    int n = std::min(arc_arc_intersections_xy(a.s, a.c, a.e, b.s, b.c, b.e, at, 2), 4);
-    if (n <= 0) return false;
-    x = at[0];
-    for (int i = 1; i < n; ++i)
-        if (dist(at[i], near) < dist(x, near)) x = at[i];
-    // The crossing found lies on a chord of the second arc: bring it onto both.
-    refine_arc_arc_intersection(a.s, a.c, a.e, b.s, b.c, b.e, x);
-    return true;
-}
-
-// Rebuilds the output's points from the image list. Where an edge meets an arc at a
-// corner, the arc keeps its own width: on the outside of the corner the mitre point and the
-// arc's own end both stand; on the inside the arc is cut where it crosses the edge's offset.
 bool render_output(SeamState& st, object* out) {
-    while (point* f = out->first_point()) {
-        unlink_point_after(out, nullptr, f);
-        free_point(f);
-    }
-    st.out.clear();
-    const std::size_t n = st.images.size();
-    if (n == 0) return true;
-    const bool wrap = st.closed && n >= 2;
-    auto next_of = [&](std::size_t k) -> const SeamImage* {
-        if (k + 1 < n) return &st.images[k + 1];
-        return wrap ? &st.images[0] : nullptr;
-    };
-    std::vector<ImageGeometry> g(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        const SeamImage& im = st.images[k];
-        point* nx = st.walk(im.src);
-        const SeamImage* to = next_of(k);
-        g[k].q = offset_at(st, im.src, im.d1, im.d2);
-        g[k].arc_out = nx && nx != im.src && nx->kind() == kPointCorner && to && to->src == st.walk(nx);
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-        std::size_t prev = k > 0 ? k - 1 : n - 1;
-        g[k].arc_in = (k > 0 || wrap) && g[prev].arc_out;
-        if (!g[k].arc_in && !g[k].arc_out) continue;
-        const SeamImage& im = st.images[k];
-        const XY p = im.src->xy();
-        const int side = st.side();
-        if (g[k].arc_out) {
-            XY nx = st.walk(im.src)->xy();
-            offset_corner(mirror(nx, p), p, nx, im.d2, im.d2, side, g[k].s);
-            g[k].s = square_off(p, nx, g[k].s, im.d2);
-        }
-        if (g[k].arc_in) {
-            XY c = st.back(im.src)->xy();
-            offset_corner(c, p, mirror(c, p), im.d1, im.d1, side, g[k].e);
-            g[k].e = square_off(p, c, g[k].e, im.d1);
-        }
-        // The turn at P, as offset_corner sees it: under 5.74 degrees it makes no width
-        // correction and the image stays the one corner point.
-        const point* a = st.distinct(im.src, st.backward);
-        const point* b = st.distinct(im.src, !st.backward);
-        double r = a ? point_angle(im.src, a) : 0.0, t = b ? point_angle(im.src, b) : 0.0;
-        if (std::fabs(std::sin(t - r)) < 0.1 && std::cos(t - r) < 0.0) {
-            g[k].joint = Joint::kStraight;
-            continue;
-        }
-        bool convex = g[k].arc_out ? dot(minus(g[k].q, g[k].s), minus(st.walk(im.src)->xy(), p)) < 0.0
-                                   : dot(minus(g[k].q, g[k].e), minus(p, st.back(im.src)->xy())) > 0.0;
-        g[k].joint = convex ? Joint::kConvex : Joint::kConcave;
-    }
-    // Each arc's own ends: the corner point at a straight joint, else its offset ends.
-    auto own_start = [&](std::size_t k) { return g[k].joint == Joint::kStraight ? g[k].q : g[k].s; };
-    auto own_end = [&](std::size_t k) { return g[k].joint == Joint::kStraight ? g[k].q : g[k].e; };
-    std::vector<OffsetArc> arcs(n);
-    auto build_arc = [&](std::size_t k) {
-        std::size_t j = k + 1 < n ? k + 1 : 0;
-        arcs[k] = arc_between(st, st.images[k], st.images[j], own_start(k), own_end(j));
-    };
-    for (std::size_t k = 0; k < n; ++k)
-        if (g[k].arc_out) build_arc(k);
-    for (std::size_t k = 0; k < n; ++k) {
-        if (g[k].joint != Joint::kConcave) continue;
-        const SeamImage& im = st.images[k];
-        const XY p = im.src->xy();
-        std::size_t prev = k > 0 ? k - 1 : n - 1;
-        if (g[k].arc_in && g[k].arc_out) {
-            XY mid{(g[k].e.x + g[k].s.x) / 2.0, (g[k].e.y + g[k].s.y) / 2.0};
-            g[k].cut = arcs_crossing(arcs[prev], arcs[k], mid, g[k].x);
-        } else if (g[k].arc_out) {
-            const point* a = st.distinct(im.src, st.backward);
-            g[k].cut = a && arc_line_crossing(arcs[k], g[k].q, minus(p, a->xy()), g[k].s, g[k].x);
-        } else {
-            const point* b = st.distinct(im.src, !st.backward);
-            g[k].cut = b && arc_line_crossing(arcs[prev], g[k].q, minus(b->xy(), p), g[k].e, g[k].x);
-        }
-        // No crossing: the arcs run to the corner point.
-        if (!g[k].cut) g[k].joint = Joint::kStraight;
-    }
-    for (std::size_t k = 0; k < n; ++k)
-        if (g[k].arc_out) build_arc(k);
-
-    auto append = [&](const point* of, char kind, XY at, bool own) {
-        point* q = add_point(out, 0.0, 0.0, kPointVertex);
-        if (!q) return false;
-        q->copy_from(*of);
-        q->data->set_kind(kind);
-        q->data->set_xy(at.x, at.y);
-        if (!own) {
-            // A second point of one image: the notch and the name stay on the corner point.
-            q->data->set_notch(0);
-            q->data->copy_name(NameType{});
-        }
-        st.out.push_back(q);
-        return true;
-    };
-    for (std::size_t k = 0; k < n; ++k) {
-        const SeamImage& im = st.images[k];
-        const ImageGeometry& gk = g[k];
-        const char last_kind = gk.arc_out ? char{kPointArcStart} : char{kPointVertex};
-        bool ok = true;
-        if (gk.cut) {
-            ok = append(im.src, last_kind, gk.x, true);
-        } else if (gk.joint == Joint::kConvex) {
-            if (gk.arc_in) ok = append(im.src, kPointVertex, gk.e, false);
-            ok = ok && append(im.src, gk.arc_out ? char{kPointVertex} : last_kind, gk.q, true);
-            if (ok && gk.arc_out) ok = append(im.src, kPointArcStart, gk.s, false);
-        } else {
-            ok = append(im.src, last_kind, gk.q, true);
-        }
-        if (ok && gk.arc_out) {
-            std::size_t j = k + 1 < n ? k + 1 : 0;
-            OffsetArc a = arcs[k];
-            XY s = gk.cut ? gk.x : a.s;
-            XY e = g[j].cut ? g[j].x : a.e;
-            XY c = gk.cut || g[j].cut ? fix_arc_corner_xy(a.s, a.c, a.e, s, a.c, e) : a.c;
-            ok = append(st.walk(im.src), kPointCorner, c, true);
-        }
-        if (!ok) return false;
-    }
-    if (!st.closed) st.out.back()->data->set_kind(kPointOpen);
-    return true;
+    return build_offset_outline(st, st.images, st.closed, out, st.out, false);
 }
 
 // Closes the output from the run's end e back to the first point: the points after e are

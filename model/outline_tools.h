@@ -66,6 +66,9 @@ double project_onto_object(XY p, const object* obj, point* q, point*& segment);
 // The corner at P of an outline offset by d1 along A-P and d2 along P-B; `side` is 0 or
 // 1 and picks the side of the outline.
 int offset_corner(XY a, XY p, XY b, double d1, double d2, int side, XY& q);
+// Moves c to where the line through q parallel to p1->p0 meets the line through b
+// parallel to p2->p1; parallel lines leave c where it is.
+void corner_lines(XY p0, XY p1, XY p2, XY q, XY& c, XY b);
 
 // Extents in inches.
 struct Extents {

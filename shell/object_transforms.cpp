@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "model/drawing.h"
 #include "model/groups.h"
 #include "model/object.h"
 #include "shell/select.h"
+#include "model/outline_loops.h"
+#include "model/outline_offset.h"
 #include "model/outline_tools.h"
 #include "model/point.h"
 #include "model/state.h"
@@ -150,21 +153,26 @@ object* make_offset_copy(object* obj) {
         destroy_object(d, copy);
         return nullptr;
     }
-    const int side = outline_orientation(obj) < 0.0 ? 1 : 0;
+    // Every point but the arcs' corners is an image at the one width, walked in the
+    // outline's own order, by the rules the seam allowance follows.
+    OffsetWalk walk;
+    walk.take_source(obj);
+    walk.flag = outline_orientation(obj) < 0.0 ? 1 : 0;
     const double dist = d.state.offset_distance.inches;
-    const point* p = obj->first_point();
-    point* q = copy->first_point();
-    // The previous point is carried along: a walk from the head for each would be quadratic.
-    for (const point* prev = obj->last_point(); p && q; prev = p, p = p->next, q = q->next) {
-        const point* next = cyclic_next_point(obj, p);
-        if (!prev || !next) continue;
-        XY a = prev->xy(), b = next->xy();
-        // The ends of an open chain have one edge only: mirror it so the end moves square
-        // off that edge instead of along a closing edge that is not there.
-        if (prev->kind() == kPointOpen && p->kind() != kPointOpen) a = {2 * p->x() - b.x, 2 * p->y() - b.y};
-        if (p->kind() == kPointOpen && prev->kind() != kPointOpen) b = {2 * p->x() - a.x, 2 * p->y() - a.y};
-        XY r;
-        if (offset_corner(a, p->xy(), b, dist, dist, side, r)) q->data->set_xy(r.x, r.y);
+    std::vector<OffsetImage> images;
+    images.reserve(walk.pts.size());
+    for (point* p : walk.pts)
+        if (p->kind() != kPointCorner) images.push_back({p, dist, dist});
+    const point* last = obj->last_point();
+    const bool closed = !last || last->kind() != kPointOpen;
+    bool inner_open = false;
+    for (const point* p : walk.pts) inner_open = inner_open || (p != last && p->kind() == kPointOpen);
+    std::vector<point*> made;
+    if (!build_offset_outline(walk, images, closed, copy, made, true) ||
+        // Runs of an outline broken at inner open ends are offset apart, and left as they are.
+        (!inner_open && remove_outline_loops(copy, walk.flag ? -1 : 1) < 0)) {
+        destroy_object(d, copy);
+        return nullptr;
     }
     return copy;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "model/drawing.h"
@@ -10,6 +12,7 @@
 #include "model/object.h"
 #include "model/outline_tools.h"
 #include "model/point.h"
+#include "model/quarter_arc.h"
 #include "model/state.h"
 #include "platform/reporting.h"
 #include "render/attribute_names.h"
@@ -205,6 +208,57 @@ TEST_F(TransformTest, OffsetSideOfAnOpenChainIgnoresWhereItLies) {
             EXPECT_NEAR(got[1].x, 5.0, 1e-9) << dy << " " << reversed;
             EXPECT_NEAR(got[1].y, dy - 1, 1e-9) << dy << " " << reversed;
         }
+}
+
+TEST_F(TransformTest, OffsetCopyKeepsItsWidthAlongCurvesAndNeverComesBackOverItself) {
+    struct Row {
+        const char* what;
+        std::vector<XY> pts;
+        std::string kinds;  // one letter a point
+        std::vector<std::string> want;
+    };
+    const std::vector<Row> rows = {
+        {"godet", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, "LXCL",
+         {"L-0.5,-0.5", "L10.5,-0.5", "X10.5,0", "C10.5,10.5", "L0,10.5", "L-0.5,10.5"}},
+        {"godet clockwise", {{0, 0}, {0, 10}, {10, 10}, {10, 0}}, "LXCL",
+         {"L-0.5,-0.5", "L-0.5,10.5", "X0,10.5", "C10.5,10.5", "L10.5,0", "L10.5,-0.5"}},
+        {"notch", {{0, 0}, {6, 0}, {6, 4}, {3.2, 4}, {3.2, 3.8}, {2.8, 3.8}, {2.8, 4}, {0, 4}}, "LLLLLLLL",
+         {"L-0.5,-0.5", "L6.5,-0.5", "L6.5,4.5", "L-0.5,4.5"}},
+        {"notch clockwise", {{0, 0}, {0, 4}, {2.8, 4}, {2.8, 3.8}, {3.2, 3.8}, {3.2, 4}, {6, 4}, {6, 0}}, "LLLLLLLL",
+         {"L-0.5,-0.5", "L-0.5,4.5", "L6.5,4.5", "L6.5,-0.5"}},
+        {"V-notch", {{0, 0}, {6, 0}, {6, 4}, {3.2, 4}, {3, 3.7}, {2.8, 4}, {0, 4}}, "LLLLLLL",
+         {"L-0.5,-0.5", "L6.5,-0.5", "L6.5,4.5", "L-0.5,4.5"}},
+        {"open, ending on a curve", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, "LXCO",
+         {"L0,-0.5", "L10.5,-0.5", "X10.5,0", "C10.5,10.5", "O0,10.5"}},
+    };
+    set_dual_length(state.offset_distance, 0.5, state.units());
+    for (const Row& r : rows) {
+        object* o = append_new_object(drawing, kClassOutline);
+        for (size_t i = 0; i < r.pts.size(); ++i) add_point(o, r.pts[i].x, r.pts[i].y, r.kinds[i]);
+        object* copy = make_offset_copy(o);
+        ASSERT_TRUE(copy) << r.what;
+        std::vector<std::string> got;
+        for (const point* p = copy->first_point(); p; p = p->next) {
+            char buf[64];
+            auto r6 = [](double v) { return std::round(v * 1e6) / 1e6 + 0.0; };
+            std::snprintf(buf, sizeof buf, "%c%.6g,%.6g", p->kind(), r6(p->x()), r6(p->y()));
+            got.push_back(buf);
+        }
+        EXPECT_EQ(got, r.want) << r.what;
+    }
+    // The godet's curve lies at the width at mid-curve.
+    object* g = append_new_object(drawing, kClassOutline);
+    add_point(g, 0, 0, kPointVertex);
+    add_point(g, 10, 0, kPointArcStart);
+    add_point(g, 10, 10, kPointCorner);
+    add_point(g, 0, 10, kPointVertex);
+    object* copy = make_offset_copy(g);
+    const point* s = copy->first_point();
+    while (s && s->kind() != kPointArcStart) s = s->next;
+    ASSERT_TRUE(s && s->next && s->next->next);
+    ArcFrame f(s->xy(), s->next->xy(), s->next->next->xy());
+    XY mid = f.map(-std::sqrt(0.5), -std::sqrt(0.5));
+    EXPECT_NEAR(std::hypot(mid.x, mid.y), 10.5, 1e-9);
 }
 
 TEST_F(TransformTest, FrontAndBackKeepSelectionOrder) {

@@ -20,6 +20,9 @@ std::string_view trim(std::string_view s) {
 
 // "[name]" -> name; nullopt for any other line.
 std::optional<std::string_view> header_name(std::string_view raw) {
+    // A mark left inside the text (marked twice, or a marked file pasted after another)
+    // still heads its section: else saving would add a second one.
+    while (raw.starts_with(kUtf8Bom)) raw.remove_prefix(kUtf8Bom.size());
     std::string_view t = trim(raw);
     if (t.size() < 2 || t.front() != '[') return std::nullopt;
     size_t close = t.find(']');

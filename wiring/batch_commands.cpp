@@ -8,6 +8,7 @@
 #include "model/object.h"
 #include "macro/query_builtins.h"
 #include "platform/numbers.h"
+#include "platform/paths.h"
 #include "shell/dialogs.h"
 #include "shell/engine.h"
 #include "shell/main_controller.h"
@@ -81,10 +82,17 @@ std::optional<std::filesystem::path> BatchReporter::choose_file(const FileReques
     if (session && current_command(session->shell)) {
         const PassToFuncType* head = session->shell.input_queue.front();
         if (head && head->kind == PassToFuncType::kText) {
-            std::filesystem::path chosen = session->shell.input_queue.pop()->queued_text.value_or(std::string());
-            // No name is no file: an extension alone would make a hidden ".kes".
-            if (chosen.empty()) {
-                refuse("Not a file name for " + std::string(title) + ": ", Shown::error);
+            const std::string text = session->shell.input_queue.pop()->queued_text.value_or(std::string());
+            std::filesystem::path chosen = text;
+            // No name is no file: blanks, a folder or an extension alone would make a hidden
+            // or blank-named ".kes" there.
+            std::string name = chosen.filename().string();
+            const auto blank = name.find_first_not_of(" \t");
+            name = blank == std::string::npos ? std::string() : name.substr(blank);
+            const bool no_name = name.empty() || name == "." || name == ".." ||
+                                 (!request.default_ext.empty() && iequals(name, "." + request.default_ext));
+            if (no_name) {
+                refuse("Not a file name for " + std::string(title) + ": " + text, Shown::error);
                 return std::nullopt;
             }
             if (!request.default_ext.empty() && !chosen.has_extension()) chosen += "." + request.default_ext;

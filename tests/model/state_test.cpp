@@ -272,7 +272,9 @@ TEST_F(StateTest, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
 TEST_F(StateTest, TheSectionIsFoundHoweverItsHeaderIsWritten) {
     TestDir dir;
     const std::string headers[] = {"\xEF\xBB\xBF[Kes Trune]", "[kes trune]", "  [ KES TRUNE ]\t", "[Kes Trune] ; mine",
-                                   "\xEF\xBB\xBF; a note\n[Kes Trune]"};
+                                   "\xEF\xBB\xBF; a note\n[Kes Trune]",
+                                   // marked twice, and a marked file pasted after another
+                                   "\xEF\xBB\xBF\xEF\xBB\xBF[Kes Trune]", "[Other]\r\nA=1\r\n\xEF\xBB\xBF[Kes Trune]"};
     for (const std::string& h : headers) {
         SCOPED_TRACE(h);
         auto ini = dir.path / "pattern.ini";
@@ -286,7 +288,7 @@ TEST_F(StateTest, TheSectionIsFoundHoweverItsHeaderIsWritten) {
         EXPECT_EQ(text.rfind(h.substr(0, 3), 0), 0u) << "the mark and the first line stay first";
         std::size_t sections = 0;
         for (const std::string& line : split_lines(text))
-            if (line.find('[') != std::string::npos) ++sections;
+            if (line.find('[') != std::string::npos && line.find("Other") == std::string::npos) ++sections;
         EXPECT_EQ(sections, 1u) << text;
         ProfileFile p;
         ASSERT_TRUE(p.load(ini));

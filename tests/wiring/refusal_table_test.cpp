@@ -116,6 +116,11 @@ const std::vector<Row>& rows() {
         {"SaveAs", "Not a file name for ", "  var_push(5);\n"},
         {"SaveAs", "No scripted input left for: ", ""},
         {"SaveAs", "Not a file name for file dialog: ", "  var_push(\"\");\n"},
+        // names that hold no name: each would write a hidden or blank-named file
+        {"SaveAs", "Not a file name for file dialog:  ", "  var_push(\" \");\n"},
+        {"SaveAs", "Not a file name for file dialog: .kes", "  var_push(\".kes\");\n"},
+        {"SaveAs", "Not a file name for file dialog: .", "  var_push(\".\");\n"},
+        {"SaveAs", "Not a file name for file dialog: sub/", "  var_push(\"sub/\");\n"},
         {"Erase", "The queued selection holds nothing for: Erase", "  s = newselection(\"OBJECT\"); sel_push(s);\n"},
         {"Line", "No scripted point left for: ", ""},
         {"SeamAllowance", "Not a number for Seam Allowance: wide",

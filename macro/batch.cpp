@@ -80,6 +80,20 @@ std::optional<XY> BatchSession::Host::scripted_point(std::string_view prompt) {
     return owner.shell.hooks().snap(p, found);
 }
 
+// A macro's pick takes a queued set as the user's; a received program's pick is never the
+// script's and ends with what its set holds.
+bool BatchSession::Host::scripted_selection(MacroClass& m, SelectType& s) {
+    if (m.drawing_program()) return false;
+    const PassToFuncType* head = owner.shell.input_queue.front();
+    if (!head || head->kind != PassToFuncType::kSelection) {
+        owner.reporter.show_error("No scripted selection left for: get_user_selection");
+        m.error(kErrUserCancel);
+    }
+    SelectType* source = pop_macro_input(owner.shell).selection;
+    if (source && source != &s) s.preload(*source);
+    return true;
+}
+
 void BatchSession::command_refused() {
     TFunction* f = current_command(shell);
     if (!f) return;

@@ -117,6 +117,7 @@ private:
         MacroSession& session() override { return owner.macro_session; }
         bool start_command(std::string_view name) override;
         std::optional<XY> scripted_point(std::string_view prompt) override;
+        bool scripted_selection(MacroClass& m, SelectType& s) override;
     };
     Host host_;
     std::unique_ptr<MacroClass> run_;

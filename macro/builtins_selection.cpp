@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "macro/drawing_builtins.h"
+#include "macro/interaction.h"
 #include "macro/run_rollback.h"
 #include "model/drawing.h"
 #include "model/groups.h"
@@ -159,6 +160,10 @@ Value b_get_user_selection(MacroClass& m, InternFunc& f) {
     ShellContext* shell = macro_world(m).shell;
     if (f.counter == 2) {
         s->prompt();
+        if (MacroCommandHost* host = command_host(m); host && host->scripted_selection(m, *s)) {
+            f.done = true;
+            return {};
+        }
         s->input_step();
         m.wait();
         return {};

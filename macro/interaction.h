@@ -12,6 +12,7 @@
 
 namespace kes {
 
+class SelectType;
 class ShellContext;
 class TFunction;
 
@@ -40,6 +41,12 @@ public:
     virtual std::optional<XY> scripted_point(std::string_view prompt) {
         (void)prompt;
         return std::nullopt;
+    }
+    // get_user_selection's pick when nobody picks (scripted runs): true when the script
+    // answered it; false leaves the pick to the user.
+    virtual bool scripted_selection(MacroClass& m, SelectType& s) {
+        (void)m, (void)s;
+        return false;
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "macro/builtins.h"
 #include "macro/compiled.h"
@@ -328,6 +329,18 @@ int MacroClass::run_slice() {
         bool was;
         ~OfferStop() { r.offer_macro_stop(was); }
     } offer{reporter_, reporter_.offer_macro_stop(true)};
+    // A received program never takes the input the script queued for its own commands.
+    struct HideScriptQueue {
+        CommandInputQueue* q = nullptr;
+        bool was = false;
+        ~HideScriptQueue() {
+            if (q) q->script_entries_hidden = was;
+        }
+    } hide;
+    if (MacroWorld* w = host_->world(); drawing_program_ && w && w->shell) {
+        hide.q = &w->shell->input_queue;
+        hide.was = std::exchange(hide.q->script_entries_hidden, true);
+    }
     // Compiled code takes its steps from the same budget as the nodes.
     auto count = [this] { last_slice_steps_ = limits_.slice_steps - budget_ + active_steps_; };
     try {

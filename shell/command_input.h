@@ -67,11 +67,18 @@ public:
     void push_ask();
     void push_selection(std::int32_t handle);
 
-    bool empty() const { return list_.empty(); }
+    // While a drawing's or library's own program runs, what the script queued is not there
+    // for it: every reader goes through front() and pop().
+    bool empty() const { return front() == nullptr; }
     std::size_t size() const { return list_.count(); }
-    const PassToFuncType* front() const { return list_.front(); }
+    const PassToFuncType* front() const {
+        const PassToFuncType* head = list_.front();
+        return head && (!script_entries_hidden || head->from_drawing) ? head : nullptr;
+    }
     // Takes the head entry off the queue; null when empty.
-    std::unique_ptr<PassToFuncType> pop() { return std::unique_ptr<PassToFuncType>(list_.pop()); }
+    std::unique_ptr<PassToFuncType> pop() {
+        return std::unique_ptr<PassToFuncType>(front() ? list_.pop() : nullptr);
+    }
     void clear();
     // Drops what a drawing's own program queued, when its run ends.
     void drop_from_drawing() {
@@ -79,6 +86,8 @@ public:
     }
     // While set, each entry pushed counts as queued by a drawing's own program.
     bool pushing_from_drawing = false;
+    // Set while a slice of a drawing's or library's own program runs.
+    bool script_entries_hidden = false;
     // Drops the entries that pass `drop`, in place (nothing is allocated).
     template <class Pred>
     void remove_if(Pred drop) {

@@ -78,8 +78,8 @@ bool BatchReporter::edit_fields(FieldForm& form) {
 
 std::optional<std::filesystem::path> BatchReporter::choose_file(const FileRequest& request) {
     const std::string_view title = request.title.empty() ? std::string_view("file dialog") : std::string_view(request.title);
-    // A command's file dialog takes a queued text as the file chosen.
-    if (session && current_command(session->shell)) {
+    // A file dialog takes a queued text as the file chosen.
+    if (session) {
         const PassToFuncType* head = session->shell.input_queue.front();
         if (head && head->kind == PassToFuncType::kText) {
             const std::string text = session->shell.input_queue.pop()->queued_text.value_or(std::string());

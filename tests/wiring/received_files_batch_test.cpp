@@ -32,7 +32,7 @@ struct Session {
     LineReporter reporter;
     BatchSession session{reporter};
     BatchCommands commands{session};
-    int run(const std::string& body) { return session.run_text("\nobject o;\nmain()\n{\n" + body + "\n}\n"); }
+    int run(const std::string& body) { return session.run_text("\nobject o;\nselection q, s;\nmain()\n{\n" + body + "\n}\n"); }
     const layer_record& layer(int n) const { return session.state.global.layers[static_cast<std::size_t>(n)]; }
 };
 
@@ -104,6 +104,38 @@ TEST(ReceivedFiles, AFailedMergeLeavesTheDrawingAsItWas) {
                   1);
         EXPECT_FALSE(s.reporter.said("Done"));
         EXPECT_EQ(s.session.drawing.object_count(), 1);
+    }
+}
+
+// A macro's own file dialog, person list and pick take what the script queued, as a
+// command's do; a received drawing's program never takes it.
+TEST(ReceivedFiles, AMacrosOwnDialogsTakeTheQueueAndAReceivedProgramsNever) {
+    TestDir dir;
+    const std::filesystem::path table = dir.path / "people.tbl";
+    std::ofstream(table, std::ios::binary) << "\ndouble bust, waist;\nTjane_doe()\n{\nbust = 36; waist = 28;\n}\n"
+                                              "Tjohn_smith()\n{\nbust = 40; waist = 34;\n}\n";
+    {
+        Session s;
+        EXPECT_EQ(s.session.run_text("\ndouble bust, waist, r;\nobject o;\nmain()\n{\nvar_push(" + quoted(table) +
+                                     "); var_push(\"Jane Doe\"); r = read_table();\n"
+                                     "o = newobject(\"POLY\"); addpoint(0, r, \"LINE\"); addpoint(waist + 1, r, \"OPEN\");\n}\n"),
+                  1);
+        EXPECT_EQ(s.session.drawing.last_object->last_point()->x(), 29);
+        EXPECT_EQ(s.session.drawing.last_object->last_point()->y(), 1);  // read_table's answer
+    }
+    {
+        Session s;
+        EXPECT_EQ(s.run("o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(4, 0, \"OPEN\");\n"
+                        "q = newselection(\"OBJECT\"); select(q, o); sel_push(q);\n"
+                        "s = newselection(\"OBJECT\"); get_user_selection(s); erase(s);"),
+                  1);
+        EXPECT_EQ(s.session.drawing.object_count(), 0);
+        EXPECT_TRUE(s.session.shell.input_queue.empty());
+    }
+    {
+        Session s;
+        EXPECT_EQ(s.run("s = newselection(\"OBJECT\"); get_user_selection(s); prompt(\"after\");"), -2);
+        EXPECT_EQ(s.reporter.lines.back(), "No scripted selection left for: get_user_selection");
     }
 }
 

@@ -286,13 +286,15 @@ TEST(SelectionTest, ResultSelectionAndUndoMarks) {
     end_command(f.session.shell, cmd);
 }
 
-TEST(SelectionTest, UserSelectionWithNobodyToPickEndsEmpty) {
+// A pick nobody scripted: the run says what it asked for and stops, as for a point.
+TEST(SelectionTest, UserSelectionWithNobodyToPickStopsTheRun) {
     DrawingFixture f;
-    ASSERT_EQ(f.run(kThree + "s = newselection(\"ONEGROUP\"); get_user_selection(s);\n"
+    EXPECT_EQ(f.run(kThree + "s = newselection(\"ONEGROUP\"); get_user_selection(s);\n"
                              "while (loop_sel(s)) { n = n + 1; }\n"),
-              1)
+              -2)
         << f.prompts();
     EXPECT_TRUE(f.reporter.has("prompt", "Select a group: "));
+    EXPECT_TRUE(f.reporter.has("error", "No scripted selection left for: get_user_selection")) << f.prompts();
     EXPECT_EQ(f.global("n"), 0);
     EXPECT_EQ(f.session.shell.active_selection, nullptr);
 }

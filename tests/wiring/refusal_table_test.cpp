@@ -94,6 +94,7 @@ const std::vector<Row>& rows() {
         {"Resize", "Nothing to scale", "  s = newselection(\"OBJECT\"); select(s, tx); sel_push(s);\n", {{10, 0}}},
 
         {"SelectLibrary", "Error - File not found", "  var_push(\"missing.kes\");\n"},
+        {"Macro", "Too many macros running inside one another: ", "  var_push(\"self.mac\");\n"},
         {"Grid", "Grid must be between .001 and 10,000 inches", "  var_push(0);\n"},
         {"InsertSymbol", "Couldn't find symbol NOPE ", "  var_push(\"NOPE\");\n"},
         {"Group", "You can't group marker pieces together.", objects("mp); select(s, mq") + "  var_push(\"H\");\n"},
@@ -194,6 +195,7 @@ void make_files(const TestDir& dir) {
     std::ofstream(dir.path / "notes.txt") << "not a drawing\n";
     std::ofstream(dir.path / "cut.dxf") << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n5\n0\nLINE\n8\n0\n10\n";
     std::ofstream(dir.path / "bad.grd") << "Something Else Entirely\n";
+    std::ofstream(dir.path / "self.mac") << "\nmain()\n{\n  var_push(\"self.mac\"); run_command(\"Macro\");\n}\n";
     std::ofstream(dir.path / "empty.kes") << "\nmain()\n{\n}\n";
 }
 

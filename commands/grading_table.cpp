@@ -9,6 +9,7 @@
 #include <random>
 #include <system_error>
 
+#include "model/names.h"
 #include "model/point.h"
 #include "platform/numbers.h"
 #include "platform/reporting.h"
@@ -74,12 +75,10 @@ public:
     bool next(std::size_t max, std::string& out) {
         for (;;) {
             if (pos_ >= text_.size()) return false;
-            // `max` characters, never half of one.
-            std::size_t end = pos_, chars = 0;
-            while (end < text_.size()) {
-                if ((static_cast<unsigned char>(text_[end]) & 0xC0) != 0x80 && chars++ == max) break;
-                if (text_[end++] == '\n') break;
-            }
+            // `max` characters, never half of one, counted as every name limit counts them.
+            const std::size_t nl = text_.find('\n', pos_);
+            std::size_t end = nl == std::string_view::npos ? text_.size() : nl + 1;
+            if (max != std::string::npos) end = pos_ + keep_chars(text_.substr(pos_, end - pos_), max).size();
             std::string_view piece = text_.substr(pos_, end - pos_);
             pos_ = end;
             bool only_end = piece == "\n" || piece == "\r\n" || piece == "\r";

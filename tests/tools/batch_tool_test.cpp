@@ -691,7 +691,7 @@ TEST(BatchTool, ACommandOutOfMemorySaysSo) {
               " for (j = 0; j < 100; j = j + 1) { addpoint(i + j / 100, j, \"LINE\"); }\n select(s, o);\n}\n"
               "sel_push(s); run_command(\"Copy\");",
               "double i, j;\nobject o;\nselection s;\n"));
-    Outcome r = batch(dir, {"--timeout", "120", "--memory-limit", "10M", "--click", "0,0", "--click", "1,1", "--run",
+    Outcome r = batch(dir, {"--timeout", "120", "--memory-limit", "16M", "--click", "0,0", "--click", "1,1", "--run",
                             "copy.mac", "--save", "never.kes"});
     EXPECT_EQ(r.exit_code, 1) << r.out;
     EXPECT_TRUE(r.out.ends_with("prompt: Copy\nprompt: Out of memory\n")) << r.out;

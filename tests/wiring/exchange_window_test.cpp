@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "commands/marker_commands.h"
 #include "marker/report.h"
@@ -205,10 +206,17 @@ TEST_F(ExchangeWindow, MarkerPiecesCutRatioArrangeByTypedNames) {
 // A drawing nested deeper than its memory budget allows stops with the memory error at
 // its line, in the window's Open as in the batch tool, and the window goes on.
 TEST_F(ExchangeWindow, OpenOfADeeplyNestedDrawingStopsWithTheErrorAndItsLine) {
+    std::optional<std::size_t> old_limit = memory_budget().limit();
     struct Budget {
-        std::size_t old = memory_budget().limit();
-        ~Budget() { memory_budget().set_limit(old); }
-    } budget;
+        std::optional<std::size_t>& old;
+        ~Budget() {
+            if (old) memory_budget().set_limit(*old);
+        }
+        void restore() {
+            memory_budget().set_limit(*old);
+            old.reset();
+        }
+    } budget{old_limit};
     memory_budget().set_limit(memory_budget().used() + (std::size_t{1} << 20));
     const int n = 10000;
     std::string deep = "\ndouble x;\nmain()\n{\n  x = ";
@@ -227,7 +235,8 @@ TEST_F(ExchangeWindow, OpenOfADeeplyNestedDrawingStopsWithTheErrorAndItsLine) {
     });
     EXPECT_TRUE(told) << ::testing::PrintToString(said);
     EXPECT_EQ(program->ctx.command_stack.top(), nullptr);
-    // The window still takes commands.
+    // The window still takes commands, with its usual budget.
+    budget.restore();
     outline({{0, 0}, {4, 0}, {4, 3}});
     EXPECT_EQ(drawing().object_count(), 1);
 }

@@ -6,6 +6,7 @@
 
 #include "macro/builtins.h"
 #include "macro/run_rollback.h"
+#include "macro/run_stack.h"
 #include "macro/world.h"
 #include "model/symbols.h"
 #include "platform/paths.h"
@@ -23,10 +24,21 @@ namespace {
 class CommandRun : public MacroRun, public MacroHost, public MacroCommandHost {
 public:
     CommandRun(FileCommands& owner, CommandEnv& env, FileCommandServices& services, TFunction& f)
-        : owner_(owner), env_(env), services_(services), f_(f) {
+        : stack(owner.session(),
+                [this](GlobalScope* shared) {
+                    return std::make_unique<MacroClass>(env_.reporter(), this, &services_.builtins(), shared);
+                }),
+          owner_(owner),
+          env_(env),
+          services_(services),
+          f_(f) {
         run = std::make_unique<MacroClass>(env.reporter(), this, &services.builtins(), owner.session().shared_globals);
+        stack.reset(run.get());
     }
-    ~CommandRun() override { run.reset(); }
+    ~CommandRun() override {
+        stack.reset(nullptr);
+        run.reset();
+    }
 
     void set_macro_running(bool on) override { f_.macro_running = on ? 1 : 0; }
     void macro_started() override {
@@ -37,8 +49,14 @@ public:
     ShellContext* shell() override { return &env_.shell; }
     TFunction* command() override { return &f_; }
     MacroSession& session() override { return owner_.session(); }
+    // run_command("Macro") from a run of the Macro command: the file runs on top of it.
+    bool start_inside(MacroClass& m, TFunction& target) override {
+        return &target == &f_ && upper_case(f_.Name) == "MACRO" && owner_.run_inside(stack, m);
+    }
 
     std::unique_ptr<MacroClass> run;
+    // `run` and the runs inside it.
+    MacroRunStack stack;
     // The drawing's own program of an Open, named after its file until it has run to its end.
     bool opening = false;
 
@@ -63,7 +81,7 @@ FileCommands::~FileCommands() { end_merge_guard(); }
 
 MacroClass* FileCommands::head_run(TFunction& f) {
     CommandRun* r = command_run(f);
-    return r ? r->run.get() : nullptr;
+    return r ? r->stack.top() : nullptr;
 }
 
 MacroClass& FileCommands::new_run(TFunction& f) {
@@ -83,11 +101,21 @@ int FileCommands::slice(TFunction& f, MacroClass& run) {
     } guard{in_slice_};
     in_slice_ = true;
     int r = run.run_slice();
+    CommandRun* c = command_run(f);
+    if (c && c->stack.top() == &run) {
+        const bool inner = c->stack.nested();
+        r = c->stack.after_slice(r);
+        // The caller waits in run_macro or run_command, which idle time drives on.
+        if (inner && &run != c->stack.top()) f.macro_running = 1;
+    }
     // A run whose command has failed (a question nobody answered, an error shown) stops
     // there: a Merge or a library placement then takes back what it made.
     if (f.failed) return -2;
-    if (r == 1)
-        if (CommandRun* c = command_run(f); c && c->run.get() == &run) c->opening = false;
+    if (r == 1 && c) {
+        if (c->run.get() == &run) c->opening = false;
+        // A run_macro that failed let its caller go on; the command fails at the end.
+        if (c->stack.nested_failed()) return -2;
+    }
     return r;
 }
 
@@ -303,6 +331,18 @@ void FileCommands::MacroStart(TFunction& f, bool& error) {
         return;
     }
     if (!new_run(f).begin(chosen, "main")) error = true;
+}
+
+bool FileCommands::run_inside(MacroRunStack& stack, MacroClass& m) {
+    fs::path chosen;
+    // A choice cancelled runs nothing: the caller goes on.
+    if (!choose_file_name(env_.reporter(), chosen, kMacroFilter, env_.state.global.drawing_folder, true, "mac"))
+        return true;
+    if (!stack.hand_over(chosen, m.limits().max_macro_runs)) {
+        env_.reporter().refuse("Too many macros running inside one another: " + chosen.string(), Shown::error);
+        m.error(kErrUserCancel);
+    }
+    return true;
 }
 
 void FileCommands::QuitStart(TFunction&, bool&) { services_.request_close(); }

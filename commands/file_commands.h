@@ -15,6 +15,7 @@ namespace kes {
 class BuiltinTable;
 class CommandModule;
 class CommandModules;
+class MacroRunStack;
 class MacroWorld;
 class RunRollback;
 
@@ -66,8 +67,11 @@ public:
     MacroSession& session() { return session_; }
     // A fresh run for the command, set up as Macro sets up its runs (the library commands).
     MacroClass& begin_run(TFunction& f) { return new_run(f); }
-    // The command's run, or null.
+    // The command's run (the innermost of its runs), or null.
     static MacroClass* head_run(TFunction& f);
+    // run_command("Macro") inside a run of the Macro command: the chosen file goes on top of
+    // the command's runs. Refused too deep, the asking run stops.
+    bool run_inside(MacroRunStack& stack, MacroClass& m);
 
 private:
     MacroClass& new_run(TFunction& f);

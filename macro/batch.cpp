@@ -38,7 +38,12 @@ BatchSession::BatchSession(Reporter& r)
       hooks(shell, drawing),
       world(drawing, &shell),
       table(batch_builtin_table()),
-      host_(*this) {
+      host_(*this),
+      runs_(macro_session, [this](GlobalScope* shared) {
+          auto m = std::make_unique<MacroClass>(reporter, &host_, &table, shared);
+          m->limits() = limits;
+          return m;
+      }) {
     shell.set_hooks(hooks);
     shell.lists_take_queued_input = true;
     shell.queued_selection_empty = [this](TFunction& f) {
@@ -48,7 +53,10 @@ BatchSession::BatchSession(Reporter& r)
 }
 
 // The run goes before the world it refers to.
-BatchSession::~BatchSession() { run_.reset(); }
+BatchSession::~BatchSession() {
+    runs_.reset(nullptr);
+    run_.reset();
+}
 
 void BatchSession::Host::macro_started() {
     owner.drawing.modified = true;
@@ -60,7 +68,7 @@ void BatchSession::Host::macro_started() {
 bool BatchSession::Host::start_command(std::string_view name) {
     if (MacroCommandHost::start_command(name)) return true;
     owner.macro_session.shared_globals = nullptr;
-    if (owner.run_) owner.run_->error(kErrNotAvailable);
+    if (MacroClass* m = owner.runs_.top()) m->error(kErrNotAvailable);
     return false;
 }
 
@@ -70,7 +78,7 @@ std::optional<XY> BatchSession::Host::scripted_point(std::string_view prompt) {
         text += prompt;
         owner.reporter.show_error(text);
         // Nobody answered: the run stops as if the user had cancelled.
-        if (owner.run_) owner.run_->error(kErrUserCancel);
+        if (MacroClass* m = owner.runs_.top()) m->error(kErrUserCancel);
         return std::nullopt;
     }
     XY p = owner.scripted_points.front();
@@ -189,29 +197,30 @@ bool BatchSession::add_points_file(const std::filesystem::path& file) {
 }
 
 int BatchSession::run_text(std::string bytes, std::string_view entry, long long max_slices) {
+    runs_.reset(nullptr);
     run_.reset();
     refused_ = false;
-    macro_call_failed_ = false;
     macro_session.shared_globals = nullptr;
-    macro_session.macro_call.clear();
-    handed_over_.clear();
     run_ = std::make_unique<MacroClass>(reporter, &host_, &table);
     run_->limits() = limits;
     run_->set_drawing_program(opening_);
+    runs_.reset(run_.get());
+    runs_.carry_out_requests = carry_out_macro_calls;
     if (!run_->begin_text(std::move(bytes), entry)) return 0;
-    int r = run_to_end(*run_, max_slices);
+    int r = run_to_end(max_slices);
+    runs_.drop_nested();
     refused_ = false;
-    return r == 1 && macro_call_failed_ ? -2 : r;
+    return r == 1 && runs_.nested_failed() ? -2 : r;
 }
 
-int BatchSession::run_to_end(MacroClass& run, long long max_slices) {
+int BatchSession::run_to_end(long long max_slices) {
     int r = -1;
     // Commands below this depth were running before the run began; they are not its own.
     const std::size_t base = shell.command_stack.count();
     for (long long i = 0; i < max_slices && r == -1; ++i) {
         if (should_stop && should_stop()) return -3;
         if (refused_) {
-            unwind_commands(base);
+            if (drop_failed_run(base)) continue;
             return -2;
         }
         // As in the window, a run waits while a command it started is running.
@@ -219,27 +228,15 @@ int BatchSession::run_to_end(MacroClass& run, long long max_slices) {
             if (!drive_command()) {
                 // Nobody can finish it: it is cancelled and the run stops, its reason last.
                 command_refused();
-                unwind_commands(base);
+                if (drop_failed_run(base)) continue;
                 return -2;
             }
             continue;
         }
-        r = run.run_slice();
+        r = runs_.top()->run_slice();
         // Nobody is there to pick: a set that waits for the user ends with what it holds.
         if (r == -1 && shell.active_selection) shell.active_selection->end_selection();
-        if (r == -1 && !handed_over_.empty()) {
-            int n = run_nested(std::exchange(handed_over_, {}), "main", nullptr, max_slices);
-            if (n == -3) return -3;
-            if (n != 1) macro_call_failed_ = true;
-            refused_ = false;
-        }
-        if (r == -1 && carry_out_macro_calls && !macro_session.macro_call.empty()) {
-            int n = run_macro_call(std::exchange(macro_session.macro_call, {}), max_slices);
-            if (n == -3) return -3;
-            // The caller goes on as in the window; the session reports the failure at the end.
-            if (n != 1) macro_call_failed_ = true;
-            refused_ = false;
-        }
+        r = runs_.after_slice(r);
     }
     if (refused_) {
         unwind_commands(base);
@@ -248,39 +245,26 @@ int BatchSession::run_to_end(MacroClass& run, long long max_slices) {
     return r;
 }
 
+bool BatchSession::drop_failed_run(std::size_t base) {
+    unwind_commands(base);
+    if (!runs_.nested()) return false;
+    // The caller goes on as in the window; the session reports the failure at the end.
+    runs_.drop_top();
+    refused_ = false;
+    return true;
+}
+
 void BatchSession::unwind_commands(std::size_t base) {
     for (int n = 0; n < 8 && shell.command_stack.count() > base; ++n) cancel_step(shell);
     while (shell.command_stack.count() > base) end_command(shell, *current_command(shell));
 }
 
-int BatchSession::run_macro_call(const std::string& call, long long max_slices) {
-    // "<file> <function>": the function name holds no blank, the file name may.
-    std::size_t blank = call.rfind(' ');
-    if (blank == std::string::npos || blank == 0) return 0;
-    std::filesystem::path file = call.substr(0, blank);
-    // While the calling run waits, the shared-globals pointer names its globals.
-    return run_nested(file, call.substr(blank + 1), macro_session.shared_globals, max_slices);
-}
-
 bool BatchSession::hand_over_macro(const std::filesystem::path& file) {
-    if (macro_session.nested_macro_runs >= limits.max_macro_runs) {
+    if (!runs_.hand_over(file, limits.max_macro_runs)) {
         reporter.refuse("Too many macros running inside one another: " + file.string(), Shown::error);
         return false;
     }
-    handed_over_ = file;
     return true;
-}
-
-int BatchSession::run_nested(const std::filesystem::path& file, const std::string& function, GlobalScope* shared,
-                             long long max_slices) {
-    MacroClass nested(reporter, &host_, &table, shared);
-    nested.limits() = limits;
-    if (!nested.begin(file, function)) return 0;
-    struct Depth {
-        int& n;
-        ~Depth() { --n; }
-    } depth{++macro_session.nested_macro_runs};
-    return run_to_end(nested, max_slices);
 }
 
 int BatchSession::run_file(const std::filesystem::path& file, std::string_view entry) {

@@ -14,6 +14,7 @@
 #include "macro/drawing_builtins.h"
 #include "macro/interaction.h"
 #include "macro/run.h"
+#include "macro/run_stack.h"
 #include "macro/world.h"
 #include "model/drawing.h"
 #include "model/state.h"
@@ -100,11 +101,9 @@ private:
     bool drive_command();
     // Cancels and ends the commands above `base` on the command stack.
     void unwind_commands(std::size_t base);
-    int run_to_end(MacroClass& run, long long max_slices);
-    int run_macro_call(const std::string& call, long long max_slices);
-    // Every run below the session's first: run_macro's, read_table's and the Macro command's.
-    int run_nested(const std::filesystem::path& file, const std::string& function, GlobalScope* shared,
-                   long long max_slices);
+    int run_to_end(long long max_slices);
+    // The innermost run stops as failed: a nested one lets its caller go on (true).
+    bool drop_failed_run(std::size_t base);
 
     struct Host : MacroHost, MacroCommandHost {
         explicit Host(BatchSession& s) : owner(s) {}
@@ -121,10 +120,10 @@ private:
     };
     Host host_;
     std::unique_ptr<MacroClass> run_;
+    // run_ and the runs inside it: run_macro's, read_table's and the Macro command's.
+    MacroRunStack runs_;
     bool opening_ = false;  // the run is a drawing's own program
     bool refused_ = false;
-    bool macro_call_failed_ = false;  // a run_macro of this run did not run to its end
-    std::filesystem::path handed_over_;  // the Macro command's file, waiting for its run
 };
 
 }  // namespace kes

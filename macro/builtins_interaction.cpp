@@ -386,11 +386,13 @@ Value b_run_command(MacroClass& m, InternFunc& f) {
     MacroCommandHost& host = need_host(m);
     if (f.counter == 2) {
         ShellContext& ctx = need_shell(m);
-        // A command that is running already would be entered twice.
-        if (TFunction* target = ctx.registry.find(upper_case(f.texts[0])); target && ctx.command_stack.find(target))
-            m.error(kErrParameter);
+        // A command that is running already would be entered twice, unless the host runs
+        // it inside this run.
+        TFunction* target = ctx.registry.find(upper_case(f.texts[0]));
+        const bool running = target && ctx.command_stack.find(target);
+        if (running && !host.start_inside(m, *target)) m.error(kErrParameter);
         Value v = wait_with_globals(m, f, 2, 6, {});
-        host.start_command(f.texts[0]);
+        if (!running) host.start_command(f.texts[0]);
         return v;
     }
     return wait_with_globals(m, f, 2, 6, {});

@@ -37,6 +37,12 @@ public:
     // Starts the command of that (case-insensitive) name as if typed; false when there is
     // no such command. A command already running is refused before this is called.
     virtual bool start_command(std::string_view name);
+    // run_command of a command that is running already: true when the host runs it inside
+    // the run that asked (the Macro command's file, as a run on top of it); false refuses it.
+    virtual bool start_inside(MacroClass& m, TFunction& target) {
+        (void)m, (void)target;
+        return false;
+    }
     // A point for prompt_point when no command delivers clicks (scripted runs).
     virtual std::optional<XY> scripted_point(std::string_view prompt) {
         (void)prompt;

@@ -62,7 +62,7 @@ void expect_same(const TestDir& dir, const std::string& name, const std::string&
     EXPECT_EQ(by_command.points, by_run.points) << name;
 }
 
-std::string main_of(const std::string& body) { return "\nobject o;\ndouble ease, result, r;\nmain()\n{\n" + body + "\n}\n"; }
+std::string main_of(const std::string& body) { return "\nobject o;\ndouble ease, result, r, bust, waist;\nmain()\n{\n" + body + "\n}\n"; }
 
 TEST(MacroCommandRun, RunsAsARunOfTheSession) {
     TestDir dir;
@@ -83,7 +83,7 @@ TEST(MacroCommandRun, RunsAsARunOfTheSession) {
     const Row rows[] = {
         {"piece", piece},
         {"debugging", main_of("r = 2; debug(r); prompt(\"after\");")},
-        {"table", main_of("double bust, waist; var_push(\"people.tbl\"); var_push(\"Jane Doe\"); r = read_table();\n"
+        {"table", main_of("var_push(\"people.tbl\"); var_push(\"Jane Doe\"); r = read_table();\n"
                           "debug(r); debug(waist);")},
         {"nested", main_of("var_push(\"line.mac\"); run_command(\"Macro\"); prompt(\"after\");")},
         {"failing", main_of("r = 1 / 0; prompt(\"after\");")},

@@ -1,0 +1,90 @@
+#include "macro/run_stack.h"
+
+#include <utility>
+
+namespace kes {
+
+MacroRunStack::MacroRunStack(MacroSession& session, MakeRun make) : session_(session), make_(std::move(make)) {}
+
+MacroRunStack::~MacroRunStack() { drop_nested(); }
+
+void MacroRunStack::reset(MacroClass* bottom) {
+    drop_nested();
+    bottom_ = bottom;
+    handed_over_.clear();
+    session_.macro_call.clear();
+    outer_globals_ = session_.shared_globals;
+    failed_ = false;
+}
+
+bool MacroRunStack::hand_over(const std::filesystem::path& file, int max_depth) {
+    if (session_.nested_macro_runs >= max_depth) return false;
+    handed_over_ = file;
+    return true;
+}
+
+void MacroRunStack::push(const std::filesystem::path& file, const std::string& function, GlobalScope* shared) {
+    std::unique_ptr<MacroClass> run = make_(shared);
+    if (!run->begin(file, function)) {
+        failed_ = true;
+        return;
+    }
+    runs_.push_back(std::move(run));
+    ++session_.nested_macro_runs;
+}
+
+void MacroRunStack::drop_top() {
+    if (runs_.empty()) return;
+    failed_ = true;
+    // A run stopped while waiting in run_macro or run_command leaves its globals shared.
+    GlobalScope* gone = &runs_.back()->globals();
+    runs_.pop_back();
+    --session_.nested_macro_runs;
+    if (session_.shared_globals == gone) session_.shared_globals = top() ? &top()->globals() : outer_globals_;
+}
+
+void MacroRunStack::drop_nested() {
+    while (!runs_.empty()) {
+        runs_.pop_back();
+        --session_.nested_macro_runs;
+    }
+    if (bottom_) session_.shared_globals = outer_globals_;
+    handed_over_.clear();
+}
+
+int MacroRunStack::after_slice(int r) {
+    MacroClass* t = top();
+    if (!t) return r;
+    if (nested() && r != -1) {
+        if (r != 1) drop_top();
+        else {
+            runs_.pop_back();
+            --session_.nested_macro_runs;
+        }
+        return -1;
+    }
+    if (r != -1) return r;
+    // A drawing's or library's own program starts nothing.
+    if (t->drawing_program()) {
+        handed_over_.clear();
+        session_.macro_call.clear();
+        return r;
+    }
+    if (!handed_over_.empty()) {
+        push(std::exchange(handed_over_, {}), "main", nullptr);
+        return -1;
+    }
+    std::string call = std::exchange(session_.macro_call, {});
+    if (call.empty() || !carry_out_requests) return r;
+    // "<file> <function>": the function name holds no blank, the file name may.
+    std::size_t blank = call.rfind(' ');
+    if (blank == std::string::npos || blank == 0) {
+        failed_ = true;
+        return r;
+    }
+    // While the caller waits, the shared-globals pointer names its globals.
+    push(call.substr(0, blank), call.substr(blank + 1), session_.shared_globals);
+    return -1;
+}
+
+}  // namespace kes

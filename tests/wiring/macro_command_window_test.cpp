@@ -175,7 +175,8 @@ TEST_F(MacroCommandWindow, RunsAsTheBatchToolRunsIt) {
         EXPECT_NE(all.find(row.holds), std::string::npos) << all;
         if (std::string(row.name) == "piece") {
             // both lines, 31.5 long
-            ASSERT_EQ(shown.points.size(), 4u);
+            EXPECT_EQ(shown.points.size(), 4u);
+            if (shown.points.size() < 4) continue;
             EXPECT_NE(shown.points[1].find("31.5"), std::string::npos) << shown.points[1];
             EXPECT_NE(shown.points[3].find("31.5"), std::string::npos) << shown.points[3];
         }

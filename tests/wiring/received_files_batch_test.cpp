@@ -133,6 +133,20 @@ TEST(ReceivedFiles, AMacrosOwnDialogsTakeTheQueueAndAReceivedProgramsNever) {
         EXPECT_TRUE(s.session.shell.input_queue.empty());
     }
     {
+        // A merged drawing's own read_table finds nothing queued: the Merge fails and the
+        // drawing is as it was (taken, the texts would have merged a 29-inch line).
+        const std::filesystem::path got = dir.path / "got.kes";
+        std::ofstream(got, std::ios::binary) << "\ndouble bust, waist, r;\nobject o;\nmain()\n{\nr = read_table();\n"
+                                                "o = newobject(\"POLY\"); addpoint(0, r, \"LINE\"); addpoint(waist + 1, r, \"OPEN\");\n}\n";
+        Session s;
+        EXPECT_EQ(s.run("o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(4, 0, \"OPEN\");\n"
+                        "var_push(" + quoted(got) + "); var_push(" + quoted(table) + "); var_push(\"Jane Doe\");\n"
+                        "run_command(\"Merge\"); prompt(\"after\");"),
+                  -2);
+        EXPECT_EQ(s.reporter.lines.back(), "No scripted input left for: file dialog");
+        EXPECT_EQ(s.session.drawing.object_count(), 1);
+    }
+    {
         Session s;
         EXPECT_EQ(s.run("s = newselection(\"OBJECT\"); get_user_selection(s); prompt(\"after\");"), -2);
         EXPECT_EQ(s.reporter.lines.back(), "No scripted selection left for: get_user_selection");

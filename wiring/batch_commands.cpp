@@ -96,6 +96,14 @@ std::optional<std::filesystem::path> BatchReporter::choose_file(const FileReques
                 return std::nullopt;
             }
             if (!request.default_ext.empty() && !chosen.has_extension()) chosen += "." + request.default_ext;
+            // A folder of that name is no file either: a window's dialog opens it, never returns it.
+            std::error_code ec;
+            const std::filesystem::path there =
+                chosen.is_relative() && !request.folder.empty() ? request.folder / chosen : chosen;
+            if (std::filesystem::is_directory(there, ec) || std::filesystem::is_directory(chosen, ec)) {
+                refuse("Not a file name for " + std::string(title) + ": " + text, Shown::error);
+                return std::nullopt;
+            }
             return chosen;
         }
         if (head && head->kind == PassToFuncType::kPoint) {

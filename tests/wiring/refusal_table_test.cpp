@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "files/native_writer.h"
 #include "macro/batch.h"
 #include "shell/engine.h"
 #include "test_dir.h"
@@ -109,6 +110,15 @@ const std::vector<Row>& rows() {
         {"PrintMarker", "Printing is not available.", ""},
         {"Circle", "Not done: the result holds a number that is not finite", "", {{1e308, -1e308}, {0, 0}}},
         {"Mirror", "Not done: the result holds a number that is not finite", objects("ln"), {{1e308, 0}, {-1e308, 1}}},
+        // the line's corner goes to the click, the tall text's height past the largest number
+        {"Scale", "Not done: the result holds a number that is not finite",
+         "  tx = newobject(\"TEXT\", \"Tall\", 0, 100, 100, \"LITTLE.CHR\");\n" + objects("ln); select(s, tx"),
+         {{1e308, 1e308}}},
+        {"MarkerPiece", "Object already grouped with a marker piece",
+         objects("sq); select(s, mp") + "  var_push(\"H\"); run_command(\"Group\");\n" +
+             "  t = newselection(\"OBJECT\"); select(t, sq); sel_push(t);\n"},
+        {"Join", "Make sure they overlap but don't cross themselves.",
+         objects("sq") + "  t = newselection(\"OBJECT\"); select(t, dt); sel_push(t);\n"},
         // what the dialogs and the pick and point steps refuse
         {"Units", "Not an item of Units: abc", "  var_push(\"abc\");\n"},
         {"Grid", "Not a number for ", "  var_push(\"wide\");\n"},
@@ -122,6 +132,8 @@ const std::vector<Row>& rows() {
         {"SaveAs", "Not a file name for file dialog: .kes", "  var_push(\".kes\");\n"},
         {"SaveAs", "Not a file name for file dialog: .", "  var_push(\".\");\n"},
         {"SaveAs", "Not a file name for file dialog: sub/", "  var_push(\"sub/\");\n"},
+        {"SaveGradeTable", "Not a file name for file dialog: folder.grd",
+         objects("sq") + "  var_push(\"folder.grd\"); var_push(\"sizes\");\n"},
         {"Erase", "The queued selection holds nothing for: Erase", "  s = newselection(\"OBJECT\"); sel_push(s);\n"},
         {"Line", "No scripted point left for: ", ""},
         {"SeamAllowance", "Not a number for Seam Allowance: wide",
@@ -134,23 +146,24 @@ const std::vector<Row>& rows() {
     return r;
 }
 
-// Refusals that a batch run cannot reach: the tablet's, a file whose close fails, the
-// answers to keys and typed lengths (a script neither presses keys nor types), a layer's
-// cut ratio outside 1 to 9 (nothing sets one), a point picked twice (a queued set gives no
-// second pick of it), and two that no small fixture here reproduces: a piece grouped with
-// another, and the failure exit of cut and join.
+// Refusals that a batch run cannot reach, and why.
 const std::set<std::string>& unreachable() {
-    static const std::set<std::string> u = {"Scale and Rotation must be numbers, the scale above 0.",
-                                            "No scripted input left for: Digitizer",
-                                            "Error closing grading table file ",
-                                            "Scaling factors can't be equal to 0",
-                                            "Scaling factor can't be equal to 0",
-                                            "Try again! Zero distance! ",
-                                            "Can't rotate that far! ",
-                                            "Cut ratio ",
-                                            "Points must be different",
-                                            "Object already grouped with a marker piece",
-                                            "Make sure they overlap but don't cross themselves."};
+    static const std::set<std::string> u = {
+        // the tablet's configuration dialog: no tablet without a window
+        "Scale and Rotation must be numbers, the scale above 0.",
+        "No scripted input left for: Digitizer",
+        // a close or rename that fails (a full disk); a folder in the way is refused by the dialog first
+        "Error closing grading table file ",
+        // answers to the F, X and Y keys and a typed chord: a script neither presses keys nor types
+        "Scaling factors can't be equal to 0",
+        "Scaling factor can't be equal to 0",
+        "Try again! Zero distance! ",
+        "Can't rotate that far! ",
+        // a layer's cut ratio outside 1 to 9: the layer built-in, the editor and the readers never set one
+        "Cut ratio ",
+        // the pick of an arrow's second point passes over a point already picked
+        "Points must be different",
+    };
     return u;
 }
 
@@ -174,8 +187,10 @@ struct Outcome {
     int r = 0;
     std::vector<Line> lines;
     std::string shown;
+    std::string drawing;  // as saved
 };
 
+// An empty `command` runs the row's lines alone.
 Outcome run_row(const TestDir& dir, const std::string& queued, const std::string& command, const std::vector<XY>& clicks,
                 std::deque<bool> answers = {}) {
     Outcome o;
@@ -185,8 +200,10 @@ Outcome run_row(const TestDir& dir, const std::string& queued, const std::string
     session.state.global.drawing_folder = dir.path;
     session.scripted_points.assign(clicks.begin(), clicks.end());
     reporter.yes_no_answers = std::move(answers);
-    o.r = session.run_text(std::string(kDrawing) + queued + "  run_command(\"" + command + "\");\n}\n");
+    o.r = session.run_text(std::string(kDrawing) + queued +
+                           (command.empty() ? std::string() : "  run_command(\"" + command + "\");\n") + "}\n");
     o.lines = reporter.lines;
+    o.drawing = native_drawing_text(session.drawing, NativeView{}).value_or("");
     for (const Line& l : o.lines) o.shown += l.kind + ": " + l.text + "\n";
     return o;
 }
@@ -197,6 +214,7 @@ void make_files(const TestDir& dir) {
     std::ofstream(dir.path / "bad.grd") << "Something Else Entirely\n";
     std::ofstream(dir.path / "self.mac") << "\nmain()\n{\n  var_push(\"self.mac\"); run_command(\"Macro\");\n}\n";
     std::ofstream(dir.path / "empty.kes") << "\nmain()\n{\n}\n";
+    std::filesystem::create_directories(dir.path / "folder.grd" / "in");
 }
 
 TEST(RefusalTable, EveryRefusalFailsTheRunWithItsReasonLast) {
@@ -215,6 +233,24 @@ TEST(RefusalTable, EveryRefusalFailsTheRunWithItsReasonLast) {
             if (o.lines[i].text == row.command) started = i;
         for (std::size_t i = started; i < o.lines.size(); ++i) EXPECT_NE(o.lines[i].text, kDefaultDonePrompt) << o.shown;
     }
+}
+
+// A result refused for a number that is not finite leaves the drawing as the row's lines made it.
+TEST(RefusalTable, AResultThatIsNotFiniteLeavesTheDrawingAsItWas) {
+    TestDir dir;
+    make_files(dir);
+    InFolder in(dir.path);
+    int checked = 0;
+    for (const Row& row : rows()) {
+        if (std::string_view(row.reason) != "Not done: the result holds a number that is not finite") continue;
+        SCOPED_TRACE(row.command);
+        ++checked;
+        const Outcome before = run_row(dir, row.queued, "", {});
+        const Outcome after = run_row(dir, row.queued, row.command, row.clicks, row.answers);
+        EXPECT_EQ(after.r, -2) << after.shown;
+        EXPECT_EQ(after.drawing, before.drawing);
+    }
+    EXPECT_EQ(checked, 3);
 }
 
 // The answers that are no failure: a question answered No, and a command with nothing to do.

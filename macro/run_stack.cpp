@@ -56,6 +56,12 @@ int MacroRunStack::after_slice(int r) {
     MacroClass* t = top();
     if (!t) return r;
     if (nested() && r != -1) {
+        // A cancel (Esc, "Stop macro", a point nobody gives) is the whole run's.
+        if (r != 1 && t->error_code() == kErrUserCancel) {
+            failed_ = true;
+            drop_nested();
+            return -2;
+        }
         if (r != 1) drop_top();
         else {
             runs_.pop_back();

@@ -35,8 +35,8 @@ public:
     // False when runs nest too deeply for one more (the caller shows why).
     bool hand_over(const std::filesystem::path& file, int max_depth);
     // What follows a slice of top() that answered `r`: a nested run that has ended goes and
-    // its caller goes on (-1); a request the top left starts a run on top of it (-1).
-    // Anything else is the bottom run's own answer.
+    // its caller goes on (-1), unless it was cancelled, which stops them all (-2); a request
+    // the top left starts a run on top of it (-1). Anything else is the bottom run's own answer.
     int after_slice(int r);
     // The innermost nested run stops as failed for a reason outside it (a command it
     // started failed); its caller goes on.

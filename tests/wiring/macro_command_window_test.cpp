@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +22,21 @@
 namespace kes {
 namespace {
 
+void write(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
+
+std::string main_of(const std::string& body) { return "\nobject o;\ndouble ease, result, r, bust, waist;\nmain()\n{\n" + body + "\n}\n"; }
+
+std::string piece_text() {
+    return main_of("ease = 0.75; run_macro(\"tools.mac\", \"addease\");\n"
+                   "o = newobject(\"POLY\"); addpoint(0, 5, \"LINE\"); addpoint(result, 5, \"OPEN\");");
+}
+
+void write_tools(const std::filesystem::path& folder) {
+    write(folder / "tools.mac",
+          "\ndouble ease, result;\naddease()\n{\n\tobject o;\n\tresult = 30 + ease * 2;\n"
+          "\to = newobject(\"POLY\");\n\taddpoint(0, 0, \"LINE\");\n\taddpoint(result, 0, \"OPEN\");\n}\n");
+}
+
 struct Outcome {
     bool ok = false;
     std::vector<std::string> lines;   // the prompt lines the macro showed
@@ -29,7 +46,7 @@ struct Outcome {
 
 // What belongs to the command around the macro, not to the macro.
 bool command_line(const std::string& l) {
-    return l.empty() || l == "Processing..." || l == "Macro" || l == "Done" || l == "Command: " || l == "*Cancel*" ||
+    return l.empty() || l == "Processing..." || l == "Macro" || l == "Merge" || l == "Done" || l == "Command: " || l == "*Cancel*" ||
            l.starts_with("Point input at");
 }
 
@@ -121,23 +138,20 @@ struct MacroCommandWindow : ProgramWindow {
     }
 };
 
-void write(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
-
-std::string main_of(const std::string& body) { return "\nobject o;\ndouble ease, result, r, bust, waist;\nmain()\n{\n" + body + "\n}\n"; }
-
 TEST_F(MacroCommandWindow, RunsAsTheBatchToolRunsIt) {
-    write(dir.path / "tools.mac",
-          "\ndouble ease, result;\naddease()\n{\n\tobject o;\n\tresult = 30 + ease * 2;\n"
-          "\to = newobject(\"POLY\");\n\taddpoint(0, 0, \"LINE\");\n\taddpoint(result, 0, \"OPEN\");\n}\n");
+    write_tools(dir.path);
     write(dir.path / "people.tbl",
           "\ndouble bust, waist;\nTjane_doe()\n{\n\tbust = 36; waist = 28;\n}\n"
           "Tjohn_smith()\n{\n\tbust = 40; waist = 34;\n}\n");
     write(dir.path / "line.mac", main_of("o = newobject(\"POLY\"); addpoint(1, 1, \"LINE\"); addpoint(2, 2, \"OPEN\");"));
+    write(dir.path / "helpers.tbl",
+          "\ndouble ease, result, waist;\nTjane_doe()\n{\n\twaist = 28; ease = 1; run_macro(\"tools.mac\", \"addease\");\n}\n");
+    write(dir.path / "deep.mac", "\ndouble r;\nmain()\n{\n\tr = r + 1; run_macro(\"deep.mac\", \"main\");\n}\n");
+    write(dir.path / "line.kes", main_of("o = newobject(\"POLY\"); addpoint(7, 7, \"LINE\"); addpoint(8, 8, \"OPEN\");"));
     const std::string self = (dir.path / "self.mac").string();
     const Row rows[] = {
         {"piece",
-         main_of("ease = 0.75; run_macro(\"tools.mac\", \"addease\");\n"
-                 "o = newobject(\"POLY\"); addpoint(0, 5, \"LINE\"); addpoint(result, 5, \"OPEN\");"),
+         piece_text(),
          {},
          {},
          "addpoint(31.500000,5.000000"},
@@ -157,6 +171,16 @@ TEST_F(MacroCommandWindow, RunsAsTheBatchToolRunsIt) {
          std::vector<std::string>(80, "self.mac"),
          {},
          "Too many macros running inside one another"},
+        // a table's function that runs a macro of its own, inside the Macro command's run
+        {"table running a macro",
+         main_of("var_push(\"helpers.tbl\"); var_push(\"Jane Doe\"); r = read_table();\n"
+                 "o = newobject(\"POLY\"); addpoint(0, 1, \"LINE\"); addpoint(result + waist, 1, \"OPEN\");"),
+         {"helpers.tbl"},
+         {1},
+         "addpoint(60.000000,1.000000"},
+        {"running itself", main_of("run_macro(\"deep.mac\", \"main\"); prompt(\"after\");"), {}, {}, "after"},
+        {"merging", main_of("var_push(\"line.kes\"); run_command(\"Merge\"); prompt(\"after\");"), {"line.kes"}, {},
+         "addpoint(8.000000,8.000000"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -181,6 +205,30 @@ TEST_F(MacroCommandWindow, RunsAsTheBatchToolRunsIt) {
             EXPECT_NE(shown.points[3].find("31.5"), std::string::npos) << shown.points[3];
         }
     }
+}
+
+// Esc while a macro that run_macro started waits: the command ends with all its runs, and
+// the next Macro runs from a clean start.
+TEST_F(MacroCommandWindow, EscInsideANestedRunEndsTheWholeRun) {
+    write(dir.path / "slow.mac", "\ndouble result;\nwait()\n{\n\tpause(600); result = 5;\n}\n");
+    const auto outer = dir.path / "outer.mac";
+    write(outer, main_of("run_macro(\"slow.mac\", \"wait\"); o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\");"));
+    write_tools(dir.path);
+    write(dir.path / "piece.mac", piece_text());
+    std::filesystem::current_path(dir.path);
+    open();
+    dialogs.file_answers = {outer};
+    QTimer::singleShot(400, window.get(), [this] {
+        QApplication::postEvent(window->drawing_area(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    type_line("Macro");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (current_command(ctx()) && std::chrono::steady_clock::now() < until) QApplication::processEvents();
+    EXPECT_EQ(current_command(ctx()), nullptr);
+    EXPECT_EQ(drawing().object_count(), 0) << "the run went on after the Esc";
+    const Outcome again = by_window(dir.path / "piece.mac", {"piece", "", {}, {}, ""});
+    EXPECT_TRUE(again.ok);
+    EXPECT_EQ(again.points.size(), 4u);
 }
 
 }  // namespace

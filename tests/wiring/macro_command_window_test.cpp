@@ -93,6 +93,8 @@ struct Row {
     std::vector<int> picks;
     // Shown or drawn by both, so that two routes doing nothing alike do not pass.
     const char* holds;
+    // False where the window shows a dialog (Open's save question) that the batch tool prints.
+    bool same_lines = true;
 };
 
 struct MacroCommandWindow : ProgramWindow {
@@ -179,6 +181,20 @@ TEST_F(MacroCommandWindow, RunsAsTheBatchToolRunsIt) {
          {1},
          "addpoint(60.000000,1.000000"},
         {"running itself", main_of("run_macro(\"deep.mac\", \"main\"); prompt(\"after\");"), {}, {}, "after"},
+        {"opening",
+         main_of("o = newobject(\"POLY\"); addpoint(1, 1, \"LINE\"); addpoint(2, 2, \"OPEN\");\n"
+                 "var_push(\"saved.kes\"); var_push(\"line.kes\"); run_command(\"Open\"); prompt(\"after\");\n"
+                 "o = newobject(\"POLY\"); addpoint(3, 3, \"LINE\"); addpoint(4, 4, \"OPEN\");"),
+         {"saved.kes", "line.kes"},
+         {},
+         "addpoint(7.000000,7.000000",
+         false},
+        {"new drawing",
+         main_of("o = newobject(\"POLY\"); addpoint(1, 1, \"LINE\"); addpoint(2, 2, \"OPEN\"); new_drawing();\n"
+                 "o = newobject(\"POLY\"); addpoint(3, 3, \"LINE\"); addpoint(4, 4, \"OPEN\");"),
+         {},
+         {},
+         "addpoint(4.000000,4.000000"},
         {"merging", main_of("var_push(\"line.kes\"); run_command(\"Merge\"); prompt(\"after\");"), {"line.kes"}, {},
          "addpoint(8.000000,8.000000"},
     };
@@ -190,8 +206,10 @@ TEST_F(MacroCommandWindow, RunsAsTheBatchToolRunsIt) {
         const Outcome batch = by_run(file);
         const Outcome shown = by_window(file, row);
         EXPECT_EQ(shown.ok, batch.ok);
-        EXPECT_EQ(shown.lines, batch.lines);
-        EXPECT_EQ(shown.boxes, batch.boxes);
+        if (row.same_lines) {
+            EXPECT_EQ(shown.lines, batch.lines);
+            EXPECT_EQ(shown.boxes, batch.boxes);
+        }
         EXPECT_EQ(shown.points, batch.points);
         std::string all;
         for (const auto* part : {&shown.lines, &shown.boxes, &shown.points})

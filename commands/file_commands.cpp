@@ -338,9 +338,10 @@ bool FileCommands::run_inside(MacroRunStack& stack, MacroClass& m) {
     // A choice cancelled runs nothing: the caller goes on.
     if (!choose_file_name(env_.reporter(), chosen, kMacroFilter, env_.state.global.drawing_folder, true, "mac"))
         return true;
+    // Refused, the run that asked stops as one whose command failed does.
     if (!stack.hand_over(chosen, m.limits().max_macro_runs)) {
         env_.reporter().refuse("Too many macros running inside one another: " + chosen.string(), Shown::error);
-        m.error(kErrUserCancel);
+        stack.refuse_top();
     }
     return true;
 }

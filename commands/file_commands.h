@@ -70,7 +70,7 @@ public:
     // The command's run (the innermost of its runs), or null.
     static MacroClass* head_run(TFunction& f);
     // run_command("Macro") inside a run of the Macro command: the chosen file goes on top of
-    // the command's runs. Refused too deep, the asking run stops.
+    // the command's runs. Refused too deep, the asking run stops after its slice.
     bool run_inside(MacroRunStack& stack, MacroClass& m);
 
 private:

@@ -12,6 +12,7 @@ void MacroRunStack::reset(MacroClass* bottom) {
     drop_nested();
     bottom_ = bottom;
     handed_over_.clear();
+    refuse_top_ = false;
     session_.macro_call.clear();
     outer_globals_ = session_.shared_globals;
     failed_ = false;
@@ -55,6 +56,12 @@ void MacroRunStack::drop_nested() {
 int MacroRunStack::after_slice(int r) {
     MacroClass* t = top();
     if (!t) return r;
+    if (std::exchange(refuse_top_, false)) {
+        failed_ = true;
+        if (!nested()) return -2;
+        drop_top();
+        return -1;
+    }
     if (nested() && r != -1) {
         // A cancel (Esc, "Stop macro", a point nobody gives) is the whole run's.
         if (r != 1 && t->error_code() == kErrUserCancel) {

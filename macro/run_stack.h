@@ -41,6 +41,9 @@ public:
     // The innermost nested run stops as failed for a reason outside it (a command it
     // started failed); its caller goes on.
     void drop_top();
+    // The top run stops as failed once its slice ends (it is running now): a nested one goes
+    // and its caller goes on, the bottom one fails (-2).
+    void refuse_top() { refuse_top_ = true; }
     // Every nested run goes, as when the whole run is stopped.
     void drop_nested();
     // A nested run did not run to its end or could not start (the reason has been shown).
@@ -56,6 +59,7 @@ private:
     std::filesystem::path handed_over_;
     GlobalScope* outer_globals_ = nullptr;  // the shared-globals pointer before the bottom began
     bool failed_ = false;
+    bool refuse_top_ = false;
 };
 
 }  // namespace kes

@@ -169,7 +169,9 @@ TEST_F(MacroCommandWindow, RunsAsTheBatchToolRunsIt) {
         {"failing", main_of("r = 1 / 0; prompt(\"after\");"), {}, {}, "value out of range in line 6"},
         {"self",
          main_of("r = r + 1; o = newobject(\"POLY\"); addpoint(r, 0, \"LINE\"); addpoint(r, 1, \"OPEN\");\n"
-                 "var_push(\"" + self + "\"); run_command(\"Macro\");"),
+                 "var_push(\"" + self + "\"); run_command(\"Macro\");\n"
+                 // each caller goes on once the run it started has stopped
+                 "o = newobject(\"POLY\"); addpoint(5, 5, \"LINE\"); addpoint(6, 6, \"OPEN\");"),
          std::vector<std::string>(80, "self.mac"),
          {},
          "Too many macros running inside one another"},

@@ -103,10 +103,11 @@ int FileCommands::slice(TFunction& f, MacroClass& run) {
     int r = run.run_slice();
     CommandRun* c = command_run(f);
     if (c && c->stack.top() == &run) {
-        const bool inner = c->stack.nested();
+        const unsigned changes = c->stack.changes();
         r = c->stack.after_slice(r);
-        // The caller waits in run_macro or run_command, which idle time drives on.
-        if (inner && &run != c->stack.top()) f.macro_running = 1;
+        // A run that went (or could not start) took the command's macro flag with it: the
+        // caller waits in run_macro or run_command, which idle time drives on.
+        if (c->stack.changes() != changes) f.macro_running = 1;
     }
     // A run whose command has failed (a question nobody answered, an error shown) stops
     // there: a Merge or a library placement then takes back what it made.

@@ -25,6 +25,7 @@ bool MacroRunStack::hand_over(const std::filesystem::path& file, int max_depth) 
 }
 
 void MacroRunStack::push(const std::filesystem::path& file, const std::string& function, GlobalScope* shared) {
+    ++changes_;
     std::unique_ptr<MacroClass> run = make_(shared);
     if (!run->begin(file, function)) {
         failed_ = true;
@@ -37,6 +38,7 @@ void MacroRunStack::push(const std::filesystem::path& file, const std::string& f
 void MacroRunStack::drop_top() {
     if (runs_.empty()) return;
     failed_ = true;
+    ++changes_;
     // A run stopped while waiting in run_macro or run_command leaves its globals shared.
     GlobalScope* gone = &runs_.back()->globals();
     runs_.pop_back();
@@ -73,6 +75,7 @@ int MacroRunStack::after_slice(int r) {
         else {
             runs_.pop_back();
             --session_.nested_macro_runs;
+            ++changes_;
         }
         return -1;
     }

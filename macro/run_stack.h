@@ -46,6 +46,9 @@ public:
     void refuse_top() { refuse_top_ = true; }
     // Every nested run goes, as when the whole run is stopped.
     void drop_nested();
+    // Counts the runs started, refused and ended: a driver whose count moved knows its top
+    // run has changed, even when a run that could not start left nothing on the stack.
+    unsigned changes() const { return changes_; }
     // A nested run did not run to its end or could not start (the reason has been shown).
     bool nested_failed() const { return failed_; }
 
@@ -60,6 +63,7 @@ private:
     GlobalScope* outer_globals_ = nullptr;  // the shared-globals pointer before the bottom began
     bool failed_ = false;
     bool refuse_top_ = false;
+    unsigned changes_ = 0;
 };
 
 }  // namespace kes

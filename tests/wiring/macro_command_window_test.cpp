@@ -182,6 +182,8 @@ TEST_F(MacroCommandWindow, RunsAsTheBatchToolRunsIt) {
          {"helpers.tbl"},
          {1},
          "addpoint(60.000000,1.000000"},
+        {"missing helper", main_of("run_macro(\"nope.mac\", \"f\"); run_macro(\"tools.mac\", \"nope\"); prompt(\"after\");"),
+         {}, {}, "after"},
         {"running itself", main_of("run_macro(\"deep.mac\", \"main\"); prompt(\"after\");"), {}, {}, "after"},
         {"opening",
          main_of("o = newobject(\"POLY\"); addpoint(1, 1, \"LINE\"); addpoint(2, 2, \"OPEN\");\n"

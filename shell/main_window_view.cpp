@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -50,11 +51,12 @@ private:
 };
 
 // The user's input while the window is busy inside one step: dropped, except Esc, which
-// is noted. The idle replay's ticks are dropped too, since the step they would start is
-// the one still running; everything else (painting, hand-overs from other threads) goes on.
+// is noted. The idle replay's ticks (and a macro stop waiting its turn) are dropped too,
+// since the step they would start is the one still running; everything else (painting,
+// hand-overs from other threads) goes on.
 class BusyInput : public QObject {
 public:
-    explicit BusyInput(const QObject& idle) : idle_(idle) {}
+    BusyInput(const QObject& idle, const QObject& stop) : idle_(idle), stop_(stop) {}
     bool escaped = false;
 
 protected:
@@ -64,7 +66,7 @@ protected:
             case QEvent::KeyPress:
                 if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) escaped = true;
                 return true;
-            case QEvent::Timer: return watched == &idle_;
+            case QEvent::Timer: return watched == &idle_ || watched == &stop_;
             case QEvent::KeyRelease: case QEvent::ShortcutOverride: case QEvent::Shortcut:
             case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
             case QEvent::MouseMove: case QEvent::Wheel: case QEvent::ContextMenu:
@@ -82,6 +84,7 @@ protected:
 
 private:
     const QObject& idle_;
+    const QObject& stop_;
     HeldInput held_;
 };
 
@@ -234,6 +237,13 @@ MainWindowView::MainWindowView(MainController& c, std::filesystem::path glyph_fo
     area_ = new DrawingAreaView(c_, central);
     prompt_ = new PromptPaneView(c_.prompt_pane(), central);
     prompt_->setObjectName("PromptPane");
+    // Beside the prompt that asks for the macro's pick: Esc ends only the pick.
+    stop_button_ = new QPushButton(QStringLiteral("Stop macro"), central);
+    stop_button_->setObjectName("StopMacro");
+    stop_button_->setToolTip(QStringLiteral("End the running macro (Shift+Esc)"));
+    stop_button_->setFocusPolicy(Qt::NoFocus);
+    stop_button_->hide();
+    connect(stop_button_, &QPushButton::clicked, this, [this] { stop_macro(); });
 
     auto* middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
@@ -245,7 +255,12 @@ MainWindowView::MainWindowView(MainController& c, std::filesystem::path glyph_fo
     column->setSpacing(0);
     column->addWidget(status_);
     column->addLayout(middle, 1);
-    column->addWidget(prompt_);
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(4);
+    bottom->addWidget(prompt_, 1);
+    bottom->addWidget(stop_button_);
+    column->addLayout(bottom);
     setCentralWidget(central);
 
     for (ToolButton& b : c_.buttons().buttons()) {
@@ -262,6 +277,8 @@ MainWindowView::MainWindowView(MainController& c, std::filesystem::path glyph_fo
 
     idle_.setInterval(0);
     connect(&idle_, &QTimer::timeout, this, [this] { idle_tick(); });
+    stop_timer_.setSingleShot(true);
+    connect(&stop_timer_, &QTimer::timeout, this, [this] { stop_macro(); });
     installEventFilter(this);
     area_->installEventFilter(this);
     c_.set_sink(this);
@@ -272,6 +289,7 @@ MainWindowView::MainWindowView(MainController& c, std::filesystem::path glyph_fo
 MainWindowView::~MainWindowView() {
     set_stop_check({});
     idle_.stop();
+    stop_timer_.stop();
     c_.set_sink(nullptr);
 }
 
@@ -416,7 +434,7 @@ void MainWindowView::cursor_busy() {}
 void MainWindowView::cursor_normal() {}
 
 bool MainWindowView::cancel_requested() {
-    BusyInput input(idle_);
+    BusyInput input(idle_, stop_timer_);
     QCoreApplication::instance()->installEventFilter(&input);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::instance()->removeEventFilter(&input);
@@ -437,6 +455,25 @@ void MainWindowView::idle_wanted() {
     if (!idle_.isActive()) idle_.start();
 }
 
+void MainWindowView::macro_stop_shown(bool shown) { stop_button_->setVisible(shown); }
+
+void MainWindowView::macro_stop_wanted() {
+    stop_timer_.setInterval(0);
+    stop_timer_.start();
+}
+
+void MainWindowView::stop_macro() {
+    // Only between steps: a box still open, or a picture being drawn, is inside one.
+    if (QApplication::activeModalWidget() || area_->drawing_picture()) {
+        stop_timer_.setInterval(20);
+        stop_timer_.start();
+        return;
+    }
+    stop_timer_.stop();
+    c_.stop_macro();
+    area_->update();
+}
+
 void MainWindowView::idle_tick() {
     if (area_->drawing_picture()) return;  // the next tick goes on
     if (!c_.idle()) idle_.stop();
@@ -451,7 +488,14 @@ void MainWindowView::show_about() {
 
 bool MainWindowView::key(int k, Qt::KeyboardModifiers mods, const QString& text) {
     switch (k) {
-    case Qt::Key_Escape: c_.key_press(27); break;
+    case Qt::Key_Escape:
+        // Shift+Esc is the window's "Stop macro"; without a macro it is Esc.
+        if ((mods & Qt::ShiftModifier) && c_.macro_running()) {
+            stop_macro();
+            return true;
+        }
+        c_.key_press(27);
+        break;
     case Qt::Key_Return:
     case Qt::Key_Enter: c_.key_press(13); break;
     case Qt::Key_Backspace: c_.key_press(8); break;

@@ -339,7 +339,13 @@ public:
         in_slice_ = on;
         return modal_.offer_macro_stop(on);
     }
-    bool macro_stop_requested() override { return modal_.macro_stop_requested(); }
+    // The run that raised the box stops on it; the macros it runs inside (one that started
+    // its command with run_command) end too, once its step has returned.
+    bool macro_stop_requested() override {
+        const bool chosen = modal_.macro_stop_requested();
+        if (chosen && controller_) controller_->stop_macro_later();
+        return chosen;
+    }
     void show_icon_set(int set) override;
     void update_buttons() override;
     void update_status(bool forced) override;

@@ -241,6 +241,26 @@ TEST_F(StopMacroWindow, ABoxOfACommandTheMacroStartedOffersStopMacro) {
     expect_rectangle_alone();
 }
 
+// The user's macro merges the received drawing again and again: Stop macro in the merged
+// program's question ends the merge and the macro that started it, in one click.
+TEST_F(StopMacroWindow, StopMacroEndsTheMacroThatStartedTheMergeToo) {
+    rectangle();
+    boxes.files.push_back(file("again.mac", "\nmain()\n{\nwhile (1) {\nrun_command(\"Merge\");\n}\n}\n"));
+    const auto evil = file("evil.kes", "\nobject a;\nselection s;\nmain()\n{\na = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); "
+                                       "addpoint(1, 1, \"LINE\");\ns = newselection(\"OBJECT\"); select(s, a); "
+                                       "symbol(s, \"A\", 0, 0);\nsymbol(s, \"A\", 0, 0);\n}\n");
+    for (int i = 0; i < 3; ++i) boxes.files.push_back(evil);
+    answer_with([this](QWidget* w, int) {
+        if (gave_up) static_cast<QDialog*>(w)->reject();
+        else stop(w);
+    });
+    run("MACRO");
+    settle(20);
+    answer.stop();
+    EXPECT_EQ(answered, 1);
+    expect_rectangle_alone();
+}
+
 // A pick asked for in a loop: the close button ends the merge by its cancel path, then
 // asks about saving; Cancel there keeps the window, with the rectangle to save.
 TEST_F(StopMacroWindow, TheCloseButtonEndsARunningMacroBeforeItAsks) {

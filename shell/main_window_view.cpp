@@ -56,7 +56,8 @@ private:
 // hand-overs from other threads) goes on.
 class BusyInput : public QObject {
 public:
-    BusyInput(const QObject& idle, const QObject& stop) : idle_(idle), stop_(stop) {}
+    BusyInput(const QObject& idle, const QObject& stop, const QWidget& stop_button)
+        : idle_(idle), stop_(stop), stop_button_(stop_button) {}
     bool escaped = false;
 
 protected:
@@ -66,9 +67,14 @@ protected:
             case QEvent::KeyPress:
                 if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) escaped = true;
                 return true;
+            case QEvent::MouseButtonRelease:
+                // The window's Stop macro, clicked while a macro's step holds the window
+                // (a pause), ends the run as Esc does.
+                if (watched == &stop_button_ && stop_button_.isVisible()) escaped = true;
+                return true;
             case QEvent::Timer: return watched == &idle_ || watched == &stop_;
             case QEvent::KeyRelease: case QEvent::ShortcutOverride: case QEvent::Shortcut:
-            case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+            case QEvent::MouseButtonPress: case QEvent::MouseButtonDblClick:
             case QEvent::MouseMove: case QEvent::Wheel: case QEvent::ContextMenu:
             case QEvent::NonClientAreaMouseButtonPress: case QEvent::NonClientAreaMouseButtonRelease:
             case QEvent::NonClientAreaMouseButtonDblClick: case QEvent::NonClientAreaMouseMove:
@@ -85,6 +91,7 @@ protected:
 private:
     const QObject& idle_;
     const QObject& stop_;
+    const QWidget& stop_button_;
     HeldInput held_;
 };
 
@@ -434,7 +441,7 @@ void MainWindowView::cursor_busy() {}
 void MainWindowView::cursor_normal() {}
 
 bool MainWindowView::cancel_requested() {
-    BusyInput input(idle_, stop_timer_);
+    BusyInput input(idle_, stop_timer_, *stop_button_);
     QCoreApplication::instance()->installEventFilter(&input);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::instance()->removeEventFilter(&input);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -258,6 +259,38 @@ TEST_F(StopMacroWindow, StopMacroEndsTheMacroThatStartedTheMergeToo) {
     settle(20);
     answer.stop();
     EXPECT_EQ(answered, 1);
+    expect_rectangle_alone();
+}
+
+// A macro that holds the window in a pause, again and again: a click on the window's Stop
+// macro during the pause ends it (Esc, the fallback here, would too).
+TEST_F(StopMacroWindow, TheWindowsStopMacroEndsALoopOfPauses) {
+    rectangle();
+    QPushButton* button = stop_button(window.get());
+    ASSERT_NE(button, nullptr);
+    boxes.files.push_back(file("pauses.mac", "\nmain()\n{\nwhile (1) {\npause(0.1);\n}\n}\n"));
+    bool clicked = false, escaped = false;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (!clicked && button->isVisible()) {
+            clicked = true;
+            const QPointF at(button->width() / 2.0, button->height() / 2.0);
+            for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(t, at, button->mapToGlobal(at), Qt::LeftButton,
+                              t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(button, &e);
+            }
+        } else if (clicked && !escaped) {
+            escaped = true;  // the click did not stop it: Esc ends the test
+            key(Qt::Key_Escape);
+        }
+    });
+    press.start(150);
+    run("MACRO");
+    settle(10);
+    press.stop();
+    EXPECT_TRUE(clicked);
+    EXPECT_FALSE(escaped) << "the click on Stop macro was lost";
     expect_rectangle_alone();
 }
 

@@ -346,6 +346,7 @@ public:
         if (chosen && controller_) controller_->stop_macro_later();
         return chosen;
     }
+    void note_macro_stop() override { modal_.note_macro_stop(); }
     void show_icon_set(int set) override;
     void update_buttons() override;
     void update_status(bool forced) override;

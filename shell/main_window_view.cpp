@@ -3,6 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLayout>
+#include <QMessageBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -94,6 +99,49 @@ private:
     const QWidget& stop_button_;
     HeldInput held_;
 };
+
+}  // namespace
+
+// The program's own forms (layers, colours, seam allowance, arrows, print preview...) a
+// command shows while a macro runs get "Stop macro" as they open, as the boxes and
+// dialogs of QtDialogs do on their own.
+class FormStopOffer : public QObject {
+public:
+    FormStopOffer(std::function<bool()> running, std::function<void()> chosen)
+        : running_(std::move(running)), chosen_(std::move(chosen)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::Show) return false;
+        auto* d = qobject_cast<QDialog*>(watched);
+        if (!d || !d->isWindow() || qobject_cast<QMessageBox*>(d) || qobject_cast<QFileDialog*>(d)) return false;
+        if (!d->testAttribute(Qt::WA_ShowModal) && !d->isModal()) return false;
+        if (d->findChild<QPushButton*>("StopMacro") || !running_()) return false;
+        QPushButton* stop = nullptr;
+        if (auto* box = d->findChild<QDialogButtonBox*>()) {
+            stop = box->addButton(QStringLiteral("Stop macro"), QDialogButtonBox::RejectRole);
+        } else if (QLayout* layout = d->layout()) {
+            stop = new QPushButton(QStringLiteral("Stop macro"), d);
+            layout->addWidget(stop);
+        } else {
+            return false;
+        }
+        stop->setObjectName(QStringLiteral("StopMacro"));
+        stop->setAutoDefault(false);
+        QPointer<QDialog> dialog(d);
+        connect(stop, &QPushButton::clicked, this, [this, dialog] {
+            chosen_();
+            if (dialog) dialog->reject();
+        });
+        return false;
+    }
+
+private:
+    std::function<bool()> running_;
+    std::function<void()> chosen_;
+};
+
+namespace {
 
 // Turns the event loop now and then while a picture is drawn, so that the window repaints
 // and Esc ends the picture. Other input of that time goes unheard: nothing may act on the
@@ -291,9 +339,16 @@ MainWindowView::MainWindowView(MainController& c, std::filesystem::path glyph_fo
     c_.set_sink(this);
     menus_changed();
     set_stop_check([this] { return long_work_stop(); });
+    form_stop_ = std::make_unique<FormStopOffer>([this] { return c_.macro_running(); },
+                                                 [this] {
+                                                     c_.context().reporter.note_macro_stop();
+                                                     macro_stop_wanted();
+                                                 });
+    QCoreApplication::instance()->installEventFilter(form_stop_.get());
 }
 
 MainWindowView::~MainWindowView() {
+    if (form_stop_) QCoreApplication::instance()->removeEventFilter(form_stop_.get());
     set_stop_check({});
     idle_.stop();
     stop_timer_.stop();

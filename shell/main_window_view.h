@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/qt/image_canvas.h"
@@ -20,6 +21,7 @@ class QPushButton;
 
 namespace kes {
 
+class FormStopOffer;
 class PromptPaneView;
 class StatusPaneView;
 class TKesButton;
@@ -127,6 +129,7 @@ private:
     std::map<const MenuItem*, QMenu*> menus_;
     QTimer idle_;
     QTimer stop_timer_;
+    std::unique_ptr<FormStopOffer> form_stop_;
     QPushButton* stop_button_ = nullptr;
     std::function<void()> poly_hidden_;
     bool busy_ = false;

@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 
+#include "commands/attribute_dialogs_view.h"
 #include "model/drawing.h"
 #include "model/object.h"
 #include "model/symbols.h"
@@ -42,10 +43,11 @@ public:
 
 struct StopMacroWindow : ProgramWindow {
     BoxesAfterScriptedFiles boxes;
+    QtAttributeDialogs forms;
     QTimer answer;
     int answered = 0;
     StopMacroWindow() {
-        open({.dialogs = boxes});
+        open({.dialogs = boxes, .attribute_dialogs = &forms});
         answer.setInterval(10);
     }
 
@@ -236,6 +238,22 @@ TEST_F(StopMacroWindow, ABoxOfACommandTheMacroStartedOffersStopMacro) {
         ASSERT_EQ(upper_case(current_command(ctx())->Name), "TEXT");
         click({2, 2});
     }
+    settle(20);
+    answer.stop();
+    EXPECT_EQ(answered, 2);
+    expect_rectangle_alone();
+}
+
+// A form of the program's own (the layer table) that a command the macro started shows,
+// again and again: Cancel gives the next one; Stop macro there ends the macro.
+TEST_F(StopMacroWindow, StopMacroEndsALoopOfForms) {
+    rectangle();
+    boxes.files.push_back(file("layers.mac", "\nmain()\n{\nwhile (1) {\nrun_command(\"Layer\");\n}\n}\n"));
+    answer_with([this](QWidget* w, int n) {
+        if (n < 1 || gave_up) static_cast<QDialog*>(w)->reject();
+        else stop(w);
+    });
+    run("MACRO");
     settle(20);
     answer.stop();
     EXPECT_EQ(answered, 2);

@@ -457,15 +457,15 @@ bool MainController::close() {
     }
 }
 
-// A running macro ends by its command's own cancel path (a merge or a library placement
-// is taken back, an open keeps what it read under no name), whatever it waits for: a pick
-// of its own, or a command it started.
 bool MainController::macro_running() const {
     for (TFunction* f : ctx_.command_stack)
         if (!f->macro_runs.empty()) return true;
     return false;
 }
 
+// A running macro ends by its command's own cancel path (a merge or a library placement
+// is taken back, an open keeps what it read under no name), whatever it waits for: a pick
+// of its own, or a command it started.
 void MainController::end_running_macros() {
     for (std::size_t i = 0, n = ctx_.command_stack.count(); i <= n && macro_running(); ++i) {
         TFunction* f = current_command(ctx_);

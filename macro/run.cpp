@@ -129,6 +129,14 @@ MacroClass::~MacroClass() {
     memory_budget().release(reserved_);
 }
 
+void MacroClass::set_drawing_program(bool on) {
+    drawing_program_ = on;
+    if (on && globals_->outer()) {
+        globals_ = std::make_unique<GlobalScope>();
+        global_by_sym_.clear();
+    }
+}
+
 void MacroClass::reserve_for_values(std::size_t bytes) {
     const std::size_t want = (memory_used_ / kReserveStep + 1) * kReserveStep;
     for (std::size_t to : {want, memory_used_}) {

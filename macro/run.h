@@ -356,9 +356,11 @@ public:
     const std::string& error_text() const { return error_text_; }
     MacroLimits& limits() { return limits_; }
     // The run is a drawing being opened or merged, or a library function: it may not start
-    // commands, other macros or drawings (run_command, run_macro, open_drawing refuse).
+    // commands, other macros or drawings (run_command, run_macro, open_drawing refuse), and
+    // it keeps to globals of its own, even when a macro's run_command started it: a
+    // received file must not reach the macro's variables. Set before the run is loaded.
     bool drawing_program() const { return drawing_program_; }
-    void set_drawing_program(bool on) { drawing_program_ = on; }
+    void set_drawing_program(bool on);
     const std::string& file_name() const { return file_name_; }
 
     // Input state shared with the command that drives the run.

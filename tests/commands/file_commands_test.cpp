@@ -510,6 +510,45 @@ TEST(FileCommands, AReceivedProgramCannotChangeWhatTheDrawingHolds) {
     }
 }
 
+// A received program run from a macro (the macro merges a drawing or places a library
+// entry) keeps to its own globals: it cannot point the macro's variables at the user's
+// pieces and so have the macro change them for it.
+TEST(FileCommands, AReceivedProgramCannotReachTheVariablesOfTheMacroThatRanIt) {
+    for (const char* route : {"Merge", "LoadObject", "LoadGroup", "LoadSymbol"}) {
+        SCOPED_TRACE(route);
+        MergeFixture f;
+        const auto shapes_before = f.shapes();
+        const std::string key = route == std::string("LoadObject")  ? "loadobject"
+                                : route == std::string("LoadGroup") ? "loadgroup"
+                                                                    : "loadsymbol";
+        const std::string received =
+            "\nobject own;\n" + (route == std::string("Merge") ? std::string("main") : key + "A") +
+            "()\n{\nown = first_obj();\nnewobject(\"POLY\"); addpoint(60, 60, \"LINE\"); addpoint(61, 60, \"OPEN\");\n}\n";
+        f.write(f.file("m.kes"), received);
+        f.write(f.file("lib.kes"), received);
+        set_symbol_library(f.state, f.file("lib.kes"));
+        f.drv.reporter.list_answers.push_back(1);
+        f.write(f.file("steer.mac"), std::string("\nobject own;\nselection s;\nmain()\n{\n"
+                                                 "own = newobject(\"POLY\"); addpoint(50, 50, \"LINE\"); addpoint(51, 50, \"OPEN\");\n"
+                                                 "run_command(\"") + route + "\");\n"
+                                                 "s = newselection(\"OBJECT\"); select(s, own); erase(s);\n}\n");
+        f.answer_file(f.file("steer.mac"));
+        f.answer_file(f.file("m.kes"));
+        f.start("Macro");
+        for (int i = 0; i < 5 && f.drv.top(); ++i) {
+            f.drv.move(0, 0);
+            f.settle();
+            if (f.drv.top() && f.drv.top()->Name != "Macro") f.click(70, 70);
+        }
+        EXPECT_EQ(f.drv.top(), nullptr);
+        // The user's pieces are all there, with the received line; the macro erased its own.
+        std::vector<std::vector<std::string>> want = shapes_before;
+        want.push_back({"L(60,60)", "O(61,60)"});
+        if (route != std::string("Merge") && route != std::string("LoadSymbol")) want.back() = {"L(70,70)", "O(71,70)"};
+        EXPECT_EQ(f.shapes(), want);
+    }
+}
+
 // Reading the user's drawing stays allowed, and a definition of a name the drawing has is
 // replaced only after Yes.
 TEST(FileCommands, AMergedProgramReadsTheDrawingAndRedefinesOnlyWhenAllowed) {

@@ -10,6 +10,7 @@
 #include "macro/builtins.h"
 #include "macro/compiled.h"
 #include "macro/nodes.h"
+#include "macro/run_rollback.h"
 #include "macro/world.h"
 #include "platform/memory_budget.h"
 #include "platform/text_file.h"
@@ -345,9 +346,12 @@ int MacroClass::run_slice() {
             if (q) q->script_entries_hidden = was;
         }
     } hide;
-    if (MacroWorld* w = host_->world(); drawing_program_ && w && w->shell) {
-        hide.q = &w->shell->input_queue;
-        hide.was = std::exchange(hide.q->script_entries_hidden, true);
+    if (MacroWorld* w = host_->world(); drawing_program_ && w) {
+        if (w->shell) {
+            hide.q = &w->shell->input_queue;
+            hide.was = std::exchange(hide.q->script_entries_hidden, true);
+        }
+        if (w->rollback) w->rollback->take_outside_changes();
     }
     // Compiled code takes its steps from the same budget as the nodes.
     auto count = [this] { last_slice_steps_ = limits_.slice_steps - budget_ + active_steps_; };

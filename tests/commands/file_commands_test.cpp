@@ -438,8 +438,9 @@ struct MergeFixture : FileFixture {
         return native_drawing_text(CommandFixture::drawing, NativeView{world.grid_shown(), world.origin().x, world.origin().y})
             .value_or("none");
     }
-    // Runs the body as a merged file's main, or as a library function placed at (0, 0).
-    void receive(const std::string& route, const std::string& body) {
+    // Runs the body as a merged file's main, or as a library function placed at (0, 0)
+    // (or left waiting for its first point).
+    void receive(const std::string& route, const std::string& body, bool place = true) {
         if (route == "Merge") {
             merge(body);
             return;
@@ -452,7 +453,7 @@ struct MergeFixture : FileFixture {
         start(route.c_str());
         drv.move(0, 0);
         settle();
-        if (drv.top()) click(0, 0);
+        if (drv.top() && place) click(0, 0);
     }
     // Merges a file whose main is the body, and lets it run.
     void merge(const std::string& body) {
@@ -506,6 +507,37 @@ TEST(FileCommands, AReceivedProgramCannotChangeWhatTheDrawingHolds) {
             EXPECT_EQ(f.drv.top(), nullptr);
             EXPECT_TRUE(f.drv.reporter.has("prompt", "Done"));
             EXPECT_EQ(f.saved(), added);
+        }
+    }
+}
+
+// What the user sets while a received program waits (a zoom, the colour box, the layer
+// dialog) is the user's: the program's writes go back to it, not to what the drawing had
+// when the run began, and a run that then fails keeps it too.
+TEST(FileCommands, WhatTheUserSetsWhileAReceivedProgramRunsStays) {
+    const std::string body = "color(\"RED\"); prompt_point(\"P\");\n"
+                             "color(\"BLUE\"); scale(3); name_layer(1, \"Theirs\"); color_layer(2, \"GREEN\");\n"
+                             "n = newobject(\"POLY\"); addpoint(50, 50, \"LINE\"); addpoint(51, 50, \"OPEN\");\n";
+    for (const char* route : {"Merge", "LoadObject", "LoadGroup", "LoadSymbol"}) {
+        for (bool fails : {false, true}) {
+            SCOPED_TRACE(std::string(route) + (fails ? ", failing" : ""));
+            MergeFixture f;
+            f.receive(route, body + (fails ? "nosuch(1);" : ""), false);
+            ASSERT_NE(f.drv.top(), nullptr);
+            // The user, while the program waits for its point.
+            f.CommandFixture::drawing.current_colour = 10;
+            f.CommandFixture::drawing.view_scale = 20;
+            f.state.global.layers[1].set_name("Mine");
+            f.state.global.layers[2].colour = 12;
+            f.click(0, 0);
+            f.settle();
+            if (f.drv.top()) f.click(0, 0);  // the placement
+            EXPECT_EQ(f.drv.top(), nullptr);
+            EXPECT_EQ(f.drv.reporter.has("prompt", "Done"), !fails);
+            EXPECT_EQ(f.CommandFixture::drawing.current_colour, 10);
+            EXPECT_EQ(f.CommandFixture::drawing.view_scale, 20);
+            EXPECT_EQ(f.state.global.layers[1].name, "Mine");
+            EXPECT_EQ(f.state.global.layers[2].colour, 12);
         }
     }
 }

@@ -24,7 +24,7 @@ class CommandRun : public MacroRun, public MacroHost, public MacroCommandHost {
 public:
     CommandRun(FileCommands& owner, CommandEnv& env, FileCommandServices& services, TFunction& f)
         : owner_(owner), env_(env), services_(services), f_(f) {
-        run = std::make_unique<MacroClass>(env.reporter(), this, &services.builtins(), owner.session().shared_globals);
+        run = std::make_unique<MacroClass>(env.reporter(), this, &services.builtins(), owner.session().shared_globals.lock().get());
     }
     ~CommandRun() override { run.reset(); }
 

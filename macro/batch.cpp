@@ -59,7 +59,7 @@ void BatchSession::Host::macro_started() {
 // An unknown name (or a batch without commands) is a macro error, not a call that did nothing.
 bool BatchSession::Host::start_command(std::string_view name) {
     if (MacroCommandHost::start_command(name)) return true;
-    owner.macro_session.shared_globals = nullptr;
+    owner.macro_session.shared_globals.reset();
     if (owner.run_) owner.run_->error(kErrNotAvailable);
     return false;
 }
@@ -192,7 +192,7 @@ int BatchSession::run_text(std::string bytes, std::string_view entry, long long 
     run_.reset();
     refused_ = false;
     macro_call_failed_ = false;
-    macro_session.shared_globals = nullptr;
+    macro_session.shared_globals.reset();
     macro_session.macro_call.clear();
     handed_over_.clear();
     run_ = std::make_unique<MacroClass>(reporter, &host_, &table);
@@ -259,7 +259,7 @@ int BatchSession::run_macro_call(const std::string& call, long long max_slices) 
     if (blank == std::string::npos || blank == 0) return 0;
     std::filesystem::path file = call.substr(0, blank);
     // While the calling run waits, the shared-globals pointer names its globals.
-    return run_nested(file, call.substr(blank + 1), macro_session.shared_globals, max_slices);
+    return run_nested(file, call.substr(blank + 1), macro_session.shared_globals.lock().get(), max_slices);
 }
 
 bool BatchSession::hand_over_macro(const std::filesystem::path& file) {

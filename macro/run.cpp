@@ -109,7 +109,7 @@ MacroClass::MacroClass(Reporter& reporter, MacroHost* host, const BuiltinTable* 
       host_(host ? host : &default_host_),
       table_(table ? table : &core_builtin_table()),
       tok_(&empty_token_),
-      globals_(std::make_unique<GlobalScope>(shared_globals)) {
+      globals_(std::make_shared<GlobalScope>(shared_globals)) {
     empty_token_.type = kTokDelimiter;
     empty_token_.code = kCodeEnd;
     empty_token_.start = 0;
@@ -133,7 +133,7 @@ MacroClass::~MacroClass() {
 void MacroClass::set_drawing_program(bool on) {
     drawing_program_ = on;
     if (on && globals_->outer()) {
-        globals_ = std::make_unique<GlobalScope>();
+        globals_ = std::make_shared<GlobalScope>();
         global_by_sym_.clear();
     }
 }

@@ -372,6 +372,10 @@ public:
     // Inspection (batch tool and tests).
     Variable* find_global(std::string_view name);
     GlobalScope& globals() { return *globals_; }
+    std::weak_ptr<GlobalScope> globals_handle() const { return globals_; }
+    // What the shared-globals pointer was before a waiting built-in of this run set it to
+    // this run's globals.
+    std::weak_ptr<GlobalScope> globals_lent_over;
     const std::vector<FunctionRecord>& functions() const { return functions_; }  // in text order
     std::size_t node_count() const { return stack_.size(); }
     std::size_t local_count() const { return locals_.size(); }
@@ -591,7 +595,7 @@ private:
     static constexpr std::size_t kPassedOverKept = 1 << 14;
     std::unordered_map<std::size_t, std::size_t> passed_over_;
 
-    std::unique_ptr<GlobalScope> globals_;
+    std::shared_ptr<GlobalScope> globals_;
     std::vector<FunctionRecord> functions_;
     std::unordered_map<std::string, std::size_t> function_index_;
     std::vector<std::unique_ptr<Variable>> locals_;

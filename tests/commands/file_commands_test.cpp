@@ -874,6 +874,28 @@ TEST(FileCommands, EachStartMakesAFreshRunAndTheRunEndsWithItsCommand) {
 }
 
 
+// A run that ends while a built-in of it waits with its globals lent to what it started
+// (Esc on the command it started, then on the macro) leaves the next run nothing of them.
+TEST(FileCommands, ARunEndedWhileItLendsItsGlobalsLeavesNoneBehind) {
+    for (const char* call : {"run_command(\"Line\");", "run_macro(\"b.mac\", \"main\");"}) {
+        SCOPED_TRACE(call);
+        FileFixture f;
+        f.write(f.file("a.mac"), std::string("\ndouble g;\nmain()\n{\n") + call + "\n}\n");
+        f.write(f.file("b.mac"), "\ndouble g;\nmain()\n{\ng = 1;\nnewobject(\"POLY\"); addpoint(1, 1, \"LINE\");\n}\n");
+        f.answer_file(f.file("a.mac"));
+        f.start("Macro");
+        f.drv.move(0, 0);
+        for (int i = 0; i < 2 && f.drv.top(); ++i) f.drv.esc();
+        ASSERT_EQ(f.drv.top(), nullptr);
+        f.answer_file(f.file("b.mac"));
+        f.start("Macro");
+        f.drv.move(0, 0);
+        f.settle();
+        EXPECT_EQ(f.drv.top(), nullptr);
+        EXPECT_EQ(f.objects().size(), 1u);
+    }
+}
+
 TEST(FileCommands, ADrawingBeingOpenedOrMergedStartsNoCommandMacroOrDrawing) {
     struct Case {
         const char* command;

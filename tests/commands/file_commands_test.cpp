@@ -518,20 +518,33 @@ TEST(FileCommands, WhatTheUserSetsWhileAReceivedProgramRunsStays) {
     const std::string body = "color(\"RED\"); prompt_point(\"P\");\n"
                              "color(\"BLUE\"); scale(3); name_layer(1, \"Theirs\"); color_layer(2, \"GREEN\");\n"
                              "n = newobject(\"POLY\"); addpoint(50, 50, \"LINE\"); addpoint(51, 50, \"OPEN\");\n";
+    enum class End { done, error, esc, esc_placing };
     for (const char* route : {"Merge", "LoadObject", "LoadGroup", "LoadSymbol"}) {
-        for (bool fails : {false, true}) {
-            SCOPED_TRACE(std::string(route) + (fails ? ", failing" : ""));
+        const bool places = route == std::string("LoadObject") || route == std::string("LoadGroup");
+        for (End end : {End::done, End::error, End::esc, End::esc_placing}) {
+            if (end == End::esc_placing && !places) continue;
+            const bool fails = end != End::done;
+            SCOPED_TRACE(std::string(route) + " " + std::to_string(static_cast<int>(end)));
             MergeFixture f;
-            f.receive(route, body + (fails ? "nosuch(1);" : ""), false);
+            f.receive(route, body + (end == End::error ? "nosuch(1);" : ""), false);
             ASSERT_NE(f.drv.top(), nullptr);
+            if (end == End::esc_placing) {
+                f.click(0, 0);
+                f.settle();
+                ASSERT_NE(f.drv.top(), nullptr);
+            }
             // The user, while the program waits for its point.
             f.CommandFixture::drawing.current_colour = 10;
             f.CommandFixture::drawing.view_scale = 20;
             f.state.global.layers[1].set_name("Mine");
             f.state.global.layers[2].colour = 12;
-            f.click(0, 0);
-            f.settle();
-            if (f.drv.top()) f.click(0, 0);  // the placement
+            if (end == End::esc || end == End::esc_placing) {
+                f.drv.esc();
+            } else {
+                f.click(0, 0);
+                f.settle();
+                if (f.drv.top()) f.click(0, 0);  // the placement
+            }
             EXPECT_EQ(f.drv.top(), nullptr);
             EXPECT_EQ(f.drv.reporter.has("prompt", "Done"), !fails);
             EXPECT_EQ(f.CommandFixture::drawing.current_colour, 10);

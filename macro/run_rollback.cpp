@@ -9,6 +9,7 @@
 #include "model/object.h"
 #include "model/point.h"
 #include "model/symbols.h"
+#include "platform/paths.h"
 #include "shell/context.h"
 #include "shell/engine.h"
 #include "shell/object_serials.h"
@@ -164,7 +165,10 @@ void RunRollback::keep_settings() {
         if (live == left_[i]) continue;
         layer_record was = left_[i];
         if (open_layers_[i]) {
-            was.name = live.name;
+            // Its on/off state always; a name only if no other layer holds it.
+            bool held = false;
+            for (std::size_t j = 0; j < left_.size() && !held; ++j) held = j != i && iequals(left_[j].name, live.name);
+            if (!held) was.name = live.name;
             was.on = live.on;
         }
         if (!(live == was)) {

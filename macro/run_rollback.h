@@ -118,7 +118,8 @@ private:
     std::unordered_set<const GroupListType*> groups_kept_;
     std::vector<KeptSymbol> symbols_;
     std::optional<std::array<layer_record, kLayerCount>> layers_;
-    // A protected run's layers as its last built-in call left them.
+    // A protected run's layers as its last built-in call left them (layers are found by
+    // name, so an open layer never takes a name another layer holds here).
     std::array<layer_record, kLayerCount> left_{};
     DrawingValues values_;
     bool abandoned_ = false;

@@ -32,7 +32,7 @@ public:
           env_(env),
           services_(services),
           f_(f) {
-        run = std::make_unique<MacroClass>(env.reporter(), this, &services.builtins(), owner.session().shared_globals);
+        run = std::make_unique<MacroClass>(env.reporter(), this, &services.builtins(), owner.session().shared_globals.lock().get());
         stack.reset(run.get());
     }
     ~CommandRun() override {
@@ -172,6 +172,9 @@ void drop_run_records(ShellContext& shell, TFunction& f, SelBackup& one, SelBack
 // built-in) leaves the drawing and its modified flag as they were before it.
 void FileCommands::merge_failed(TFunction& f, SelBackup& one, SelBackup& two, SelBackup& three) {
     if (!merge_.rollback) return;
+    // Stopped from outside (Esc, the close button), every setting that differs from what the
+    // run left is the user's; a run that failed in a call may have left that call's writes.
+    if (MacroClass* m = head_run(f); !m || !m->failed()) merge_.rollback->take_outside_changes();
     drop_run_records(env_.shell, f, one, two, three);
     merge_.rollback->restore();
     services_.document().set_modified(merge_.modified);

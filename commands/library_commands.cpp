@@ -148,6 +148,10 @@ public:
     // A run that stopped (a macro error, Esc, the memory budget) or Esc while placing:
     // the drawing goes back to what it was before the run.
     void error(TFunction& f, SelBackup& one, SelBackup& two, SelBackup& three) {
+        // Stopped from outside (Esc, also while placing), what differs from what the run left
+        // is the user's, as between slices.
+        if (MacroClass* m = FileCommands::head_run(f); p_.rollback && (!m || !m->failed()))
+            p_.rollback->take_outside_changes();
         // What the run put into the command's records is given back below.
         drop_run_records(env_.shell, f, one, two, three);
         p_.record.reset();

@@ -67,7 +67,7 @@ void BatchSession::Host::macro_started() {
 // An unknown name (or a batch without commands) is a macro error, not a call that did nothing.
 bool BatchSession::Host::start_command(std::string_view name) {
     if (MacroCommandHost::start_command(name)) return true;
-    owner.macro_session.shared_globals = nullptr;
+    owner.macro_session.shared_globals.reset();
     if (MacroClass* m = owner.runs_.top()) m->error(kErrNotAvailable);
     return false;
 }
@@ -200,7 +200,7 @@ int BatchSession::run_text(std::string bytes, std::string_view entry, long long 
     runs_.reset(nullptr);
     run_.reset();
     refused_ = false;
-    macro_session.shared_globals = nullptr;
+    macro_session.shared_globals.reset();
     run_ = std::make_unique<MacroClass>(reporter, &host_, &table);
     run_->limits() = limits;
     run_->set_drawing_program(opening_);

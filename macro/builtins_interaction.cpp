@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include "macro/interaction.h"
 #include "macro/query_builtins.h"
@@ -47,8 +48,7 @@ constexpr std::uint16_t kFirstText = 0x0820, kLastText = 0x1020, kMiddleText = 0
 constexpr std::uint16_t kFirstTextMayEnd = 0x4820, kTextMayEnd = 0x4020, kNumberMayEnd = 0x6000;
 constexpr std::uint16_t kLast = 0x3000, kNumberOrLiteralMayEnd = 0x6820;
 
-// Slots an own-protocol built-in keeps for itself.
-constexpr int kSavedGlobals = InternFunc::kSlots - 1;
+// A slot an own-protocol built-in keeps for itself.
 constexpr int kScratch = InternFunc::kSlots - 1;
 
 MacroCommandHost& need_host(MacroClass& m) {
@@ -365,15 +365,14 @@ Value wait_with_globals(MacroClass& m, InternFunc& f, int first_wait, int last_w
     }
     MacroSession& s = host->session();
     if (f.counter == first_wait) {
-        f.args[kSavedGlobals].ref = s.shared_globals;
-        s.shared_globals = &m.globals();
+        m.globals_lent_over = s.shared_globals;
+        s.shared_globals = m.globals_handle();
     }
     if (f.counter < last_wait) {
         m.wait();
         return {};
     }
-    s.shared_globals = static_cast<GlobalScope*>(f.args[kSavedGlobals].ref);
-    f.args[kSavedGlobals].ref = nullptr;
+    s.shared_globals = std::exchange(m.globals_lent_over, {});
     f.done = true;
     return result;
 }

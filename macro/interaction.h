@@ -3,6 +3,7 @@
 // that drives the run, starting commands by name, and the requests that run_macro and
 // read_table leave. A MacroHost that also derives from MacroCommandHost gives them these;
 // without one, the built-ins that need a command answer error 193.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +19,10 @@ class TFunction;
 
 // Lives as long as the program; shared by every run.
 struct MacroSession {
-    // The globals a run started by run_command sees, while the starting run waits.
-    GlobalScope* shared_globals = nullptr;
+    // The globals a run started by run_command sees, while the starting run waits. A
+    // handle, not a pointer: a run that ends while it waits (Esc, the close button) takes
+    // its globals with it, and the next run must not find them.
+    std::weak_ptr<GlobalScope> shared_globals;
     // The last request of run_macro or read_table: "<file> <function>". Kept apart from the
     // drawing's file name so a request never renames the drawing.
     std::string macro_call;

@@ -10,6 +10,7 @@
 #include "macro/builtins.h"
 #include "macro/compiled.h"
 #include "macro/nodes.h"
+#include "macro/run_rollback.h"
 #include "macro/world.h"
 #include "platform/memory_budget.h"
 #include "platform/text_file.h"
@@ -108,7 +109,7 @@ MacroClass::MacroClass(Reporter& reporter, MacroHost* host, const BuiltinTable* 
       host_(host ? host : &default_host_),
       table_(table ? table : &core_builtin_table()),
       tok_(&empty_token_),
-      globals_(std::make_unique<GlobalScope>(shared_globals)) {
+      globals_(std::make_shared<GlobalScope>(shared_globals)) {
     empty_token_.type = kTokDelimiter;
     empty_token_.code = kCodeEnd;
     empty_token_.start = 0;
@@ -127,6 +128,14 @@ MacroClass::~MacroClass() {
     host_->set_macro_running(false);
     reporter_.request_repaint();
     memory_budget().release(reserved_);
+}
+
+void MacroClass::set_drawing_program(bool on) {
+    drawing_program_ = on;
+    if (on && globals_->outer()) {
+        globals_ = std::make_shared<GlobalScope>();
+        global_by_sym_.clear();
+    }
 }
 
 void MacroClass::reserve_for_values(std::size_t bytes) {
@@ -337,9 +346,12 @@ int MacroClass::run_slice() {
             if (q) q->script_entries_hidden = was;
         }
     } hide;
-    if (MacroWorld* w = host_->world(); drawing_program_ && w && w->shell) {
-        hide.q = &w->shell->input_queue;
-        hide.was = std::exchange(hide.q->script_entries_hidden, true);
+    if (MacroWorld* w = host_->world(); drawing_program_ && w) {
+        if (w->shell) {
+            hide.q = &w->shell->input_queue;
+            hide.was = std::exchange(hide.q->script_entries_hidden, true);
+        }
+        if (w->rollback) w->rollback->take_outside_changes();
     }
     // Compiled code takes its steps from the same budget as the nodes.
     auto count = [this] { last_slice_steps_ = limits_.slice_steps - budget_ + active_steps_; };

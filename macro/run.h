@@ -356,9 +356,11 @@ public:
     const std::string& error_text() const { return error_text_; }
     MacroLimits& limits() { return limits_; }
     // The run is a drawing being opened or merged, or a library function: it may not start
-    // commands, other macros or drawings (run_command, run_macro, open_drawing refuse).
+    // commands, other macros or drawings (run_command, run_macro, open_drawing refuse), and
+    // it keeps to globals of its own, even when a macro's run_command started it: a
+    // received file must not reach the macro's variables. Set before the run is loaded.
     bool drawing_program() const { return drawing_program_; }
-    void set_drawing_program(bool on) { drawing_program_ = on; }
+    void set_drawing_program(bool on);
     const std::string& file_name() const { return file_name_; }
 
     // Input state shared with the command that drives the run.
@@ -370,6 +372,10 @@ public:
     // Inspection (batch tool and tests).
     Variable* find_global(std::string_view name);
     GlobalScope& globals() { return *globals_; }
+    std::weak_ptr<GlobalScope> globals_handle() const { return globals_; }
+    // What the shared-globals pointer was before a waiting built-in of this run set it to
+    // this run's globals.
+    std::weak_ptr<GlobalScope> globals_lent_over;
     const std::vector<FunctionRecord>& functions() const { return functions_; }  // in text order
     std::size_t node_count() const { return stack_.size(); }
     std::size_t local_count() const { return locals_.size(); }
@@ -589,7 +595,7 @@ private:
     static constexpr std::size_t kPassedOverKept = 1 << 14;
     std::unordered_map<std::size_t, std::size_t> passed_over_;
 
-    std::unique_ptr<GlobalScope> globals_;
+    std::shared_ptr<GlobalScope> globals_;
     std::vector<FunctionRecord> functions_;
     std::unordered_map<std::string, std::size_t> function_index_;
     std::vector<std::unique_ptr<Variable>> locals_;

@@ -44,6 +44,11 @@ RunRollback::RunRollback(MacroWorld& world, ObjectSerials& serials) : world_(wor
     int place = 0;
     for (const object* o = d.first_object; o; o = o->next()) places_.emplace(serials_.serial_of(o), place++);
     for (const block* b = d.first_symbol; b; b = b->next) symbols_before_.insert(b);
+    note_values();
+}
+
+void RunRollback::note_values() {
+    const Drawing& d = world_.drawing;
     values_.colour = d.current_colour;
     values_.fill_pattern = d.current_fill_pattern;
     values_.line_type = d.current_line_type;
@@ -142,10 +147,10 @@ void RunRollback::protect_existing() {
     first_new_point_ = next_point_stamp();
     keep_layers();
     const auto& layers = world_.state.global.layers;
+    left_ = layers;
     for (int i = 0; i < kLayerCount; ++i) {
         const layer_record& l = layers[static_cast<std::size_t>(i)];
         open_layers_[static_cast<std::size_t>(i)] = l.on && l.name == "Layer" + std::to_string(i);
-        names_[static_cast<std::size_t>(i)] = l.name;
     }
     for (const object* o = world_.drawing.first_object; o; o = o->next())
         if (const int l = o->data()->layer(); l >= 0 && l < kLayerCount) open_layers_[static_cast<std::size_t>(l)] = false;
@@ -157,25 +162,35 @@ void RunRollback::keep_settings() {
     bool layers_back = false;
     for (std::size_t i = 0; i < layers.size(); ++i) {
         layer_record& live = layers[i];
-        if (live == (*layers_)[i]) {
-            if (names_[i] != live.name) names_[i] = live.name;
-            continue;
-        }
-        layer_record was = (*layers_)[i];
+        if (live == left_[i]) continue;
+        layer_record was = left_[i];
         if (open_layers_[i]) {
             // Its on/off state always; a name only if no other layer holds it.
             bool held = false;
-            for (std::size_t j = 0; j < names_.size() && !held; ++j) held = j != i && iequals(names_[j], live.name);
-            if (!held) names_[i] = live.name;
-            was.name = names_[i];
+            for (std::size_t j = 0; j < left_.size() && !held; ++j) held = j != i && iequals(left_[j].name, live.name);
+            if (!held) was.name = live.name;
             was.on = live.on;
-            if (live == was) continue;
         }
-        live = was;
-        layers_back = true;
+        if (!(live == was)) {
+            live = was;
+            layers_back = true;
+        }
+        left_[i] = live;
     }
     if (layers_back && world_.state.listener) world_.state.listener->layers_changed();
     if (values_differ()) put_values_back();
+}
+
+void RunRollback::take_outside_changes() {
+    if (!first_new_object_ || abandoned_ || !layers_) return;
+    const auto& layers = world_.state.global.layers;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        if (layers[i] == left_[i]) continue;
+        (*layers_)[i] = left_[i] = layers[i];
+        open_layers_[i] = false;
+    }
+    // The run's own writes never outlive their call, so what differs is the user's.
+    if (values_differ()) note_values();
 }
 
 bool RunRollback::protects(const object* o) const { return o && o->stamp() < first_new_object_; }

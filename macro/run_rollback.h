@@ -57,6 +57,9 @@ public:
     // them); a layer the drawing still had at its default name, on and with nothing on it
     // keeps the name and on/off state the run gave it. Nothing without protection.
     void keep_settings();
+    // Between slices the user may zoom, pan or set a colour or a layer: what differs from
+    // what the run left is the user's, and stays whatever the run does or how it ends.
+    void take_outside_changes();
 
     // Puts the drawing back as it was when the run started.
     void restore();
@@ -96,6 +99,7 @@ private:
         DualLength offset;
     };
 
+    void note_values();
     void free_copies();
     void put_objects_back();
     void put_groups_back();
@@ -114,6 +118,9 @@ private:
     std::unordered_set<const GroupListType*> groups_kept_;
     std::vector<KeptSymbol> symbols_;
     std::optional<std::array<layer_record, kLayerCount>> layers_;
+    // A protected run's layers as its last built-in call left them (layers are found by
+    // name, so an open layer never takes a name another layer holds here).
+    std::array<layer_record, kLayerCount> left_{};
     DrawingValues values_;
     bool abandoned_ = false;
     // 0: nothing protected.
@@ -121,9 +128,6 @@ private:
     std::uint64_t first_new_point_ = 0;
     // The layers a protected run may name and switch: still as reset, with nothing on them.
     std::array<bool, kLayerCount> open_layers_{};
-    // The names the layers hold as the run has left them so far: layers are found by name,
-    // so an open layer never takes one another layer holds.
-    std::array<std::string, kLayerCount> names_;
 };
 
 }  // namespace kes

@@ -40,10 +40,10 @@ void MacroRunStack::drop_top() {
     failed_ = true;
     ++changes_;
     // A run stopped while waiting in run_macro or run_command leaves its globals shared.
-    GlobalScope* gone = &runs_.back()->globals();
+    const bool lent = session_.shared_globals.lock().get() == &runs_.back()->globals();
     runs_.pop_back();
     --session_.nested_macro_runs;
-    if (session_.shared_globals == gone) session_.shared_globals = top() ? &top()->globals() : outer_globals_;
+    if (lent) session_.shared_globals = top() ? top()->globals_handle() : outer_globals_;
 }
 
 void MacroRunStack::drop_nested() {
@@ -99,7 +99,7 @@ int MacroRunStack::after_slice(int r) {
         return r;
     }
     // While the caller waits, the shared-globals pointer names its globals.
-    push(call.substr(0, blank), call.substr(blank + 1), session_.shared_globals);
+    push(call.substr(0, blank), call.substr(blank + 1), session_.shared_globals.lock().get());
     return -1;
 }
 

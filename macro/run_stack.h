@@ -60,7 +60,7 @@ private:
     MacroClass* bottom_ = nullptr;
     std::vector<std::unique_ptr<MacroClass>> runs_;
     std::filesystem::path handed_over_;
-    GlobalScope* outer_globals_ = nullptr;  // the shared-globals pointer before the bottom began
+    std::weak_ptr<GlobalScope> outer_globals_;  // the shared globals before the bottom began
     bool failed_ = false;
     bool refuse_top_ = false;
     unsigned changes_ = 0;

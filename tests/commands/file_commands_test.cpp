@@ -439,8 +439,9 @@ struct MergeFixture : FileFixture {
         return native_drawing_text(CommandFixture::drawing, NativeView{world.grid_shown(), world.origin().x, world.origin().y})
             .value_or("none");
     }
-    // Runs the body as a merged file's main, or as a library function placed at (0, 0).
-    void receive(const std::string& route, const std::string& body) {
+    // Runs the body as a merged file's main, or as a library function placed at (0, 0)
+    // (or left waiting for its first point).
+    void receive(const std::string& route, const std::string& body, bool place = true) {
         if (route == "Merge") {
             merge(body);
             return;
@@ -453,7 +454,7 @@ struct MergeFixture : FileFixture {
         start(route.c_str());
         drv.move(0, 0);
         settle();
-        if (drv.top()) click(0, 0);
+        if (drv.top() && place) click(0, 0);
     }
     // Merges a file whose main is the body, and lets it run.
     void merge(const std::string& body) {
@@ -508,6 +509,89 @@ TEST(FileCommands, AReceivedProgramCannotChangeWhatTheDrawingHolds) {
             EXPECT_TRUE(f.drv.reporter.has("prompt", "Done"));
             EXPECT_EQ(f.saved(), added);
         }
+    }
+}
+
+// What the user sets while a received program waits (a zoom, the colour box, the layer
+// dialog) is the user's: the program's writes go back to it, not to what the drawing had
+// when the run began, and a run that then fails keeps it too.
+TEST(FileCommands, WhatTheUserSetsWhileAReceivedProgramRunsStays) {
+    const std::string body = "color(\"RED\"); prompt_point(\"P\");\n"
+                             "color(\"BLUE\"); scale(3); name_layer(1, \"Theirs\"); color_layer(2, \"GREEN\");\n"
+                             "n = newobject(\"POLY\"); addpoint(50, 50, \"LINE\"); addpoint(51, 50, \"OPEN\");\n";
+    enum class End { done, error, esc, esc_placing };
+    for (const char* route : {"Merge", "LoadObject", "LoadGroup", "LoadSymbol"}) {
+        const bool places = route == std::string("LoadObject") || route == std::string("LoadGroup");
+        for (End end : {End::done, End::error, End::esc, End::esc_placing}) {
+            if (end == End::esc_placing && !places) continue;
+            const bool fails = end != End::done;
+            SCOPED_TRACE(std::string(route) + " " + std::to_string(static_cast<int>(end)));
+            MergeFixture f;
+            f.receive(route, body + (end == End::error ? "nosuch(1);" : ""), false);
+            ASSERT_NE(f.drv.top(), nullptr);
+            if (end == End::esc_placing) {
+                f.click(0, 0);
+                f.settle();
+                ASSERT_NE(f.drv.top(), nullptr);
+            }
+            // The user, while the program waits for its point.
+            f.CommandFixture::drawing.current_colour = 10;
+            f.CommandFixture::drawing.view_scale = 20;
+            f.state.global.layers[1].set_name("Mine");
+            f.state.global.layers[2].colour = 12;
+            if (end == End::esc || end == End::esc_placing) {
+                f.drv.esc();
+            } else {
+                f.click(0, 0);
+                f.settle();
+                if (f.drv.top()) f.click(0, 0);  // the placement
+            }
+            EXPECT_EQ(f.drv.top(), nullptr);
+            EXPECT_EQ(f.drv.reporter.has("prompt", "Done"), !fails);
+            EXPECT_EQ(f.CommandFixture::drawing.current_colour, 10);
+            EXPECT_EQ(f.CommandFixture::drawing.view_scale, 20);
+            EXPECT_EQ(f.state.global.layers[1].name, "Mine");
+            EXPECT_EQ(f.state.global.layers[2].colour, 12);
+        }
+    }
+}
+
+// A received program run from a macro (the macro merges a drawing or places a library
+// entry) keeps to its own globals: it cannot point the macro's variables at the user's
+// pieces and so have the macro change them for it.
+TEST(FileCommands, AReceivedProgramCannotReachTheVariablesOfTheMacroThatRanIt) {
+    for (const char* route : {"Merge", "LoadObject", "LoadGroup", "LoadSymbol"}) {
+        SCOPED_TRACE(route);
+        MergeFixture f;
+        const auto shapes_before = f.shapes();
+        const std::string key = route == std::string("LoadObject")  ? "loadobject"
+                                : route == std::string("LoadGroup") ? "loadgroup"
+                                                                    : "loadsymbol";
+        const std::string received =
+            "\nobject own;\n" + (route == std::string("Merge") ? std::string("main") : key + "A") +
+            "()\n{\nown = first_obj();\nnewobject(\"POLY\"); addpoint(60, 60, \"LINE\"); addpoint(61, 60, \"OPEN\");\n}\n";
+        f.write(f.file("m.kes"), received);
+        f.write(f.file("lib.kes"), received);
+        set_symbol_library(f.state, f.file("lib.kes"));
+        f.drv.reporter.list_answers.push_back(1);
+        f.write(f.file("steer.mac"), std::string("\nobject own;\nselection s;\nmain()\n{\n"
+                                                 "own = newobject(\"POLY\"); addpoint(50, 50, \"LINE\"); addpoint(51, 50, \"OPEN\");\n"
+                                                 "run_command(\"") + route + "\");\n"
+                                                 "s = newselection(\"OBJECT\"); select(s, own); erase(s);\n}\n");
+        f.answer_file(f.file("steer.mac"));
+        f.answer_file(f.file("m.kes"));
+        f.start("Macro");
+        for (int i = 0; i < 5 && f.drv.top(); ++i) {
+            f.drv.move(0, 0);
+            f.settle();
+            if (f.drv.top() && f.drv.top()->Name != "Macro") f.click(70, 70);
+        }
+        EXPECT_EQ(f.drv.top(), nullptr);
+        // The user's pieces are all there, with the received line; the macro erased its own.
+        std::vector<std::vector<std::string>> want = shapes_before;
+        want.push_back({"L(60,60)", "O(61,60)"});
+        if (route != std::string("Merge") && route != std::string("LoadSymbol")) want.back() = {"L(70,70)", "O(71,70)"};
+        EXPECT_EQ(f.shapes(), want);
     }
 }
 
@@ -834,6 +918,28 @@ TEST(FileCommands, EachStartMakesAFreshRunAndTheRunEndsWithItsCommand) {
     }
 }
 
+
+// A run that ends while a built-in of it waits with its globals lent to what it started
+// (Esc on the command it started, then on the macro) leaves the next run nothing of them.
+TEST(FileCommands, ARunEndedWhileItLendsItsGlobalsLeavesNoneBehind) {
+    for (const char* call : {"run_command(\"Line\");", "run_macro(\"b.mac\", \"main\");"}) {
+        SCOPED_TRACE(call);
+        FileFixture f;
+        f.write(f.file("a.mac"), std::string("\ndouble g;\nmain()\n{\n") + call + "\n}\n");
+        f.write(f.file("b.mac"), "\ndouble g;\nmain()\n{\ng = 1;\nnewobject(\"POLY\"); addpoint(1, 1, \"LINE\");\n}\n");
+        f.answer_file(f.file("a.mac"));
+        f.start("Macro");
+        f.drv.move(0, 0);
+        for (int i = 0; i < 2 && f.drv.top(); ++i) f.drv.esc();
+        ASSERT_EQ(f.drv.top(), nullptr);
+        f.answer_file(f.file("b.mac"));
+        f.start("Macro");
+        f.drv.move(0, 0);
+        f.settle();
+        EXPECT_EQ(f.drv.top(), nullptr);
+        EXPECT_EQ(f.objects().size(), 1u);
+    }
+}
 
 TEST(FileCommands, ADrawingBeingOpenedOrMergedStartsNoCommandMacroOrDrawing) {
     struct Case {

@@ -65,19 +65,28 @@ bool BatchSession::Host::start_command(std::string_view name) {
 }
 
 std::optional<XY> BatchSession::Host::scripted_point(std::string_view prompt) {
-    if (owner.scripted_points.empty()) {
-        std::string text = "No scripted point left for: ";
-        text += prompt;
-        owner.reporter.show_error(text);
-        // Nobody answered: the run stops as if the user had cancelled.
-        if (owner.run_) owner.run_->error(kErrUserCancel);
-        return std::nullopt;
+    for (;;) {
+        if (owner.scripted_points.empty()) {
+            std::string text = "No scripted point left for: ";
+            text += prompt;
+            owner.reporter.show_error(text);
+            // Nobody answered: the run stops as if the user had cancelled.
+            if (owner.run_) owner.run_->error(kErrUserCancel);
+            return std::nullopt;
+        }
+        XY p = owner.scripted_points.front();
+        owner.scripted_points.pop_front();
+        // A click in the drawing area: snapped by the current mode, unless the mode takes it.
+        owner.shell.raw_cursor = p;
+        bool found = false;
+        XY q = owner.shell.hooks().snap(p, found);
+        if (!owner.snap_takes_click()) return q;
     }
-    XY p = owner.scripted_points.front();
-    owner.scripted_points.pop_front();
-    // A click in the drawing area: snapped by the current mode.
-    bool found = false;
-    return owner.shell.hooks().snap(p, found);
+}
+
+bool BatchSession::snap_takes_click() {
+    DrawingHooks* d = shell.drawing_hooks;
+    return d && d->snap_takes_click();
 }
 
 // A macro's pick takes a queued set as the user's; a received program's pick is never the
@@ -137,6 +146,7 @@ bool BatchSession::drive_command() {
         scripted_points.pop_front();
         // A click there, as the drawing area delivers it.
         mouse_move(shell, p.x, p.y);
+        if (snap_takes_click()) return true;
         mouse_click(shell);
         parse_coordinates(shell, shell.typed_line);
         dispatch_input(shell, 0);

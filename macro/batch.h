@@ -98,6 +98,8 @@ private:
     // One input for the command on top of the command stack; false when it waits for
     // something no script gives (the reason has been shown).
     bool drive_command();
+    // The snap mode uses up the click at the cursor (the drawing area's click hook).
+    bool snap_takes_click();
     // Cancels and ends the commands above `base` on the command stack.
     void unwind_commands(std::size_t base);
     int run_to_end(MacroClass& run, long long max_slices);

@@ -48,7 +48,10 @@ BatchSession::BatchSession(Reporter& r)
 }
 
 // The run goes before the world it refers to.
-BatchSession::~BatchSession() { run_.reset(); }
+BatchSession::~BatchSession() {
+    handed_over_.reset();
+    run_.reset();
+}
 
 void BatchSession::Host::macro_started() {
     owner.drawing.modified = true;
@@ -204,7 +207,7 @@ int BatchSession::run_text(std::string bytes, std::string_view entry, long long 
     macro_call_failed_ = false;
     macro_session.shared_globals = nullptr;
     macro_session.macro_call.clear();
-    handed_over_.clear();
+    handed_over_.reset();
     run_ = std::make_unique<MacroClass>(reporter, &host_, &table);
     run_->limits() = limits;
     run_->set_drawing_program(opening_);
@@ -237,8 +240,9 @@ int BatchSession::run_to_end(MacroClass& run, long long max_slices) {
         r = run.run_slice();
         // Nobody is there to pick: a set that waits for the user ends with what it holds.
         if (r == -1 && shell.active_selection) shell.active_selection->end_selection();
-        if (r == -1 && !handed_over_.empty()) {
-            int n = run_nested(std::exchange(handed_over_, {}), "main", nullptr, max_slices);
+        if (r == -1 && handed_over_) {
+            std::unique_ptr<MacroClass> handed = std::move(handed_over_);
+            int n = run_begun(*handed, max_slices);
             if (n == -3) return -3;
             if (n != 1) macro_call_failed_ = true;
             refused_ = false;
@@ -277,20 +281,36 @@ bool BatchSession::hand_over_macro(const std::filesystem::path& file) {
         reporter.refuse("Too many macros running inside one another: " + file.string(), Shown::error);
         return false;
     }
-    handed_over_ = file;
+    // Read while the command runs, as the window's Macro reads it: a file that does not load
+    // is the command's refusal, not a failure after its "Done".
+    handed_over_ = begin_nested(file, "main", nullptr);
+    if (!handed_over_) {
+        command_refused();
+        return false;
+    }
     return true;
 }
 
-int BatchSession::run_nested(const std::filesystem::path& file, const std::string& function, GlobalScope* shared,
-                             long long max_slices) {
-    MacroClass nested(reporter, &host_, &table, shared);
-    nested.limits() = limits;
-    if (!nested.begin(file, function)) return 0;
+std::unique_ptr<MacroClass> BatchSession::begin_nested(const std::filesystem::path& file, const std::string& function,
+                                                       GlobalScope* shared) {
+    auto nested = std::make_unique<MacroClass>(reporter, &host_, &table, shared);
+    nested->limits() = limits;
+    if (!nested->begin(file, function)) return nullptr;
+    return nested;
+}
+
+int BatchSession::run_begun(MacroClass& nested, long long max_slices) {
     struct Depth {
         int& n;
         ~Depth() { --n; }
     } depth{++macro_session.nested_macro_runs};
     return run_to_end(nested, max_slices);
+}
+
+int BatchSession::run_nested(const std::filesystem::path& file, const std::string& function, GlobalScope* shared,
+                             long long max_slices) {
+    std::unique_ptr<MacroClass> nested = begin_nested(file, function, shared);
+    return nested ? run_begun(*nested, max_slices) : 0;
 }
 
 int BatchSession::run_file(const std::filesystem::path& file, std::string_view entry) {

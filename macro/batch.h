@@ -107,6 +107,11 @@ private:
     // Every run below the session's first: run_macro's, read_table's and the Macro command's.
     int run_nested(const std::filesystem::path& file, const std::string& function, GlobalScope* shared,
                    long long max_slices);
+    // A nested run read and started (null when it did not load: the reason has been shown),
+    // and its run to the end, counted in the depth of runs.
+    std::unique_ptr<MacroClass> begin_nested(const std::filesystem::path& file, const std::string& function,
+                                             GlobalScope* shared);
+    int run_begun(MacroClass& nested, long long max_slices);
 
     struct Host : MacroHost, MacroCommandHost {
         explicit Host(BatchSession& s) : owner(s) {}
@@ -126,7 +131,7 @@ private:
     bool opening_ = false;  // the run is a drawing's own program
     bool refused_ = false;
     bool macro_call_failed_ = false;  // a run_macro of this run did not run to its end
-    std::filesystem::path handed_over_;  // the Macro command's file, waiting for its run
+    std::unique_ptr<MacroClass> handed_over_;  // the Macro command's run, waiting to go on
 };
 
 }  // namespace kes

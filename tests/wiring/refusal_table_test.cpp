@@ -95,6 +95,9 @@ const std::vector<Row>& rows() {
 
         {"SelectLibrary", "Error - File not found", "  var_push(\"missing.kes\");\n"},
         {"Macro", "Too many macros running inside one another: ", "  var_push(\"self.mac\");\n"},
+        {"Macro", "Error - File not found", "  var_push(\"missing.mac\");\n"},
+        {"Macro", "The file must start with a carriage return", "  var_push(\"first.mac\");\n"},
+        {"Macro", "Error: main not found", "  var_push(\"nomain.mac\");\n"},
         {"Grid", "Grid must be between .001 and 10,000 inches", "  var_push(0);\n"},
         {"InsertSymbol", "Couldn't find symbol NOPE ", "  var_push(\"NOPE\");\n"},
         {"Group", "You can't group marker pieces together.", objects("mp); select(s, mq") + "  var_push(\"H\");\n"},
@@ -197,6 +200,8 @@ void make_files(const TestDir& dir) {
     std::ofstream(dir.path / "bad.grd") << "Something Else Entirely\n";
     std::ofstream(dir.path / "self.mac") << "\nmain()\n{\n  var_push(\"self.mac\"); run_command(\"Macro\");\n}\n";
     std::ofstream(dir.path / "empty.kes") << "\nmain()\n{\n}\n";
+    std::ofstream(dir.path / "first.mac") << "main()\n{\n}\n";
+    std::ofstream(dir.path / "nomain.mac") << "\nother()\n{\n}\n";
 }
 
 TEST(RefusalTable, EveryRefusalFailsTheRunWithItsReasonLast) {

@@ -82,7 +82,6 @@ const std::vector<Row>& rows() {
         {"Open", "No file name queued for saving the drawing before Open", "  var_push(\"empty.kes\");\n"},
         {"Grade", "Max size interval is +/-", objects("sq") + "  var_push(2); var_push(40);\n"},
         {"Grade", "Size interval can't be zero", objects("sq") + "  var_push(2); var_push(0);\n"},
-        {"Grade", "No more than ", objects("sq") + "  var_push(99); var_push(1);\n"},
         {"ReadGradeTable", "Warning: File load error.", "  var_push(\"bad.grd\");\n"},
         {"ReadGradeTable", "Error -- can't open file ", "  var_push(\"missing.grd\");\n"},
         {"SaveGradeTable", "Can't write to file", objects("sq") + "  var_push(\"no/such/t.grd\"); var_push(\"sizes\");\n"},
@@ -222,7 +221,8 @@ TEST(RefusalTable, EveryRefusalFailsTheRunWithItsReasonLast) {
     }
 }
 
-// The answers that are no failure: a question answered No, and a command with nothing to do.
+// The answers that are no failure: a question answered No, a command with nothing to do,
+// and a value the command takes in part, saying so.
 TEST(RefusalTable, WhatTheScriptAnsweredIsNoFailure) {
     TestDir dir;
     make_files(dir);
@@ -232,16 +232,20 @@ TEST(RefusalTable, WhatTheScriptAnsweredIsNoFailure) {
         const char* command;
         std::string queued;
         std::deque<bool> answers;
+        const char* said = "";
     } cases[] = {
         {"Undo with no undo record", "Undo", "", {}},
         {"a section measured that cannot be changed", "Dist",
          "  s = newselection(\"SEGMENT\"); select(s, sq, p0); select(s, sq, p1); sel_push(s);\n", {}},
         {"a changed drawing not saved before Open", "Open", "  var_push(\"empty.kes\");\n", {false}},
+        {"more sizes than a grading makes", "Grade", objects("sq") + "  var_push(99); var_push(1);\n", {},
+         "No more than 24 new sizes allowed"},
     };
     for (const Exception& c : cases) {
         SCOPED_TRACE(c.what);
         Outcome o = run_row(dir, c.queued, c.command, {{10, 0}}, c.answers);
         EXPECT_EQ(o.r, 1) << o.shown;
+        EXPECT_NE(o.shown.find(c.said), std::string::npos) << o.shown;
     }
 }
 
@@ -249,7 +253,8 @@ TEST(RefusalTable, WhatTheScriptAnsweredIsNoFailure) {
 // formatted part.
 std::vector<std::string> refusals_in_sources() {
     std::vector<std::string> found;
-    const std::regex call(R"re(refuse(?:_prompt)?\((?:[A-Za-z_.()]+,\s*)?"((?:[^"\\]|\\.)*)")re");
+    // (a reason formatted by strprintf counts by its format)
+    const std::regex call(R"re(refuse(?:_prompt)?\((?:[A-Za-z_.()]+,\s*)?(?:strprintf\()?"((?:[^"\\]|\\.)*)")re");
     for (const char* folder : {"commands", "model", "shell", "files", "macro", "wiring", "marker", "output"}) {
         const std::filesystem::path root = std::filesystem::path(KES_SOURCE_DIR) / folder;
         if (!std::filesystem::exists(root)) continue;

@@ -108,7 +108,12 @@ bool BatchSession::Host::scripted_selection(MacroClass& m, SelectType& s) {
 
 void BatchSession::command_refused() {
     TFunction* f = current_command(shell);
-    if (!f) return;
+    if (!f) {
+        // A macro's own dialog or built-in: the macro hears a cancel and goes on, as in the
+        // window, and the run fails when it ends, as after a failed run_macro.
+        own_refusal_ = true;
+        return;
+    }
     refused_ = true;
     f->quiet = true;
     f->failed = true;
@@ -205,6 +210,7 @@ int BatchSession::run_text(std::string bytes, std::string_view entry, long long 
     run_.reset();
     refused_ = false;
     macro_call_failed_ = false;
+    own_refusal_ = false;
     macro_session.shared_globals = nullptr;
     macro_session.macro_call.clear();
     handed_over_.reset();
@@ -214,7 +220,7 @@ int BatchSession::run_text(std::string bytes, std::string_view entry, long long 
     if (!run_->begin_text(std::move(bytes), entry)) return 0;
     int r = run_to_end(*run_, max_slices);
     refused_ = false;
-    return r == 1 && macro_call_failed_ ? -2 : r;
+    return r == 1 && (macro_call_failed_ || own_refusal_) ? -2 : r;
 }
 
 int BatchSession::run_to_end(MacroClass& run, long long max_slices) {

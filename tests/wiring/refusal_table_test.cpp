@@ -249,6 +249,40 @@ TEST(RefusalTable, WhatTheScriptAnsweredIsNoFailure) {
     }
 }
 
+// A macro's own dialog or built-in that refuses (nobody answered, a queued value it has not)
+// lets the macro go on as in the window, where it hears a cancel; the run fails when it ends.
+TEST(RefusalTable, AMacrosOwnRefusalFailsTheRunWhenItEnds) {
+    TestDir dir;
+    make_files(dir);
+    std::ofstream(dir.path / "people.tbl") << "\ndouble waist;\nTjane_doe()\n{\n  waist = 28;\n}\n";
+    InFolder in(dir.path);
+    struct Case {
+        const char* reason;
+        const char* body;
+    } cases[] = {
+        {"No scripted input left for: file dialog", "read_table();"},
+        {"Not an item of Person: Nobody", "var_push(\"people.tbl\"); var_push(\"Nobody\"); read_table();"},
+        {" # Name must begin with a letter #", "name_object(sq, \"1H\");"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        TableReporter reporter;
+        BatchSession session{reporter};
+        BatchCommands commands{session};
+        const int r = session.run_text(std::string(kDrawing) + "  " + c.body + " prompt(\"after\");\n}\n");
+        std::string shown;
+        bool said = false;
+        for (const Line& l : reporter.lines) {
+            shown += l.kind + ": " + l.text + "\n";
+            said |= l.text == c.reason;
+        }
+        EXPECT_EQ(r, -2) << shown;
+        EXPECT_TRUE(said) << shown;
+        ASSERT_FALSE(reporter.lines.empty());
+        EXPECT_EQ(reporter.lines.back().text, "after") << shown;
+    }
+}
+
 // The literal reasons given to refuse() in the program's sources, each up to its first
 // formatted part.
 std::vector<std::string> refusals_in_sources() {

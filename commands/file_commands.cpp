@@ -177,7 +177,10 @@ void FileCommands::OpenStart(TFunction& f, bool& error) {
     // write the drawing over the file it is about to read.
     auto name_for_the_save = [this] {
         const CommandInputQueue& queue = env_.shell.input_queue;
-        if (queue.empty() || queue.size() >= 2) return true;
+        // Something must be left for Open's own dialog once the save has taken its name.
+        const PassToFuncType* next = queue.second();
+        if (queue.empty() || (next && (next->kind == PassToFuncType::kText || next->kind == PassToFuncType::kAsk)))
+            return true;
         env_.reporter().refuse("No file name queued for saving the drawing before Open", Shown::error);
         return false;
     };

@@ -80,6 +80,7 @@ const std::vector<Row>& rows() {
         {"Open", "Unknown file type: ", "  var_push(\"notes.txt\");\n", {}, {false}},
         {"Open", "Warning: file only partially loaded.", "  var_push(\"cut.dxf\");\n", {}, {false}},
         {"Open", "No file name queued for saving the drawing before Open", "  var_push(\"empty.kes\");\n"},
+        {"Open", "No file name queued for saving the drawing before Open", "  var_push(\"empty.kes\");\n" + objects("sq")},
         {"Grade", "Max size interval is +/-", objects("sq") + "  var_push(2); var_push(40);\n"},
         {"Grade", "Size interval can't be zero", objects("sq") + "  var_push(2); var_push(0);\n"},
         {"ReadGradeTable", "Warning: File load error.", "  var_push(\"bad.grd\");\n"},

@@ -209,7 +209,10 @@ void FileCommands::OpenStart(TFunction& f, bool& error) {
     // write the drawing over the file it is about to read.
     auto name_for_the_save = [this] {
         const CommandInputQueue& queue = env_.shell.input_queue;
-        if (queue.empty() || queue.size() >= 2) return true;
+        // Something must be left for Open's own dialog once the save has taken its name.
+        const PassToFuncType* next = queue.second();
+        if (queue.empty() || (next && (next->kind == PassToFuncType::kText || next->kind == PassToFuncType::kAsk)))
+            return true;
         env_.reporter().refuse("No file name queued for saving the drawing before Open", Shown::error);
         return false;
     };
@@ -343,7 +346,8 @@ bool FileCommands::run_inside(MacroRunStack& stack, MacroClass& m) {
     if (!choose_file_name(env_.reporter(), chosen, kMacroFilter, env_.state.global.drawing_folder, true, "mac"))
         return true;
     // Refused, the run that asked stops as one whose command failed does.
-    if (!stack.hand_over(chosen, m.limits().max_macro_runs)) {
+    // Not loaded, the reason is shown and the caller goes on, as after any failed nested run.
+    if (stack.hand_over(chosen, m.limits().max_macro_runs) == MacroRunStack::HandOver::too_deep) {
         env_.reporter().refuse("Too many macros running inside one another: " + chosen.string(), Shown::error);
         stack.refuse_top();
     }

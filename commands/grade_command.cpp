@@ -149,7 +149,8 @@ void grade_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
         return;
     }
     if (sizes > kMaxSizes) {
-        env.reporter().refuse(strprintf("No more than %d new sizes allowed", kMaxSizes), Shown::message);
+        // Told, not refused: the grading goes on with as many as it may make.
+        env.reporter().show_message(strprintf("No more than %d new sizes allowed", kMaxSizes));
         sizes = kMaxSizes;
     }
     if (!(sizes >= 1)) sizes = 1;

@@ -73,19 +73,28 @@ bool BatchSession::Host::start_command(std::string_view name) {
 }
 
 std::optional<XY> BatchSession::Host::scripted_point(std::string_view prompt) {
-    if (owner.scripted_points.empty()) {
-        std::string text = "No scripted point left for: ";
-        text += prompt;
-        owner.reporter.show_error(text);
-        // Nobody answered: the run stops as if the user had cancelled.
-        if (MacroClass* m = owner.runs_.top()) m->error(kErrUserCancel);
-        return std::nullopt;
+    for (;;) {
+        if (owner.scripted_points.empty()) {
+            std::string text = "No scripted point left for: ";
+            text += prompt;
+            owner.reporter.show_error(text);
+            // Nobody answered: the run stops as if the user had cancelled.
+            if (MacroClass* m = owner.runs_.top()) m->error(kErrUserCancel);
+            return std::nullopt;
+        }
+        XY p = owner.scripted_points.front();
+        owner.scripted_points.pop_front();
+        // A click in the drawing area: snapped by the current mode, unless the mode takes it.
+        owner.shell.raw_cursor = p;
+        bool found = false;
+        XY q = owner.shell.hooks().snap(p, found);
+        if (!owner.snap_takes_click()) return q;
     }
-    XY p = owner.scripted_points.front();
-    owner.scripted_points.pop_front();
-    // A click in the drawing area: snapped by the current mode.
-    bool found = false;
-    return owner.shell.hooks().snap(p, found);
+}
+
+bool BatchSession::snap_takes_click() {
+    DrawingHooks* d = shell.drawing_hooks;
+    return d && d->snap_takes_click();
 }
 
 // A macro's pick takes a queued set as the user's; a received program's pick is never the
@@ -104,7 +113,12 @@ bool BatchSession::Host::scripted_selection(MacroClass& m, SelectType& s) {
 
 void BatchSession::command_refused() {
     TFunction* f = current_command(shell);
-    if (!f) return;
+    if (!f) {
+        // A macro's own dialog or built-in: the macro hears a cancel and goes on, as in the
+        // window, and the run fails when it ends, as after a failed run_macro.
+        own_refusal_ = true;
+        return;
+    }
     refused_ = true;
     f->quiet = true;
     f->failed = true;
@@ -145,6 +159,7 @@ bool BatchSession::drive_command() {
         scripted_points.pop_front();
         // A click there, as the drawing area delivers it.
         mouse_move(shell, p.x, p.y);
+        if (snap_takes_click()) return true;
         mouse_click(shell);
         parse_coordinates(shell, shell.typed_line);
         dispatch_input(shell, 0);
@@ -201,6 +216,7 @@ int BatchSession::run_text(std::string bytes, std::string_view entry, long long 
     run_.reset();
     refused_ = false;
     macro_session.shared_globals.reset();
+    own_refusal_ = false;
     run_ = std::make_unique<MacroClass>(reporter, &host_, &table);
     run_->limits() = limits;
     run_->set_drawing_program(opening_);
@@ -210,7 +226,7 @@ int BatchSession::run_text(std::string bytes, std::string_view entry, long long 
     int r = run_to_end(max_slices);
     runs_.drop_nested();
     refused_ = false;
-    return r == 1 && runs_.nested_failed() ? -2 : r;
+    return r == 1 && (runs_.nested_failed() || own_refusal_) ? -2 : r;
 }
 
 int BatchSession::run_to_end(long long max_slices) {
@@ -260,11 +276,18 @@ void BatchSession::unwind_commands(std::size_t base) {
 }
 
 bool BatchSession::hand_over_macro(const std::filesystem::path& file) {
-    if (!runs_.hand_over(file, limits.max_macro_runs)) {
+    switch (runs_.hand_over(file, limits.max_macro_runs)) {
+    case MacroRunStack::HandOver::ok: return true;
+    case MacroRunStack::HandOver::too_deep:
         reporter.refuse("Too many macros running inside one another: " + file.string(), Shown::error);
         return false;
+    case MacroRunStack::HandOver::not_loaded:
+        // Read while the command runs, as the window's Macro reads it: the command's refusal,
+        // not a failure after its "Done".
+        command_refused();
+        return false;
     }
-    return true;
+    return false;
 }
 
 int BatchSession::run_file(const std::filesystem::path& file, std::string_view entry) {

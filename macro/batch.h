@@ -57,7 +57,8 @@ public:
 
     // The running command has refused (Reporter::refuse has shown why): it shows nothing
     // more, and the run that started it stops as failed. Without a running command (a
-    // macro's own dialogs and built-ins) nothing fails: the macro hears a cancel.
+    // macro's own dialogs and built-ins) the macro hears a cancel and goes on, and the run
+    // fails when it ends.
     void command_refused();
     // The engine cancelled a command for a reason of its own: a failure too, unless the
     // cancel answers a No the script gave or ends a command with nothing to do.
@@ -70,9 +71,9 @@ public:
 
     // Runs the function `entry` of a program (the file's bytes, first character included)
     // to its end on the current drawing: 1 finished, -2 stopped by a macro error or by a
-    // command it could not carry out, or finished after a run_macro that failed, 0 not
-    // started (the reason has been shown), -1 still waiting after `max_slices`, -3 stopped
-    // because should_stop said so.
+    // command it could not carry out, or finished after a run_macro that failed or a refusal
+    // of its own dialogs or built-ins, 0 not started (the reason has been shown), -1 still
+    // waiting after `max_slices`, -3 stopped because should_stop said so.
     int run_text(std::string bytes, std::string_view entry = "main", long long max_slices = 100000000);
     int run_file(const std::filesystem::path& file, std::string_view entry = "main");
     // Opens a native drawing file: clears the drawing and runs the file's main into it.
@@ -99,6 +100,8 @@ private:
     // One input for the command on top of the command stack; false when it waits for
     // something no script gives (the reason has been shown).
     bool drive_command();
+    // The snap mode uses up the click at the cursor (the drawing area's click hook).
+    bool snap_takes_click();
     // Cancels and ends the commands above `base` on the command stack.
     void unwind_commands(std::size_t base);
     int run_to_end(long long max_slices);
@@ -124,6 +127,7 @@ private:
     MacroRunStack runs_;
     bool opening_ = false;  // the run is a drawing's own program
     bool refused_ = false;
+    bool own_refusal_ = false;  // a dialog or built-in of the macro itself refused
 };
 
 }  // namespace kes

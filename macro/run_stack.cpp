@@ -11,17 +11,23 @@ MacroRunStack::~MacroRunStack() { drop_nested(); }
 void MacroRunStack::reset(MacroClass* bottom) {
     drop_nested();
     bottom_ = bottom;
-    handed_over_.clear();
+    handed_over_.reset();
     refuse_top_ = false;
     session_.macro_call.clear();
     outer_globals_ = session_.shared_globals;
     failed_ = false;
 }
 
-bool MacroRunStack::hand_over(const std::filesystem::path& file, int max_depth) {
-    if (session_.nested_macro_runs >= max_depth) return false;
-    handed_over_ = file;
-    return true;
+MacroRunStack::HandOver MacroRunStack::hand_over(const std::filesystem::path& file, int max_depth) {
+    if (session_.nested_macro_runs >= max_depth) return HandOver::too_deep;
+    std::unique_ptr<MacroClass> run = make_(nullptr);
+    if (!run->begin(file, "main")) {
+        failed_ = true;
+        ++changes_;
+        return HandOver::not_loaded;
+    }
+    handed_over_ = std::move(run);
+    return HandOver::ok;
 }
 
 void MacroRunStack::push(const std::filesystem::path& file, const std::string& function, GlobalScope* shared) {
@@ -52,7 +58,7 @@ void MacroRunStack::drop_nested() {
         --session_.nested_macro_runs;
     }
     if (bottom_) session_.shared_globals = outer_globals_;
-    handed_over_.clear();
+    handed_over_.reset();
 }
 
 int MacroRunStack::after_slice(int r) {
@@ -82,12 +88,14 @@ int MacroRunStack::after_slice(int r) {
     if (r != -1) return r;
     // A drawing's or library's own program starts nothing.
     if (t->drawing_program()) {
-        handed_over_.clear();
+        handed_over_.reset();
         session_.macro_call.clear();
         return r;
     }
-    if (!handed_over_.empty()) {
-        push(std::exchange(handed_over_, {}), "main", nullptr);
+    if (handed_over_) {
+        ++changes_;
+        runs_.push_back(std::move(handed_over_));
+        ++session_.nested_macro_runs;
         return -1;
     }
     std::string call = std::exchange(session_.macro_call, {});

@@ -31,9 +31,11 @@ public:
     // Off, run_macro's and read_table's requests are dropped rather than run.
     bool carry_out_requests = true;
 
-    // A file to run with globals of its own once the top run waits (the Macro command's).
-    // False when runs nest too deeply for one more (the caller shows why).
-    bool hand_over(const std::filesystem::path& file, int max_depth);
+    // A file to run with globals of its own once the top run waits (the Macro command's). It
+    // is read now, so that a file that does not load is the asker's failure, not one after
+    // its "Done" (the loader has shown why); too deep for one more, the caller shows why.
+    enum class HandOver { ok, too_deep, not_loaded };
+    HandOver hand_over(const std::filesystem::path& file, int max_depth);
     // What follows a slice of top() that answered `r`: a nested run that has ended goes and
     // its caller goes on (-1), unless it was cancelled, which stops them all (-2); a request
     // the top left starts a run on top of it (-1). Anything else is the bottom run's own answer.
@@ -59,7 +61,7 @@ private:
     MakeRun make_;
     MacroClass* bottom_ = nullptr;
     std::vector<std::unique_ptr<MacroClass>> runs_;
-    std::filesystem::path handed_over_;
+    std::unique_ptr<MacroClass> handed_over_;  // begun, not yet on the stack
     std::weak_ptr<GlobalScope> outer_globals_;  // the shared globals before the bottom began
     bool failed_ = false;
     bool refuse_top_ = false;

@@ -75,6 +75,11 @@ public:
         const PassToFuncType* head = list_.front();
         return head && (!script_entries_hidden || head->from_drawing) ? head : nullptr;
     }
+    // The entry after the head, as front() sees it; null when there is none.
+    const PassToFuncType* second() const {
+        const auto* node = front() ? list_.head()->next : nullptr;
+        return node && (!script_entries_hidden || node->item->from_drawing) ? node->item : nullptr;
+    }
     // Takes the head entry off the queue; null when empty.
     std::unique_ptr<PassToFuncType> pop() {
         return std::unique_ptr<PassToFuncType>(front() ? list_.pop() : nullptr);

@@ -29,6 +29,9 @@ class DrawingHooks {
 public:
     virtual ~DrawingHooks() = default;
     virtual XY snap_cursor(XY raw, bool& found) = 0;
+    // A click at the cursor that the snap mode uses up itself (a measured distance's
+    // reference vertex), so that no command or prompt sees it.
+    virtual bool snap_takes_click() { return false; }
     virtual bool metric_units() const = 0;
     virtual void destroy_object(object* o) = 0;
     virtual void clear_temporary(object* o) = 0;

@@ -220,17 +220,28 @@ BatchSnap::~BatchSnap() {
     if (s_.shell.drawing_hooks == this) s_.shell.drawing_hooks = nullptr;
 }
 
-XY BatchSnap::snap_cursor(XY raw, bool& found) {
+SnapType& BatchSnap::mode() {
     if (installed_ != v_.snap) {
-        window_->install_snap_mode(make_snap_mode(*window_, v_.snap));
+        // SnapMode asked for the distances when it chose the mode: they are the view's.
+        std::unique_ptr<SnapType> m;
+        if (v_.snap == SnapKind::offset) m = std::make_unique<SnapTypeOffset>(*window_);
+        else if (v_.snap == SnapKind::measured) m = std::make_unique<SnapTypeMeasuredDist>(*window_);
+        else m = make_snap_mode(*window_, v_.snap);
+        window_->install_snap_mode(std::move(m));
         installed_ = v_.snap;
     }
     window_->grid_spacing = v_.grid_spacing;
     window_->snap_distances = v_.snap_distances;
+    return *window_->snap_mode();
+}
+
+XY BatchSnap::snap_cursor(XY raw, bool& found) {
     XY q = raw;
-    found = window_->snap_mode()->snap_point(raw, q) == 1;
+    found = mode().snap_point(raw, q) == 1;
     return q;
 }
+
+bool BatchSnap::snap_takes_click() { return mode().click_hook() == 0; }
 
 bool BatchSnap::metric_units() const { return is_metric_units(s_.state.units()); }
 

@@ -88,6 +88,7 @@ public:
     BatchSnap(BatchSession& s, HeadlessView& v);
     ~BatchSnap() override;
     XY snap_cursor(XY raw, bool& found) override;
+    bool snap_takes_click() override;
     bool metric_units() const override;
     void destroy_object(object* o) override;
     void clear_temporary(object* o) override;
@@ -96,6 +97,9 @@ public:
     void draw_highlight(object*, point*) override {}
 
 private:
+    // The window's mode for the headless view's; made without asking its distances again.
+    SnapType& mode();
+
     BatchSession& s_;
     HeadlessView& v_;
     DrawView view_;

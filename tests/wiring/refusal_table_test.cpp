@@ -81,9 +81,9 @@ const std::vector<Row>& rows() {
         {"Open", "Unknown file type: ", "  var_push(\"notes.txt\");\n", {}, {false}},
         {"Open", "Warning: file only partially loaded.", "  var_push(\"cut.dxf\");\n", {}, {false}},
         {"Open", "No file name queued for saving the drawing before Open", "  var_push(\"empty.kes\");\n"},
+        {"Open", "No file name queued for saving the drawing before Open", "  var_push(\"empty.kes\");\n" + objects("sq")},
         {"Grade", "Max size interval is +/-", objects("sq") + "  var_push(2); var_push(40);\n"},
         {"Grade", "Size interval can't be zero", objects("sq") + "  var_push(2); var_push(0);\n"},
-        {"Grade", "No more than ", objects("sq") + "  var_push(99); var_push(1);\n"},
         {"ReadGradeTable", "Warning: File load error.", "  var_push(\"bad.grd\");\n"},
         {"ReadGradeTable", "Error -- can't open file ", "  var_push(\"missing.grd\");\n"},
         {"SaveGradeTable", "Can't write to file", objects("sq") + "  var_push(\"no/such/t.grd\"); var_push(\"sizes\");\n"},
@@ -96,6 +96,9 @@ const std::vector<Row>& rows() {
 
         {"SelectLibrary", "Error - File not found", "  var_push(\"missing.kes\");\n"},
         {"Macro", "Too many macros running inside one another: ", "  var_push(\"self.mac\");\n"},
+        {"Macro", "Error - File not found", "  var_push(\"missing.mac\");\n"},
+        {"Macro", "The file must start with a carriage return", "  var_push(\"first.mac\");\n"},
+        {"Macro", "Error: main not found", "  var_push(\"nomain.mac\");\n"},
         {"Grid", "Grid must be between .001 and 10,000 inches", "  var_push(0);\n"},
         {"InsertSymbol", "Couldn't find symbol NOPE ", "  var_push(\"NOPE\");\n"},
         {"Group", "You can't group marker pieces together.", objects("mp); select(s, mq") + "  var_push(\"H\");\n"},
@@ -215,6 +218,8 @@ void make_files(const TestDir& dir) {
     std::ofstream(dir.path / "self.mac") << "\nmain()\n{\n  var_push(\"self.mac\"); run_command(\"Macro\");\n}\n";
     std::ofstream(dir.path / "empty.kes") << "\nmain()\n{\n}\n";
     std::filesystem::create_directories(dir.path / "folder.grd" / "in");
+    std::ofstream(dir.path / "first.mac") << "main()\n{\n}\n";
+    std::ofstream(dir.path / "nomain.mac") << "\nother()\n{\n}\n";
 }
 
 TEST(RefusalTable, EveryRefusalFailsTheRunWithItsReasonLast) {
@@ -253,7 +258,8 @@ TEST(RefusalTable, AResultThatIsNotFiniteLeavesTheDrawingAsItWas) {
     EXPECT_EQ(checked, 3);
 }
 
-// The answers that are no failure: a question answered No, and a command with nothing to do.
+// The answers that are no failure: a question answered No, a command with nothing to do,
+// and a value the command takes in part, saying so.
 TEST(RefusalTable, WhatTheScriptAnsweredIsNoFailure) {
     TestDir dir;
     make_files(dir);
@@ -263,16 +269,54 @@ TEST(RefusalTable, WhatTheScriptAnsweredIsNoFailure) {
         const char* command;
         std::string queued;
         std::deque<bool> answers;
+        const char* said = "";
     } cases[] = {
         {"Undo with no undo record", "Undo", "", {}},
         {"a section measured that cannot be changed", "Dist",
          "  s = newselection(\"SEGMENT\"); select(s, sq, p0); select(s, sq, p1); sel_push(s);\n", {}},
         {"a changed drawing not saved before Open", "Open", "  var_push(\"empty.kes\");\n", {false}},
+        {"more sizes than a grading makes", "Grade", objects("sq") + "  var_push(99); var_push(1);\n", {},
+         "No more than 24 new sizes allowed"},
     };
     for (const Exception& c : cases) {
         SCOPED_TRACE(c.what);
         Outcome o = run_row(dir, c.queued, c.command, {{10, 0}}, c.answers);
         EXPECT_EQ(o.r, 1) << o.shown;
+        EXPECT_NE(o.shown.find(c.said), std::string::npos) << o.shown;
+    }
+}
+
+// A macro's own dialog or built-in that refuses (nobody answered, a queued value it has not)
+// lets the macro go on as in the window, where it hears a cancel; the run fails when it ends.
+TEST(RefusalTable, AMacrosOwnRefusalFailsTheRunWhenItEnds) {
+    TestDir dir;
+    make_files(dir);
+    std::ofstream(dir.path / "people.tbl") << "\ndouble waist;\nTjane_doe()\n{\n  waist = 28;\n}\n";
+    InFolder in(dir.path);
+    struct Case {
+        const char* reason;
+        const char* body;
+    } cases[] = {
+        {"No scripted input left for: file dialog", "read_table();"},
+        {"Not an item of Person: Nobody", "var_push(\"people.tbl\"); var_push(\"Nobody\"); read_table();"},
+        {" # Name must begin with a letter #", "name_object(sq, \"1H\");"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        TableReporter reporter;
+        BatchSession session{reporter};
+        BatchCommands commands{session};
+        const int r = session.run_text(std::string(kDrawing) + "  " + c.body + " prompt(\"after\");\n}\n");
+        std::string shown;
+        bool said = false;
+        for (const Line& l : reporter.lines) {
+            shown += l.kind + ": " + l.text + "\n";
+            said |= l.text == c.reason;
+        }
+        EXPECT_EQ(r, -2) << shown;
+        EXPECT_TRUE(said) << shown;
+        ASSERT_FALSE(reporter.lines.empty());
+        EXPECT_EQ(reporter.lines.back().text, "after") << shown;
     }
 }
 
@@ -280,7 +324,8 @@ TEST(RefusalTable, WhatTheScriptAnsweredIsNoFailure) {
 // formatted part.
 std::vector<std::string> refusals_in_sources() {
     std::vector<std::string> found;
-    const std::regex call(R"re(refuse(?:_prompt)?\((?:[A-Za-z_.()]+,\s*)?"((?:[^"\\]|\\.)*)")re");
+    // (a reason formatted by strprintf counts by its format)
+    const std::regex call(R"re(refuse(?:_prompt)?\((?:[A-Za-z_.()]+,\s*)?(?:strprintf\()?"((?:[^"\\]|\\.)*)")re");
     for (const char* folder : {"commands", "model", "shell", "files", "macro", "wiring", "marker", "output"}) {
         const std::filesystem::path root = std::filesystem::path(KES_SOURCE_DIR) / folder;
         if (!std::filesystem::exists(root)) continue;

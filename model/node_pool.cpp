@@ -76,25 +76,32 @@ void* SlotPool::take() {
         Free* f = free_;
         KES_UNPOISON(f, slot_);
         free_ = f->next;
+        ++taken_;
         return f;
     }
     if (next_ == end_) {
-        blocks_.reserve(blocks_.size() + 1);
-        memory_budget().charge(block_bytes_);
-        void* b = nullptr;
-        try {
-            b = map_block(block_bytes_);
-        } catch (...) {
-            memory_budget().release(block_bytes_);
-            throw;
+        if (!blocks_.empty() && block_ + 1 < blocks_.size()) {
+            ++block_;
+        } else {
+            blocks_.reserve(blocks_.size() + 1);
+            memory_budget().charge(block_bytes_);
+            void* b = nullptr;
+            try {
+                b = map_block(block_bytes_);
+            } catch (...) {
+                memory_budget().release(block_bytes_);
+                throw;
+            }
+            blocks_.push_back(b);
+            block_ = blocks_.size() - 1;
+            KES_POISON(b, block_bytes_);
         }
-        blocks_.push_back(b);
-        next_ = static_cast<char*>(b);
+        next_ = static_cast<char*>(blocks_[block_]);
         end_ = next_ + block_bytes_ / slot_ * slot_;
-        KES_POISON(next_, block_bytes_);
     }
     void* s = next_;
     next_ += slot_;
+    ++taken_;
     KES_UNPOISON(s, slot_);
     return s;
 }
@@ -105,6 +112,13 @@ void SlotPool::give(void* slot) noexcept {
     f->next = free_;
     free_ = f;
     KES_POISON(f, slot_);
+    if (--taken_ == 0) {
+        // Every slot is back: cut again from the first block, in address order.
+        free_ = nullptr;
+        block_ = 0;
+        next_ = static_cast<char*>(blocks_[0]);
+        end_ = next_ + block_bytes_ / slot_ * slot_;
+    }
 }
 
 namespace {

@@ -41,8 +41,15 @@ private:
     char* next_ = nullptr;  // the untouched rest of the newest block
     char* end_ = nullptr;
     std::size_t block_ = 0;  // the block next_ cuts from
-    std::size_t taken_ = 0;  // slots out
+    std::size_t cut_ = 0;    // slots cut since the blocks were last begun again
+    std::size_t taken_ = 0;  // slots out, as the gives count them
     std::vector<void*> blocks_;
+    std::vector<char*> starts_;  // the blocks by address
+
+    bool owns(const void* slot) const;
+    // True when every slot cut is on the free list: a slot of another thread's pool given
+    // here counts in taken_ as one of this pool's, so the count alone cannot say.
+    bool all_back();
 };
 
 // Base of a node type whose nodes come from the pools.

@@ -60,6 +60,14 @@ TEST(SlotPool, OnceEverySlotIsBackTheNextAreCutInOrderAgain) {
     for (int i = 0; i < 300; ++i) again.push_back(pool.take());
     EXPECT_EQ(again, first);
     EXPECT_EQ(pool.blocks(), blocks);
+
+    // A slot of another pool given here (a node freed on another thread) is no sign that
+    // this pool's own are back.
+    SlotPool other(48, 4096);
+    void* mine = other.take();
+    other.give(pool.take());
+    EXPECT_NE(other.take(), mine);
+    EXPECT_NE(other.take(), mine);
 }
 
 TEST(SlotPool, ABlockPastTheBudgetIsRefusedAndAPoolGivesItsBlocksBack) {

@@ -1,6 +1,5 @@
 #include "bench/growth.h"
 
-#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
@@ -31,21 +30,6 @@ const std::string& failed_gates() { return failures(); }
 
 namespace {
 
-// While a growth case runs, memory a round frees stays with the process: otherwise the
-// largest size alone pays the kernel for fresh pages at every round (the smaller ones
-// reuse what the sizes before them left), which is no part of the command's growth.
-// The first round of each size touches the pages; the best round does not.
-struct KeptHeap {
-    KeptHeap() {
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    }
-    ~KeptHeap() {
-        mallopt(M_TRIM_THRESHOLD, 128 << 10);
-        malloc_trim(0);
-    }
-};
-
 // A size is timed over at least this much CPU, in as many rounds as that takes (within
 // the bound): a round of a fraction of a millisecond is otherwise at the mercy of one
 // interrupt or one cache eviction by whatever else runs on the machine.
@@ -63,7 +47,6 @@ double cpu_seconds() {
 bool growth_case(benchmark::State& st, const char* label, const std::array<int, 4>& sizes, int rounds, const TimedRound& round,
                  std::array<double, 4>* best_out) {
     std::array<double, 4> best{};
-    const KeptHeap kept;
     for (auto _ : st) {
         for (std::size_t i = 0; i < sizes.size(); ++i) {
             best[i] = std::numeric_limits<double>::infinity();

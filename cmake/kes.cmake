@@ -4,6 +4,8 @@
 function(kes_test name)
   cmake_parse_arguments(T "" "APART" "SOURCES;LIBS;APART_ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+  # Every test reads the built data folder (test_main points the program at it).
+  set_property(GLOBAL APPEND PROPERTY KES_TEST_TARGETS ${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE

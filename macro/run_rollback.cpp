@@ -9,6 +9,7 @@
 #include "model/object.h"
 #include "model/point.h"
 #include "model/symbols.h"
+#include "platform/paths.h"
 #include "shell/context.h"
 #include "shell/engine.h"
 #include "shell/object_serials.h"
@@ -144,6 +145,7 @@ void RunRollback::protect_existing() {
     for (int i = 0; i < kLayerCount; ++i) {
         const layer_record& l = layers[static_cast<std::size_t>(i)];
         open_layers_[static_cast<std::size_t>(i)] = l.on && l.name == "Layer" + std::to_string(i);
+        names_[static_cast<std::size_t>(i)] = l.name;
     }
     for (const object* o = world_.drawing.first_object; o; o = o->next())
         if (const int l = o->data()->layer(); l >= 0 && l < kLayerCount) open_layers_[static_cast<std::size_t>(l)] = false;
@@ -155,10 +157,17 @@ void RunRollback::keep_settings() {
     bool layers_back = false;
     for (std::size_t i = 0; i < layers.size(); ++i) {
         layer_record& live = layers[i];
-        if (live == (*layers_)[i]) continue;
+        if (live == (*layers_)[i]) {
+            if (names_[i] != live.name) names_[i] = live.name;
+            continue;
+        }
         layer_record was = (*layers_)[i];
         if (open_layers_[i]) {
-            was.name = live.name;
+            // Its on/off state always; a name only if no other layer holds it.
+            bool held = false;
+            for (std::size_t j = 0; j < names_.size() && !held; ++j) held = j != i && iequals(names_[j], live.name);
+            if (!held) names_[i] = live.name;
+            was.name = names_[i];
             was.on = live.on;
             if (live == was) continue;
         }

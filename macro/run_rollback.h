@@ -121,6 +121,9 @@ private:
     std::uint64_t first_new_point_ = 0;
     // The layers a protected run may name and switch: still as reset, with nothing on them.
     std::array<bool, kLayerCount> open_layers_{};
+    // The names the layers hold as the run has left them so far: layers are found by name,
+    // so an open layer never takes one another layer holds.
+    std::array<std::string, kLayerCount> names_;
 };
 
 }  // namespace kes

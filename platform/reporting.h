@@ -79,6 +79,9 @@ public:
         return false;
     }
     virtual bool macro_stop_requested() { return false; }
+    // Stop macro was chosen in a window of the program's own forms: macro_stop_requested
+    // answers true once.
+    virtual void note_macro_stop() {}
 
     // Hourglass while long work runs; a whole repaint of the drawing area.
     virtual void cursor_busy() {}

@@ -150,6 +150,7 @@ void MainController::update_buttons() {
     }
     // The frame's flag may have changed without the menu (a new or opened drawing).
     menu_.set_checked("ToggleMarkerArea", drawing_.marker_area.is_shown());
+    sync_macro_stop();
     sink_->buttons_changed();
     sink_->menus_changed();
 }
@@ -456,16 +457,17 @@ bool MainController::close() {
     }
 }
 
+bool MainController::macro_running() const {
+    for (TFunction* f : ctx_.command_stack)
+        if (!f->macro_runs.empty()) return true;
+    return false;
+}
+
 // A running macro ends by its command's own cancel path (a merge or a library placement
 // is taken back, an open keeps what it read under no name), whatever it waits for: a pick
 // of its own, or a command it started.
 void MainController::end_running_macros() {
-    auto macro_runs = [this] {
-        for (TFunction* f : ctx_.command_stack)
-            if (!f->macro_runs.empty()) return true;
-        return false;
-    };
-    for (std::size_t i = 0, n = ctx_.command_stack.count(); i <= n && macro_runs(); ++i) {
+    for (std::size_t i = 0, n = ctx_.command_stack.count(); i <= n && macro_running(); ++i) {
         TFunction* f = current_command(ctx_);
         if (!f) break;
         ctx_.active_selection = nullptr;
@@ -473,6 +475,22 @@ void MainController::end_running_macros() {
         f->step_entry_pending = false;
         dispatch_input(ctx_, 0);
     }
+}
+
+bool MainController::stop_macro() {
+    // A stop chosen in a box of the run is this stop: it must not end the next run.
+    ctx_.reporter.macro_stop_requested();
+    if (closed_ || !macro_running()) return false;
+    end_running_macros();
+    update_buttons();
+    return true;
+}
+
+void MainController::sync_macro_stop() {
+    const bool running = !closed_ && macro_running();
+    if (running == stop_shown_) return;
+    stop_shown_ = running;
+    sink_->macro_stop_shown(running);
 }
 
 bool MainController::close_now() {

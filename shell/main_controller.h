@@ -107,6 +107,10 @@ public:
     }
     // A macro can go on: start the idle replay.
     virtual void idle_wanted() {}
+    // Whether the window shows its "Stop macro" button: only while a macro runs.
+    virtual void macro_stop_shown(bool shown) { (void)shown; }
+    // Calls MainController::stop_macro once the event being handled is done.
+    virtual void macro_stop_wanted() {}
     // The window is busy inside one step: whether Esc has been pressed (Reporter).
     virtual bool cancel_requested() { return false; }
     virtual void show_about() {}
@@ -176,6 +180,15 @@ public:
     void right_button(int px, int py);
     void click();
     void key_press(char key);
+    // A macro runs in a command on the stack, whatever it waits for (a pick of its own, a
+    // box, a command it started): the one place the window asks.
+    bool macro_running() const;
+    // The window's "Stop macro" (button or Shift+Esc): ends every running macro as the close
+    // button does; false when none runs.
+    bool stop_macro();
+    // Stop macro was chosen in a box outside the macro's own steps: the macro ends once the
+    // step that raised the box has returned.
+    void stop_macro_later() { sink_->macro_stop_wanted(); }
     void page_up();
     void page_down();
     void tablet_move(double x, double y);
@@ -206,14 +219,23 @@ public:
 
     // Window effects the engine and the other parts ask for through the reporter.
     void on_update_status(bool forced);
-    void on_repaint() { sink_->repaint_drawing(); }
+    void on_repaint() {
+        sync_macro_stop();
+        sink_->repaint_drawing();
+    }
     void show_drawing_now() { sink_->show_drawing_now(); }
     bool on_cancel_requested() { return sink_->cancel_requested(); }
     void on_help_contents();
     void on_help_context(std::uint32_t context);
     void on_menu_check(std::string_view item, bool checked);
-    void on_cursor_busy() { sink_->cursor_busy(); }
-    void on_cursor_normal() { sink_->cursor_normal(); }
+    void on_cursor_busy() {
+        sync_macro_stop();
+        sink_->cursor_busy();
+    }
+    void on_cursor_normal() {
+        sync_macro_stop();
+        sink_->cursor_normal();
+    }
 
     // "Kestrune:[NAME]".
     std::string caption() const;
@@ -244,6 +266,8 @@ private:
     bool close_now();
     void end_running_macros();
     void sync_check_marks();
+    // Every slice and the end of every command pass here.
+    void sync_macro_stop();
 
     ShellContext& ctx_;
     PromptPane& pane_;
@@ -266,6 +290,7 @@ private:
     bool shown_ = false;
     std::optional<std::filesystem::path> start_file_;
     bool closed_ = false;
+    bool stop_shown_ = false;
     int area_width_ = 0;
     int area_height_ = 0;
 };
@@ -279,27 +304,49 @@ public:
 
     void show_prompt(std::string_view text) override { modal_.show_prompt(text); }
     void append_prompt(std::string_view text) override { modal_.append_prompt(text); }
-    void show_error(std::string_view text) override { over_drawing().show_error(text); }
-    void show_message(std::string_view text) override { over_drawing().show_message(text); }
-    bool show_macro_message(std::string_view text) override { return over_drawing().show_macro_message(text); }
-    bool ask_yes_no(std::string_view text) override { return over_drawing().ask_yes_no(text); }
-    YesNoCancel ask_yes_no_cancel(std::string_view text) override { return over_drawing().ask_yes_no_cancel(text); }
-    int choose_from_list(std::string_view caption, const std::vector<std::string>& items, int current) override {
-        return over_drawing().choose_from_list(caption, items, current);
+    void show_error(std::string_view text) override {
+        boxed([&](Reporter& r) { r.show_error(text); });
     }
-    bool edit_fields(FieldForm& form) override { return over_drawing().edit_fields(form); }
+    void show_message(std::string_view text) override {
+        boxed([&](Reporter& r) { r.show_message(text); });
+    }
+    bool show_macro_message(std::string_view text) override {
+        return boxed([&](Reporter& r) { return r.show_macro_message(text); });
+    }
+    bool ask_yes_no(std::string_view text) override {
+        return boxed([&](Reporter& r) { return r.ask_yes_no(text); });
+    }
+    YesNoCancel ask_yes_no_cancel(std::string_view text) override {
+        return boxed([&](Reporter& r) { return r.ask_yes_no_cancel(text); });
+    }
+    int choose_from_list(std::string_view caption, const std::vector<std::string>& items, int current) override {
+        return boxed([&](Reporter& r) { return r.choose_from_list(caption, items, current); });
+    }
+    bool edit_fields(FieldForm& form) override {
+        return boxed([&](Reporter& r) { return r.edit_fields(form); });
+    }
     std::optional<std::filesystem::path> choose_file(const FileRequest& request) override {
         if (controller_ && !request.save)
             if (std::optional<std::filesystem::path> f = controller_->take_start_file()) return f;
-        return over_drawing().choose_file(request);
+        return boxed([&](Reporter& r) { return r.choose_file(request); });
     }
 
     void cursor_busy() override;
     void cursor_normal() override;
     void request_repaint() override;
     bool cancel_requested() override;
-    bool offer_macro_stop(bool on) override { return modal_.offer_macro_stop(on); }
-    bool macro_stop_requested() override { return modal_.macro_stop_requested(); }
+    bool offer_macro_stop(bool on) override {
+        in_slice_ = on;
+        return modal_.offer_macro_stop(on);
+    }
+    // The run that raised the box stops on it; the macros it runs inside (one that started
+    // its command with run_command) end too, once its step has returned.
+    bool macro_stop_requested() override {
+        const bool chosen = modal_.macro_stop_requested();
+        if (chosen && controller_) controller_->stop_macro_later();
+        return chosen;
+    }
+    void note_macro_stop() override { modal_.note_macro_stop(); }
     void show_icon_set(int set) override;
     void update_buttons() override;
     void update_status(bool forced) override;
@@ -309,13 +356,27 @@ public:
 
 private:
     // A box asks about what was just drawn (a picked run, a rubber band): the window shows
-    // it before the box opens over it.
-    Reporter& over_drawing() {
-        if (controller_) controller_->show_drawing_now();
-        return modal_;
+    // it before the box opens over it. A macro's own steps offer "Stop macro" themselves
+    // and stop on it; a box outside them while a macro runs (a later step of a command the
+    // macro started) offers it here, and the macro ends once that step has returned.
+    template <class Ask>
+    auto boxed(Ask ask) -> decltype(ask(std::declval<Reporter&>())) {
+        if (!controller_) return ask(modal_);
+        controller_->show_drawing_now();
+        if (in_slice_ || !controller_->macro_running()) return ask(modal_);
+        struct Offer {
+            MainWindowReporter& r;
+            bool was;
+            ~Offer() {
+                r.modal_.offer_macro_stop(was);
+                if (r.modal_.macro_stop_requested()) r.controller_->stop_macro_later();
+            }
+        } offer{*this, modal_.offer_macro_stop(true)};
+        return ask(modal_);
     }
     Reporter& modal_;
     MainController* controller_ = nullptr;
+    bool in_slice_ = false;
 };
 
 }  // namespace kes

@@ -3,14 +3,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -50,11 +56,13 @@ private:
 };
 
 // The user's input while the window is busy inside one step: dropped, except Esc, which
-// is noted. The idle replay's ticks are dropped too, since the step they would start is
-// the one still running; everything else (painting, hand-overs from other threads) goes on.
+// is noted. The idle replay's ticks (and a macro stop waiting its turn) are dropped too,
+// since the step they would start is the one still running; everything else (painting,
+// hand-overs from other threads) goes on.
 class BusyInput : public QObject {
 public:
-    explicit BusyInput(const QObject& idle) : idle_(idle) {}
+    BusyInput(const QObject& idle, const QObject& stop, const QWidget& stop_button)
+        : idle_(idle), stop_(stop), stop_button_(stop_button) {}
     bool escaped = false;
 
 protected:
@@ -64,9 +72,14 @@ protected:
             case QEvent::KeyPress:
                 if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) escaped = true;
                 return true;
-            case QEvent::Timer: return watched == &idle_;
+            case QEvent::MouseButtonRelease:
+                // The window's Stop macro, clicked while a macro's step holds the window
+                // (a pause), ends the run as Esc does.
+                if (watched == &stop_button_ && stop_button_.isVisible()) escaped = true;
+                return true;
+            case QEvent::Timer: return watched == &idle_ || watched == &stop_;
             case QEvent::KeyRelease: case QEvent::ShortcutOverride: case QEvent::Shortcut:
-            case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+            case QEvent::MouseButtonPress: case QEvent::MouseButtonDblClick:
             case QEvent::MouseMove: case QEvent::Wheel: case QEvent::ContextMenu:
             case QEvent::NonClientAreaMouseButtonPress: case QEvent::NonClientAreaMouseButtonRelease:
             case QEvent::NonClientAreaMouseButtonDblClick: case QEvent::NonClientAreaMouseMove:
@@ -82,8 +95,53 @@ protected:
 
 private:
     const QObject& idle_;
+    const QObject& stop_;
+    const QWidget& stop_button_;
     HeldInput held_;
 };
+
+}  // namespace
+
+// The program's own forms (layers, colours, seam allowance, arrows, print preview...) a
+// command shows while a macro runs get "Stop macro" as they open, as the boxes and
+// dialogs of QtDialogs do on their own.
+class FormStopOffer : public QObject {
+public:
+    FormStopOffer(std::function<bool()> running, std::function<void()> chosen)
+        : running_(std::move(running)), chosen_(std::move(chosen)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::Show) return false;
+        auto* d = qobject_cast<QDialog*>(watched);
+        if (!d || !d->isWindow() || qobject_cast<QMessageBox*>(d) || qobject_cast<QFileDialog*>(d)) return false;
+        if (!d->testAttribute(Qt::WA_ShowModal) && !d->isModal()) return false;
+        if (d->findChild<QPushButton*>("StopMacro") || !running_()) return false;
+        QPushButton* stop = nullptr;
+        if (auto* box = d->findChild<QDialogButtonBox*>()) {
+            stop = box->addButton(QStringLiteral("Stop macro"), QDialogButtonBox::RejectRole);
+        } else if (QLayout* layout = d->layout()) {
+            stop = new QPushButton(QStringLiteral("Stop macro"), d);
+            layout->addWidget(stop);
+        } else {
+            return false;
+        }
+        stop->setObjectName(QStringLiteral("StopMacro"));
+        stop->setAutoDefault(false);
+        QPointer<QDialog> dialog(d);
+        connect(stop, &QPushButton::clicked, this, [this, dialog] {
+            chosen_();
+            if (dialog) dialog->reject();
+        });
+        return false;
+    }
+
+private:
+    std::function<bool()> running_;
+    std::function<void()> chosen_;
+};
+
+namespace {
 
 // Turns the event loop now and then while a picture is drawn, so that the window repaints
 // and Esc ends the picture. Other input of that time goes unheard: nothing may act on the
@@ -234,6 +292,13 @@ MainWindowView::MainWindowView(MainController& c, std::filesystem::path glyph_fo
     area_ = new DrawingAreaView(c_, central);
     prompt_ = new PromptPaneView(c_.prompt_pane(), central);
     prompt_->setObjectName("PromptPane");
+    // Beside the prompt that asks for the macro's pick: Esc ends only the pick.
+    stop_button_ = new QPushButton(QStringLiteral("Stop macro"), central);
+    stop_button_->setObjectName("StopMacro");
+    stop_button_->setToolTip(QStringLiteral("End the running macro (Shift+Esc)"));
+    stop_button_->setFocusPolicy(Qt::NoFocus);
+    stop_button_->hide();
+    connect(stop_button_, &QPushButton::clicked, this, [this] { stop_macro(); });
 
     auto* middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
@@ -245,7 +310,12 @@ MainWindowView::MainWindowView(MainController& c, std::filesystem::path glyph_fo
     column->setSpacing(0);
     column->addWidget(status_);
     column->addLayout(middle, 1);
-    column->addWidget(prompt_);
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(4);
+    bottom->addWidget(prompt_, 1);
+    bottom->addWidget(stop_button_);
+    column->addLayout(bottom);
     setCentralWidget(central);
 
     for (ToolButton& b : c_.buttons().buttons()) {
@@ -262,16 +332,26 @@ MainWindowView::MainWindowView(MainController& c, std::filesystem::path glyph_fo
 
     idle_.setInterval(0);
     connect(&idle_, &QTimer::timeout, this, [this] { idle_tick(); });
+    stop_timer_.setSingleShot(true);
+    connect(&stop_timer_, &QTimer::timeout, this, [this] { stop_macro(); });
     installEventFilter(this);
     area_->installEventFilter(this);
     c_.set_sink(this);
     menus_changed();
     set_stop_check([this] { return long_work_stop(); });
+    form_stop_ = std::make_unique<FormStopOffer>([this] { return c_.macro_running(); },
+                                                 [this] {
+                                                     c_.context().reporter.note_macro_stop();
+                                                     macro_stop_wanted();
+                                                 });
+    QCoreApplication::instance()->installEventFilter(form_stop_.get());
 }
 
 MainWindowView::~MainWindowView() {
+    if (form_stop_) QCoreApplication::instance()->removeEventFilter(form_stop_.get());
     set_stop_check({});
     idle_.stop();
+    stop_timer_.stop();
     c_.set_sink(nullptr);
 }
 
@@ -416,7 +496,7 @@ void MainWindowView::cursor_busy() {}
 void MainWindowView::cursor_normal() {}
 
 bool MainWindowView::cancel_requested() {
-    BusyInput input(idle_);
+    BusyInput input(idle_, stop_timer_, *stop_button_);
     QCoreApplication::instance()->installEventFilter(&input);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::instance()->removeEventFilter(&input);
@@ -437,6 +517,25 @@ void MainWindowView::idle_wanted() {
     if (!idle_.isActive()) idle_.start();
 }
 
+void MainWindowView::macro_stop_shown(bool shown) { stop_button_->setVisible(shown); }
+
+void MainWindowView::macro_stop_wanted() {
+    stop_timer_.setInterval(0);
+    stop_timer_.start();
+}
+
+void MainWindowView::stop_macro() {
+    // Only between steps: a box still open, or a picture being drawn, is inside one.
+    if (QApplication::activeModalWidget() || area_->drawing_picture()) {
+        stop_timer_.setInterval(20);
+        stop_timer_.start();
+        return;
+    }
+    stop_timer_.stop();
+    c_.stop_macro();
+    area_->update();
+}
+
 void MainWindowView::idle_tick() {
     if (area_->drawing_picture()) return;  // the next tick goes on
     if (!c_.idle()) idle_.stop();
@@ -451,7 +550,14 @@ void MainWindowView::show_about() {
 
 bool MainWindowView::key(int k, Qt::KeyboardModifiers mods, const QString& text) {
     switch (k) {
-    case Qt::Key_Escape: c_.key_press(27); break;
+    case Qt::Key_Escape:
+        // Shift+Esc is the window's "Stop macro"; without a macro it is Esc.
+        if ((mods & Qt::ShiftModifier) && c_.macro_running()) {
+            stop_macro();
+            return true;
+        }
+        c_.key_press(27);
+        break;
     case Qt::Key_Return:
     case Qt::Key_Enter: c_.key_press(13); break;
     case Qt::Key_Backspace: c_.key_press(8); break;

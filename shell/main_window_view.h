@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/qt/image_canvas.h"
@@ -16,9 +17,11 @@
 
 class QAction;
 class QMenu;
+class QPushButton;
 
 namespace kes {
 
+class FormStopOffer;
 class PromptPaneView;
 class StatusPaneView;
 class TKesButton;
@@ -69,6 +72,8 @@ public:
     QAction* action(const std::string& name) const;
     QMenu* poly_popup() const { return poly_popup_; }
     bool idle_running() const { return idle_.isActive(); }
+    // Shown only while a macro runs.
+    QPushButton* stop_button() const { return stop_button_; }
 
     // Shows the window maximised, already at the size of the screen's free area (without a
     // window manager a maximise alone leaves the first frame tiny), with the keyboard
@@ -87,6 +92,8 @@ public:
     void close_requested() override;
     void popup_poly_menu(std::function<void()> on_hide) override;
     void idle_wanted() override;
+    void macro_stop_shown(bool shown) override;
+    void macro_stop_wanted() override;
     void show_about() override;
     bool cancel_requested() override;
 
@@ -104,6 +111,8 @@ private:
     void sync_action(QAction* a, const MenuItem& item);
     void sync_menu(QMenu* menu, const MenuItem& item);
     void idle_tick();
+    // Ends the running macro, once no box or picture is in the way.
+    void stop_macro();
     // Long work asks this as it goes: Esc stops it, and the title shows how far it is.
     bool long_work_stop();
 
@@ -119,6 +128,9 @@ private:
     std::map<const MenuItem*, QAction*> actions_;
     std::map<const MenuItem*, QMenu*> menus_;
     QTimer idle_;
+    QTimer stop_timer_;
+    std::unique_ptr<FormStopOffer> form_stop_;
+    QPushButton* stop_button_ = nullptr;
     std::function<void()> poly_hidden_;
     bool busy_ = false;
 };

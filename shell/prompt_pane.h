@@ -86,6 +86,7 @@ public:
     bool cancel_requested() override { return backend_.cancel_requested(); }
     bool offer_macro_stop(bool on) override { return backend_.offer_macro_stop(on); }
     bool macro_stop_requested() override { return backend_.macro_stop_requested(); }
+    void note_macro_stop() override { backend_.note_macro_stop(); }
     void show_icon_set(int set) override { backend_.show_icon_set(set); }
     void update_buttons() override { backend_.update_buttons(); }
     void update_status(bool forced) override { backend_.update_status(forced); }

@@ -75,6 +75,7 @@ public:
     void cursor_normal() override;
     bool offer_macro_stop(bool on) override;
     bool macro_stop_requested() override;
+    void note_macro_stop() override { stop_chosen_ = true; }
 
 private:
     // The "Stop macro" button of a box or dialog, while a macro runs: null otherwise.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "command_fixture.h"
 #include "commands/file_commands.h"
@@ -506,6 +507,37 @@ TEST(FileCommands, AReceivedProgramCannotChangeWhatTheDrawingHolds) {
             EXPECT_EQ(f.drv.top(), nullptr);
             EXPECT_TRUE(f.drv.reporter.has("prompt", "Done"));
             EXPECT_EQ(f.saved(), added);
+        }
+    }
+}
+
+// A layer still as reset and empty takes a merged program's on/off state, and its name
+// unless another layer holds that name (in any case: layers are found by name); the
+// fixture's layer 1 is "Front", layer 0 holds its objects.
+TEST(FileCommands, AFreeLayerTakesOnlyAMergedNameNoOtherLayerHolds) {
+    const struct {
+        const char* what;
+        const char* body;
+        std::vector<std::tuple<int, const char*, int>> layers;  // index, name, on
+    } cases[] = {
+        {"a free name", "set_layer(5, \"OFF\", \"Sleeve\", \"BLUE\");", {{5, "Sleeve", 0}}},
+        {"the name of a named layer", "set_layer(5, \"OFF\", \"front\", \"BLUE\");", {{5, "Layer5", 0}, {1, "Front", 1}}},
+        {"a name the run took from a named layer",
+         "name_layer(1, \"Back\"); name_layer(5, \"Front\");", {{5, "Layer5", 1}, {1, "Front", 1}}},
+        {"one name for two layers", "name_layer(5, \"Cuff\"); name_layer(6, \"CUFF\");", {{5, "Cuff", 1}, {6, "Layer6", 1}}},
+        {"another layer's default name", "name_layer(5, \"Layer6\");", {{5, "Layer5", 1}, {6, "Layer6", 1}}},
+        {"a layer renamed twice", "name_layer(5, \"Cuff\"); name_layer(5, \"Collar\"); name_layer(6, \"Cuff\");",
+         {{5, "Collar", 1}, {6, "Cuff", 1}}},
+        {"a layer with the drawing's objects", "name_layer(0, \"Base\");", {{0, "Layer0", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MergeFixture f;
+        f.merge(std::string("n = newobject(\"POLY\"); addpoint(50, 50, \"LINE\"); addpoint(51, 50, \"OPEN\");\n") + c.body);
+        EXPECT_TRUE(f.drv.reporter.has("prompt", "Done"));
+        for (const auto& [i, name, on] : c.layers) {
+            EXPECT_EQ(f.state.global.layers[static_cast<std::size_t>(i)].name, name) << i;
+            EXPECT_EQ(f.state.global.layers[static_cast<std::size_t>(i)].on, on) << i;
         }
     }
 }

@@ -97,6 +97,61 @@ TEST_F(ExchangeWindow, SaveAsDxfOpenItAgainAndMergeADxf) {
     EXPECT_TRUE(program->draw_window.modified());
 }
 
+// A DXF that breaks off, merged into an opened drawing of three outlines: the outlines
+// stay alone, the drawing unchanged and under its name, and the prompt says why.
+TEST_F(ExchangeWindow, ADxfMergeThatBreaksOffLeavesTheOutlinesAloneAndSaysWhy) {
+    outline({{0, 0}, {2, 0}, {2, 3}});
+    outline({{5, 5}, {6, 5}, {6, 6}});
+    outline({{9, 9}, {10, 9}, {10, 10}});
+    const auto three = dir.path / "three.kes";
+    dialogs.file_answers = {three};
+    run("SAVEAS");
+    dialogs.file_answers = {three};
+    program->controller.start_function(StartSender::menu_item, "Open");
+    for (int i = 0; i < 2000 && current_command(program->ctx); ++i) QApplication::processEvents();
+    ASSERT_EQ(drawing().object_count(), 3);
+    ASSERT_FALSE(program->draw_window.modified());
+    auto shapes = [this] {
+        std::vector<std::vector<std::pair<double, double>>> out;
+        for (object* o : objects()) {
+            out.emplace_back();
+            for (point* p = o->first_point(); p; p = p->next) out.back().emplace_back(p->x(), p->y());
+        }
+        return out;
+    };
+    const auto before = shapes();
+
+    const std::string line = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n";
+    const struct {
+        const char* what;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"a radius that is an empty line", line + "0\nCIRCLE\n10\n1\n20\n1\n40\n\n0\nENDSEC\n0\nEOF\n", "Error - "},
+        {"cut short before the SEQEND", line + "0\nPOLYLINE\n0\nVERTEX\n10\n1\n20\n1\n0\nVERTEX\n10\n2\n20\n2\n",
+         "Can't read line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto cut = dir.path / "cut.dxf";
+        ASSERT_TRUE(write_file_atomic(cut, c.text));
+        prompt_log.clear();
+        dialogs.file_answers = {cut};
+        program->controller.start_function(StartSender::menu_item, "Merge");
+        for (int i = 0; i < 200 && current_command(program->ctx); ++i) QApplication::processEvents();
+        EXPECT_EQ(current_command(program->ctx), nullptr);
+        EXPECT_EQ(shapes(), before);
+        EXPECT_FALSE(program->draw_window.modified());
+        EXPECT_EQ(window->windowTitle().toStdString(), "Kestrune:[" + three.string() + "]");
+        const auto cancel = std::find(prompt_log.begin(), prompt_log.end(), "*Cancel*");
+        ASSERT_NE(cancel, prompt_log.end()) << ::testing::PrintToString(prompt_log);
+        EXPECT_FALSE(shown("Done"));
+        EXPECT_TRUE(std::any_of(prompt_log.begin(), cancel,
+                                [&](const std::string& l) { return l.starts_with(c.reason); }))
+            << ::testing::PrintToString(prompt_log);
+    }
+}
+
 // `kestrune skirt.kes`: the drawing named at start opens as File > Open opens it.
 TEST_F(ExchangeWindow, ADrawingNamedAtStartOpensAsOpenWould) {
     outline({{0, 0}, {20, 0}, {16, 30}, {4, 30}});

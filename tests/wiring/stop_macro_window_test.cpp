@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include <deque>
 #include <functional>
 
+#include "commands/attribute_dialogs_view.h"
 #include "model/drawing.h"
 #include "model/object.h"
 #include "model/symbols.h"
@@ -41,10 +43,11 @@ public:
 
 struct StopMacroWindow : ProgramWindow {
     BoxesAfterScriptedFiles boxes;
+    QtAttributeDialogs forms;
     QTimer answer;
     int answered = 0;
     StopMacroWindow() {
-        open({.dialogs = boxes});
+        open({.dialogs = boxes, .attribute_dialogs = &forms});
         answer.setInterval(10);
     }
 
@@ -56,7 +59,7 @@ struct StopMacroWindow : ProgramWindow {
     void settle(double seconds) {
         auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         // A macro that has run to its end finishes its command on the next move.
-        while (current_command(ctx()) && std::chrono::steady_clock::now() < until) {
+        while (current_command(ctx()) && !gave_up && std::chrono::steady_clock::now() < until) {
             QApplication::processEvents();
             move_to({1, 1});
         }
@@ -88,10 +91,18 @@ struct StopMacroWindow : ProgramWindow {
         QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
         QApplication::sendEvent(w, &e);
     }
-    static void stop(QWidget* w) {
+    // Without the button the box is rejected and the test gives up, so that a loop that
+    // cannot be stopped fails at once instead of asking for ever.
+    bool gave_up = false;
+    void stop(QWidget* w) {
         auto* b = w->findChild<QPushButton*>("StopMacro");
-        ASSERT_NE(b, nullptr) << "no Stop macro button";
-        b->click();
+        if (b) {
+            b->click();
+            return;
+        }
+        ADD_FAILURE() << "no Stop macro button";
+        gave_up = true;
+        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
     }
     // The rectangle alone, the merge gone, still to be saved.
     void expect_rectangle_alone() {
@@ -111,9 +122,9 @@ TEST_F(StopMacroWindow, StopMacroEndsALoopOfQuestions) {
                                "\nobject a;\nselection s;\nmain()\n{\na = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); "
                                "addpoint(1, 1, \"LINE\");\ns = newselection(\"OBJECT\"); select(s, a); symbol(s, \"A\", 0, 0);\n"
                                "while (1) {\nsymbol(s, \"A\", 0, 0);\n}\n}\n"));
-    answer_with([](QWidget* w, int n) {
+    answer_with([this](QWidget* w, int n) {
         ASSERT_NE(qobject_cast<QMessageBox*>(w), nullptr);
-        if (n < 2) press(w, Qt::Key_Escape);
+        if (n < 2 || gave_up) press(w, Qt::Key_Escape);
         else stop(w);
     });
     run("MERGE");
@@ -129,15 +140,175 @@ TEST_F(StopMacroWindow, StopMacroEndsALoopOfFileDialogs) {
     rectangle();
     boxes.files.push_back(file("tables.kes", "\ndouble r;\nmain()\n{\nnewobject(\"POLY\"); addpoint(9, 9, \"LINE\");\n"
                                              "while (1) {\nr = read_table();\n}\n}\n"));
-    answer_with([](QWidget* w, int n) {
+    answer_with([this](QWidget* w, int n) {
         ASSERT_NE(qobject_cast<QFileDialog*>(w), nullptr);
-        if (n < 2) static_cast<QDialog*>(w)->reject();
+        if (n < 2 || gave_up) static_cast<QDialog*>(w)->reject();
         else stop(w);
     });
     run("MERGE");
     settle(20);
     answer.stop();
     EXPECT_EQ(answered, 3);
+    expect_rectangle_alone();
+}
+
+// The window's own "Stop macro", shown only while a macro runs.
+QPushButton* stop_button(QWidget* window) {
+    auto* b = window->findChild<QPushButton*>("StopMacro", Qt::FindDirectChildrenOnly);
+    if (b) return b;
+    for (QWidget* w : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (auto* inner = w->findChild<QPushButton*>("StopMacro", Qt::FindDirectChildrenOnly)) return inner;
+    return nullptr;
+}
+
+// A pick asked for in a loop, by the macro itself or by a command it started: Esc ends the
+// pick and the loop asks again; the window's Stop macro (its button, or Shift+Esc) ends the
+// macro in one action.
+struct PickLoop {
+    const char* name;
+    const char* command;  // MERGE of a received drawing, or MACRO of the user's own
+    const char* file;
+    const char* program;
+    bool shift_esc;
+};
+
+struct StopMacroPicks : StopMacroWindow, ::testing::WithParamInterface<PickLoop> {
+    // The macro goes on as the pointer moves, up to its next pick.
+    void until_pick() {
+        for (int i = 0; i < 200 && !ctx().active_selection && current_command(ctx()); ++i) {
+            QApplication::processEvents();
+            move_to({1, 1});
+        }
+    }
+};
+
+TEST_P(StopMacroPicks, TheWindowsStopMacroEndsALoopOfPicks) {
+    const PickLoop& c = GetParam();
+    rectangle();
+    QPushButton* button = stop_button(window.get());
+    ASSERT_NE(button, nullptr) << "the window has no Stop macro";
+    EXPECT_FALSE(button->isVisible());
+    boxes.files.push_back(file(c.file, c.program));
+    run(c.command);
+    for (int n = 0; n < 2; ++n) {
+        until_pick();
+        ASSERT_NE(ctx().active_selection, nullptr) << "no pick asked for";
+        key(Qt::Key_Escape);
+    }
+    until_pick();
+    ASSERT_NE(ctx().active_selection, nullptr) << "Esc ended more than the pick";
+    EXPECT_TRUE(button->isVisible());
+    if (c.shift_esc) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::ShiftModifier);
+        QApplication::sendEvent(window->drawing_area(), &e);
+    } else {
+        button->click();
+    }
+    for (int i = 0; i < 50; ++i) QApplication::processEvents();
+    expect_rectangle_alone();
+    EXPECT_EQ(ctx().active_selection, nullptr);
+    EXPECT_FALSE(button->isVisible());
+}
+
+const char* const kPickLoop =
+    "\nselection s;\nmain()\n{\nnewobject(\"POLY\"); addpoint(9, 9, \"LINE\");\n"
+    "s = newselection(\"OBJECT\");\nwhile (1) {\nget_user_selection(s);\n}\n}\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, StopMacroPicks,
+    ::testing::Values(PickLoop{"MergedPickButton", "MERGE", "picks.kes", kPickLoop, false},
+                      PickLoop{"MergedPickShiftEsc", "MERGE", "picks.kes", kPickLoop, true},
+                      PickLoop{"CommandsPickButton", "MACRO", "erase.mac",
+                               "\nmain()\n{\nwhile (1) {\nrun_command(\"Erase\");\n}\n}\n", false}),
+    [](const ::testing::TestParamInfo<PickLoop>& i) { return std::string(i.param.name); });
+
+// A box a command started by the macro raises in a later step, after the user's click:
+// Cancel answers the command and the loop goes on; Stop macro there ends the macro.
+TEST_F(StopMacroWindow, ABoxOfACommandTheMacroStartedOffersStopMacro) {
+    rectangle();
+    boxes.files.push_back(file("texts.mac", "\nmain()\n{\nwhile (1) {\nrun_command(\"Text\");\n}\n}\n"));
+    answer_with([this](QWidget* w, int n) {
+        if (n < 1 || gave_up) static_cast<QDialog*>(w)->reject();
+        else stop(w);
+    });
+    run("MACRO");
+    for (int n = 0; n < 2; ++n) {
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+        ASSERT_NE(current_command(ctx()), nullptr);
+        ASSERT_EQ(upper_case(current_command(ctx())->Name), "TEXT");
+        click({2, 2});
+    }
+    settle(20);
+    answer.stop();
+    EXPECT_EQ(answered, 2);
+    expect_rectangle_alone();
+}
+
+// A form of the program's own (the layer table) that a command the macro started shows,
+// again and again: Cancel gives the next one; Stop macro there ends the macro.
+TEST_F(StopMacroWindow, StopMacroEndsALoopOfForms) {
+    rectangle();
+    boxes.files.push_back(file("layers.mac", "\nmain()\n{\nwhile (1) {\nrun_command(\"Layer\");\n}\n}\n"));
+    answer_with([this](QWidget* w, int n) {
+        if (n < 1 || gave_up) static_cast<QDialog*>(w)->reject();
+        else stop(w);
+    });
+    run("MACRO");
+    settle(20);
+    answer.stop();
+    EXPECT_EQ(answered, 2);
+    expect_rectangle_alone();
+}
+
+// The user's macro merges the received drawing again and again: Stop macro in the merged
+// program's question ends the merge and the macro that started it, in one click.
+TEST_F(StopMacroWindow, StopMacroEndsTheMacroThatStartedTheMergeToo) {
+    rectangle();
+    boxes.files.push_back(file("again.mac", "\nmain()\n{\nwhile (1) {\nrun_command(\"Merge\");\n}\n}\n"));
+    const auto evil = file("evil.kes", "\nobject a;\nselection s;\nmain()\n{\na = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); "
+                                       "addpoint(1, 1, \"LINE\");\ns = newselection(\"OBJECT\"); select(s, a); "
+                                       "symbol(s, \"A\", 0, 0);\nsymbol(s, \"A\", 0, 0);\n}\n");
+    for (int i = 0; i < 3; ++i) boxes.files.push_back(evil);
+    answer_with([this](QWidget* w, int) {
+        if (gave_up) static_cast<QDialog*>(w)->reject();
+        else stop(w);
+    });
+    run("MACRO");
+    settle(20);
+    answer.stop();
+    EXPECT_EQ(answered, 1);
+    expect_rectangle_alone();
+}
+
+// A macro that holds the window in a pause, again and again: a click on the window's Stop
+// macro during the pause ends it (Esc, the fallback here, would too).
+TEST_F(StopMacroWindow, TheWindowsStopMacroEndsALoopOfPauses) {
+    rectangle();
+    QPushButton* button = stop_button(window.get());
+    ASSERT_NE(button, nullptr);
+    boxes.files.push_back(file("pauses.mac", "\nmain()\n{\nwhile (1) {\npause(0.1);\n}\n}\n"));
+    bool clicked = false, escaped = false;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (!clicked && button->isVisible()) {
+            clicked = true;
+            const QPointF at(button->width() / 2.0, button->height() / 2.0);
+            for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(t, at, button->mapToGlobal(at), Qt::LeftButton,
+                              t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(button, &e);
+            }
+        } else if (clicked && !escaped) {
+            escaped = true;  // the click did not stop it: Esc ends the test
+            key(Qt::Key_Escape);
+        }
+    });
+    press.start(150);
+    run("MACRO");
+    settle(10);
+    press.stop();
+    EXPECT_TRUE(clicked);
+    EXPECT_FALSE(escaped) << "the click on Stop macro was lost";
     expect_rectangle_alone();
 }
 

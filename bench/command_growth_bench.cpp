@@ -50,6 +50,7 @@ enum class Shape {
     arrows,       // the same with an arrow on each picked point
     quarter,      // a point of the outline, then every fourth point in a set
     point_each,   // n triangles, the second point of each in a set
+    corner_each,  // the same, each triangle an arc: the picked point its corner
     one_point,    // one point of the outline
     two_points,   // two single points of the outline
     three_points,
@@ -59,6 +60,7 @@ enum class Shape {
     markers,      // n marker pieces, all in one set
     two_markers,  // n marker pieces, the first and the second set
     texts,        // n texts, all in one set
+    nested,       // n insertions of a symbol that holds an insertion of another, all in one set
 };
 
 struct Case {
@@ -105,7 +107,8 @@ const std::vector<Case>& cases() {
         {"MoveVertex", Shape::points, {}, {{20, 0}, {21, 0}}},
         {"RotateVertex", Shape::points, {}, {{0, 0}, {20, 0}, {0, 20}}},
         {"DeleteSegment", Shape::one_segment},
-        {"CornerVertex", Shape::points},
+        // (nor one it can turn back into lines: the same count)
+        {"CornerVertex", Shape::corner_each},
         // (an outline of 999 points or more has no point it can round)
         {"RoundVertex", Shape::point_each},
         {"AlignX", Shape::quarter},
@@ -125,6 +128,7 @@ const std::vector<Case>& cases() {
         {"Grade", Shape::set, {}, {}, {"2", "1"}},
         {"SeamAllowance", Shape::segment, {}, {}, {"0.5", "2"}},
         {"Explode", Shape::set},
+        {"Explode", Shape::nested},
         {"Group", Shape::set, {}, {}, {"H"}},
         {"UnGroup", Shape::group},
         {"IdObject", Shape::set},
@@ -197,7 +201,9 @@ struct Round {
             else session.shell.input_queue.push_text(v);
         }
     }
-    bool macro(const std::string& body) { return session.run_text("\nobject o;\ndouble i;\nmain()\n{\n" + body + "}\n") == 1; }
+    bool macro(const std::string& body) {
+        return session.run_text("\nobject o;\nselection s;\ndouble i;\nmain()\n{\n" + body + "}\n") == 1;
+    }
 
     // Builds the drawing and queues its sets; false when it could not.
     bool build(Shape shape, int n) {
@@ -248,10 +254,17 @@ struct Round {
                 queue(s);
                 return true;
             }
-            case Shape::point_each: {
+            case Shape::point_each:
+            case Shape::corner_each: {
                 triangles(d, n);
                 SelectType& s = set(fSelectPoint);
-                for (object* o = d.first_object; o; o = o->next()) s.add(o, o->first_point()->next, false, 0, {});
+                for (object* o = d.first_object; o; o = o->next()) {
+                    if (shape == Shape::corner_each) {
+                        o->first_point()->data->set_kind(kPointArcStart);
+                        o->first_point()->next->data->set_kind(kPointCorner);
+                    }
+                    s.add(o, o->first_point()->next, false, 0, {});
+                }
                 queue(s);
                 return true;
             }
@@ -317,6 +330,20 @@ struct Round {
                     t.add(d.first_object->next(), nullptr, false, 0, {});
                     queue(t);
                 }
+                return true;
+            }
+            case Shape::nested: {
+                if (!macro("  o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(1, 0, \"LINE\"); addpoint(0, 1, \"LINE\");\n"
+                           "  s = newselection(\"OBJECT\"); select(s, o); symbol(s, \"IN\", 0, 0); erase(s);\n"
+                           "  o = newobject(\"SYMBOL\", \"IN\", 0, 1, 1); addpoint(0, 0, \"LINE\");\n"
+                           "  s = newselection(\"OBJECT\"); select(s, o); symbol(s, \"OUT\", 0, 0); erase(s);\n"
+                           "  i = 0;\n  while (i < " + count +
+                           ") {\n   newobject(\"SYMBOL\", \"OUT\", 0, 1, 1); addpoint((i % 256) * 2, (i - i % 256) / 128, \"LINE\");\n"
+                           "   i = i + 1;\n  }\n"))
+                    return false;
+                SelectType& s = set(fSelectObj);
+                for (object* o = d.first_object; o; o = o->next()) s.add(o, nullptr, false, 0, {});
+                queue(s);
                 return true;
             }
             case Shape::texts: {

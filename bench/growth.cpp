@@ -28,6 +28,16 @@ void fail_case(benchmark::State& st, const std::string& why) {
 
 const std::string& failed_gates() { return failures(); }
 
+namespace {
+
+// A size is timed over at least this much CPU, in as many rounds as that takes (within
+// the bound): a round of a fraction of a millisecond is otherwise at the mercy of one
+// interrupt or one cache eviction by whatever else runs on the machine.
+constexpr double kMinTimedSeconds = 0.04;
+constexpr int kMaxRounds = 200;
+
+}  // namespace
+
 double cpu_seconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -40,7 +50,8 @@ bool growth_case(benchmark::State& st, const char* label, const std::array<int, 
     for (auto _ : st) {
         for (std::size_t i = 0; i < sizes.size(); ++i) {
             best[i] = std::numeric_limits<double>::infinity();
-            for (int r = 0; r < rounds; ++r) {
+            double timed = 0;
+            for (int r = 0; r < rounds || (timed < kMinTimedSeconds && r < kMaxRounds); ++r) {
                 std::string failed;
                 const double t = round(sizes[i], failed);
                 if (t < 0) {
@@ -49,6 +60,7 @@ bool growth_case(benchmark::State& st, const char* label, const std::array<int, 
                     return false;
                 }
                 best[i] = std::min(best[i], t);
+                timed += t;
             }
         }
         st.SetIterationTime(best[3]);

@@ -29,7 +29,8 @@ inline constexpr double kMaxGrowthPerStep = 6.0;
 // says why).
 using TimedRound = std::function<double(int n, std::string& failed)>;
 
-// Runs `round` `rounds` times at each size, keeps the best, reports each size's time and
+// Runs `round` at each size `rounds` times, and more while the rounds of that size have
+// taken less than a few hundredths of a second of CPU together, keeps the best, reports each size's time and
 // the growth as counters, and fails the gate past kMaxGrowthPerStep per step over the
 // three steps together. A round that fails fails the run. Answers the best times, or
 // nothing when a round failed.

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -76,25 +77,35 @@ void* SlotPool::take() {
         Free* f = free_;
         KES_UNPOISON(f, slot_);
         free_ = f->next;
+        ++taken_;
         return f;
     }
     if (next_ == end_) {
-        blocks_.reserve(blocks_.size() + 1);
-        memory_budget().charge(block_bytes_);
-        void* b = nullptr;
-        try {
-            b = map_block(block_bytes_);
-        } catch (...) {
-            memory_budget().release(block_bytes_);
-            throw;
+        if (!blocks_.empty() && block_ + 1 < blocks_.size()) {
+            ++block_;
+        } else {
+            blocks_.reserve(blocks_.size() + 1);
+            memory_budget().charge(block_bytes_);
+            void* b = nullptr;
+            try {
+                b = map_block(block_bytes_);
+            } catch (...) {
+                memory_budget().release(block_bytes_);
+                throw;
+            }
+            starts_.reserve(starts_.size() + 1);
+            blocks_.push_back(b);
+            starts_.insert(std::upper_bound(starts_.begin(), starts_.end(), static_cast<char*>(b)), static_cast<char*>(b));
+            block_ = blocks_.size() - 1;
+            KES_POISON(b, block_bytes_);
         }
-        blocks_.push_back(b);
-        next_ = static_cast<char*>(b);
+        next_ = static_cast<char*>(blocks_[block_]);
         end_ = next_ + block_bytes_ / slot_ * slot_;
-        KES_POISON(next_, block_bytes_);
     }
     void* s = next_;
     next_ += slot_;
+    ++cut_;
+    ++taken_;
     KES_UNPOISON(s, slot_);
     return s;
 }
@@ -105,6 +116,34 @@ void SlotPool::give(void* slot) noexcept {
     f->next = free_;
     free_ = f;
     KES_POISON(f, slot_);
+    if (--taken_ == 0 && all_back()) {
+        // Every slot is back: cut again from the first block, in address order.
+        free_ = nullptr;
+        block_ = 0;
+        cut_ = 0;
+        next_ = static_cast<char*>(blocks_[0]);
+        end_ = next_ + block_bytes_ / slot_ * slot_;
+    }
+}
+
+bool SlotPool::owns(const void* slot) const {
+    const char* p = static_cast<const char*>(slot);
+    auto it = std::upper_bound(starts_.begin(), starts_.end(), p);
+    return it != starts_.begin() && p < *(it - 1) + block_bytes_;
+}
+
+bool SlotPool::all_back() {
+    std::size_t mine = 0;
+    for (Free* f = free_; f;) {
+        KES_UNPOISON(f, sizeof(Free));
+        Free* next = f->next;
+        mine += owns(f);
+        KES_POISON(f, sizeof(Free));
+        f = next;
+    }
+    // Slots of other pools made the count reach 0 early: it goes on from the true one.
+    taken_ = cut_ - mine;
+    return taken_ == 0;
 }
 
 namespace {

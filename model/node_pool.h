@@ -15,7 +15,10 @@ void* allocate_node(std::size_t size);
 void free_node(void* p, std::size_t size) noexcept;
 
 // Slots of one size, cut from blocks of `block_bytes` (rounded up to whole pages). Its
-// blocks go back when the pool does.
+// blocks go back when the pool does. Once every slot is back (a drawing freed whole: New,
+// Open, the end of a run), the next ones are cut from its first block again, in order, so
+// that the nodes of the drawing made next lie side by side as they did the first time
+// rather than in the order the last one was freed.
 class SlotPool {
 public:
     explicit SlotPool(std::size_t slot_size, std::size_t block_bytes = 64 * 1024);
@@ -37,7 +40,16 @@ private:
     Free* free_ = nullptr;
     char* next_ = nullptr;  // the untouched rest of the newest block
     char* end_ = nullptr;
+    std::size_t block_ = 0;  // the block next_ cuts from
+    std::size_t cut_ = 0;    // slots cut since the blocks were last begun again
+    std::size_t taken_ = 0;  // slots out, as the gives count them
     std::vector<void*> blocks_;
+    std::vector<char*> starts_;  // the blocks by address
+
+    bool owns(const void* slot) const;
+    // True when every slot cut is on the free list: a slot of another thread's pool given
+    // here counts in taken_ as one of this pool's, so the count alone cannot say.
+    bool all_back();
 };
 
 // Base of a node type whose nodes come from the pools.

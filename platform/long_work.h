@@ -16,6 +16,8 @@ struct WorkProgress {
     std::size_t done = 0, total = 0;
 };
 WorkProgress work_progress();
+// Forgets the progress told: the work it told of has ended.
+void reset_work_progress();
 
 // What the check says now, without throwing: a stop that still stands once the work it
 // stopped has ended (the batch tool's time limit or signal) ends the session as well.

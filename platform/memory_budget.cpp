@@ -145,6 +145,8 @@ void check_stop(std::size_t done, std::size_t total) {
 
 WorkProgress work_progress() { return progress(); }
 
+void reset_work_progress() { progress() = {}; }
+
 bool stop_wanted() {
     const std::function<bool()>& check = stop_check();
     return check && check();

@@ -279,6 +279,10 @@ void out_of_memory_in(ShellContext& ctx, TFunction* f) {
 void run_command_step(ShellContext& ctx, int kind, double x, double y) {
     TFunction* top = current_command(ctx);
     if (!top) return;
+    // Whatever long work a step told of ends with the step.
+    struct ProgressEnds {
+        ~ProgressEnds() { reset_work_progress(); }
+    } progress_ends;
     try {
         run_steps(ctx, *top, kind, x, y);
     } catch (const std::bad_alloc&) {

@@ -361,9 +361,9 @@ bool MainWindowView::long_work_stop() {
     const auto now = std::chrono::steady_clock::now();
     if (now < next_work_check_) return false;
     next_work_check_ = now + std::chrono::milliseconds(50);
+    // How far it is goes after the prompt line, as the pane shows progress.
     const WorkProgress p = work_progress();
-    if (p.total > 0)
-        setWindowTitle(q(c_.caption()) + QString(" - %1%").arg(static_cast<int>(100.0 * p.done / p.total)));
+    if (p.total > 0) c_.prompt_pane().show_progress(" " + std::to_string(100 * p.done / p.total) + "%");
     return cancel_requested();
 }
 

@@ -14,6 +14,7 @@ void PromptPane::repaint() {
 }
 
 void PromptPane::scroll() {
+    progress.clear();
     older.push_front(std::move(lines[2]));
     if (older.size() > kKeptLines) older.pop_back();
     back = 0;
@@ -29,7 +30,14 @@ void PromptPane::show(std::string_view text) {
     repaint();
 }
 
+void PromptPane::show_progress(std::string_view text) {
+    if (progress == text) return;
+    progress = std::string(text);
+    repaint();
+}
+
 void PromptPane::append(std::string_view text) {
+    progress.clear();
     back = 0;
     lines[0] += text;
     repaint();
@@ -43,12 +51,14 @@ void PromptPane::scroll_back(long by) {
     repaint();
 }
 
-const std::string& PromptPane::shown(int row) const {
+std::string PromptPane::shown(int row) const {
     const std::size_t k = back + static_cast<std::size_t>(2 - row);  // from the newest
+    if (k == 0) return lines[0] + progress;
     return k < lines.size() ? lines[k] : older[k - lines.size()];
 }
 
 void PromptPane::backspace() {
+    progress.clear();
     if (!lines[0].empty()) lines[0].pop_back();
     repaint();
 }

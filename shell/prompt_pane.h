@@ -26,12 +26,16 @@ public:
     std::deque<std::string> older;
     // How many lines the view is scrolled back from the newest; a new line brings it back.
     std::size_t back = 0;
+    // How far long work is (" 42%"), shown after the newest line until that line changes.
+    std::string progress;
     // Called whenever the pane wants repainting (the view connects it).
     std::function<void()> on_repaint;
     int repaints = 0;
 
     // A new newest line; an empty text changes nothing.
     void show(std::string_view text);
+    // Shows how far long work is, after the newest line; repaints only when it changed.
+    void show_progress(std::string_view text);
     // Appends to the newest line; repaints also for an empty text.
     void append(std::string_view text);
     // Oldest takes the middle, middle takes the newest, and the newest becomes " ".
@@ -40,8 +44,9 @@ public:
     void repaint();
     // Scrolls the view by `by` lines (positive: back to older lines), within what is kept.
     void scroll_back(long by);
-    // The text of a row of the view, 0 the top one of the three.
-    const std::string& shown(int row) const;
+    // The text of a row of the view, 0 the top one of the three, with the progress after
+    // the newest.
+    std::string shown(int row) const;
 };
 
 // A typed character: printable ASCII goes to the typed line and the newest prompt line,

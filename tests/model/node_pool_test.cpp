@@ -43,6 +43,33 @@ TEST(SlotPool, HandsOutDistinctAlignedSlotsAndReusesFreedOnes) {
     EXPECT_EQ(pool.blocks(), blocks) << "freed slots are used first";
 }
 
+// A drawing freed whole and made again gets its nodes side by side, in the order of the
+// first, not in the order the last one freed them; one slot still out keeps the order
+// of the freed ones.
+TEST(SlotPool, OnceEverySlotIsBackTheNextAreCutInOrderAgain) {
+    SlotPool pool(48, 4096);
+    std::vector<void*> first;
+    for (int i = 0; i < 300; ++i) first.push_back(pool.take());
+    const std::size_t blocks = pool.blocks();
+    for (std::size_t i = 1; i < first.size(); i += 2) pool.give(first[i]);
+    void* reused = pool.take();
+    EXPECT_EQ(reused, first[first.size() - 1]) << "a freed slot first while others are out";
+    pool.give(reused);
+    for (std::size_t i = 0; i < first.size(); i += 2) pool.give(first[i]);
+    std::vector<void*> again;
+    for (int i = 0; i < 300; ++i) again.push_back(pool.take());
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(pool.blocks(), blocks);
+
+    // A slot of another pool given here (a node freed on another thread) is no sign that
+    // this pool's own are back.
+    SlotPool other(48, 4096);
+    void* mine = other.take();
+    other.give(pool.take());
+    EXPECT_NE(other.take(), mine);
+    EXPECT_NE(other.take(), mine);
+}
+
 TEST(SlotPool, ABlockPastTheBudgetIsRefusedAndAPoolGivesItsBlocksBack) {
     BudgetGuard guard;
     const std::size_t before = memory_budget().used();

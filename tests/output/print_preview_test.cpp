@@ -13,6 +13,7 @@
 #include "model/object.h"
 #include "output/io_line_settings.h"
 #include "output_fixture.h"
+#include "platform/long_work.h"
 #include "platform/text_file.h"
 
 namespace kes::testing {
@@ -521,6 +522,37 @@ TEST_F(PreviewTest, PlottingNeverWritesThroughAPlantedLink) {
     EXPECT_EQ(plotter_form.QueList.entries()[0], dir.path / "shirt(2).plt");
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.path / "shirt(2).plt"));
     EXPECT_FALSE(std::filesystem::exists(away / "planted.plt"));
+}
+
+// A plot told to stop part way (Esc, the time limit, a signal) leaves no plot file and
+// queues none, and the drawing is as it was.
+TEST_F(PreviewTest, APlotToldToStopLeavesNoFile) {
+    TestDir dir;
+    root.state.global.drawing_folder = dir.path;
+    plotter(8, 10, false);
+    for (int i = 0; i < 2000; ++i) {
+        const double x = 1 + (i % 40) * 0.15, y = 1 + (i / 40) * 0.15;
+        outline({{x, y}, {x + 0.1, y}, {x, y + 0.1}}, true);
+    }
+    const int objects = root.drawing.object_count();
+    FakePlotPort port;
+    FakePlotLine line(port);
+    TIoLineSettingsForm plotter_form(root.state, root.output, reporter, line);
+    services.plotter = &plotter_form;
+    TPrintForm form(services);
+    form.print_extents_of_drawing();
+    int checks = 0;
+    set_stop_check([&] { return ++checks > 1; });
+    host.on_show = [](TPrintForm& f) {
+        f.OnPrint();
+        if (f.modal_result == 0) f.ExitClick();
+    };
+    EXPECT_NE(form.ShowModal(), 1);
+    set_stop_check({});
+    EXPECT_GT(checks, 1) << "the pages asked as they were drawn";
+    EXPECT_TRUE(plotter_form.QueList.entries().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+    EXPECT_EQ(root.drawing.object_count(), objects);
 }
 
 TEST_F(PreviewTest, PrintingThroughTheHostClosesWithItsResult) {

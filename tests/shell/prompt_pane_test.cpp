@@ -53,6 +53,29 @@ TEST(PromptPane, KeepsWhatItShowedToScrollBack) {
     EXPECT_EQ(pane.older.size(), PromptPane::kKeptLines) << "bounded";
 }
 
+// How far long work is shows after the newest line, not in it, and goes with the next
+// change of that line; a view scrolled back does not show it on an older one.
+TEST(PromptPane, ProgressAfterTheNewestLineUntilItChanges) {
+    PromptPane pane;
+    for (const char* s : {"A", "B", "Arranging"}) pane.show(s);
+    auto view = [&] { return Lines{pane.shown(0), pane.shown(1), pane.shown(2)}; };
+    int before = pane.repaints;
+    pane.show_progress(" 40%");
+    pane.show_progress(" 40%");
+    EXPECT_EQ(pane.repaints, before + 1) << "repainted only when it changed";
+    EXPECT_EQ(view(), (Lines{"A", "B", "Arranging 40%"}));
+    EXPECT_EQ(pane.lines[0], "Arranging");
+    pane.show("C");
+    pane.scroll_back(1);
+    EXPECT_EQ(view(), (Lines{"A", "B", "Arranging"}));
+    for (auto change : {+[](PromptPane& p) { p.show("D"); }, +[](PromptPane& p) { p.append("x"); },
+                        +[](PromptPane& p) { p.backspace(); }, +[](PromptPane& p) { p.scroll(); }}) {
+        pane.show_progress(" 7%");
+        change(pane);
+        EXPECT_EQ(pane.shown(2), pane.lines[0]);
+    }
+}
+
 TEST(PromptPane, FormattedPrompts) {
     PromptPane pane;
     RecordingReporter backend;

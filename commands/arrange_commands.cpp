@@ -10,6 +10,7 @@
 #include "files/legacy_reader.h"
 #include "marker/arrange.h"
 #include "marker/layout.h"
+#include "platform/long_work.h"
 #include "marker/marker_rect.h"
 #include "platform/memory_budget.h"
 #include "marker/usage.h"
@@ -284,10 +285,18 @@ struct Arrange {
         default: return false;
         }
         xor_picked(one);
-        for (MarkerRect* r : picked_rects(one)) pack(state, *r, 0);
+        pack_each(picked_rects(one), pack);
         state.moved = true;
         xor_picked(one);
         return true;
+    }
+
+    // Each picked piece in turn, telling how far the pack is.
+    void pack_each(const std::vector<MarkerRect*>& picked, double (*pack)(ArrangeState&, MarkerRect&, int)) {
+        for (std::size_t i = 0; i < picked.size(); ++i) {
+            check_stop(i, picked.size());
+            pack(state, *picked[i], 0);
+        }
     }
 
     static bool is_pack(char key) {
@@ -299,15 +308,15 @@ struct Arrange {
         std::vector<MarkerRect*> picked = picked_rects(one);
         switch (state.mode) {
         case kArrangePackUp:
-            for (MarkerRect* r : picked) pack_up(state, *r, 0);
+            pack_each(picked, pack_up);
             state.moved = true;
             break;
         case kArrangePackDown:
-            for (MarkerRect* r : picked) pack_down(state, *r, 0);
+            pack_each(picked, pack_down);
             state.moved = true;
             break;
         case kArrangePackLeft:
-            for (MarkerRect* r : picked) pack_left(state, *r, 0);
+            pack_each(picked, pack_left);
             state.moved = true;
             break;
         default:

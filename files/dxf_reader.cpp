@@ -21,6 +21,7 @@
 #include "model/quarter_arc.h"
 #include "model/state.h"
 #include "model/symbols.h"
+#include "platform/long_work.h"
 #include "platform/memory_budget.h"
 #include "platform/paths.h"
 #include "platform/reporting.h"
@@ -992,7 +993,7 @@ int read_group(DXF& x, Reporter& r) {
         return 0;
     }
     x.line += 2;
-    if ((x.line & 4095) == 0) check_stop();
+    if ((x.line & 4095) == 0) check_stop(x.pos, x.data.size());
     // A code or a number that does not read ends the read there, as a file cut short does:
     // what follows would be read out of step or without its value.
     auto not_a_number = [&](const char* what, std::string_view text) {
@@ -1152,7 +1153,7 @@ int quick_group(DXF& x, std::string_view& v) {
     if (x.pos >= t.size()) return 0;
     v = line_at(t, x.pos, had_end, x.eol);
     x.line += 2;
-    if ((x.line & 4095) == 0) check_stop();
+    if ((x.line & 4095) == 0) check_stop(x.pos, t.size());
     v = trimmed_value(v, nullptr, value_bound(x.code));
     if (x.code == 0 && iequals(v, "EOF")) return -1;
     return 1;

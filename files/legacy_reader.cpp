@@ -18,6 +18,7 @@
 #include "model/point.h"
 #include "model/state.h"
 #include "model/symbols.h"
+#include "platform/long_work.h"
 #include "platform/memory_budget.h"
 #include "platform/paths.h"
 #include "platform/reporting.h"
@@ -198,7 +199,7 @@ public:
 private:
     bool next(std::string& line, std::size_t max) {
         if (!lines_.next(line)) return false;
-        if ((lines_.line_number() & 4095) == 0) check_stop();
+        if ((lines_.line_number() & 4095) == 0) check_stop(lines_.position(), lines_.size());
         // The rest of an overlong line is dropped, never read as a record of its own.
         line = decoded_line(line, max);
         return true;

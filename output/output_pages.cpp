@@ -83,8 +83,9 @@ void render_page(const OutputContext& c, MyFormGraphics& device, const ObjectFil
     const PageView page(c, device, x0, y0, factor);
     if (!page.usable()) return;
     std::size_t drawn = 0;
+    const auto total = static_cast<std::size_t>(c.root.drawing.object_count());
     for (object* o = c.root.drawing.first_object; o; o = o->next()) {
-        if ((++drawn & 255) == 0) check_stop();
+        if ((++drawn & 255) == 0) check_stop(drawn, total);
         if (!filter || filter(o)) draw_object(device, o, -2, false);
     }
 }

@@ -129,6 +129,9 @@ public:
     // The next line without its line end; false at the end of the file.
     bool next(std::string& line);
     int line_number() const { return line_no_; }
+    // How far the reading is, in bytes of the whole.
+    std::size_t position() const { return pos_; }
+    std::size_t size() const { return data_.size(); }
 
 private:
     std::string data_;

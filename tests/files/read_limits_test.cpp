@@ -13,6 +13,7 @@
 #include "model/point.h"
 #include "model/state.h"
 #include "model/symbols.h"
+#include "platform/long_work.h"
 #include "platform/memory_budget.h"
 #include "platform/reporting.h"
 #include "test_dir.h"
@@ -90,7 +91,12 @@ TEST(ReadLimits, AReadPastTheBudgetOrToldToStopLeavesTheDrawingAsItWas) {
         if (c.bound == Bound::text) memory_budget().set_limit(memory_budget().used() + text_size / 2);
         if (c.bound == Bound::first_object) memory_budget().set_limit(memory_budget().used() + text_size);
         int checks = 0;
-        if (c.bound == Bound::stop) set_stop_check([&] { return ++checks > 3; });
+        WorkProgress at_stop;
+        reset_work_progress();
+        if (c.bound == Bound::stop) set_stop_check([&] {
+                at_stop = work_progress();
+                return ++checks > 3;
+            });
         const bool is_dxf = c.file.extension() == ".dxf";
         bool stopped = false, read = false;
         try {
@@ -103,6 +109,10 @@ TEST(ReadLimits, AReadPastTheBudgetOrToldToStopLeavesTheDrawingAsItWas) {
         EXPECT_EQ(stopped, c.bound == Bound::stop);
         if (c.bound == Bound::stop) {
             EXPECT_EQ(checks, 4) << "stopped at the first check that said so";
+            // It tells how far it is through the file.
+            EXPECT_GT(at_stop.done, 0u);
+            EXPECT_LT(at_stop.done, at_stop.total);
+            EXPECT_GE(at_stop.total, text_size - 16);
         } else {
             int told = 0;
             for (const auto& e : r.events) told += e.kind == "error" && e.text == "Out of memory";

@@ -1,7 +1,7 @@
 // Long work told to stop (Esc in the window, the time limit or a signal in the batch tool)
 // while a command does it: the command asks the stop check as it goes, and ends as a
-// cancel does, with the drawing as it was before it started. In the window the prompt
-// line shows how far it is.
+// cancel does, with the drawing as it was before it started, and tells how far it is (in
+// the window the prompt line shows it).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -91,7 +91,15 @@ TEST(LongWork, EveryLongCommandToldToStopEndsAsACancelWithTheDrawingAsItWas) {
         // told, the stop stands, as a time limit or a signal does.
         int checks = 0;
         bool told = false;
-        set_stop_check([&] { return told = told || (current_command(session.shell) && ++checks > 2); });
+        WorkProgress at_stop;
+        reset_work_progress();
+        set_stop_check([&] {
+            if (!told && current_command(session.shell) && ++checks > 2) {
+                told = true;
+                at_stop = work_progress();
+            }
+            return told;
+        });
         bool stopped = false;
         try {
             session.run_text(std::string("\nmain()\n{\n run_command(\"") + route.command + "\");\n}\n");
@@ -100,6 +108,7 @@ TEST(LongWork, EveryLongCommandToldToStopEndsAsACancelWithTheDrawingAsItWas) {
         }
         set_stop_check({});
         EXPECT_TRUE(stopped) << "the command never asked the check past its second time (" << checks << ")";
+        EXPECT_GT(at_stop.total, 0u) << "the work does not tell how far it is";
         EXPECT_EQ(current_command(session.shell), nullptr);
         EXPECT_EQ(native_drawing_text(session.drawing, NativeView{}), before);
         if (picked) {

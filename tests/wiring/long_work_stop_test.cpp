@@ -156,7 +156,8 @@ TEST_F(LongWorkWindow, ArrangingShowsHowFarItIsAndEscPutsEveryPieceBack) {
     std::string shown;
     QTimer::singleShot(0, window.get(), [&] {
         shown = program->pane.shown(2);
-        QApplication::postEvent(window->drawing_area(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(window->drawing_area(), &esc);
     });
     run("SelectArrange");
     settle(60);

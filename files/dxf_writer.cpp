@@ -16,6 +16,7 @@
 #include "model/object.h"
 #include "model/point.h"
 #include "model/state.h"
+#include "platform/long_work.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/reporting.h"
@@ -236,7 +237,10 @@ void dxf_write_tables(DXFOut& dev, const Drawing& d) {
 void dxf_write_entities(DXFOut& dev, Drawing& d) {
     dev.dxf_write_group_string(0, "SECTION");
     dev.dxf_write_group_string(2, "ENTITIES");
+    const auto total = static_cast<std::size_t>(d.object_count());
+    std::size_t done = 0;
     for (object* o = d.first_object; o; o = o->next()) {
+        if ((++done & 255) == 0) check_stop(done, total);
         dev.set_current_layer(o->data()->layer());
         // Objects of layers switched off go out too, on their layer that is off; only marker
         // mode's hiding of the pattern pieces holds.

@@ -16,6 +16,7 @@
 #include "model/object.h"
 #include "model/point.h"
 #include "model/symbols.h"
+#include "platform/long_work.h"
 #include "platform/memory_budget.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -69,6 +70,9 @@ NativeWriter::NativeWriter(const Drawing& drawing, const NativeView& view) : dra
         object_index_.emplace(o, i++);
         if (is_group_object(o)) group_index_.emplace(o, group_object_count_++);
     }
+    objects_total_ = object_index_.size();
+    for (const block* b = drawing_.first_symbol; b; b = b->next)
+        for (const object* o = b->first_object; o; o = o->next()) ++objects_total_;
     // Function names are compared without case; two symbols whose names clean to the same
     // part get a numbered suffix, in list order, so the same drawing always gets the same names.
     std::unordered_set<std::string> taken;
@@ -145,6 +149,7 @@ std::string NativeWriter::symbol_function_of(const object* insertion) const {
 
 int NativeWriter::write_object(const object* obj) {
     if (!obj) return kWriteFailed;
+    ++written_;
     const generic_object* d = obj->data();
     char kind = obj->kind();
     if (kind == kKindInsert && !d->insertion()) {
@@ -625,8 +630,8 @@ int save_native_drawing(const Drawing& drawing, const NativeView& view, const st
     // path (and its backup) stay as they were.
     AtomicFileWriter file(real, backup);
     NativeWriter w(drawing, view);
-    w.spill_to([&file](std::string_view piece) {
-        check_stop();
+    w.spill_to([&file, &w](std::string_view piece) {
+        check_stop(w.objects_written(), w.objects_total());
         return file.write(piece);
     });
     if (w.write_drawing() != kWriteDone) {

@@ -65,7 +65,14 @@ public:
     int group_object_index(const object* obj) const;
     std::string symbol_function_name(const block* def) const;
 
+    // How far the writing is: the objects written of those the drawing and its symbols
+    // hold (a grouped object is written twice, so the count stops at the whole).
+    std::size_t objects_written() const { return written_ < objects_total_ ? written_ : objects_total_; }
+    std::size_t objects_total() const { return objects_total_; }
+
 private:
+    std::size_t written_ = 0;
+    std::size_t objects_total_ = 0;
     void lit(std::string_view text);  // our own text: "\n" is a line end
     void raw(std::string_view text);  // written as it is
     void quoted(std::string_view text);  // escaped, between double quotes

@@ -15,6 +15,7 @@
 #include "model/object.h"
 #include "model/point.h"
 #include "model/state.h"
+#include "platform/long_work.h"
 #include "platform/memory_budget.h"
 #include "platform/reporting.h"
 #include "platform/text_file.h"
@@ -260,10 +261,18 @@ TEST(SaveOrder, ASaveToldToStopLeavesDrawingAndBackupAsTheyWere) {
         const std::vector<std::string> before = entries(dir.path);
         doc.name() = p.string();
         int checks = 0;
-        set_stop_check([&] { return ++checks > 1; });
+        WorkProgress at_stop;
+        reset_work_progress();
+        set_stop_check([&] {
+            at_stop = work_progress();
+            return ++checks > 1;
+        });
         EXPECT_THROW(save_drawing_file(doc), RunStopped);
         set_stop_check({});
         EXPECT_EQ(checks, 2);
+        // It tells how far it is.
+        EXPECT_GT(at_stop.done, 0u);
+        EXPECT_LT(at_stop.done, at_stop.total);
         EXPECT_EQ(read(p), "the drawing");
         EXPECT_EQ(read(b), "the backup");
         EXPECT_EQ(entries(dir.path), before);

@@ -31,9 +31,7 @@ struct ExchangeWindow : ProgramWindow {
     }
 
     void run(const char* command) {
-        TFunction* f = program->ctx.registry.find(command);
-        ASSERT_NE(f, nullptr) << command;
-        start_command(program->ctx, *f);
+        ProgramWindow::run(command);
         QApplication::processEvents();
     }
     void type(const std::string& line) {

@@ -120,11 +120,6 @@ TEST(LongWork, EveryLongCommandToldToStopEndsAsACancelWithTheDrawingAsItWas) {
 
 struct LongWorkWindow : ProgramWindow {
     LongWorkWindow() { open(); }
-    void run(const char* command) {
-        TFunction* f = ctx().registry.find(upper_case(command));
-        ASSERT_NE(f, nullptr) << command;
-        start_command(ctx(), *f);
-    }
     void settle(double seconds) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (current_command(ctx()) && std::chrono::steady_clock::now() < until) {

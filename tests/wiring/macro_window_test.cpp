@@ -35,11 +35,6 @@ namespace {
 
 // Commands started and the event loop turned until they end.
 struct RunningWindow : ProgramWindow {
-    void run(const char* command) {
-        TFunction* f = program->ctx.registry.find(command);
-        ASSERT_NE(f, nullptr) << command;
-        start_command(program->ctx, *f);
-    }
     // Event loop turns until no command runs (at most `seconds`).
     void settle(double seconds) {
         auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

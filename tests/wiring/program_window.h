@@ -85,6 +85,13 @@ protected:
         return out;
     }
 
+    // Starts a registered command by name, as its menu item does.
+    void run(const char* command) {
+        TFunction* f = program->ctx.registry.find(upper_case(command));
+        ASSERT_NE(f, nullptr) << command;
+        start_command(program->ctx, *f);
+    }
+
     void key(int k, const QString& text = {}) {
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
         QApplication::sendEvent(window->drawing_area(), &press);

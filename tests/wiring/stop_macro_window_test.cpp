@@ -51,11 +51,6 @@ struct StopMacroWindow : ProgramWindow {
         answer.setInterval(10);
     }
 
-    void run(const char* command) {
-        TFunction* f = program->ctx.registry.find(command);
-        ASSERT_NE(f, nullptr) << command;
-        start_command(program->ctx, *f);
-    }
     void settle(double seconds) {
         auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         // A macro that has run to its end finishes its command on the next move.

@@ -185,12 +185,21 @@ void FileCommands::merge_failed(TFunction& f, SelBackup& one, SelBackup& two, Se
     end_merge_guard();
 }
 
-void FileCommands::NewStart(TFunction&, bool&) {
+// The save a command asked for before it clears the drawing was cancelled or failed: the
+// command stops, and a failed save's reason stays the last line.
+static void save_stopped(TFunction& f, bool& error, bool save_failed) {
+    error = true;
+    if (save_failed) f.quiet = true;
+}
+
+void FileCommands::NewStart(TFunction& f, bool& error) {
     DrawingDocument& doc = services_.document();
     Reporter& r = env_.reporter();
     r.cursor_busy();
-    if (!start_new_drawing(doc)) {
+    bool save_failed = false;
+    if (!start_new_drawing(doc, &save_failed)) {
         r.cursor_normal();
+        save_stopped(f, error, save_failed);
         return;
     }
     delete_all_objects(env_.drawing);
@@ -220,8 +229,9 @@ void FileCommands::OpenStart(TFunction& f, bool& error) {
         env_.reporter().refuse("No file name queued for saving the drawing before Open", Shown::error);
         return false;
     };
-    if (open && doc.modified() && save_if_changed(doc, true, name_for_the_save) == -1) {
-        error = true;
+    bool save_failed = false;
+    if (open && doc.modified() && save_if_changed(doc, true, name_for_the_save, &save_failed) == -1) {
+        save_stopped(f, error, save_failed);
         return;
     }
     r.show_prompt(open ? "File to open: " : "File to merge: ");

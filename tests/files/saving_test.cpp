@@ -197,9 +197,10 @@ TEST(SaveOrder, AnyFailingStepLeavesDrawingAndBackupAsTheyWere) {
         bool had_backup;
     } cases[] = {
         {"write", WriteStep::write, 0, true},      {"flush", WriteStep::flush, 0, true},
-        {"close", WriteStep::close, 0, true},      {"old backup aside", WriteStep::rename, 0, true},
-        {"drawing to backup", WriteStep::rename, 1, true}, {"new file in place", WriteStep::rename, 2, true},
-        {"first backup", WriteStep::rename, 0, false},     {"in place, no backup yet", WriteStep::rename, 1, false},
+        {"close", WriteStep::close, 0, true},      {"old backup kept aside", WriteStep::link, 0, true},
+        {"drawing linked as the backup", WriteStep::link, 1, true}, {"backup in place", WriteStep::rename, 0, true},
+        {"new file in place", WriteStep::rename, 1, true},  {"first backup linked", WriteStep::link, 0, false},
+        {"first backup in place", WriteStep::rename, 0, false}, {"in place, no backup yet", WriteStep::rename, 1, false},
         {"open", WriteStep::open, 0, true},
     };
     for (int err : {ENOSPC, EIO}) {

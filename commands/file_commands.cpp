@@ -23,8 +23,9 @@ namespace {
 // A command's macro run together with the host it reports to.
 class CommandRun : public MacroRun, public MacroHost, public MacroCommandHost {
 public:
-    CommandRun(FileCommands& owner, CommandEnv& env, FileCommandServices& services, TFunction& f)
-        : stack(owner.session(),
+    CommandRun(FileCommands& owner, CommandEnv& env, FileCommandServices& services, TFunction& f, bool keeps_undo)
+        : keeps_undo(keeps_undo),
+          stack(owner.session(),
                 [this](GlobalScope* shared) {
                     return std::make_unique<MacroClass>(env_.reporter(), this, &services_.builtins(), shared);
                 }),
@@ -43,7 +44,9 @@ public:
     void set_macro_running(bool on) override { f_.macro_running = on ? 1 : 0; }
     void macro_started() override {
         services_.document().set_modified(true);
-        discard_undo_record(env_.shell);
+        // A run that is taken back when it stops (a Merge, a library placement) leaves the
+        // Undo of the command before it until it commits.
+        if (!keeps_undo) discard_undo_record(env_.shell);
     }
     MacroWorld* world() override { return services_.macro_world(); }
     ShellContext* shell() override { return &env_.shell; }
@@ -54,6 +57,7 @@ public:
         return &target == &f_ && upper_case(f_.Name) == "MACRO" && owner_.run_inside(stack, m);
     }
 
+    const bool keeps_undo;
     std::unique_ptr<MacroClass> run;
     // `run` and the runs inside it.
     MacroRunStack stack;
@@ -84,11 +88,11 @@ MacroClass* FileCommands::head_run(TFunction& f) {
     return r ? r->stack.top() : nullptr;
 }
 
-MacroClass& FileCommands::new_run(TFunction& f) {
+MacroClass& FileCommands::new_run(TFunction& f, bool keeps_undo) {
     // One fresh run per start; the old one goes first, so its end does not clear the
     // flag the new one sets.
     f.macro_runs.clear();
-    auto r = std::make_unique<CommandRun>(*this, env_, services_, f);
+    auto r = std::make_unique<CommandRun>(*this, env_, services_, f, keeps_undo);
     MacroClass& m = *r->run;
     f.macro_runs.push_back(std::move(r));
     return m;
@@ -181,12 +185,21 @@ void FileCommands::merge_failed(TFunction& f, SelBackup& one, SelBackup& two, Se
     end_merge_guard();
 }
 
-void FileCommands::NewStart(TFunction&, bool&) {
+// The save a command asked for before it clears the drawing was cancelled or failed: the
+// command stops, and a failed save's reason stays the last line.
+static void save_stopped(TFunction& f, bool& error, bool save_failed) {
+    error = true;
+    if (save_failed) f.quiet = true;
+}
+
+void FileCommands::NewStart(TFunction& f, bool& error) {
     DrawingDocument& doc = services_.document();
     Reporter& r = env_.reporter();
     r.cursor_busy();
-    if (!start_new_drawing(doc)) {
+    bool save_failed = false;
+    if (!start_new_drawing(doc, &save_failed)) {
         r.cursor_normal();
+        save_stopped(f, error, save_failed);
         return;
     }
     delete_all_objects(env_.drawing);
@@ -216,8 +229,9 @@ void FileCommands::OpenStart(TFunction& f, bool& error) {
         env_.reporter().refuse("No file name queued for saving the drawing before Open", Shown::error);
         return false;
     };
-    if (open && doc.modified() && save_if_changed(doc, true, name_for_the_save) == -1) {
-        error = true;
+    bool save_failed = false;
+    if (open && doc.modified() && save_if_changed(doc, true, name_for_the_save, &save_failed) == -1) {
+        save_stopped(f, error, save_failed);
         return;
     }
     r.show_prompt(open ? "File to open: " : "File to merge: ");
@@ -237,8 +251,10 @@ void FileCommands::OpenStart(TFunction& f, bool& error) {
         delete_all_symbols(env_.drawing);
         reset_layers(env_.state);
         drawing_file_name(doc) = name;
+        discard_undo_record(env_.shell);
     }
-    discard_undo_record(env_.shell);
+    // A merge drops the Undo only when it commits (its done step): one that stops is taken
+    // back, and the drawing is the one the Undo was made for.
 
     // A failed open leaves an unnamed drawing; a failed merge leaves the drawing as it was.
     auto failed = [&] {
@@ -275,7 +291,7 @@ void FileCommands::OpenStart(TFunction& f, bool& error) {
         return;
     }
     if (extension_is(name, ".mac") || extension_is(name, ".kes") || extension_is(name, ".bak")) {
-        MacroClass& m = new_run(f);
+        MacroClass& m = new_run(f, !open);
         m.set_drawing_program(true);
         if (!open) begin_merge_guard(old_modified);
         if (!m.begin(chosen, "main")) {
@@ -448,6 +464,7 @@ void FileCommands::install(CommandModule& general) {
         };
         merge->OnDone = [this](TFunction&, SelBackup&, SelBackup&, SelBackup&, bool&) {
             services_.document().set_modified(true);
+            discard_undo_record(env_.shell);
         };
     }
 }

@@ -65,8 +65,9 @@ public:
 
     // What the interaction built-ins share across runs.
     MacroSession& session() { return session_; }
-    // A fresh run for the command, set up as Macro sets up its runs (the library commands).
-    MacroClass& begin_run(TFunction& f) { return new_run(f); }
+    // A fresh run for the command, set up as Macro sets up its runs (the library commands),
+    // which leaves the Undo until the command commits.
+    MacroClass& begin_run(TFunction& f) { return new_run(f, true); }
     // The command's run (the innermost of its runs), or null.
     static MacroClass* head_run(TFunction& f);
     // run_command("Macro") inside a run of the Macro command: the chosen file goes on top of
@@ -74,7 +75,8 @@ public:
     bool run_inside(MacroRunStack& stack, MacroClass& m);
 
 private:
-    MacroClass& new_run(TFunction& f);
+    // `keeps_undo`: the run is taken back when it stops, so it leaves the Undo until it commits.
+    MacroClass& new_run(TFunction& f, bool keeps_undo = false);
     int slice(TFunction& f, MacroClass& run);
     void clean_up(TFunction& f);
     // A merged file's program only adds: what it made goes again when it stops.

@@ -293,6 +293,8 @@ void bind_library_commands(CommandEnv& env, FileCommands& files, CommandModule& 
             c->input_two(t, x, y, e);
         };
         f->OnCleanUp = [c](TFunction& t, bool&) { c->clean_up(t); };
+        // Only a run that commits drops the Undo of the command before it.
+        f->OnDone = [e = &env](TFunction&, SelBackup&, SelBackup&, SelBackup&, bool&) { discard_undo_record(e->shell); };
         f->OnError = [c](TFunction& t, SelBackup& one, SelBackup& two, SelBackup& three, bool&) {
             c->error(t, one, two, three);
         };

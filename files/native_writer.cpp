@@ -22,6 +22,7 @@
 #include "platform/paths.h"
 #include "platform/reporting.h"
 #include "platform/text_file.h"
+#include "render/cp1252_text.h"
 
 namespace kes {
 
@@ -46,13 +47,44 @@ bool finite(double v) { return std::isfinite(v); }
 
 }  // namespace
 
+namespace {
+
+// The length of the UTF-8 character at the front of `text`, 0 when it is none.
+std::size_t utf8_length(std::string_view text) {
+    const auto b = static_cast<unsigned char>(text[0]);
+    const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    return n && n <= text.size() && is_valid_utf8(text.substr(0, n)) ? n : 0;
+}
+
+}  // namespace
+
 std::string escape_quotes(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() + 2);
-    for (char c : text) {
-        // A line end inside a string would end it; the lexer takes an escaped one literally.
-        if (c == '"' || c == '\\' || c == '\r' || c == '\n') out.push_back('\\');
-        out.push_back(c);
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        const auto b = static_cast<unsigned char>(c);
+        const std::size_t n = utf8_length(text.substr(i));
+        if (n > 1) {
+            out.append(text.substr(i, n));
+            i += n;
+            continue;
+        }
+        ++i;
+        if (c == '"' || c == '\\' || c == '\r' || c == '\n') {
+            // A line end inside a string would end it; the lexer takes an escaped one literally.
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (n == 0 || (b < 0x20 && c != '\t') || b == 0x7F) {
+            // Bytes the reader would stop at (NUL, Ctrl-Z) or read as another text (a byte
+            // that is no UTF-8 makes its line read as Windows-1252) go as hex escapes.
+            out += "\\x";
+            out.push_back(kHex[b >> 4]);
+            out.push_back(kHex[b & 15]);
+        } else {
+            out.push_back(c);
+        }
     }
     return out;
 }
@@ -113,7 +145,8 @@ void NativeWriter::lit(std::string_view text) {
 
 void NativeWriter::raw(std::string_view text) { out_ += text; }
 
-void NativeWriter::quoted(std::string_view text) {
+void NativeWriter::quoted(std::string_view text, WrittenString kind) {
+    written_kinds_ |= 1u << static_cast<unsigned>(kind);
     out_.push_back('"');
     out_ += escape_quotes(text);
     out_.push_back('"');
@@ -125,11 +158,11 @@ void NativeWriter::integer(long long v) { out_ += format_int(v); }
 
 void NativeWriter::attributes(const object* obj) {
     const generic_object* d = obj->data();
-    quoted(color_name(d->colour()));
+    quoted(color_name(d->colour()), WrittenString::attribute_name);
     lit(",");
-    quoted(pattern_name(d->fill_pattern()));
+    quoted(pattern_name(d->fill_pattern()), WrittenString::attribute_name);
     lit(",");
-    quoted(line_name(d->line_type()));
+    quoted(line_name(d->line_type()), WrittenString::attribute_name);
     lit(",");
     integer(d->layer());
     lit(");\n");
@@ -170,7 +203,7 @@ int NativeWriter::write_object(const object* obj) {
             break;
         case kKindText:
             lit("\"TEXT\",");
-            quoted(d->text());
+            quoted(d->text(), WrittenString::text);
             lit(",");
             num(d->angle());
             lit(",");
@@ -178,7 +211,7 @@ int NativeWriter::write_object(const object* obj) {
             lit(",");
             num(d->height2());
             lit(",");
-            quoted(d->font());
+            quoted(d->font(), WrittenString::font);
             lit(",");
             break;
         case kKindInsert: {
@@ -223,7 +256,7 @@ int NativeWriter::write_object(const object* obj) {
             lit(",");
             num(arrow->get_dy(0));
             lit(",");
-            quoted(arrow->name());
+            quoted(arrow->name(), WrittenString::arrow_name);
             lit(");\n");
             for (int s = 1; s < kSizeCount; ++s) {
                 const ArrowDataType* e = arrow->entry_of(s);
@@ -239,7 +272,7 @@ int NativeWriter::write_object(const object* obj) {
         }
         if (named) {
             lit("  name_point(current_point,");
-            quoted(p->data->name());
+            quoted(p->data->name(), WrittenString::point_name);
             lit(");\n");
         }
         if (notched) {
@@ -260,7 +293,7 @@ int NativeWriter::write_object(const object* obj) {
     }
     if (is_named(*d)) {
         lit("  name_object(current_object,");
-        quoted(d->name());
+        quoted(d->name(), WrittenString::object_name);
         lit(");\n");
     }
     return spill() ? kWriteDone : kWriteFailed;
@@ -286,9 +319,9 @@ int NativeWriter::write_layer(int n) {
     lit("  set_layer(");
     integer(n);
     lit(l.on ? ",\"ON\"," : ",\"OFF\",");
-    quoted(l.name);
+    quoted(l.name, WrittenString::layer_name);
     lit(",");
-    quoted(color_name(l.colour));
+    quoted(color_name(l.colour), WrittenString::attribute_name);
     lit(");\n");
     if (l.cut_ratio != 1) {
         lit("    set_layer_cutratio(");
@@ -353,7 +386,7 @@ int NativeWriter::write_group(const object* obj, bool in_function) {
                     lit("  name_group(group_obj[");
                     integer(k);
                     lit("],");
-                    quoted(e->name());
+                    quoted(e->name(), WrittenString::group_name);
                     lit(");\n");
                 }
             }
@@ -498,11 +531,11 @@ int NativeWriter::write_drawing() {
         if (write_layer(n) != kWriteDone) return kWriteFailed;
 
     lit("\n  color(");
-    quoted(color_name(d.current_colour));
+    quoted(color_name(d.current_colour), WrittenString::attribute_name);
     lit(");\n  pattern(");
-    quoted(pattern_name(d.current_fill_pattern));
+    quoted(pattern_name(d.current_fill_pattern), WrittenString::attribute_name);
     lit(");\n  line(");
-    quoted(line_name(d.current_line_type));
+    quoted(line_name(d.current_line_type), WrittenString::attribute_name);
     lit(");\n");
 
     lit(view_.grid_shown ? "  grid(\"ON\");\n" : "  grid(\"OFF\");\n");
@@ -523,15 +556,15 @@ int NativeWriter::write_drawing() {
     lit(");\n  marker_width(");
     num(ma.width);
     lit(");\n  marker_fabric(");
-    quoted(ma.fabric());
+    quoted(ma.fabric(), WrittenString::marker_fabric);
     lit(");\n  marker_style(");
-    quoted(ma.style());
+    quoted(ma.style(), WrittenString::marker_style);
     lit(");\n");
     for (int i = 0; i < 3; ++i) {
         lit("  marker_notes(");
         integer(i);
         lit(", ");
-        quoted(ma.note(i));
+        quoted(ma.note(i), WrittenString::marker_note);
         lit(");\n");
     }
     // Markers without stripes keep the file as it always was.

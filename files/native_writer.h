@@ -28,8 +28,48 @@ struct NativeView {
 };
 
 // A text as it goes between double quotes: a backslash before every double quote and
-// backslash, and before every CR and LF, so the lexer reads it back unchanged.
+// backslash, and before every CR and LF; a byte the reader would stop at or read as another
+// text (NUL, Ctrl-Z and the other control bytes, a byte that is not part of a UTF-8
+// character) as \xHH. The lexer reads it back byte for byte.
 std::string escape_quotes(std::string_view text);
+
+// The strings the writer puts between double quotes. The user's come back as they were:
+// free texts byte for byte, names as the name rule cleans them; attribute names are the
+// program's own.
+enum class WrittenString {
+    attribute_name,
+    text,
+    font,
+    arrow_name,
+    point_name,
+    object_name,
+    layer_name,
+    group_name,
+    symbol_name,
+    marker_fabric,
+    marker_style,
+    marker_note,
+};
+struct WrittenStringKind {
+    WrittenString kind;
+    const char* what;
+    bool users;  // set by the user (or a file or macro), not one of the program's names
+    bool name;   // kept as the name rule cleans it
+};
+inline constexpr WrittenStringKind kWrittenStrings[] = {
+    {WrittenString::attribute_name, "attribute name", false, false},
+    {WrittenString::text, "text", true, false},
+    {WrittenString::font, "font", true, false},
+    {WrittenString::arrow_name, "arrow name", true, false},
+    {WrittenString::point_name, "point name", true, true},
+    {WrittenString::object_name, "object name", true, true},
+    {WrittenString::layer_name, "layer name", true, false},
+    {WrittenString::group_name, "group name", true, true},
+    {WrittenString::symbol_name, "symbol name", true, true},
+    {WrittenString::marker_fabric, "fabric", true, false},
+    {WrittenString::marker_style, "marker style", true, false},
+    {WrittenString::marker_note, "marker note", true, false},
+};
 // The part of a function name made from a name: every character outside letters, digits,
 // "_" and "." becomes "_".
 std::string function_name_part(std::string_view name);
@@ -69,13 +109,17 @@ public:
     // hold (a grouped object is written twice, so the count stops at the whole).
     std::size_t objects_written() const { return written_ < objects_total_ ? written_ : objects_total_; }
     std::size_t objects_total() const { return objects_total_; }
+    // Whether a string of the kind went into the text.
+    bool wrote(WrittenString kind) const { return (written_kinds_ >> static_cast<unsigned>(kind)) & 1u; }
 
 private:
+    unsigned written_kinds_ = 0;
     std::size_t written_ = 0;
     std::size_t objects_total_ = 0;
     void lit(std::string_view text);  // our own text: "\n" is a line end
     void raw(std::string_view text);  // written as it is
-    void quoted(std::string_view text);  // escaped, between double quotes
+    // Escaped, between double quotes.
+    void quoted(std::string_view text, WrittenString kind = WrittenString::symbol_name);
     void num(double v);
     void integer(long long v);
     void end_line() { out_ += "\r\n"; }

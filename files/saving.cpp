@@ -138,9 +138,10 @@ bool save_drawing_file(DrawingDocument& doc) {
     return true;
 }
 
-int save_if_changed(DrawingDocument& doc, bool ask, const std::function<bool()>& may_ask_name) {
+int save_if_changed(DrawingDocument& doc, bool ask, const std::function<bool()>& may_ask_name, bool* save_failed) {
     Drawing& d = doc.drawing();
     Reporter& r = doc.reporter();
+    if (save_failed) *save_failed = false;
     if (!has_objects_or_symbols(d)) return 1;
     if (ask && !doc.modified()) return 1;
     if (ask) {
@@ -150,19 +151,19 @@ int save_if_changed(DrawingDocument& doc, bool ask, const std::function<bool()>&
     }
     // From here on the user wants the drawing saved: anything that stops it is a cancel,
     // so no caller goes on to discard the drawing.
+    // An unnamed drawing, or an exchange file (".dxf", ".dlp", never overwritten with
+    // native text), is saved under a name the user picks. Nothing on disk is touched
+    // before that name is known: the backup is of the file the save replaces.
     const bool needs_name = to_upper(drawing_file_name(doc)) == kNoNameFile || !is_native_name(drawing_file_name(doc));
     if (needs_name && may_ask_name && !may_ask_name()) return -1;
-    if (to_upper(drawing_file_name(doc)) == kNoNameFile) {
-        if (!make_backup_file(r, drawing_file_name(doc))) {
-            r.show_prompt("Unable to create backup file. ");
-            return -1;
-        }
-        if (!ask_for_name(doc)) return -1;
-    } else if (!is_native_name(drawing_file_name(doc))) {
-        // An exchange file (".dxf", ".dlp") is never overwritten with native text.
-        if (!ask_for_name(doc)) return -1;
+    const std::string old_name = drawing_file_name(doc);
+    if (needs_name && !ask_for_name(doc)) return -1;
+    if (!save_native_with_backup(doc, drawing_file_name(doc))) {
+        // Not saved, the drawing is still the one it was, under its old name.
+        drawing_file_name(doc) = old_name;
+        if (save_failed) *save_failed = true;
+        return -1;
     }
-    if (!save_native_with_backup(doc, drawing_file_name(doc))) return -1;
     return 1;
 }
 
@@ -179,8 +180,9 @@ int delete_all_objects(Drawing& drawing) {
     return 1;
 }
 
-int start_new_drawing(DrawingDocument& doc) {
-    if (doc.modified() && save_if_changed(doc, true) == -1) return 0;
+int start_new_drawing(DrawingDocument& doc, bool* save_failed) {
+    if (save_failed) *save_failed = false;
+    if (doc.modified() && save_if_changed(doc, true, {}, save_failed) == -1) return 0;
     Drawing& d = doc.drawing();
     delete_all_objects(d);
     delete_all_symbols(d);

@@ -74,14 +74,18 @@ bool save_drawing_file(DrawingDocument& doc);
 // The saving offer: 1 saved or nothing to save, 0 answered No, -1 cancelled, or the save
 // that was asked for did not happen (dialog cancelled, backup or write failed).
 // `may_ask_name`, when given, is asked before the dialog for the save's name; false cancels
-// the save before anything is written (it has said why).
-int save_if_changed(DrawingDocument& doc, bool ask, const std::function<bool()>& may_ask_name = {});
+// the save before anything is written (it has said why). Nothing on disk is touched before
+// the save's name is known. `save_failed` tells a save that was tried and failed (its
+// reason shown) from a cancel.
+int save_if_changed(DrawingDocument& doc, bool ask, const std::function<bool()>& may_ask_name = {},
+                    bool* save_failed = nullptr);
 // Save without a question: 1 saved (modified flag cleared, caption updated when the
 // name changed), 0 not saved (flag kept).
 int save_current_drawing(DrawingDocument& doc);
 // Clears everything for a new drawing after the saving offer: 0 when that was cancelled
-// (nothing cleared), else 1. The file name is the New command's.
-int start_new_drawing(DrawingDocument& doc);
+// or its save failed (nothing cleared, `save_failed` telling which), else 1. The file name
+// is the New command's.
+int start_new_drawing(DrawingDocument& doc, bool* save_failed = nullptr);
 // Destroys every object of the drawing; 1.
 int delete_all_objects(Drawing& drawing);
 

@@ -25,6 +25,13 @@ constexpr Keyword kKeywords[] = {
 
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
 }  // namespace
 
 bool macro_is_delimiter(char c) {
@@ -164,6 +171,12 @@ void Lexer::scan(std::size_t pos, Token& t) {
                 ++q;
                 d = char_at(q);
                 if (d == '\0') throw LexError{kSyntaxError, q};
+                // \xHH is the byte HH, as the writer puts a byte no text may hold as it is.
+                const int high = hex_digit(char_at(q + 1)), low = high < 0 ? -1 : hex_digit(char_at(q + 2));
+                if (d == 'x' && low >= 0) {
+                    d = static_cast<char>(high * 16 + low);
+                    q += 2;
+                }
             }
             t.text.push_back(d);
             ++q;

@@ -189,9 +189,10 @@ int MacroClass::begin(const std::filesystem::path& file, std::string_view entry)
 
 int MacroClass::load_text(std::string bytes, bool show_processing) {
     // Files from DOS and Windows editors: a byte-order mark before the text, and a Ctrl-Z
-    // ends it, as a DOS text file ends there (a line end may follow it).
+    // that ends it, as a DOS text file ends there. Only one that nothing but line ends and
+    // more Ctrl-Z bytes follow is that end: anywhere else it is a byte of a text.
     if (without_bom(bytes).size() != bytes.size()) bytes.erase(0, 3);
-    if (const std::size_t eof = bytes.find('\x1A'); eof != std::string::npos) bytes.resize(eof);
+    bytes.resize(without_dos_end(bytes).size());
     // Its strings become names and texts: a file of the Windows program is Windows-1252.
     bytes = utf8_or_cp1252(std::move(bytes));
     char c = bytes.empty() ? 'x' : bytes[0];

@@ -281,7 +281,8 @@ public:
     virtual ~MacroHost() = default;
     // The running command's macro flag: while set, idle time keeps driving the run.
     virtual void set_macro_running(bool /*on*/) {}
-    // A run has started: the drawing counts as modified and its undo record is discarded.
+    // A run has started: the drawing counts as modified and, unless the run is taken back
+    // when it stops (a Merge, a library placement), its undo record is discarded.
     virtual void macro_started() {}
     // The drawing the drawing built-ins work on; without one they answer error 193.
     virtual MacroWorld* world() { return nullptr; }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -34,6 +35,7 @@ bool TextFileWriter::commit(std::string* error) { return write_file_atomic(targe
 namespace {
 
 WriteFault g_fault;
+std::function<void(WriteStep)> g_step_hook;
 
 // Whether the injected fault fires at this step; it fires once.
 bool fault_at(WriteStep step, int& err) {
@@ -43,13 +45,14 @@ bool fault_at(WriteStep step, int& err) {
         return false;
     }
     err = g_fault.err;
-    g_fault = WriteFault{};
+    if (!g_fault.every) g_fault = WriteFault{};
     return true;
 }
 
 // One system call of the write, or its injected failure; false with errno set.
 template <class Call>
 bool step_ok(WriteStep step, Call call) {
+    if (g_step_hook) g_step_hook(step);
     int err = 0;
     if (fault_at(step, err)) {
         errno = err;
@@ -60,6 +63,66 @@ bool step_ok(WriteStep step, Call call) {
 
 bool do_rename(const std::filesystem::path& from, const std::filesystem::path& to) {
     return step_ok(WriteStep::rename, [&] { return ::rename(from.c_str(), to.c_str()) == 0; });
+}
+
+// A file system without hard links (FAT, some network shares) says so with one of these.
+bool links_unsupported(int err) {
+    return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EXDEV || err == EMLINK || err == ENOSYS;
+}
+
+// Writes a copy of `from` under the new name `to`, flushed to disk; false with errno set
+// and nothing left under `to`.
+bool copy_whole(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return step_ok(WriteStep::copy, [&] {
+        const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) return false;
+        const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (out < 0) {
+            const int err = errno;
+            ::close(in);
+            errno = err;
+            return false;
+        }
+        bool ok = true;
+        char buf[1 << 16];
+        for (;;) {
+            ssize_t n = ::read(in, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            for (ssize_t done = 0; ok && done < n;) {
+                ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
+                if (w < 0 && errno == EINTR) continue;
+                if (w < 0) ok = false;
+                else done += w;
+            }
+            if (!ok) break;
+        }
+        if (ok && ::fsync(out) != 0) ok = false;
+        int err = ok ? 0 : errno;
+        if (::close(out) != 0 && ok) {
+            ok = false;
+            err = errno;
+        }
+        ::close(in);
+        struct ::stat st {};
+        if (ok && ::stat(from.c_str(), &st) == 0) ::chmod(to.c_str(), st.st_mode & 07777);
+        if (!ok) {
+            ::unlink(to.c_str());
+            errno = err;
+        }
+        return ok;
+    });
+}
+
+// A second name `to` for the whole file `from`: a hard link, or a copy where the file system
+// has none. False with errno set and nothing left under `to`.
+bool second_name(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (step_ok(WriteStep::link, [&] { return ::link(from.c_str(), to.c_str()) == 0; })) return true;
+    if (!links_unsupported(errno)) return false;
+    return copy_whole(from, to);
 }
 
 // A hidden name beside the target that fits the file system's name limit whatever the
@@ -79,6 +142,7 @@ std::filesystem::path temp_name(const std::filesystem::path& dir, const char* ta
 
 void inject_write_fault(const WriteFault& fault) { g_fault = fault; }
 void clear_write_fault() { g_fault = WriteFault{}; }
+void set_write_step_hook(std::function<void(WriteStep)> hook) { g_step_hook = std::move(hook); }
 
 std::filesystem::path resolve_write_target(const std::filesystem::path& target) {
     std::filesystem::path p = target;
@@ -166,6 +230,7 @@ bool AtomicFileWriter::commit() {
     int closing = fd_;
     fd_ = -1;
     int close_err = 0;
+    if (g_step_hook) g_step_hook(WriteStep::close);
     if (fault_at(WriteStep::close, close_err)) ::close(closing);
     else if (::close(closing) != 0) close_err = errno;
     if (close_err != 0) return abandon(WriteStep::close, close_err);
@@ -175,25 +240,35 @@ bool AtomicFileWriter::commit() {
         if (!do_rename(tmp_, target_)) return abandon(WriteStep::rename, errno);
         return true;
     }
-    // The old backup steps aside until the new file is in place, so any failure can put
-    // both back as they were.
-    std::filesystem::path hold = temp_name(dir_, ".old");
-    if (old_backup_ && !do_rename(backup_, hold)) return abandon(WriteStep::rename, errno);
-    auto restore_backup = [&] {
-        if (old_backup_) ::rename(hold.c_str(), backup_.c_str());
+    // Both names hold a whole drawing at every instant, so a save killed anywhere loses
+    // neither: the old backup keeps a second name until the new file is in place (a failed
+    // last step puts it back), the drawing gets the backup's name as a second name of its
+    // own, and only then does the new file take the drawing's name.
+    const std::filesystem::path hold = temp_name(dir_, ".old");
+    const std::filesystem::path next_backup = temp_name(dir_, ".bak");
+    if (old_backup_ && !second_name(backup_, hold)) return abandon(WriteStep::rename, errno);
+    auto forget_hold = [&] {
+        if (old_backup_) ::unlink(hold.c_str());
     };
-    if (!do_rename(target_, backup_)) {
+    if (!second_name(target_, next_backup)) {
         int err = errno;
-        restore_backup();
+        forget_hold();
+        return abandon(WriteStep::rename, err);
+    }
+    if (!do_rename(next_backup, backup_)) {
+        int err = errno;
+        ::unlink(next_backup.c_str());
+        forget_hold();
         return abandon(WriteStep::rename, err);
     }
     if (!do_rename(tmp_, target_)) {
         int err = errno;
-        ::rename(backup_.c_str(), target_.c_str());
-        restore_backup();
+        // The drawing is still under its name; the backup goes back to what it was.
+        if (old_backup_) ::rename(hold.c_str(), backup_.c_str());
+        else ::unlink(backup_.c_str());
         return abandon(WriteStep::rename, err);
     }
-    if (old_backup_) ::unlink(hold.c_str());
+    forget_hold();
     return true;
 }
 

@@ -3,6 +3,7 @@
 // LF or CR LF (or a stray CR) accepted on reading; writing goes to a temporary
 // beside the target that replaces it only when complete.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,15 @@ namespace kes {
 // The byte-order mark that Windows programs put before a UTF-8 text: no part of the text.
 inline std::string_view without_bom(std::string_view text) {
     return text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
+}
+
+// A DOS editor's end mark: the text up to a Ctrl-Z that nothing but line ends and more
+// Ctrl-Z bytes follow. A Ctrl-Z with anything else after it is a byte of the text.
+inline std::string_view without_dos_end(std::string_view text) {
+    std::size_t tail = text.find_last_not_of("\x1A\r\n");
+    tail = tail == std::string_view::npos ? 0 : tail + 1;
+    const std::size_t end = text.find('\x1A', tail);
+    return end == std::string_view::npos ? text : text.substr(0, end);
 }
 
 // Collects a file's text; commit() writes it atomically.
@@ -34,8 +44,9 @@ private:
     std::string data_;
 };
 
-// The steps of an atomic write, each of which can fail.
-enum class WriteStep { none, check, open, write, flush, close, rename };
+// The steps of an atomic write, each of which can fail. A backup is made as a second name
+// of the file it keeps (link), or where the file system has no links as a copy (copy).
+enum class WriteStep { none, check, open, write, flush, close, rename, link, copy };
 
 // Why an atomic write failed: the step, the system's errno (0 for a refusal of ours) and
 // the reason as the user reads it ("No space left on device", "not a regular file").
@@ -52,9 +63,14 @@ struct WriteFault {
     WriteStep step = WriteStep::none;
     int err = 0;
     int skip = 0;
+    // Fires at every occurrence after the skipped ones, as a file system without links does.
+    bool every = false;
 };
 void inject_write_fault(const WriteFault& fault);
 void clear_write_fault();
+// Test seam: called just before each step of an atomic write is tried, so that a test can
+// look at the folder at every instant a kill could come. Empty: none.
+void set_write_step_hook(std::function<void(WriteStep)> hook);
 
 // The file a write to `target` really replaces: a symbolic link is followed (the link
 // stays a link); any other path is returned as it is.
@@ -63,9 +79,11 @@ std::filesystem::path resolve_write_target(const std::filesystem::path& target);
 // Writes raw bytes atomically (no line-end translation): a temporary beside the target,
 // written, flushed to disk and closed, then renamed over the target. A symbolic link is
 // followed; a target that exists and is not a regular file is refused. With `backup`
-// set, an existing target is renamed to it (replacing an older one) only once the
-// temporary is complete. On any failure the target and the backup are as before and no
-// temporary is left.
+// set, an existing target becomes the backup (replacing an older one) only once the
+// temporary is complete, and in an order that leaves a whole file under both names at
+// every instant: the backup is made as a link to the target (a copy where links fail),
+// renamed over the old backup, then the temporary is renamed over the target. On any
+// failure the target and the backup are as before and no temporary is left.
 bool write_file_atomic(const std::filesystem::path& target, std::string_view bytes, WriteFailure* failure,
                        const std::filesystem::path& backup = {});
 // The same in pieces, for a text too big to build whole first: the temporary is made at

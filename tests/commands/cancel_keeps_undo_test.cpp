@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -11,8 +12,14 @@
 #include <vector>
 
 #include "commands/attribute_dialogs.h"
+#include "commands/file_commands.h"
 #include "commands/seam_allowance.h"
 #include "files/native_writer.h"
+#include "macro/builtins.h"
+#include "macro/query_builtins.h"
+#include "macro/world.h"
+#include "model/state.h"
+#include "model/symbols.h"
 #include "platform/memory_budget.h"
 #include "model/groups.h"
 #include "shell/backup.h"
@@ -61,6 +68,8 @@ struct Script {
     int cancel_at = -1;  // none
     bool right_button = false;  // a point step is cancelled by the right button, not Esc
     bool starve = false;
+    // The file the first file dialog answers, when not the default.
+    std::filesystem::path file;
     std::map<Ask, int> seen;
     Starvation* starvation = nullptr;
     // False for the ask to cancel.
@@ -138,17 +147,39 @@ struct Outcome {
     bool ended = false;
     bool record_kept = false;      // the drawing's record is the first command's still
     bool record_replaced = false;  // the second committed
+    bool done = false;             // the second ended by its done step
     Script script;
     std::vector<std::string> transcript;
 };
 
-struct CancelFixture : CommandFixture {
+// The file commands and the library placements come with the services they run on.
+struct CancelFixture : CommandFixture, FileCommandServices, DrawingDocument {
     TestDir dir;  // where a file dialog's answer points
     ScriptedDialogs dialogs;
     Script script;
     Starvation starvation;
+    BuiltinTable table = full_builtin_table();
+    MacroWorld world{CommandFixture::drawing, &drv.ctx};
+    FileCommands files{env, *this};
+
+    DrawingDocument& document() override { return *this; }
+    MacroWorld* macro_world() override { return &world; }
+    const BuiltinTable& builtins() override { return table; }
+    void request_close() override {}
+    Drawing& drawing() override { return CommandFixture::drawing; }
+    Reporter& reporter() override { return drv.reporter; }
+    bool modified() const override { return drv.ctx.modified || CommandFixture::drawing.modified; }
+    void set_modified(bool on) override { drv.ctx.modified = CommandFixture::drawing.modified = on; }
+
+    ~CancelFixture() override {
+        for (const auto& f : modules.general().components()) f->macro_runs.clear();
+        for (const auto& f : modules.draft().components()) f->macro_runs.clear();
+    }
 
     CancelFixture() {
+        files.install(modules);
+        state.global.file_name = "NONAME.KES";
+        state.global.drawing_folder = dir.path;
         dialogs.script = &script;
         env.attribute_dialogs = &dialogs;
         env.seam_dialog = &dialogs;
@@ -174,13 +205,13 @@ struct CancelFixture : CommandFixture {
         g->set_name("G", drv.reporter);
         add_to_group(g1, g, false);
         add_to_group(g2, g, false);
-        object* t = append_new_object(drawing, kClassText);
+        object* t = append_new_object(CommandFixture::drawing, kClassText);
         add_point(t, 40, 2, kPointVertex);
         t->data()->set_text("Hi");
         t->data()->set_height(1);
     }
 
-    std::string saved() { return native_drawing_text(drawing, NativeView{}).value_or("(not saved)"); }
+    std::string saved() { return native_drawing_text(CommandFixture::drawing, NativeView{}).value_or("(not saved)"); }
 
     // The answers of the reporter's own dialogs, forward but the one to cancel at.
     void script_reporter() {
@@ -190,6 +221,7 @@ struct CancelFixture : CommandFixture {
         r.yes_no_answers.assign(16, true);
         r.yes_no_cancel_answers.assign(16, YesNoCancel::yes);
         r.file_answers.assign(16, dir.path / "table.grd");
+        if (!script.file.empty()) r.file_answers.front() = script.file;
         const int n = script.cancel_at;
         if (n < 0 || n >= 16) return;
         switch (script.cancel_kind) {
@@ -246,6 +278,12 @@ struct CancelFixture : CommandFixture {
         script.starvation = &starvation;
         script_reporter();
         const std::size_t events_from = drv.reporter.events.size();
+        TFunction* second = drv.ctx.registry.find(upper_case(name));
+        SelAllEvent on_done = second->OnDone;
+        second->OnDone = [&out, on_done](TFunction& f, SelBackup& a, SelBackup& b, SelBackup& c, bool& e) {
+            out.done = true;
+            if (on_done) on_done(f, a, b, c, e);
+        };
         start(name);
         for (int input = 0; input < 14 && current_command(drv.ctx); ++input) {
             if (drv.ctx.active_selection) {
@@ -272,6 +310,7 @@ struct CancelFixture : CommandFixture {
         }
         starvation.end();
         out.ended = current_command(drv.ctx) == nullptr;
+        second->OnDone = on_done;
         count_reporter_dialogs(events_from);
         out.script = script;
         out.record_kept = drv.ctx.undo_record.get() == first_record;
@@ -286,9 +325,13 @@ struct CancelFixture : CommandFixture {
     }
 };
 
-// A fresh drawing for each run.
-Outcome run_once(const std::string& name, bool vertex_first, const std::vector<Pick>& picks, Script s = {}) {
+// A fresh drawing for each run; `files` are written into its folder first.
+Outcome run_once(const std::string& name, bool vertex_first, const std::vector<Pick>& picks, Script s = {},
+                 const std::map<std::string, std::string>& files = {}) {
     CancelFixture f;
+    for (const auto& [file, text] : files) std::ofstream(f.dir.path / file, std::ios::binary) << text;
+    if (files.count("lib.kes")) set_symbol_library(f.state, f.dir.path / "lib.kes");
+    if (!s.file.empty()) s.file = f.dir.path / s.file;
     return f.run(name, vertex_first, picks, s);
 }
 
@@ -443,6 +486,105 @@ TEST(CancelKeepsUndo, EveryCommandWithAPickCancelledAtEveryLaterStep) {
     EXPECT_GT(cases, 60);
     EXPECT_GT(starved, 40);
     for (const std::string& step : finishing) EXPECT_TRUE(finishing_seen.count(step)) << step << " no longer finishes its command";
+}
+
+// The scripts that end a command at each of its asks, as the probe run met them: Esc or the
+// right button at a point, No or Cancel in a box, Cancel in a dialog, no memory left.
+std::vector<Script> endings_of(const Outcome& probe, Script base = {}) {
+    std::vector<Script> scripts;
+    const std::set<Ask> reporters = {Ask::list, Ask::fields, Ask::file, Ask::yes_no, Ask::yes_no_cancel};
+    for (auto [kind, count] : probe.script.seen) {
+        for (int n = 0; n < count; ++n) {
+            Script at = base;
+            at.cancel_kind = kind;
+            at.cancel_at = n;
+            scripts.push_back(at);
+            if (kind == Ask::point) {
+                scripts.push_back(at);
+                scripts.back().right_button = true;
+            }
+            if (!reporters.count(kind)) {
+                scripts.push_back(at);
+                scripts.back().starve = true;
+            }
+        }
+    }
+    return scripts;
+}
+
+// Every command of the registry without a pick, ended at each of its asks, and the commands
+// that read a file, ended by what the file holds: an ending that leaves the drawing as it
+// was, short of the command's done step, leaves the Undo of the command before it.
+TEST(CancelKeepsUndo, EveryEndingThatLeavesTheDrawingAsItWasKeepsUndo) {
+    struct Route {
+        std::string what;
+        std::string command;
+        std::map<std::string, std::string> files;
+        Script script;
+    };
+    const std::string line = "newobject(\"POLY\"); addpoint(50, 50, \"LINE\"); addpoint(51, 50, \"OPEN\");\n";
+    const std::string wrong = line + "addpoint(1, 2, \"CURVE\");\n";
+    const std::string tables = line + "while (1) {\nr = read_table();\n}\n";
+    const auto drawing_file = [](const std::string& body) { return "\ndouble r;\nmain()\n{\n" + body + "}\n"; };
+    const auto library = [](const std::string& body) {
+        std::string out = "\ndouble r;\nselection s;\nobject o;\n";
+        for (const char* kind : {"loadobjectA", "loadgroupA"}) out += std::string(kind) + "()\n{\n" + body + "}\n";
+        return out + "loadsymbolA()\n{\n" + body +
+               "o = current_object;\ns = newselection(\"OBJECT\");\nselect(s, o);\nsymbol(s, \"A\", 0, 0);\n}\n";
+    };
+    const std::string dxf_line = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n";
+    Script esc_at_first_point;
+    esc_at_first_point.cancel_kind = Ask::point;
+    esc_at_first_point.cancel_at = 0;
+    std::vector<Route> routes;
+    for (const char* command : {"Merge", "LoadObject", "LoadGroup", "LoadSymbol"}) {
+        const bool merge = std::string_view(command) == "Merge";
+        const auto files = [&](const std::string& body) {
+            return std::map<std::string, std::string>{{merge ? "m.kes" : "lib.kes", merge ? drawing_file(body) : library(body)}};
+        };
+        Script base;
+        if (merge) base.file = "m.kes";
+        Script esc = esc_at_first_point;
+        esc.file = base.file;
+        routes.push_back({"a program that stops on an error", command, files(wrong), base});
+        routes.push_back({"a loop of read_table stopped by Esc", command, files(tables), esc});
+    }
+    Script empty_radius, no_seqend;
+    empty_radius.file = no_seqend.file = "cut.dxf";
+    routes.push_back({"a DXF radius that is an empty line", "Merge",
+                      {{"cut.dxf", dxf_line + "0\nCIRCLE\n10\n1\n20\n1\n40\n\n0\nENDSEC\n0\nEOF\n"}}, empty_radius});
+    routes.push_back({"a DXF polyline cut short before its SEQEND", "Merge",
+                      {{"cut.dxf", dxf_line + "0\nPOLYLINE\n0\nVERTEX\n10\n1\n20\n1\n0\nVERTEX\n10\n2\n20\n2\n"}},
+                      no_seqend});
+    {
+        CancelFixture f;
+        for (const TFunction* c : f.drv.ctx.registry.commands())
+            if (has_bound_handlers(*c) && !has_pick_step(*c)) routes.push_back({"its asks", c->Name, {}, {}});
+    }
+    const std::string at_start = fresh_drawing();
+    int kept = 0;
+    std::set<std::string> rolled_back;
+    for (const Route& route : routes) {
+        std::vector<Script> scripts{route.script};
+        if (route.what == "its asks") scripts = endings_of(run_once(route.command, false, {}));
+        for (const Script& s : scripts) {
+            Outcome r = run_once(route.command, false, {}, s, route.files);
+            SCOPED_TRACE(::testing::Message() << route.command << ", " << route.what << ", ended at " << ask_name(s.cancel_kind)
+                                              << " " << s.cancel_at << (s.right_button ? " by the right button" : "")
+                                              << (s.starve ? " for want of memory" : ""));
+            if (!r.ended || r.done || r.after != r.before) continue;
+            ++kept;
+            if (!route.files.empty()) rolled_back.insert(route.command + ": " + route.what);
+            EXPECT_TRUE(r.record_kept) << "Undo was lost\n" << shown(r);
+            EXPECT_TRUE(r.undone == at_start) << "Undo took back the first command: " << difference(r.undone, at_start);
+        }
+    }
+    // Every received program's ending left the drawing as it was, and was checked.
+    for (const Route& route : routes) {
+        if (route.files.empty()) continue;
+        EXPECT_TRUE(rolled_back.count(route.command + ": " + route.what)) << route.command << ", " << route.what;
+    }
+    EXPECT_GT(kept, 60);
 }
 
 }  // namespace

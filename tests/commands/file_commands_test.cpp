@@ -19,6 +19,7 @@
 #include "model/groups.h"
 #include "model/symbols.h"
 #include "platform/memory_budget.h"
+#include "platform/text_file.h"
 #include "test_dir.h"
 #include "tests/support/native_fixtures.h"
 #include "tests/support/placed_symbol.h"
@@ -973,6 +974,56 @@ TEST(FileCommands, ADrawingBeingOpenedOrMergedStartsNoCommandMacroOrDrawing) {
     f.start("Macro");
     f.settle();
     EXPECT_EQ(f.close_requests, 1);
+}
+
+// The save New or Open asked for, answered Yes, that does not happen: the dialog for its
+// name cancelled, a folder that is not there, a full disk. The command stops there: the
+// drawing, its name and its flag as they were, nothing read or cleared, and a failed save's
+// reason the last line.
+TEST(FileCommands, ASaveThatDoesNotHappenStopsNewAndOpen) {
+    const struct {
+        const char* what;
+        const char* target;  // the name the dialog gives; none: cancelled
+        int fault;           // an error at the first write
+        const char* reason;
+    } cases[] = {
+        {"the dialog cancelled", nullptr, 0, nullptr},
+        {"a folder that is not there", "nodir/piece.kes", 0, "open file %s: No such file or directory"},
+        {"a full disk", "piece.kes", ENOSPC, "write file %s: No space left on device"},
+    };
+    for (const char* command : {"New", "Open"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << command << ", " << c.what);
+            FileFixture f;
+            f.add_outline({{0, 0}, {2, 0}, {2, 3}});
+            f.set_modified(true);
+            f.write(f.file("other.kes"), "\nmain()\n{\nnewobject(\"POLY\"); addpoint(5, 5, \"LINE\");\n}\n");
+            if (c.target) f.answer_file(f.file(c.target));
+            else f.drv.reporter.file_answers.push_back(std::nullopt);
+            f.answer_file(f.file("other.kes"));  // Open's own dialog, never reached
+            int failed = 0;
+            f.drv.ctx.command_failed = [&](TFunction&) { ++failed; };
+            if (c.fault) inject_write_fault({WriteStep::write, c.fault, 0});
+            f.start(command);
+            f.settle();
+            clear_write_fault();
+            EXPECT_EQ(f.drv.top(), nullptr);
+            EXPECT_EQ(failed, 1);
+            EXPECT_FALSE(f.drv.reporter.has("prompt", "Done"));
+            EXPECT_EQ(f.shapes(), (std::vector<std::vector<std::string>>{{"L(0,0)", "L(2,0)", "L(2,3)"}}));
+            EXPECT_EQ(f.name(), "NONAME.KES");
+            EXPECT_TRUE(f.modified());
+            EXPECT_EQ(f.drv.reporter.texts("file").size(), 1u) << "Open's own dialog came";
+            if (c.reason) {
+                const std::vector<std::string> prompts = f.drv.reporter.texts("prompt");
+                ASSERT_FALSE(prompts.empty());
+                EXPECT_EQ(prompts.back(), "Error: can't " + strprintf(c.reason, f.file(c.target).c_str()));
+                EXPECT_FALSE(fs::exists(f.file(c.target)));
+            } else {
+                EXPECT_TRUE(f.drv.reporter.has("prompt", "*Cancel*"));
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "files/native_writer.h"
 #include "macro/batch.h"
 #include "model/groups.h"
+#include "model/names.h"
 #include "model/object.h"
 #include "model/point.h"
 #include "model/symbols.h"
@@ -250,6 +251,108 @@ TEST(RoundTripTest, ASymbolPastTheBoundDoesNotOpen) {
             return t.starts_with("not enough memory to run this macro");
         })) << ::testing::PrintToString(said);
         EXPECT_EQ(find_symbol_def(second.drawing, "L2"), nullptr);
+    }
+}
+
+// Every kind of string the writer writes, holding all the bytes from 1 to 255 (a piece at a
+// time, as some kinds keep only so many) and bytes that are no UTF-8: the drawing saved opens
+// again as it was saved, its free texts byte for byte, its names as the name rule cleans them.
+TEST(RoundTripTest, EveryWrittenStringComesBackWhateverItsBytes) {
+    std::vector<std::string> pieces;
+    for (int from = 1; from < 256; from += 12) {
+        std::string piece;
+        for (int b = from; b < from + 12 && b < 256; ++b) piece.push_back(static_cast<char>(b));
+        pieces.push_back(piece);
+    }
+    for (const char* odd : {"\xC3", "\xE2\x82", "\xF8\x88\x80\x80\x80", "\xC0\xAF", "\xED\xA0\x80", "\xFF\xFE",
+                            "vor\x1Anach", "\x1A\r\n\x1A", "\\x41\\", "\xC3\xA9\xE2\x82\xAC\xC3"})
+        pieces.push_back(odd);
+    // A name must begin with a letter: the piece follows one.
+    const auto build = [](BatchSession& s, const std::string& piece) {
+        Drawing& d = s.drawing;
+        Reporter& r = s.reporter;
+        const std::string name = "N" + piece;
+        object* t = append_new_object(d, kClassText);
+        add_point(t, 40, 2, kPointVertex);
+        t->data()->set_text(piece);
+        t->data()->set_font(piece);
+        t->data()->set_height(1);
+        object* o = append_new_object(d, kClassOutline);
+        for (XY c : {XY{0, 0}, XY{4, 0}, XY{4, 3}}) add_point(o, c.x, c.y, kPointVertex);
+        o->data()->set_name(name, r);
+        o->first_point()->data->set_name(name, r);
+        o->first_point()->next->data->new_arrow(0.5, 0.5, name, r);
+        object* o2 = append_new_object(d, kClassOutline);
+        for (XY c : {XY{10, 0}, XY{14, 0}, XY{14, 3}}) add_point(o2, c.x, c.y, kPointVertex);
+        GroupListType* g = new_group();
+        g->set_name(name, r);
+        add_to_group(o, g, false);
+        add_to_group(o2, g, false);
+        o2->data()->set_layer(1);
+        s.state.global.layers[1].set_name(piece);
+        block* def = new_symbol_def(d);
+        def->set_name(name, r);
+        object* m = alloc_object(d, kClassOutline);
+        add_point(m, 0, 0, kPointVertex);
+        add_point(m, 1, 1, kPointOpen);
+        def->append(m);
+        object* ins = append_new_object(d, kClassOutline);
+        ins->data()->set_kind(kKindInsert);
+        auto rec = std::make_unique<instance_data>();
+        rec->definition = def;
+        ins->data()->set_insertion(std::move(rec));
+        add_point(ins, 20, 20, kPointInsert);
+        d.marker_area.set_fabric(piece);
+        d.marker_area.set_style(piece);
+        for (int i = 0; i < 3; ++i) d.marker_area.set_note(i, piece);
+    };
+    // What the drawing holds of each kind; a kind the writer writes of the user's that this
+    // does not read back fails below.
+    const auto values = [](const BatchSession& s) {
+        std::map<WrittenString, std::string> out;
+        const Drawing& d = s.drawing;
+        for (const object* o = d.first_object; o; o = o->next()) {
+            const generic_object* g = o->data();
+            if (g->kind() == kKindText) {
+                out[WrittenString::text] = g->text();
+                out[WrittenString::font] = g->font();
+            } else if (g->kind() != kKindInsert && g->get_name().size() > 0) {
+                out[WrittenString::object_name] = g->get_name();
+                out[WrittenString::point_name] = o->first_point()->data->get_name();
+                if (const arrow_point* a = o->first_point()->next->arrow()) out[WrittenString::arrow_name] = a->get_name();
+                if (const GroupListType* grp = group_at(o, 1)) out[WrittenString::group_name] = grp->get_name();
+            }
+        }
+        out[WrittenString::layer_name] = s.state.global.layers[1].name;
+        if (d.first_symbol) out[WrittenString::symbol_name] = d.first_symbol->get_name();
+        out[WrittenString::marker_fabric] = d.marker_area.fabric();
+        out[WrittenString::marker_style] = d.marker_area.style();
+        out[WrittenString::marker_note] = d.marker_area.note(0) + "|" + d.marker_area.note(1) + "|" + d.marker_area.note(2);
+        return out;
+    };
+    TestDir dir;
+    for (const std::string& piece : pieces) {
+        SCOPED_TRACE(::testing::PrintToString(piece));
+        RecordingReporter reporter;
+        BatchSession first(reporter);
+        build(first, piece);
+        NativeWriter w(first.drawing, view_of(first.world));
+        ASSERT_EQ(w.write_drawing(), kWriteDone);
+        const std::filesystem::path file = dir.path / "t.kes";
+        ASSERT_EQ(save_native_drawing(first.drawing, view_of(first.world), file), kWriteDone);
+        RecordingReporter reporter2;
+        BatchSession second(reporter2);
+        ASSERT_EQ(second.open_native(file), 1) << ::testing::PrintToString(reporter2.texts("prompt"));
+        EXPECT_TRUE(reporter2.texts("ask").empty());
+        const auto before = values(first), after = values(second);
+        for (const WrittenStringKind& k : kWrittenStrings) {
+            if (!k.users) continue;
+            SCOPED_TRACE(k.what);
+            EXPECT_TRUE(w.wrote(k.kind)) << "the drawing has none";
+            ASSERT_TRUE(before.count(k.kind)) << "the round trip does not read it";
+            EXPECT_EQ(::testing::PrintToString(after.count(k.kind) ? after.at(k.kind) : "(none)"),
+                      ::testing::PrintToString(k.name ? clean_name(before.at(k.kind)) : before.at(k.kind)));
+        }
     }
 }
 

@@ -197,9 +197,10 @@ TEST(SaveOrder, AnyFailingStepLeavesDrawingAndBackupAsTheyWere) {
         bool had_backup;
     } cases[] = {
         {"write", WriteStep::write, 0, true},      {"flush", WriteStep::flush, 0, true},
-        {"close", WriteStep::close, 0, true},      {"old backup aside", WriteStep::rename, 0, true},
-        {"drawing to backup", WriteStep::rename, 1, true}, {"new file in place", WriteStep::rename, 2, true},
-        {"first backup", WriteStep::rename, 0, false},     {"in place, no backup yet", WriteStep::rename, 1, false},
+        {"close", WriteStep::close, 0, true},      {"old backup kept aside", WriteStep::link, 0, true},
+        {"drawing linked as the backup", WriteStep::link, 1, true}, {"backup in place", WriteStep::rename, 0, true},
+        {"new file in place", WriteStep::rename, 1, true},  {"first backup linked", WriteStep::link, 0, false},
+        {"first backup in place", WriteStep::rename, 0, false}, {"in place, no backup yet", WriteStep::rename, 1, false},
         {"open", WriteStep::open, 0, true},
     };
     for (int err : {ENOSPC, EIO}) {
@@ -386,24 +387,37 @@ TEST(SaveIfChanged, AnswersAndStoppedSaves) {
     }
 }
 
-TEST(SaveIfChanged, UnnamedDrawingShowsTheNewFilePromptBeforeTheDialog) {
+// The user's own NONAME.KES and NONAME.bak in the current folder are no backup of an
+// unnamed drawing: the save asks for its name first, and a backup is made only of the file
+// the chosen name replaces.
+TEST(SaveIfChanged, AnUnnamedDrawingTouchesNoFileBeforeItsNameIsChosen) {
     TestDir dir;
-    TestDocument doc;
-    doc.add_square();
-    doc.name() = "noname.kes";  // any case
-    fs::path target = dir.path / "shirt";
-    doc.rec.file_answers = {target};
-    ASSERT_EQ(save_current_drawing(doc), 1);
-    std::vector<std::string> order;
-    for (const auto& e : doc.rec.events)
-        if (e.kind == "prompt" || e.kind == "file") order.push_back(e.kind + ":" + e.text);
-    ASSERT_GE(order.size(), 2u);
-    EXPECT_EQ(order[0], "prompt:File noname.kes is a new file, so no backup will be created.");
-    EXPECT_EQ(order[1].substr(0, 5), "file:");
-    EXPECT_EQ(doc.name(), (dir.path / "shirt.kes").string());  // default extension added
-    EXPECT_TRUE(fs::exists(dir.path / "shirt.kes"));
-    EXPECT_EQ(doc.rec.last_file_request.filter, std::string(kSaveAsFilter));
-    EXPECT_EQ(doc.titles, 1);
+    struct InFolder {
+        fs::path was = fs::current_path();
+        explicit InFolder(const fs::path& p) { fs::current_path(p); }
+        ~InFolder() { fs::current_path(was); }
+    } in_folder(dir.path);
+    write(dir.path / "NONAME.KES", "users drawing");
+    write(dir.path / "NONAME.bak", "users backup");
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named ? "a name chosen" : "the dialog cancelled");
+        TestDocument doc;
+        doc.add_square();
+        doc.mod = true;
+        doc.name() = "noname.kes";  // any case
+        if (named) doc.rec.file_answers = {dir.path / "shirt"};
+        EXPECT_EQ(save_if_changed(doc, true), named ? 1 : -1);
+        std::vector<std::string> order;
+        for (const auto& e : doc.rec.events)
+            if (e.kind == "prompt" || e.kind == "file") order.push_back(e.kind + ":" + e.text);
+        ASSERT_FALSE(order.empty());
+        EXPECT_EQ(order[0].substr(0, 5), "file:") << order[0];
+        EXPECT_EQ(read(dir.path / "NONAME.KES"), "users drawing");
+        EXPECT_EQ(read(dir.path / "NONAME.bak"), "users backup");
+        EXPECT_EQ(doc.name(), named ? (dir.path / "shirt.kes").string() : "noname.kes");  // default extension added
+        EXPECT_EQ(fs::exists(dir.path / "shirt.kes"), named);
+        EXPECT_EQ(doc.rec.last_file_request.filter, std::string(kSaveAsFilter));
+    }
 }
 
 TEST(SaveCurrentDrawing, FailureKeepsTheModifiedFlag) {

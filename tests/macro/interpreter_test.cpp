@@ -50,15 +50,24 @@ TEST(LoadTest, LastCharacterIsKeptAndStartIsReported) {
 }
 
 // Files from DOS and Windows editors: a byte-order mark before the first character and a
-// Ctrl-Z, with whatever follows it, are no part of the program.
+// Ctrl-Z that only line ends and more Ctrl-Z bytes follow are no part of the program. A
+// Ctrl-Z anywhere else is a byte of the text: one in a string stays in it, and one followed
+// by more text ends nothing.
 TEST(LoadTest, AByteOrderMarkAndAnEndOfFileByteArePassedOver) {
     const std::string program = "\r\ndouble r;\r\nmain()\r\n{\r\n r = 7;\r\n}\r\n";
     for (const std::string& bytes : {"\xEF\xBB\xBF" + program, program + "\x1A", "\xEF\xBB\xBF" + program + "\x1A",
-                                     program + "\x1A\r\n", program + "\x1A" "garbage\r\n"}) {
+                                     program + "\x1A\r\n", program + "\x1A\r\n\x1A\x1A\n\r"}) {
         test::MacroFixture f;
         EXPECT_EQ(f.run_file_bytes(bytes), 1) << f.error_message();
         EXPECT_EQ(f.global("r"), 7);
     }
+    test::MacroFixture text;
+    EXPECT_EQ(text.run_file_bytes("\r\ndouble r;\r\nmain()\r\n{\r\n r = 7 + strcmp(\"vor\x1Anach\", \"vor\x1Anach\");\r\n}\r\n\x1A"),
+              1)
+        << text.error_message();
+    EXPECT_EQ(text.global("r"), 7);
+    test::MacroFixture garbage;
+    EXPECT_NE(garbage.run_file_bytes(program + "\x1A" "garbage\r\n"), 1);
 }
 
 TEST(LoadTest, OtherEntryFunction) {

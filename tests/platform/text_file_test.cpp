@@ -4,7 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <map>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "test_dir.h"
 
@@ -141,6 +147,87 @@ TEST(TextFile, ReadsOnlyARegularFileWithinTheBound) {
             EXPECT_EQ(err, c.err) << c.file << " " << c.bound;
         }
     }
+}
+
+// A save over a drawing with a backup, looked at before every step it takes: at each instant
+// a kill could come, the drawing's name holds the old or the new drawing whole and the
+// backup's name the old backup or the old drawing whole, with links and without them (a FAT
+// stick). Each step made to fail leaves both as they were and no temporary behind.
+TEST(TextFile, EveryStepOfASaveLeavesBothNamesWhole) {
+    namespace fs = std::filesystem;
+    auto read = [](const fs::path& p) -> std::string {
+        std::ifstream in(p, std::ios::binary);
+        if (!in) return "(none)";
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto put = [](const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
+    auto names = [](const fs::path& dir) {
+        std::set<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+        return out;
+    };
+    for (bool had_backup : {true, false}) {
+        for (bool links : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << (had_backup ? "an older backup" : "no backup yet")
+                                              << (links ? ", links" : ", no links"));
+            TestDir dir;
+            const fs::path file = dir.path / "T.kes", backup = dir.path / "T.bak";
+            auto setup = [&] {
+                put(file, "old drawing");
+                if (had_backup) put(backup, "old backup");
+            };
+            setup();
+            const std::set<std::string> before = names(dir.path);
+            const std::string backup_before = had_backup ? "old backup" : "(none)";
+            std::vector<WriteStep> steps;
+            set_write_step_hook([&](WriteStep s) {
+                steps.push_back(s);
+                const std::string now = read(file), kept = read(backup);
+                EXPECT_TRUE(now == "old drawing" || now == "new drawing") << now;
+                EXPECT_TRUE(kept == backup_before || kept == "old drawing") << kept;
+                if (now == "new drawing") {
+                    EXPECT_EQ(kept, "old drawing");
+                }
+            });
+            if (!links) inject_write_fault({WriteStep::link, EPERM, 0, true});
+            WriteFailure why;
+            EXPECT_TRUE(write_file_atomic(file, "new drawing", &why, backup)) << why.reason;
+            clear_write_fault();
+            set_write_step_hook({});
+            EXPECT_EQ(read(file), "new drawing");
+            EXPECT_EQ(read(backup), "old drawing");
+            EXPECT_EQ(names(dir.path), (std::set<std::string>{"T.bak", "T.kes"}));
+            const auto seen = [&](WriteStep s) { return std::count(steps.begin(), steps.end(), s); };
+            EXPECT_EQ(seen(WriteStep::rename), 2);
+            EXPECT_EQ(seen(WriteStep::copy), links ? 0 : (had_backup ? 2 : 1));
+
+            // Each step in turn fails, as a full disk or an I/O error would.
+            if (!links) continue;
+            std::map<WriteStep, int> occurrence;
+            for (WriteStep s : steps) {
+                const int skip = occurrence[s]++;
+                SCOPED_TRACE(::testing::Message() << "step " << static_cast<int>(s) << " #" << skip);
+                fs::remove(backup);
+                setup();
+                inject_write_fault({s, ENOSPC, skip});
+                EXPECT_FALSE(write_file_atomic(file, "new drawing", &why, backup));
+                clear_write_fault();
+                EXPECT_EQ(read(file), "old drawing");
+                EXPECT_EQ(read(backup), backup_before);
+                EXPECT_EQ(names(dir.path), before);
+            }
+        }
+    }
+    // A linked drawing writes its target, and the backup is made beside the target.
+    TestDir dir;
+    fs::create_directories(dir.path / "real");
+    put(dir.path / "real" / "R.kes", "old drawing");
+    fs::create_symlink(dir.path / "real" / "R.kes", dir.path / "L.kes");
+    ASSERT_TRUE(write_file_atomic(dir.path / "L.kes", "new drawing", static_cast<WriteFailure*>(nullptr),
+                                  dir.path / "real" / "R.bak"));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "L.kes"));
+    EXPECT_EQ(read(dir.path / "real" / "R.kes"), "new drawing");
+    EXPECT_EQ(read(dir.path / "real" / "R.bak"), "old drawing");
 }
 
 }  // namespace

@@ -172,5 +172,42 @@ TEST_F(CancelWindow, YesOnClosingSavesOrKeepsTheWindowOpen) {
     EXPECT_NE(read_file(file, 1 << 20).value_or("").find("addpoint(24.000000,4.000000"), std::string::npos);
 }
 
+// The user's own NONAME.KES and NONAME.bak in the folder the dialogs use, and an unnamed
+// drawing with a change: Yes to "Save file NONAME.KES?" and Esc in the dialog for its name
+// cancel New, Open and the closing alike. Nothing is cleared or closed, and both files are
+// byte for byte as they were.
+TEST_F(CancelWindow, YesThenEscInTheSaveDialogTouchesNoFileAndCancels) {
+    struct InFolder {
+        std::filesystem::path was = std::filesystem::current_path();
+        explicit InFolder(const std::filesystem::path& p) { std::filesystem::current_path(p); }
+        ~InFolder() { std::filesystem::current_path(was); }
+    } in_folder(dir.path);
+    program->root.state.global.drawing_folder = dir.path;
+    const auto kes = dir.path / "NONAME.KES", bak = dir.path / "NONAME.bak";
+    ASSERT_TRUE(write_file_atomic(kes, "\nmain()\n{\nnewobject(\"POLY\"); addpoint(1, 1, \"LINE\");\n}\n"));
+    ASSERT_TRUE(write_file_atomic(bak, "\nmain()\n{\n}\n"));
+    const std::string kes_was = *read_file(kes, 1 << 20), bak_was = *read_file(bak, 1 << 20);
+    rectangle();
+    for (const char* how : {"new", "open", "close"}) {
+        SCOPED_TRACE(how);
+        prompt_log.clear();
+        dialogs.yes_no_cancel_answers = {YesNoCancel::yes};
+        dialogs.file_answers = {std::nullopt, dir.path / "NONAME.KES"};
+        if (std::string(how) == "close") window->close();
+        else type_line(how);
+        QApplication::processEvents();
+        EXPECT_EQ(dialogs.texts("ask3").back(), "Save file NONAME.KES?");
+        EXPECT_EQ(current_command(ctx()), nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(objects().size(), 1u);
+        EXPECT_EQ(program->root.state.global.file_name, "NONAME.KES");
+        EXPECT_TRUE(ctx().modified);
+        EXPECT_FALSE(shown("Done"));
+        EXPECT_FALSE(shown("Creating backup NONAME.bak"));
+        EXPECT_EQ(read_file(kes, 1 << 20).value_or("(gone)"), kes_was);
+        EXPECT_EQ(read_file(bak, 1 << 20).value_or("(gone)"), bak_was);
+    }
+}
+
 }  // namespace
 }  // namespace kes

@@ -4,6 +4,7 @@
 // running macro before it asks about saving.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -127,6 +128,37 @@ TEST_F(StopMacroWindow, StopMacroEndsALoopOfQuestions) {
     answer.stop();
     EXPECT_EQ(answered, 3);
     expect_rectangle_alone();
+}
+
+// A rectangle drawn, then a merge stopped by Stop macro in its loop of questions: the merge
+// is taken back, and Edit > Undo still takes back the rectangle.
+TEST_F(StopMacroWindow, AStoppedMergeKeepsTheUndoOfTheCommandBefore) {
+    run("RECT");
+    click({2, 2});
+    click({6, 5});
+    ASSERT_EQ(current_command(ctx()), nullptr);
+    ASSERT_EQ(drawing().object_count(), 1);
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    QAction* undo = window->action("Undo");
+    ASSERT_NE(undo, nullptr);
+    EXPECT_TRUE(undo->isEnabled());
+    boxes.files.push_back(file("evil.kes",
+                               "\nobject a;\nselection s;\nmain()\n{\na = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); "
+                               "addpoint(1, 1, \"LINE\");\ns = newselection(\"OBJECT\"); select(s, a); symbol(s, \"A\", 0, 0);\n"
+                               "while (1) {\nsymbol(s, \"A\", 0, 0);\n}\n}\n"));
+    answer_with([this](QWidget* w, int) { stop(w); });
+    run("MERGE");
+    settle(20);
+    answer.stop();
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(current_command(ctx()), nullptr);
+    EXPECT_EQ(drawing().object_count(), 1);
+    EXPECT_EQ(find_symbol_def(drawing(), "A"), nullptr);
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    EXPECT_TRUE(undo->isEnabled()) << "Edit > Undo is greyed";
+    undo->trigger();
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    EXPECT_EQ(drawing().object_count(), 0) << "Undo did not take back the rectangle";
 }
 
 // A table asked for in a loop: Cancel in the file dialog is 0.0 and the loop goes on; Stop

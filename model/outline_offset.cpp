@@ -220,11 +220,12 @@ std::vector<OffsetArc> arc_chain(const OffsetWalk& w, const OffsetImage& from, c
     src.a = minus(src.s, src.c);
     src.b = minus(src.e, src.c);
     src.o = plus(src.s, src.b);
-    src.d = std::fabs(from.d2);
+    src.d = from.d2;
     const double det = src.a.x * src.b.y - src.b.x * src.a.y;
     XY h = minus(src.c, src.s);
     const double side = h.x * (s.y - src.s.y) - h.y * (s.x - src.s.x);
-    if (std::fabs(det) < 1e-7 || !(src.d > 0.0) || side == 0.0) return {whole};
+    // A degenerate arc, and widths that are not one positive width along it, stay as they were.
+    if (std::fabs(det) < 1e-7 || !(src.d > 0.0) || to.d1 != from.d2 || side == 0.0) return {whole};
     src.sign = side > 0.0 ? 1.0 : -1.0;
     if (width_error(src, whole, -kPi / 2, -kPi) <= kArcWidthTolerance) return {whole};
     std::vector<OffsetArc> out;

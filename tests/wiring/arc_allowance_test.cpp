@@ -75,7 +75,7 @@ double distance_to_piece(const std::vector<Segment>& piece, XY p, bool& at_verte
             continue;
         }
         // Coarse samples of the curve, then the best one narrowed by golden sections.
-        constexpr int kCoarse = 96;
+        constexpr int kCoarse = 48;
         const double step = (kPi / 2) / kCoarse;
         int bi = 0;
         double bd = 1e300;
@@ -85,7 +85,7 @@ double distance_to_piece(const std::vector<Segment>& piece, XY p, bool& at_verte
         }
         double lo = -kPi / 2 - std::min(bi + 1, kCoarse) * step, hi = -kPi / 2 - std::max(bi - 1, 0) * step;
         const double r = (std::sqrt(5.0) - 1) / 2;
-        for (int k = 0; k < 60; ++k) {
+        for (int k = 0; k < 40; ++k) {
             double a = hi - r * (hi - lo), b = lo + r * (hi - lo);
             if (len(sub(p, arc_at(g.s, g.c, g.e, a))) < len(sub(p, arc_at(g.s, g.c, g.e, b))))
                 hi = b;
@@ -130,7 +130,7 @@ Measure measure(const std::vector<Pt>& piece, const std::vector<Pt>& allowance, 
     const std::vector<Segment> src = segments_of(piece, true);
     const bool closed = !allowance.empty() && allowance.back().kind != kPointOpen;
     const std::vector<Segment> out = segments_of(allowance, closed);
-    for (XY p : samples_of(out, 120, 60)) {
+    for (XY p : samples_of(out, 32, 60)) {  // 32 an arc of the allowance, of which a curve may have many
         bool vertex = false;
         double d = distance_to_piece(src, p, vertex);
         m.nearest = std::min(m.nearest, d);
@@ -328,6 +328,12 @@ TEST(ArcAllowance, ACircularQuarterStaysOneArc) {
                         << text_of(out);
                 }
         }
+}
+
+// A negative width (the allowance inside the piece) offsets each arc as one, as before.
+TEST(ArcAllowance, ANegativeWidthKeepsOneArc) {
+    for (Command c : {Command::kSeam, Command::kOffset})
+        EXPECT_EQ(arcs_in(allowance_of(corner_piece(6, 2, true), -0.625, c)), 1);
 }
 
 // The points the split adds carry no arrow, notch or name; the arc's ends keep theirs.

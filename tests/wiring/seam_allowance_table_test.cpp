@@ -244,6 +244,9 @@ const std::vector<Piece>& pieces() {
          {{0, 2, false, 0.5, 2}}},
         {"square walked back at two widths, open", {{'L', 0, 0}, {'L', 10, 0}, {'L', 10, 10}, {'L', 0, 10}},
          {{0, 3, true, 0.5, 1}, {3, 2, true, 1.0, 3}}},
+        {"shirt tail: a curve of unequal legs, split into arcs",
+         {{'L', 0, 0}, {'L', 12, 0}, {'X', 12, 8}, {'C', 12, 10}, {'L', 6, 10}, {'L', 0, 10}},
+         {{0, 1, false, 0.625, 2}}},
     };
     return table;
 }

@@ -154,13 +154,7 @@ int choose_units(CommandEnv& env) {
 }
 
 int purge_symbols(CommandEnv& env) {
-    for (;;) {
-        block* unused = nullptr;
-        for (block* b = env.drawing.first_symbol; b && !unused; b = b->next)
-            if (!symbol_def_in_use(env.drawing, b)) unused = b;
-        if (!unused) break;
-        free_symbol_def(env.drawing, unused);
-    }
+    free_unused_symbol_defs(env.drawing);
     // An undo could bring back insertions of what is gone.
     discard_undo_record(env.shell);
     env.reporter().show_prompt("All unused symbol definitions deleted. ");

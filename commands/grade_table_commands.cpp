@@ -1,5 +1,6 @@
 #include "commands/grade_table_commands.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "commands/arrow_commands.h"
@@ -37,7 +38,8 @@ std::string GradeTableCommands::table_text(SelectType& objects, std::string_view
     std::string out = grade_table_head(description);
     std::vector<object*> picked;
     for (Select* s : objects.items)
-        if (s->item_object) picked.insert(picked.begin(), s->item_object);  // the set is newest first
+        if (s->item_object) picked.push_back(s->item_object);
+    std::reverse(picked.begin(), picked.end());  // the set is newest first
     for (object* o : picked)
         for (point* p = o->first_point(); p; p = p->next)
             if (p->arrow()) append_grade_arrow(out, *p->arrow());

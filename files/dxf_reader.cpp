@@ -311,11 +311,10 @@ private:
         }
         if (l < 0 && !x_.layer.empty()) {
             const std::string upper = to_upper(x_.layer);
-            auto at = std::lower_bound(x_.unplaced.begin(), x_.unplaced.end(), upper);
-            const bool unplaced = at != x_.unplaced.end() && *at == upper;
+            const bool unplaced = x_.unplaced.count(upper) != 0;
             if (!unplaced) l = plan_layer(x_.layer);
             if (l < 0) {
-                if (!unplaced) x_.unplaced.insert(at, upper);
+                if (!unplaced) x_.unplaced.insert(upper);
                 if (!x_.rereading) ++x_.on_layer_0;
             }
         }
@@ -499,9 +498,8 @@ void EntityReader::plan_layers() {
         if (name.empty() || find_kept_layer(name) >= 0) continue;
         bool planned = false;
         for (const auto& p : x_.layer_plan) planned = planned || iequals(p.second, name);
-        if (!planned) x_.unplaced.push_back(to_upper(name));
+        if (!planned) x_.unplaced.insert(to_upper(name));
     }
-    std::sort(x_.unplaced.begin(), x_.unplaced.end());
 }
 
 // The layers a name of the file may take: those still called by their default name that

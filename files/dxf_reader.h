@@ -156,7 +156,7 @@ struct DXF {
     BudgetVector<char> layer_table_off;  // the entry's colour is negative: the layer is off
     std::vector<std::pair<int, std::string>> layer_plan;  // layer and the table name it is to take
     std::vector<int> layers_off;  // layers the table switches off once the read has succeeded
-    BudgetVector<std::string> unplaced;  // upper-cased names of layers that got no layer, sorted
+    BudgetSet<std::string> unplaced;  // upper-cased names of layers that got no layer
     std::array<bool, 24> layer_free{};  // layers a name of the file may take
     std::array<bool, 24> layer_renamed{};  // layers a name of the file is to take
     long long on_layer_0 = 0;  // entities of those layers, put on layer 0

@@ -105,13 +105,32 @@ NativeWriter::NativeWriter(const Drawing& drawing, const NativeView& view) : dra
     objects_total_ = object_index_.size();
     for (const block* b = drawing_.first_symbol; b; b = b->next)
         for (const object* o = b->first_object; o; o = o->next()) ++objects_total_;
+    // Each definition is saved under a name of its own, so that the file defines as many as
+    // the drawing holds: one with a name keeps it (the first of names alike), an unnamed one
+    // or a later one of a name alike takes the first free numbered name, "No_name_2", ...
+    // Names compare without case, as the reader looks them up.
+    std::unordered_set<std::string> names;
+    std::vector<const block*> renamed;
+    for (const block* b = drawing_.first_symbol; b; b = b->next) {
+        if (is_named(*b) && names.insert(to_upper(b->name())).second) symbol_names_.emplace(b, b->name());
+        else renamed.push_back(b);
+    }
+    std::unordered_map<std::string, int> next_suffix;
+    for (const block* b : renamed) {
+        const std::string base = b->get_name();
+        std::string name = free_suffixed_name(base, next_suffix[to_upper(base)],
+                                              [&names](const std::string& n) { return names.count(to_upper(n)) != 0; });
+        names.insert(to_upper(name));
+        symbol_names_.emplace(b, std::move(name));
+    }
     // Function names are compared without case; two symbols whose names clean to the same
     // part get a numbered suffix, in list order, so the same drawing always gets the same names.
     std::unordered_set<std::string> taken;
+    next_suffix.clear();
     for (const block* b = drawing_.first_symbol; b; b = b->next) {
-        std::string base = function_name_part(b->get_name());
-        std::string name = base;
-        for (int n = 2; taken.count(to_upper(name)); ++n) name = base + "_" + std::to_string(n);
+        const std::string base = function_name_part(symbol_names_[b]);
+        std::string name = free_suffixed_name(base, next_suffix[to_upper(base)],
+                                              [&taken](const std::string& n) { return taken.count(to_upper(n)) != 0; });
         taken.insert(to_upper(name));
         symbol_functions_.emplace(b, std::move(name));
     }
@@ -168,9 +187,14 @@ void NativeWriter::attributes(const object* obj) {
     lit(");\n");
 }
 
+std::string NativeWriter::symbol_saved_name(const block* def) const {
+    auto it = symbol_names_.find(def);
+    return it == symbol_names_.end() ? def->get_name() : it->second;
+}
+
 std::string NativeWriter::symbol_name_of(const object* insertion) const {
     const instance_data* rec = insertion->data()->insertion();
-    if (rec->definition) return rec->definition->get_name();
+    if (rec->definition) return symbol_saved_name(rec->definition);
     return rec->pending_name.empty() ? std::string(kNoName) : rec->pending_name;
 }
 
@@ -474,7 +498,7 @@ int NativeWriter::write_drawing() {
             lit("]);\n");
         }
         lit("  symbol(current_selection,");
-        quoted(b->get_name());
+        quoted(symbol_saved_name(b));
         lit(",0,0);\n  erase(current_selection);\n}\n\n");
     }
 

@@ -104,6 +104,9 @@ public:
     int object_index(const object* obj) const;
     int group_object_index(const object* obj) const;
     std::string symbol_function_name(const block* def) const;
+    // The name a symbol is saved under: its own, or for an unnamed one or a later one of a
+    // name alike, a numbered name no other symbol of the file has.
+    std::string symbol_saved_name(const block* def) const;
 
     // How far the writing is: the objects written of those the drawing and its symbols
     // hold (a grouped object is written twice, so the count stops at the whole).
@@ -135,6 +138,7 @@ private:
     std::unordered_map<const object*, int> object_index_;
     std::unordered_map<const object*, int> group_index_;
     std::unordered_map<const block*, std::string> symbol_functions_;
+    std::unordered_map<const block*, std::string> symbol_names_;
     int group_object_count_ = 0;
 };
 

@@ -255,11 +255,17 @@ private:
             bool ends_block = after.type == kTokIdentifier || after.is(';') || after.is_end() ||
                               is_keyword(after, kKwElse) || after.is_type_keyword();
             if (!ends_block && after.is_brace('}')) {
-                // the function's own brace, and the end of the text after it
-                std::size_t p = pos_;
+                // The text's run takes that brace as the end of this body and every
+                // enclosing block reads one brace further; where nothing but closing braces
+                // follow to the end of the text (the function's among them), each loop still
+                // goes round and every other block still ends where it would.
+                const std::size_t p = pos_;
+                const Token was = cur_;
                 next();
-                ends_block = peek().is_end();
+                while (cur_.is_brace('}')) next();
+                ends_block = cur_.is_end();
                 pos_ = p;
+                cur_ = was;
             }
             need(ends_block);
         }

@@ -10,6 +10,7 @@
 #include "model/drawing.h"
 #include "model/object.h"
 #include "model/point.h"
+#include "platform/long_work.h"
 #include "platform/memory_budget.h"
 #include "platform/paths.h"
 #include "platform/reporting.h"
@@ -292,6 +293,63 @@ bool symbol_def_in_use(const Drawing& d, const block* def) {
             if (refers(o)) return true;
     }
     return false;
+}
+
+std::size_t free_unused_symbol_defs(Drawing& d) {
+    auto target = [](const object* o) -> const block* {
+        return o->kind() == kKindInsert && o->data()->insertion() ? o->data()->insertion()->definition : nullptr;
+    };
+    // How many insertions use each definition, in the drawing or in another definition:
+    // one walk of everything, asking the stop check as it goes.
+    std::size_t defs = 0;
+    for (const block* b = d.first_symbol; b; b = b->next) ++defs;
+    std::unordered_map<const block*, std::size_t> uses;
+    uses.reserve(defs);
+    for (const block* b = d.first_symbol; b; b = b->next) uses.emplace(b, 0);
+    // How far it is: the drawing's objects, then the definitions.
+    const std::size_t total = static_cast<std::size_t>(d.object_count()) + uses.size();
+    std::size_t walked = 0, done = 0;
+    auto count = [&](const object* o, const block* in) {
+        if ((++walked & 1023) == 0) check_stop(done, total);
+        const block* t = target(o);
+        if (!t || t == in) return;
+        if (auto it = uses.find(t); it != uses.end()) ++it->second;
+    };
+    for (const object* o = d.first_object; o; o = o->next(), ++done) count(o, nullptr);
+    for (const block* b = d.first_symbol; b; b = b->next, ++done)
+        for (const object* o = b->first_object; o; o = o->next()) count(o, b);
+    // The unused ones go, and with them what only they used, as freeing them one after the
+    // other would leave it.
+    std::vector<const block*> unused;
+    for (const block* b = d.first_symbol; b; b = b->next)
+        if (uses[b] == 0) unused.push_back(b);
+    std::unordered_set<const block*> gone;
+    while (!unused.empty()) {
+        const block* b = unused.back();
+        unused.pop_back();
+        gone.insert(b);
+        for (const object* o = b->first_object; o; o = o->next()) {
+            const block* t = target(o);
+            if (!t || t == b) continue;
+            if (auto it = uses.find(t); it != uses.end() && --it->second == 0) unused.push_back(t);
+        }
+    }
+    // One pass over the chain unlinks them all.
+    block* prev = nullptr;
+    for (block* b = d.first_symbol; b;) {
+        block* next = b->next;
+        if (gone.count(b)) {
+            d.symbol_index->removed(b);
+            if (prev) prev->next = next;
+            else d.first_symbol = next;
+            delete_chain_node(b);
+        } else {
+            prev = b;
+        }
+        b = next;
+    }
+    d.last_symbol = prev;
+    return gone.size();
 }
 
 int make_symbol_def(Drawing& d, const std::vector<object*>& selection, std::string_view name, double base_x,

@@ -90,6 +90,9 @@ double symbol_flat_size(const block* def);
 bool symbols_within_bound(const Drawing& d, const block* replaced = nullptr, const block* replacement = nullptr);
 bool object_refers_to(const object* obj, const block* def);
 bool symbol_def_in_use(const Drawing& d, const block* def);
+// Frees every definition no insertion uses, and then those only freed ones used, until each
+// left is used (a stop asked while it counts frees none); answers how many went.
+std::size_t free_unused_symbol_defs(Drawing& d);
 
 // Builds (or rebuilds in place) the definition named `name` from the selected objects,
 // with its origin at the base point; inserted symbols are flattened into their members.

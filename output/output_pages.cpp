@@ -90,6 +90,18 @@ void render_page(const OutputContext& c, MyFormGraphics& device, const ObjectFil
     }
 }
 
+void render_page(const OutputContext& c, MyFormGraphics& device, const ObjectFilter& filter, double x0, double y0,
+                 double factor, const std::function<std::vector<object*>()>& objects) {
+    const PageView page(c, device, x0, y0, factor);
+    if (!page.usable()) return;
+    const std::vector<object*> on_page = objects();
+    std::size_t drawn = 0;
+    for (object* o : on_page) {
+        if ((++drawn & 255) == 0) check_stop(drawn, on_page.size());
+        if (!filter || filter(o)) draw_object(device, o, -2, false);
+    }
+}
+
 int draw_print_area_frame(const OutputContext& c, MyFormGraphics& screen) {
     if (!device_is_usable(c, nullptr)) return 1;
     const OutputValues& out = c.root.output;

@@ -3,6 +3,7 @@
 // whether an output device is usable, one page of the drawing rendered through any
 // output device, and the print-area frame on the screen.
 #include <functional>
+#include <vector>
 
 #include "platform/printer_metrics.h"
 #include "render/form_graphics.h"
@@ -60,6 +61,10 @@ private:
 // y0). The draw window's view and the printing flag are borrowed and put back.
 void render_page(const OutputContext& c, MyFormGraphics& device, const ObjectFilter& filter, double x0, double y0,
                  double factor);
+// The same over only the objects `objects` answers once the page's view is set (in
+// drawing order): those that can reach the page.
+void render_page(const OutputContext& c, MyFormGraphics& device, const ObjectFilter& filter, double x0, double y0,
+                 double factor, const std::function<std::vector<object*>()>& objects);
 
 // The print-area frame with its shadow on the screen device, in XOR (twice erases it).
 // 12 when drawn, 1 when nothing is usable.

@@ -16,6 +16,7 @@ bool PrintThread::start() {
     saved_column_ = preview_.current_column;
     position_ = 1;
     next_ = 0;
+    preview_.begin_page_job();
     started_ = document_.begin();
     return started_;
 }
@@ -37,6 +38,7 @@ bool PrintThread::step() {
 int PrintThread::finish() {
     if (started_) document_.end();
     started_ = false;
+    preview_.end_page_job();
     preview_.current_row = saved_row_;
     preview_.current_column = saved_column_;
     if (preview_.shown()) preview_.refresh_print_overlays();

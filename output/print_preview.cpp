@@ -4,7 +4,11 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <unordered_map>
+#include <vector>
 
 #include "marker/usage.h"
 #include "model/drawing.h"
@@ -79,6 +83,12 @@ public:
     bool meets(const ClipRect& r) const {
         return !empty_ && box_.right >= r.left && box_.left <= r.right && box_.bottom >= r.top && box_.top <= r.bottom;
     }
+    // The box of what was drawn since the reset; false when nothing was.
+    bool box(ClipRect& b) const {
+        if (empty_) return false;
+        b = box_;
+        return true;
+    }
 
     ColorRef pixel(int, int) const override { return 0xFFFFFF; }
     void set_pixel(int x, int y, ColorRef) override { add(x, y, 0); }
@@ -140,8 +150,30 @@ public:
             return true;
         return names && measured(o, area);
     }
+    // The pixels `o` may reach through the current view (a bound, as meets() tests it);
+    // false when it draws nothing.
+    bool box(const object* o, ClipRect& b) {
+        bool names = false;
+        Extents e;
+        if (o->kind() != kKindOutline || !reach(o, e, names)) return measured_box(o, b);
+        int x0, y0, x1, y1;
+        like_.to_device(e.min_x, e.max_y, x0, y0);
+        like_.to_device(e.max_x, e.min_y, x1, y1);
+        constexpr int kPen = 3;
+        b = {static_cast<double>(std::min(x0, x1) - kPen), static_cast<double>(std::min(y0, y1) - kPen),
+             static_cast<double>(std::max(x0, x1) + kPen), static_cast<double>(std::max(y0, y1) + kPen)};
+        ClipRect t;
+        if (names && measured_box(o, t))
+            b = {std::min(b.left, t.left), std::min(b.top, t.top), std::max(b.right, t.right), std::max(b.bottom, t.bottom)};
+        return true;
+    }
 
 private:
+    bool measured_box(const object* o, ClipRect& b) {
+        canvas_.reset();
+        draw_object(device_, const_cast<object*>(o), -2, false);
+        return canvas_.box(b);
+    }
     // The outline's points with its notches and arrows; `names` when it draws texts.
     bool reach(const object* o, Extents& e, bool& names) const {
         const ProgramState& s = o->drawing().state;
@@ -194,6 +226,70 @@ ClipRect page_pixels(const DrawView& v) {
     return {static_cast<double>(std::min(v.left, v.right)), static_cast<double>(std::min(v.top, v.bottom)),
             static_cast<double>(std::max(v.left, v.right)), static_cast<double>(std::max(v.top, v.bottom))};
 }
+
+}  // namespace
+
+// The pixel box of every object a print job may draw, found once at its first page and
+// kept in a grid of page-sized cells: a page then walks only what can reach it, so a job
+// costs the drawing and its pages, not their product. Pages differ only by where the view's
+// origin is, so a box moves from page to page by the shift of one point.
+class PageIndex {
+public:
+    PageIndex(const Drawing& d, const MyFormGraphics& like, DrawnExtents& drawn, const ClipRect& page,
+              const std::function<bool(const object*)>& wanted)
+        : like_(like) {
+        like_.to_device(0.0, 0.0, ref_x_, ref_y_);
+        cell_w_ = std::max(1.0, page.right - page.left);
+        cell_h_ = std::max(1.0, page.bottom - page.top);
+        const auto total = static_cast<std::size_t>(d.object_count());
+        std::size_t done = 0;
+        for (object* o = d.first_object; o; o = o->next()) {
+            if ((++done & 255) == 0) check_stop(done, total);
+            if (!wanted(o)) continue;
+            ClipRect b;
+            if (!drawn.box(o, b)) continue;
+            const double cl = std::floor(b.left / cell_w_), cr = std::floor(b.right / cell_w_);
+            const double ct = std::floor(b.top / cell_h_), cb = std::floor(b.bottom / cell_h_);
+            // (one that spans many pages is a candidate of every page)
+            if (!((cr - cl + 1) * (cb - ct + 1) <= kMaxCells) || std::fabs(cl) > 1e9 || std::fabs(cr) > 1e9 ||
+                std::fabs(ct) > 1e9 || std::fabs(cb) > 1e9) {
+                wide_.push_back(o);
+                continue;
+            }
+            for (auto x = static_cast<long long>(cl); x <= static_cast<long long>(cr); ++x)
+                for (auto y = static_cast<long long>(ct); y <= static_cast<long long>(cb); ++y) cells_[key(x, y)].push_back(o);
+        }
+    }
+    // What may reach `page` (the pixels of the current view), in drawing order.
+    std::vector<object*> meeting(const ClipRect& page) const {
+        int x, y;
+        like_.to_device(0.0, 0.0, x, y);
+        // back into the first page's pixels, with room for the rounding of both
+        constexpr double kRoom = 4;
+        const double dx = x - ref_x_, dy = y - ref_y_;
+        const ClipRect r{page.left - dx - kRoom, page.top - dy - kRoom, page.right - dx + kRoom, page.bottom - dy + kRoom};
+        std::vector<object*> out = wide_;
+        const auto cl = static_cast<long long>(std::floor(r.left / cell_w_)), cr = static_cast<long long>(std::floor(r.right / cell_w_));
+        const auto ct = static_cast<long long>(std::floor(r.top / cell_h_)), cb = static_cast<long long>(std::floor(r.bottom / cell_h_));
+        for (long long cx = cl; cx <= cr && cx - cl < kMaxCells; ++cx)
+            for (long long cy = ct; cy <= cb && cy - ct < kMaxCells; ++cy)
+                if (auto it = cells_.find(key(cx, cy)); it != cells_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+        return out;
+    }
+
+private:
+    static constexpr double kMaxCells = 64;
+    static std::uint64_t key(long long x, long long y) {
+        return (static_cast<std::uint64_t>(x) << 32) ^ (static_cast<std::uint64_t>(y) & 0xFFFFFFFFu);
+    }
+    const MyFormGraphics& like_;
+    int ref_x_ = 0, ref_y_ = 0;
+    double cell_w_ = 1, cell_h_ = 1;
+    std::unordered_map<std::uint64_t, std::vector<object*>> cells_;
+    std::vector<object*> wide_;
+};
+
+namespace {
 
 int clamp_pixels(double v) {
     if (!(v >= 100.0)) return 100;
@@ -582,17 +678,49 @@ void TPrintForm::print_page(MyFormGraphics& device, int r, int c) {
     const bool cull = device.name() != kHpglDeviceName;
     const DrawView& view = ctx_.root.view;
     DrawnExtents drawn(view, device);
-    render_page(
-        ctx_, device,
-        [&](const object* o) {
-            if (!print_filter_visible(o)) return false;
-            if (!cull) return true;
-            return drawn.meets(o, page_pixels(view));
-        },
-        corner.x, corner.y, factor);
+    auto filter = [&](const object* o) {
+        if (!print_filter_visible(o)) return false;
+        if (!cull) return true;
+        return drawn.meets(o, page_pixels(view));
+    };
+    if (!page_job_) {
+        render_page(ctx_, device, filter, corner.x, corner.y, factor);
+        return;
+    }
+    // In a job, each page walks only what can reach it: the overlays (they move from page
+    // to page) and what the job's index finds.
+    render_page(ctx_, device, filter, corner.x, corner.y, factor, [&] {
+        const Drawing& d = ctx_.root.drawing;
+        if (!page_index_)
+            page_index_ = std::make_unique<PageIndex>(d, device, drawn, page_pixels(view), [this](const object* o) {
+                return print_filter_visible(o) && !print_filter_overlay(o);
+            });
+        std::vector<object*> objects = page_index_->meeting(page_pixels(view));
+        for (object* o : overlays())
+            if (print_filter_visible(o)) objects.push_back(o);
+        std::sort(objects.begin(), objects.end(),
+                  [&d](const object* a, const object* b) { return d.place_of(a) < d.place_of(b); });
+        objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+        return objects;
+    });
+}
+
+void TPrintForm::begin_page_job() {
+    page_job_ = true;
+    page_index_.reset();
+}
+
+void TPrintForm::end_page_job() {
+    page_job_ = false;
+    page_index_.reset();
 }
 
 void TPrintForm::OnPrint() {
+    begin_page_job();
+    struct JobEnds {
+        TPrintForm& form;
+        ~JobEnds() { form.end_page_job(); }
+    } job_ends{*this};
     double& zoom = ctx_.root.output.preview_zoom;
     const double saved_zoom = zoom;
     zoom = 1.0;

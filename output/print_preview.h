@@ -3,6 +3,7 @@
 // pages of the output page size, the overlay objects (page labels, alignment marks,
 // marker labels) that live in the drawing while the preview is shown, the picture of all
 // tiles, and Print to the printer or to a plot file for the plotter queue.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace kes {
 class MyFormGraphics;
 class TIoLineSettingsForm;
 class TPrintForm;
+class PageIndex;
 class object;
 
 inline constexpr const char* kPreviewCaption = "Print Preview";
@@ -112,6 +114,10 @@ public:
     void OnPrint();
     // One printer page of the job: tile (r, c) with its overlays, rendered on `device`.
     void print_page(MyFormGraphics& device, int r, int c);
+    // The pages printed between these two are of one job: what each can reach is found
+    // once for all of them (the drawing does not change in between).
+    void begin_page_job();
+    void end_page_job();
     void SettingsClick();
     void ExitClick() { modal_result = 2; }
     void AlignMenuClick(VerticalAlign v);
@@ -166,6 +172,8 @@ private:
     object* marks_[4] = {};
     object* marker_texts_[3] = {};
     object* marker_frame_ = nullptr;
+    bool page_job_ = false;
+    std::unique_ptr<PageIndex> page_index_;
 };
 
 }  // namespace kes

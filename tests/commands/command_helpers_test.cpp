@@ -219,15 +219,26 @@ TEST(CommandHelpers, PurgeFreesChainsOfUnusedDefinitions) {
     block* middle = def("Middle");  // used only by Top
     block* top = def("Top");        // unused
     block* kept = def("Kept");      // used in the drawing
+    block* self = def("Self");      // used only by itself
+    block* ping = def("Ping");      // Ping and Pong use each other: neither is ever unused
+    block* pong = def("Pong");
     middle->append(insertion_of(leaf));
     top->append(insertion_of(middle));
+    self->append(insertion_of(self));
+    ping->append(insertion_of(pong));
+    pong->append(insertion_of(ping));
     object* placed = insertion_of(kept);
     move_object_before(f.drawing, placed, nullptr);
     f.drv.ctx.undo_record = f.record();
 
     EXPECT_EQ(purge_symbols(f.env), 1);
     EXPECT_EQ(f.drawing.first_symbol, kept);
-    EXPECT_EQ(kept->next, nullptr);
+    ASSERT_EQ(kept->next, ping);
+    ASSERT_EQ(ping->next, pong);
+    EXPECT_EQ(pong->next, nullptr);
+    EXPECT_EQ(f.drawing.last_symbol, pong);
+    EXPECT_EQ(find_symbol_def(f.drawing, "Leaf"), nullptr);
+    EXPECT_EQ(find_symbol_def(f.drawing, "Self"), nullptr);
     EXPECT_EQ(f.drv.ctx.undo_record, nullptr);
     EXPECT_TRUE(f.drv.reporter.has("prompt", "All unused symbol definitions deleted. "));
 }

@@ -356,5 +356,74 @@ TEST(RoundTripTest, EveryWrittenStringComesBackWhateverItsBytes) {
     }
 }
 
+// Unnamed symbols and symbols of names alike are saved each under a name of its own, in its
+// definition and its insertions, so the file defines as many as the drawing holds and asks
+// nothing when it is opened; a name of a symbol's own stays as it is.
+TEST(RoundTripTest, EverySymbolSavedComesBackWithItsInsertions) {
+    TestDir dir;
+    RecordingReporter reporter;
+    BatchSession first(reporter);
+    // three unnamed ones (the second and third inserted twice), then one the user called
+    // No_name_2 (it keeps its name), then two of the name "Ab" alike but for case
+    ASSERT_EQ(first.run_text("\nobject o;\nselection s;\ndouble i;\nmain()\n{\n i = 1;\n while (i <= 3) {\n"
+                             "  o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(i, 0, \"OPEN\");\n"
+                             "  s = newselection(\"OBJECT\"); select(s, o); symbol(s, \"\", 0, 0); erase(s);\n"
+                             "  i = i + 1;\n }\n"
+                             " o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(0, 9, \"OPEN\");\n"
+                             " s = newselection(\"OBJECT\"); select(s, o); symbol(s, \"No_name_2\", 0, 0); erase(s);\n}\n"),
+              1)
+        << reporter.texts("prompt").back();
+    Drawing& d = first.drawing;
+    for (const char* name : {"Ab", "AB"}) {
+        block* b = new_symbol_def(d);
+        b->set_name(name, reporter);
+        object* m = alloc_object(d, 'P');
+        b->append(m);
+        add_point(m, 0, 0, 'L');
+        add_point(m, name[1] == 'b' ? 5 : 6, 1, 'O');
+    }
+    std::vector<const block*> defs;
+    for (const block* b = d.first_symbol; b; b = b->next) defs.push_back(b);
+    ASSERT_EQ(defs.size(), 6u);
+    for (std::size_t k : {1u, 1u, 2u, 2u, 3u, 4u, 5u}) {
+        object* ins = append_new_object(d, 'P');
+        ins->data()->set_kind(kKindInsert);
+        auto rec = std::make_unique<instance_data>();
+        rec->definition = const_cast<block*>(defs[k]);
+        ins->data()->set_insertion(std::move(rec));
+        add_point(ins, static_cast<double>(k), 0, 'I');
+    }
+    const std::filesystem::path file = dir.path / "symbols.kes";
+    ASSERT_EQ(save_native_drawing(d, view_of(first.world), file), kWriteDone);
+    const std::string text = *read_file(file, kSettingsFileBytes);
+    for (const char* call : {"symbol(current_selection,\"No_name\",0,0)", "symbol(current_selection,\"No_name_3\",0,0)",
+                             "symbol(current_selection,\"No_name_4\",0,0)", "symbol(current_selection,\"No_name_2\",0,0)",
+                             "symbol(current_selection,\"Ab\",0,0)", "symbol(current_selection,\"AB_2\",0,0)",
+                             "newobject(\"SYMBOL\",\"No_name_3\"", "newobject(\"SYMBOL\",\"AB_2\""})
+        EXPECT_NE(text.find(call), std::string::npos) << call;
+
+    RecordingReporter reporter2;
+    BatchSession second(reporter2);
+    ASSERT_EQ(second.open_native(file), 1);
+    EXPECT_TRUE(reporter2.texts("ask").empty()) << ::testing::PrintToString(reporter2.texts("ask"));
+    // as many definitions, each with the member it had and the insertions it had
+    std::map<std::string, int> members, insertions;
+    auto shape = [](const block* b) { return b->first_object ? format_fixed(b->first_object->last_point()->x()) + "," +
+                                                               format_fixed(b->first_object->last_point()->y())
+                                                             : std::string("empty"); };
+    int count = 0;
+    for (const block* b = second.drawing.first_symbol; b; b = b->next, ++count) members[shape(b)] = b->object_count();
+    EXPECT_EQ(count, 6);
+    EXPECT_EQ(members.size(), 6u);
+    for (const object* o = second.drawing.first_object; o; o = o->next())
+        if (const instance_data* r = o->data()->insertion(); r && r->definition) ++insertions[shape(r->definition)];
+    std::map<std::string, int> expected_insertions;
+    for (std::size_t k : {1u, 1u, 2u, 2u, 3u, 4u, 5u}) ++expected_insertions[shape(defs[k])];
+    EXPECT_EQ(insertions, expected_insertions);
+    EXPECT_EQ(find_symbol_def(second.drawing, "No_name_2")->first_object->last_point()->y(), 9.0);
+    EXPECT_EQ(find_symbol_def(second.drawing, "Ab")->first_object->last_point()->x(), 5.0);
+    EXPECT_EQ(find_symbol_def(second.drawing, "AB_2")->first_object->last_point()->x(), 6.0);
+}
+
 }  // namespace
 }  // namespace kes

@@ -99,6 +99,13 @@ TEST(CompiledTest, SameAsFromTheText) {
         "main()\n{\n r = 3;\n if (r) while (i < r) i = i + 1;\n else n = 9;\n}\n",
         "main()\n{\n for (i = 0; i < 3; i = i + 1) if (i == 1) r = 7; else { n = n + 1; }\n}\n",
         "main()\n{\n r = 2;\n if (r > 0) if (r > 1) n = 1;\n}\n",
+        // a nested if just before a closing brace with only closing braces after it: the text
+        // takes one brace too many on the way out, and every block still ends where it would
+        "main()\n{\n while (i < 2) { i = i + 1; if (i) if (r) n = 1; }\n}\n",
+        "main()\n{\n r = 3;\n for (i = 0; i < 4; i = i + 1) { j = j + 1; if (r > 0) { if (r > i) if (r > 2) n = n + 1; } }\n}\n",
+        "main()\n{\n r = 2;\n if (r > 0) { if (r > 1) if (r > 2) n = 1; }\n}\n",
+        "main()\n{\n r = 3;\n if (r > 0) { if (r > 1) if (r > 2) n = 1; }\n}\n",
+        "main()\n{\n r = 3;\n if (r > 0) { if (r > 1) { if (j) i = 1; else if (r > 2) if (r) n = 4; } }\n}\n",
         "main()\n{\n for (i = 0; i < 3; i = i + 1) if (i == 2) return 4;\n r = 1;\n}\n",
         // return goes on to the closing brace; the last value counts
         "f(double x)\n{\n return x;\n x = x + 1;\n return x * 10;\n}\nmain()\n{\n r = f(2);\n n = g();\n}\n"
@@ -148,7 +155,10 @@ TEST(CompiledTest, SameAsFromTheText) {
         "main()\n{\n for (i = 0; i < 2; i = i + 1) for (j = 0; j < 2; j = j + 1) n = n + 1;\n}\n",
         "main()\n{\n r = 1;\n if (r) do n = n + 1; while (n < 3);\n}\n",
         "main()\n{\n r = 1;\n if (r) if (r) n = 1;\n}\nlater()\n{\n a[0] = 8;\n}\n",
-        "main()\n{\n while (i < 2) { i = i + 1; if (i) if (r) n = 1; }\n}\n",
+        // (a nested if before a closing brace with more than closing braces after it)
+        "main()\n{\n while (i < 2) { i = i + 1; if (i) if (r) n = 1; } j = j + 1;\n}\n",
+        "main()\n{\n r = 1; n = 1;\n if (r) { if (n) if (r) i = 1; } else j = 2;\n}\n",
+        "main()\n{\n r = 1; n = 1;\n if (r) { if (n) if (r) i = 1; }\n}\nlater()\n{\n a[0] = 8;\n}\n",
         "main()\n{\n if (r) if (n) i = 1;\n if (r) if (j) i = 2;\n}\n",
         "main()\n{\n while (i < 3) if (i > 9) n = 1; else if (i > 0) i = i + 1; else i = i + 2;\n}\n",
         "main()\n{\n for (i = 0; i < 4; i = i + 1) if (i) while (j < i) j = j + 1;\n r = j;\n}\n",

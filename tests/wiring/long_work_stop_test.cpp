@@ -33,6 +33,7 @@ enum class Given {
     pieces,     // marker pieces staged right of the marker, nothing picked
     one_piece,  // the same, the first one picked
     outlines,   // outlines, all picked
+    symbols,    // outlines and as many unused symbols, nothing picked
 };
 
 struct Route {
@@ -50,12 +51,19 @@ const Route kRoutes[] = {
     {"PackUp", Given::one_piece},
     {"Grade", Given::outlines, {2, 1}},
     {"Explode", Given::outlines},
+    {"Purge", Given::symbols},
 };
 
 constexpr int kPieces = 300;
 constexpr int kOutlines = 3000;
 
 std::string drawing_macro(Given g, int pieces = kPieces) {
+    if (g == Given::symbols)
+        return "\nobject o;\nselection s;\ndouble i;\nmain()\n{\n i = 0;\n while (i < " + std::to_string(kOutlines) +
+               ") {\n  o = newobject(\"POLY\"); addpoint(i, 0, \"LINE\"); addpoint(i + 1, 0, \"LINE\"); addpoint(i, 1, \"LINE\");\n"
+               "  s = newselection(\"OBJECT\"); select(s, o); symbol(s, \"\", 0, 0); erase(s);\n"
+               "  o = newobject(\"POLY\"); addpoint(i, 0, \"LINE\"); addpoint(i + 1, 0, \"LINE\"); addpoint(i, 1, \"LINE\");\n"
+               "  i = i + 1;\n }\n}\n";
     if (g == Given::outlines)
         return "\nobject o;\ndouble i;\nmain()\n{\n i = 0;\n while (i < " + std::to_string(kOutlines) +
                ") {\n  o = newobject(\"POLY\"); addpoint(i, 0, \"LINE\"); addpoint(i + 1, 0, \"LINE\"); addpoint(i, 1, \"LINE\");\n"
@@ -75,7 +83,7 @@ TEST(LongWork, EveryLongCommandToldToStopEndsAsACancelWithTheDrawingAsItWas) {
         BatchCommands commands(session);
         ASSERT_EQ(session.run_text(drawing_macro(route.given)), 1);
         std::unique_ptr<SelectType> picked;
-        if (route.given != Given::pieces) {
+        if (route.given != Given::pieces && route.given != Given::symbols) {
             picked = make_selection(session.shell, session.drawing, fSelectObj, FuncOptions{});
             for (object* o = session.drawing.first_object; o; o = o->next()) {
                 picked->add(o, nullptr, false, 0, {});

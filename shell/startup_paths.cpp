@@ -9,13 +9,17 @@ namespace kes {
 
 namespace fs = std::filesystem;
 
+fs::path startup_install_folder(const fs::path& start) {
+    fs::path install = install_folder(find_config_folder(start).folder);
+    if (!install.empty() && install.is_relative() && !start.empty()) install = start / install;
+    return install.lexically_normal();
+}
+
 void init_startup_paths(GlobalArray& g) {
     fs::path start = current_folder_text();
     g.startup_folder = start;
     g.drawing_folder = start;
-    fs::path install = install_folder();
-    if (!install.empty() && install.is_relative() && !start.empty()) install = start / install;
-    g.install_folder = install.lexically_normal();
+    g.install_folder = startup_install_folder(start);
 }
 
 int change_to_path_dir(const fs::path& folder) {

@@ -11,6 +11,8 @@ struct GlobalArray;
 // Start-up folder := the working directory now; install folder := the configured install
 // folder (made absolute against the start-up folder); drawing folder := the start-up folder.
 void init_startup_paths(GlobalArray& g);
+// The configured install folder, made absolute against the start-up folder `start`.
+std::filesystem::path startup_install_folder(const std::filesystem::path& start);
 
 // Makes the folder the working directory: 1 done, 0 (nothing changed) for an empty path
 // or a folder that cannot be entered.

@@ -157,9 +157,21 @@ std::string ProfileFile::text() const {
 }
 
 bool ProfileFile::save(const std::filesystem::path& path, std::string* error) const {
+    return write_settings_file(path, text(), error);
+}
+
+bool write_settings_file(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+    auto refuse = [error](std::string why) {
+        if (error) *error = std::move(why) + ", so it is left as it is";
+        return false;
+    };
     std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(path, ec);
+    if (!ec && std::filesystem::exists(st) &&
+        (st.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
+        return refuse("it is read-only");
     if (!path.parent_path().empty()) std::filesystem::create_directories(path.parent_path(), ec);
-    return write_file_atomic(path, text(), error);
+    return write_file_atomic(path, bytes, error);
 }
 
 }  // namespace kes

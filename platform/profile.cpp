@@ -64,6 +64,11 @@ bool ProfileFile::load(const std::filesystem::path& path, std::string* unreadabl
         if (unreadable) *unreadable = "it is in UTF-16 (save it as UTF-8)";
         return false;
     }
+    // UTF-16 without its mark: the NUL bytes tell it as surely.
+    if (data->find('\0') != std::string::npos) {
+        if (unreadable) *unreadable = "it holds NUL bytes, as UTF-16 does (save it as UTF-8)";
+        return false;
+    }
     load_text(*data);
     return true;
 }

@@ -216,6 +216,9 @@ TEST_F(StateTest, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
     TestDir dir;
     const std::string mine = "[Kes Trune]\nUnits=4\nComDevice2=/dev/ttyUSB0\nDigitizerDevice=/dev/input/event7\n";
     const std::string big = mine + "[Other]\nPadding=" + std::string(std::size_t{5} << 20, 'x') + "\n";
+    // printf '[Kes Trune]\r\nUnits=4\r\n' | iconv -t utf-16le: no mark, but NUL bytes
+    std::string unmarked;
+    for (char ch : std::string("[Kes Trune]\r\nUnits=4\r\n")) unmarked += std::string{ch, '\0'};
     struct Case {
         const char* what;
         std::string bytes;
@@ -224,6 +227,7 @@ TEST_F(StateTest, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
     } cases[] = {
         {"larger than the bound", big, false, "larger than 4 MB"},
         {"UTF-16", std::string("\xFF\xFE[\0K\0", 6), false, "UTF-16"},
+        {"UTF-16 without a mark", unmarked, false, "NUL bytes, as UTF-16 does"},
         {"no permission", mine, true, "Permission denied"},
     };
     for (const Case& c : cases) {

@@ -185,8 +185,8 @@ inline constexpr const char* kSettingsSection = "Kes Trune";
 void load_settings(ProgramState& s, const std::filesystem::path& file);
 // Writes every key back, keeping whatever else the file holds. At close the key
 // "PrintFile" is reset to ",,," as well. False with a message when the file cannot be
-// written, when it (or the file at start) could not be read, or when the user made it
-// read-only: then nothing is written.
+// written, when it (or the file at start) could not be read, when the user made it
+// read-only, or when the text would be larger than a start reads: then nothing is written.
 // The file is the one the start found (the paths are not looked up again here).
 bool save_settings(const ProgramState& s, const std::filesystem::path& file, bool at_close = false);
 // One key of the settings file, its setting, and the values its reader keeps: lo < v

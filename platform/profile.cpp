@@ -170,6 +170,9 @@ bool write_settings_file(const std::filesystem::path& path, std::string_view byt
         if (error) *error = std::move(why) + ", so it is left as it is";
         return false;
     };
+    // The next start would refuse it, and no close after that could save again.
+    if (bytes.size() > kSettingsFileBytes)
+        return refuse(strprintf("they would be larger than %zu MB", kSettingsFileBytes >> 20));
     std::error_code ec;
     const std::filesystem::file_status st = std::filesystem::status(path, ec);
     if (!ec && std::filesystem::exists(st) &&

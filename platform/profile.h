@@ -48,7 +48,7 @@ private:
 
 // Writes a settings file atomically, unless it is one the program must leave as it is:
 // a file the user made read-only (its owner's write bit cleared; asked of the mode, so
-// also when running as root).
+// also when running as root), or bytes larger than a start reads (kSettingsFileBytes).
 // `error` then says why, ending "so it is left as it is".
 bool write_settings_file(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
 

@@ -272,10 +272,13 @@ TEST_F(StateTest, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
 }
 
 // A file read at start but that the close must not write is left byte for byte, and the
-// close says why: the user made it read-only (which root's writes would pass over).
+// close says why: the user made it read-only (which root's writes would pass over), or
+// the settings would come out larger than any start reads.
 TEST_F(StateTest, AFileTheCloseMustNotWriteIsLeftAsItIs) {
     TestDir dir;
     const std::string mine = "[Kes Trune]\nUnits=4\nComDevice2=/dev/ttyUSB0\n";  // 47 bytes
+    std::string full = "[Kes Trune]\nUnits=4\n;";
+    full += std::string(kSettingsFileBytes - full.size() - 1, 'x') + "\n";  // exactly the bound
     const struct {
         const char* what;
         std::string bytes;
@@ -285,6 +288,7 @@ TEST_F(StateTest, AFileTheCloseMustNotWriteIsLeftAsItIs) {
         {"mode 444", mine, std::filesystem::perms(0444), "it is read-only, so it is left as it is"},
         // others may write it; its owner said no
         {"mode 466", mine, std::filesystem::perms(0466), "it is read-only, so it is left as it is"},
+        {"exactly 4 MB", full, std::filesystem::perms(0644), "they would be larger than 4 MB, so it is left as it is"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -102,4 +102,11 @@ fs::path install_folder(const fs::path& config) {
 
 fs::path install_folder() { return install_folder(config_folder()); }
 
+std::string missing_install_folder_warning(const fs::path& folder) {
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return {};
+    return "The install folder " + folder.string() +
+           " does not exist: no fonts, tool-button pictures or help.  Can't draw text!!";
+}
+
 }  // namespace kes

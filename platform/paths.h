@@ -56,6 +56,8 @@ std::filesystem::path settings_file_path();
 // config folder (read only), else ../share/kestrune beside the executable.
 std::filesystem::path install_folder(const std::filesystem::path& config_folder);
 std::filesystem::path install_folder();  // with config_folder()
+// The warning for an install folder that is not there; empty when it is.
+std::string missing_install_folder_warning(const std::filesystem::path& folder);
 // The section of registry.ini that holds "InstallDir".
 inline constexpr const char* kRegistrySection = "SOFTWARE\\Kestrune\\Kes32";
 

@@ -15,6 +15,14 @@ fs::path startup_install_folder(const fs::path& start) {
     return install.lexically_normal();
 }
 
+std::vector<std::string> startup_warnings(const fs::path& start) {
+    std::vector<std::string> out;
+    if (std::string note = config_folder_note(find_config_folder(start)); !note.empty()) out.push_back(note);
+    if (std::string missing = missing_install_folder_warning(startup_install_folder(start)); !missing.empty())
+        out.push_back(missing);
+    return out;
+}
+
 void init_startup_paths(GlobalArray& g) {
     fs::path start = current_folder_text();
     g.startup_folder = start;

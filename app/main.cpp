@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -33,6 +34,7 @@
 #include "platform/qt/qt_dialogs.h"
 #include "shell/help_browser_view.h"
 #include "shell/main_window_view.h"
+#include "shell/startup_paths.h"
 #include "wiring/program.h"
 
 namespace {
@@ -59,6 +61,12 @@ public:
 };
 
 int run(int argc, char** argv) {
+    // Qt keeps the file dialog's own settings under XDG_CONFIG_HOME: a relative value would
+    // put them wherever a Save As has made current, so it is pinned to the start folder.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_relative()) {
+        const std::filesystem::path start = kes::current_folder_text();
+        if (!start.empty()) ::setenv("XDG_CONFIG_HOME", (start / xdg).lexically_normal().c_str(), 1);
+    }
     KestruneApplication app(argc, argv);
     // Qt adopts the user's locale; numbers in our files must not.
     std::setlocale(LC_NUMERIC, "C");

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -33,6 +34,7 @@
 #include "platform/qt/qt_dialogs.h"
 #include "shell/help_browser_view.h"
 #include "shell/main_window_view.h"
+#include "shell/startup_paths.h"
 #include "wiring/program.h"
 
 namespace {
@@ -59,6 +61,12 @@ public:
 };
 
 int run(int argc, char** argv) {
+    // Qt keeps the file dialog's own settings under XDG_CONFIG_HOME: a relative value would
+    // put them wherever a Save As has made current, so it is pinned to the start folder.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_relative()) {
+        const std::filesystem::path start = kes::current_folder_text();
+        if (!start.empty()) ::setenv("XDG_CONFIG_HOME", (start / xdg).lexically_normal().c_str(), 1);
+    }
     KestruneApplication app(argc, argv);
     // Qt adopts the user's locale; numbers in our files must not.
     std::setlocale(LC_NUMERIC, "C");
@@ -70,14 +78,16 @@ int run(int argc, char** argv) {
     kes::QtDialogs dialogs;
     kes::QtAttributeDialogs attribute_dialogs;
     kes::QtSeamDialog seam_dialog;
-    kes::SerialPlotLine plot_line(kes::load_serial_line_settings(kes::settings_file_path()));
+    // Found once, here: a later Save As moves the working folder.
+    const kes::MainPaths paths = kes::MainPaths::current();
+    kes::SerialPlotLine plot_line(kes::load_serial_line_settings(paths.settings_file));
     kes::IoLineSettingsQtView plotter_view;
     // Printing: a QPrinter always exists (a PDF file when no printer is installed).
     QPrinter printer(QPrinter::HighResolution);
     kes::QtPrinterMetrics printer_metrics(printer);
     // The tablet: the device "DigitizerDevice" names, else the first digitizer found.
     kes::ProfileFile profile;
-    profile.load(kes::settings_file_path());
+    profile.load(paths.settings_file);
     std::string tablet_device = profile.get(kes::kSettingsSection, "DigitizerDevice", "");
     if (tablet_device == ",,,") tablet_device.clear();
     kes::EvdevTablet tablet_backend(tablet_device);
@@ -89,7 +99,8 @@ int run(int argc, char** argv) {
                           .printer_metrics = &printer_metrics,
                           .print_host = nullptr,
                           .tablet = &tablet_backend,
-                          .seam_dialog = &seam_dialog});
+                          .seam_dialog = &seam_dialog,
+                          .paths = paths});
     kes::QtPrintHost print_host(printer, &program.root.fonts);
     program.print_services->host = &print_host;
     kes::QtMarkerReportHost marker_report(printer, &program.root.fonts);
@@ -103,11 +114,11 @@ int run(int argc, char** argv) {
     kes::ProgramState& state = program.root.state;
     kes::MainController& controller = program.controller;
 
-    kes::BrowserHelp help(state.global.install_folder.empty() ? kes::install_folder() : state.global.install_folder,
+    kes::BrowserHelp help(state.global.install_folder.empty() ? paths.install_folder : state.global.install_folder,
                           &program.reporter);
     controller.set_help(&help);
 
-    kes::MainWindowView window(controller, kes::install_folder() / "glyphs");
+    kes::MainWindowView window(controller, paths.install_folder / "glyphs");
     dialogs.set_parent(&window);
     plotter_view.set_parent(&window);
     print_host.set_parent(&window);

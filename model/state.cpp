@@ -248,8 +248,6 @@ void load_settings(ProgramState& s, const std::filesystem::path& file) {
     set_dual_length(s.offset_distance, 1.0, st.units);
 }
 
-void load_settings(ProgramState& s) { load_settings(s, settings_file_path()); }
-
 std::string_view printer_port_name(int port) {
     static constexpr std::string_view names[] = {"COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2"};
     return names[port >= 0 && port <= 5 ? port : 0];
@@ -280,7 +278,5 @@ bool save_settings(const ProgramState& s, const std::filesystem::path& file, boo
     }
     return true;
 }
-
-bool save_settings(const ProgramState& s, bool at_close) { return save_settings(s, settings_file_path(), at_close); }
 
 }  // namespace kes

@@ -183,12 +183,12 @@ void set_arrow_display(ProgramState& s, int mode);
 // `settings_unread`.
 inline constexpr const char* kSettingsSection = "Kes Trune";
 void load_settings(ProgramState& s, const std::filesystem::path& file);
-void load_settings(ProgramState& s);  // at settings_file_path()
 // Writes every key back, keeping whatever else the file holds. At close the key
 // "PrintFile" is reset to ",,," as well. False with a message when the file cannot be
-// written, or when it (or the file at start) could not be read: then nothing is written.
+// written, when it (or the file at start) could not be read, when the user made it
+// read-only, or when the text would be larger than a start reads: then nothing is written.
+// The file is the one the start found (the paths are not looked up again here).
 bool save_settings(const ProgramState& s, const std::filesystem::path& file, bool at_close = false);
-bool save_settings(const ProgramState& s, bool at_close = false);
 // One key of the settings file, its setting, and the values its reader keeps: lo < v
 // (lo_open) or lo <= v, and v <= hi; an int key keeps whole numbers, a real key its value
 // as written, to six decimals. Every route that sets a setting keeps it by this rule, so

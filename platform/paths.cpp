@@ -53,12 +53,31 @@ CurrentFolderGuard::~CurrentFolderGuard() {
     fs::current_path(previous_, ec);
 }
 
-fs::path config_folder() {
+ConfigFolder find_config_folder(const fs::path& start) {
+    ConfigFolder c;
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg) return fs::path(xdg) / "kestrune";
     const char* home = std::getenv("HOME");
-    if (home && *home) return fs::path(home) / ".config" / "kestrune";
-    return fs::path(".config") / "kestrune";
+    if (xdg && *xdg) c.folder = fs::path(xdg) / "kestrune";
+    else if (home && *home) c.folder = fs::path(home) / ".config" / "kestrune";
+    else {
+        c.folder = fs::path(".config") / "kestrune";
+        c.without_home = true;
+    }
+    // Taken once: a later Save As moves the working folder, and the settings must not
+    // follow it there.
+    if (c.folder.is_relative() && !start.empty()) c.folder = start / c.folder;
+    c.folder = c.folder.lexically_normal();
+    return c;
+}
+
+std::string config_folder_note(const ConfigFolder& c) {
+    if (!c.without_home) return {};
+    return "HOME is not set: the settings are kept in " + c.folder.string();
+}
+
+fs::path config_folder() {
+    std::error_code ec;
+    return find_config_folder(fs::current_path(ec)).folder;
 }
 
 fs::path settings_file_path() { return config_folder() / "pattern.ini"; }
@@ -70,15 +89,24 @@ fs::path executable_folder() {
     return exe.parent_path();
 }
 
-fs::path install_folder() {
+fs::path install_folder(const fs::path& config) {
     const char* env = std::getenv("KESTRUNE_INSTALL_DIR");
     if (env && *env) return fs::path(env);
     ProfileFile reg;
-    if (reg.load(config_folder() / "registry.ini")) {
+    if (reg.load(config / "registry.ini")) {
         std::string v = reg.get(kRegistrySection, "InstallDir", "");
         if (!v.empty()) return fs::path(v);
     }
     return (executable_folder() / ".." / "share" / "kestrune").lexically_normal();
+}
+
+fs::path install_folder() { return install_folder(config_folder()); }
+
+std::string missing_install_folder_warning(const fs::path& folder) {
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return {};
+    return "The install folder " + folder.string() +
+           " does not exist: no fonts, tool-button pictures or help.  Can't draw text!!";
 }
 
 }  // namespace kes

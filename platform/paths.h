@@ -36,14 +36,28 @@ private:
     bool ok_ = false;
 };
 
-// The per-user config folder: $XDG_CONFIG_HOME/kestrune, else ~/.config/kestrune.
+// The per-user config folder: $XDG_CONFIG_HOME/kestrune, else $HOME/.config/kestrune,
+// else .config/kestrune. A relative one is taken in `start`, the start-up folder, so the
+// files found there at start are the ones written at close, wherever the working folder
+// has moved meanwhile.
+struct ConfigFolder {
+    std::filesystem::path folder;
+    bool without_home = false;  // neither variable set: the folder is under `start`
+};
+ConfigFolder find_config_folder(const std::filesystem::path& start);
+// What the start says of the folder: empty unless it was found without HOME.
+std::string config_folder_note(const ConfigFolder& c);
+// The config folder found in the working folder now (so only for the start).
 std::filesystem::path config_folder();
 // The settings file, pattern.ini in the config folder.
 std::filesystem::path settings_file_path();
 
 // The install folder: $KESTRUNE_INSTALL_DIR, else "InstallDir" of registry.ini in the
 // config folder (read only), else ../share/kestrune beside the executable.
-std::filesystem::path install_folder();
+std::filesystem::path install_folder(const std::filesystem::path& config_folder);
+std::filesystem::path install_folder();  // with config_folder()
+// The warning for an install folder that is not there; empty when it is.
+std::string missing_install_folder_warning(const std::filesystem::path& folder);
 // The section of registry.ini that holds "InstallDir".
 inline constexpr const char* kRegistrySection = "SOFTWARE\\Kestrune\\Kes32";
 

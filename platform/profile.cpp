@@ -64,6 +64,11 @@ bool ProfileFile::load(const std::filesystem::path& path, std::string* unreadabl
         if (unreadable) *unreadable = "it is in UTF-16 (save it as UTF-8)";
         return false;
     }
+    // UTF-16 without its mark: the NUL bytes tell it as surely.
+    if (data->find('\0') != std::string::npos) {
+        if (unreadable) *unreadable = "it holds NUL bytes, as UTF-16 does (save it as UTF-8)";
+        return false;
+    }
     load_text(*data);
     return true;
 }
@@ -157,9 +162,24 @@ std::string ProfileFile::text() const {
 }
 
 bool ProfileFile::save(const std::filesystem::path& path, std::string* error) const {
+    return write_settings_file(path, text(), error);
+}
+
+bool write_settings_file(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+    auto refuse = [error](std::string why) {
+        if (error) *error = std::move(why) + ", so it is left as it is";
+        return false;
+    };
+    // The next start would refuse it, and no close after that could save again.
+    if (bytes.size() > kSettingsFileBytes)
+        return refuse(strprintf("they would be larger than %zu MB", kSettingsFileBytes >> 20));
     std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(path, ec);
+    if (!ec && std::filesystem::exists(st) &&
+        (st.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
+        return refuse("it is read-only");
     if (!path.parent_path().empty()) std::filesystem::create_directories(path.parent_path(), ec);
-    return write_file_atomic(path, text(), error);
+    return write_file_atomic(path, bytes, error);
 }
 
 }  // namespace kes

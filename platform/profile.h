@@ -29,7 +29,7 @@ public:
 
     // The file's text with CR LF line ends.
     std::string text() const;
-    // Writes atomically; the previous file survives a failed write.
+    // Writes atomically (write_settings_file); the previous file survives a failed write.
     bool save(const std::filesystem::path& path, std::string* error = nullptr) const;
 
 private:
@@ -45,5 +45,11 @@ private:
     int section_end(int h) const;
     int find_key(int h, std::string_view key) const;
 };
+
+// Writes a settings file atomically, unless it is one the program must leave as it is:
+// a file the user made read-only (its owner's write bit cleared; asked of the mode, so
+// also when running as root), or bytes larger than a start reads (kSettingsFileBytes).
+// `error` then says why, ending "so it is left as it is".
+bool write_settings_file(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
 
 }  // namespace kes

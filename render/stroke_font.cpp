@@ -282,10 +282,8 @@ int StrokeFontTable::list_stroke_fonts(const std::filesystem::path& folder) {
     if (slots_.empty()) {
         // Said with the folder: a mistyped KESTRUNE_INSTALL_DIR is otherwise a riddle (the
         // tool-button pictures and the help live there too).
-        std::error_code dec;
-        if (!std::filesystem::is_directory(folder, dec))
-            reporter_.show_message("Warning: The install folder " + folder.string() +
-                                   " does not exist: no fonts, tool-button pictures or help.  Can't draw text!!");
+        if (std::string missing = missing_install_folder_warning(folder); !missing.empty())
+            reporter_.show_message("Warning: " + missing);
         else
             reporter_.show_message("Warning: No font files (*.chr) found in " + folder.string() +
                                    ".  Can't draw text!!");

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "platform/profile.h"
 #include "platform/reporting.h"
 #include "platform/text_file.h"
 
@@ -83,7 +84,8 @@ bool DigitButtons::save(const std::filesystem::path& config_folder, Reporter& re
     std::error_code ec;
     std::filesystem::create_directories(config_folder, ec);
     std::string why;
-    if (write_file_atomic(config_folder / kDigitConfigName, text(), &why)) return true;
+    // Read-only is the user's word, as for the settings.
+    if (write_settings_file(config_folder / kDigitConfigName, text(), &why)) return true;
     reporter.show_error(strprintf("Cannot write the puck button table %s: %s",
                                   (config_folder / kDigitConfigName).string().c_str(), why.c_str()));
     return false;

@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/reporting.h"
 #include "shell/engine.h"
+#include "shell/startup_paths.h"
 #include "shell/typed_coordinates.h"
 
 namespace kes {
@@ -21,9 +22,12 @@ PixelPoint MainWindowHooks::to_device(XY w) const {
 
 MainPaths MainPaths::current() {
     MainPaths p;
-    p.settings_file = settings_file_path();
-    p.config_folder = kes::config_folder();
-    p.install_folder = kes::install_folder();
+    const std::filesystem::path start = current_folder_text();
+    const ConfigFolder config = find_config_folder(start);
+    p.config_folder = config.folder;
+    p.settings_file = config.folder / "pattern.ini";
+    p.config_note = config_folder_note(config);
+    p.install_folder = startup_install_folder(start);
     return p;
 }
 
@@ -91,6 +95,7 @@ void MainController::form_show() {
     buttons_.build();
     show_icon_set(fMainIcon);
     if (hooks_.tablet_present()) digit_buttons_.load(paths_.config_folder, paths_.install_folder);
+    if (!paths_.config_note.empty()) ctx_.reporter.show_message("Warning: " + paths_.config_note);
     load_settings(state_, paths_.settings_file);
     sync_check_marks();
     sink_->menus_changed();

@@ -116,12 +116,14 @@ public:
     virtual void show_about() {}
 };
 
-// Where the settings, the per-user files and the installed data are.
+// Where the settings, the per-user files and the installed data are: found once at
+// start, as full paths, and used for the whole run.
 struct MainPaths {
     std::filesystem::path settings_file;
     std::filesystem::path config_folder;
     std::filesystem::path install_folder;
-    // The current paths of the platform layer.
+    std::string config_note = {};  // said at start when there is one (Warning: ...)
+    // The paths of the platform layer, taken in the working folder now.
     static MainPaths current();
 };
 

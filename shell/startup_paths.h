@@ -3,6 +3,8 @@
 // and where the file dialogs open. Paths are resolved against these explicitly; the
 // process working directory is changed only where a caller asks for it.
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace kes {
 
@@ -11,6 +13,11 @@ struct GlobalArray;
 // Start-up folder := the working directory now; install folder := the configured install
 // folder (made absolute against the start-up folder); drawing folder := the start-up folder.
 void init_startup_paths(GlobalArray& g);
+// The configured install folder, made absolute against the start-up folder `start`.
+std::filesystem::path startup_install_folder(const std::filesystem::path& start);
+// The warnings a start in `start` gives before anything else, as the window gives them: a
+// config folder found without HOME, an install folder that is not there.
+std::vector<std::string> startup_warnings(const std::filesystem::path& start);
 
 // Makes the folder the working directory: 1 done, 0 (nothing changed) for an empty path
 // or a folder that cannot be entered.

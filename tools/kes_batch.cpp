@@ -32,6 +32,7 @@
 #include "platform/memory_budget.h"
 #include "platform/numbers.h"
 #include "platform/reporting.h"
+#include "shell/startup_paths.h"
 
 namespace {
 
@@ -132,6 +133,8 @@ int run(int argc, char** argv, PrintingReporter& reporter) {
             kes::memory_budget().set_limit(*bytes);
         }
     }
+    // The whole program starts here: what the window warns of at start comes first.
+    for (const std::string& w : kes::startup_warnings(kes::current_folder_text())) reporter.warn(w);
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--yes" || arg == "--no") {

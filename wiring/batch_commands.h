@@ -52,6 +52,8 @@ public:
     // Said as the window says it; while a command runs, it fails the run that started it.
     void refuse(std::string_view reason, Shown how) override;
     void show_message(std::string_view t) override { put("message", t); }
+    // What the window warns of at start.
+    void warn(std::string_view t) { put("warning", t); }
     bool ask_yes_no(std::string_view t) override;
     YesNoCancel ask_yes_no_cancel(std::string_view t) override {
         return ask_yes_no(t) ? YesNoCancel::yes : YesNoCancel::no;

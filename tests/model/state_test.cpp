@@ -216,6 +216,9 @@ TEST_F(StateTest, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
     TestDir dir;
     const std::string mine = "[Kes Trune]\nUnits=4\nComDevice2=/dev/ttyUSB0\nDigitizerDevice=/dev/input/event7\n";
     const std::string big = mine + "[Other]\nPadding=" + std::string(std::size_t{5} << 20, 'x') + "\n";
+    // printf '[Kes Trune]\r\nUnits=4\r\n' | iconv -t utf-16le: no mark, but NUL bytes
+    std::string unmarked;
+    for (char ch : std::string("[Kes Trune]\r\nUnits=4\r\n")) unmarked += std::string{ch, '\0'};
     struct Case {
         const char* what;
         std::string bytes;
@@ -224,6 +227,7 @@ TEST_F(StateTest, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
     } cases[] = {
         {"larger than the bound", big, false, "larger than 4 MB"},
         {"UTF-16", std::string("\xFF\xFE[\0K\0", 6), false, "UTF-16"},
+        {"UTF-16 without a mark", unmarked, false, "NUL bytes, as UTF-16 does"},
         {"no permission", mine, true, "Permission denied"},
     };
     for (const Case& c : cases) {
@@ -265,6 +269,52 @@ TEST_F(StateTest, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
     load_settings(fresh, dir.path / "none" / "pattern.ini");
     EXPECT_TRUE(r.texts("error").empty());
     EXPECT_TRUE(save_settings(fresh, dir.path / "none" / "pattern.ini"));
+}
+
+// A file read at start but that the close must not write is left byte for byte, and the
+// close says why: the user made it read-only (which root's writes would pass over), or
+// the settings would come out larger than any start reads.
+TEST_F(StateTest, AFileTheCloseMustNotWriteIsLeftAsItIs) {
+    TestDir dir;
+    const std::string mine = "[Kes Trune]\nUnits=4\nComDevice2=/dev/ttyUSB0\n";  // 47 bytes
+    std::string full = "[Kes Trune]\nUnits=4\n;";
+    full += std::string(kSettingsFileBytes - full.size() - 1, 'x') + "\n";  // exactly the bound
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::filesystem::perms mode;
+        const char* reason;
+    } cases[] = {
+        {"mode 444", mine, std::filesystem::perms(0444), "it is read-only, so it is left as it is"},
+        // others may write it; its owner said no
+        {"mode 466", mine, std::filesystem::perms(0466), "it is read-only, so it is left as it is"},
+        {"exactly 4 MB", full, std::filesystem::perms(0644), "they would be larger than 4 MB, so it is left as it is"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto ini = dir.path / "pattern.ini";
+        std::filesystem::remove(ini);
+        write_ini(ini, c.bytes);
+        std::filesystem::permissions(ini, c.mode);
+        RecordingReporter r;
+        ProgramState s(r);
+        load_settings(s, ini);
+        EXPECT_EQ(s.settings.units, 4);
+        EXPECT_TRUE(r.texts("error").empty()) << "read at start without a word";
+        s.settings.units = 3;
+        EXPECT_FALSE(save_settings(s, ini, true));
+        EXPECT_EQ(r.texts("error"),
+                  std::vector<std::string>{"The settings could not be saved to " + ini.string() + ": " + c.reason});
+        EXPECT_TRUE(read_all(ini) == c.bytes);
+        EXPECT_EQ(std::filesystem::status(ini).permissions(), c.mode);
+        std::filesystem::permissions(ini, std::filesystem::perms(0644));
+    }
+    // Made writable again, it is written, its mode kept.
+    const auto ini = dir.path / "pattern.ini";
+    write_ini(ini, mine);
+    std::filesystem::permissions(ini, std::filesystem::perms(0600));
+    EXPECT_TRUE(save_settings(state, ini, true));
+    EXPECT_EQ(std::filesystem::status(ini).permissions(), std::filesystem::perms(0600));
 }
 
 // Editors mark UTF-8 files; the header behind the mark is the section, and however its

@@ -75,5 +75,32 @@ TEST(Paths, ConfigFolderDefaultsToHome) {
     EXPECT_EQ(config_folder(), "/home/ann/.config/kestrune");
 }
 
+// Found once at start, as a full path: a relative value is taken in the start-up folder,
+// and with neither variable set the folder is there too, and the start says so.
+TEST(Paths, TheConfigFolderIsAFullPathTakenInTheStartFolder) {
+    const struct {
+        const char* xdg;
+        const char* home;
+        const char* folder;
+        bool noted;
+    } cases[] = {
+        {"myconf", "/home/ann", "/start/myconf/kestrune", false},
+        {"./a/../myconf/", nullptr, "/start/myconf/kestrune", false},
+        {"/etc/xdg", nullptr, "/etc/xdg/kestrune", false},
+        {"", "ann", "/start/ann/.config/kestrune", false},
+        {nullptr, nullptr, "/start/.config/kestrune", true},
+        {"", "", "/start/.config/kestrune", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)"));
+        EnvVar xdg("XDG_CONFIG_HOME", c.xdg);
+        EnvVar home("HOME", c.home);
+        const ConfigFolder found = find_config_folder("/start");
+        EXPECT_EQ(found.folder, c.folder);
+        EXPECT_EQ(config_folder_note(found),
+                  c.noted ? "HOME is not set: the settings are kept in /start/.config/kestrune" : "");
+    }
+}
+
 }  // namespace
 }  // namespace kes

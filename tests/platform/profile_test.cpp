@@ -76,5 +76,19 @@ TEST(Profile, SaveAndLoadRoundTrip) {
     EXPECT_EQ(q.get("Kes Trune", "Units", ""), "2");
 }
 
+// What a start reads, a save may write, and nothing larger: the bound is the same at both
+// ends, to the byte.
+TEST(Profile, ASettingsFileIsNeverWrittenLargerThanAStartReads) {
+    TestDir dir;
+    auto file = dir.path / "pattern.ini";
+    const std::string at_bound(kSettingsFileBytes, 'x');
+    std::string error;
+    ASSERT_TRUE(write_settings_file(file, at_bound, &error)) << error;
+    EXPECT_TRUE(read_file(file, kSettingsFileBytes));
+    EXPECT_FALSE(write_settings_file(file, at_bound + "x", &error));
+    EXPECT_EQ(error, "they would be larger than 4 MB, so it is left as it is");
+    EXPECT_EQ(read_file(file, kSettingsFileBytes)->size(), kSettingsFileBytes);
+}
+
 }  // namespace
 }  // namespace kes

@@ -115,5 +115,21 @@ TEST(DigitButtons, AFailedWriteSaysSo) {
     EXPECT_EQ(r.texts("error").size(), 1u);
 }
 
+// The puck table is a settings file too: one the user made read-only is left.
+TEST(DigitButtons, AReadOnlyTableIsLeftAsItIs) {
+    TestDir config;
+    const auto file = config.path / "Digit.cfg";
+    ASSERT_TRUE(write_file_atomic(file, records(16)));
+    std::filesystem::permissions(file, std::filesystem::perms(0444));
+    DigitButtons t;
+    ASSERT_TRUE(t.load(config.path, {}));
+    t.entries[0] = {"Line", kDigitFunction};
+    RecordingReporter r;
+    EXPECT_FALSE(t.save(config.path, r));
+    EXPECT_EQ(r.texts("error"), std::vector<std::string>{"Cannot write the puck button table " + file.string() +
+                                                         ": it is read-only, so it is left as it is"});
+    EXPECT_EQ(read_file(file, kSettingsFileBytes), records(16));
+}
+
 }  // namespace
 }  // namespace kes

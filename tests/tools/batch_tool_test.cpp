@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -1164,6 +1166,65 @@ TEST(BatchTool, ADrawingBeingOpenedStartsNoCommandMacroOrDrawing) {
         if (std::string(c.name) == "run_command") {
             Outcome m = batch(dir, {"--timeout", "60", "--run", "d.kes"});
             EXPECT_EQ(m.out.find("not available in a drawing"), std::string::npos) << m.out;
+        }
+    }
+}
+
+// The batch tool is the whole program: what the window warns of at start (an install
+// folder that is not there, a config folder found without HOME) comes first, as warning
+// lines, and changes no exit code.
+TEST(BatchTool, WhatTheWindowWarnsOfAtStartComesFirst) {
+    struct Env {
+        std::string name, old;
+        bool had;
+        Env(const char* n, const char* v) : name(n) {
+            const char* o = std::getenv(n);
+            had = o != nullptr;
+            if (o) old = o;
+            if (v) ::setenv(n, v, 1);
+            else ::unsetenv(n);
+        }
+        ~Env() {
+            if (had) ::setenv(name.c_str(), old.c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+    };
+    TestDir dir;
+    const fs::path here = fs::canonical(dir.path);
+    fs::create_directories(here / "installed");
+    put(dir.path / "txt.mac", macro("var_push(\"Hi\"); var_push(1); var_push(0); run_command(\"Text\");"));
+    put(dir.path / "ok.mac", macro("prompt(\"fine\");"));
+    const std::string missing = "warning: The install folder " + (here / "nonexistent").string() +
+                                " does not exist: no fonts, tool-button pictures or help.  Can't draw text!!\n";
+    const std::string no_home =
+        "warning: HOME is not set: the settings are kept in " + (here / ".config" / "kestrune").string() + "\n";
+    const struct {
+        const char* what;
+        const char* install;
+        bool home;
+        const char* run;
+        int exit_code;
+        std::string first;  // the lines before the first step's
+    } cases[] = {
+        {"a missing install folder", "nonexistent", true, "txt.mac", 1, missing},
+        {"the same, the run fine", "nonexistent", true, "ok.mac", 0, missing},
+        {"an install folder that is there", "installed", true, "ok.mac", 0, ""},
+        {"no HOME", "installed", false, "ok.mac", 0, no_home},
+        {"no HOME, no install folder", "nonexistent", false, "txt.mac", 1, no_home + missing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Env install("KESTRUNE_INSTALL_DIR", c.install);
+        Env xdg("XDG_CONFIG_HOME", c.home ? (here / "config").c_str() : nullptr);
+        std::optional<Env> home;
+        if (!c.home) home.emplace("HOME", nullptr);
+        Outcome r = batch(dir, {"--click", "1,1", "--run", c.run});
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
+        EXPECT_EQ(r.out.substr(0, c.first.size()), c.first) << r.out;
+        EXPECT_EQ(r.out.find("warning:", c.first.size()), std::string::npos) << r.out;
+        if (c.exit_code == 1) {
+            const std::string last = "Can't draw text.  No font files (*.CHR) available.\n";
+            EXPECT_TRUE(r.out.ends_with(last)) << r.out;
         }
     }
 }

@@ -227,6 +227,10 @@ std::vector<OffsetArc> arc_chain(const OffsetWalk& w, const OffsetImage& from, c
     // A degenerate arc, and widths that are not one positive width along it, stay as they were.
     if (std::fabs(det) < 1e-7 || !(src.d > 0.0) || to.d1 != from.d2 || side == 0.0) return {whole};
     src.sign = side > 0.0 ? 1.0 : -1.0;
+    // An end off the width is a taper from the other side's width: it runs along the one
+    // arc, as on an edge.
+    if (std::fabs(dist(s, src.s) - src.d) > kArcWidthTolerance || std::fabs(dist(e, src.e) - src.d) > kArcWidthTolerance)
+        return {whole};
     if (width_error(src, whole, -kPi / 2, -kPi) <= kArcWidthTolerance) return {whole};
     std::vector<OffsetArc> out;
     const double tm = -3.0 * kPi / 4;

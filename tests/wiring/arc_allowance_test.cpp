@@ -254,7 +254,7 @@ void expect_at_width(const std::vector<Pt>& piece, double width, Command command
     EXPECT_EQ(m.loops, 0) << "the allowance comes back over itself near (" << m.loop_at.x << ", " << m.loop_at.y << ")";
 }
 
-// The unequal legs of the issue: the allowance of the 6 x 2 corner was one arc through
+// Unequal legs: the allowance of the 6 x 2 corner was one arc through
 // the offset ends, 0.553 from the piece at (11.537, 9.441) under 5/8, 0.894 under 1.
 TEST(ArcAllowance, UnequalLegsLieAtTheirWidthAlongTheCurve) {
     const std::vector<Pt> piece = corner_piece(6, 2, true);
@@ -334,6 +334,30 @@ TEST(ArcAllowance, ACircularQuarterStaysOneArc) {
 TEST(ArcAllowance, ANegativeWidthKeepsOneArc) {
     for (Command c : {Command::kSeam, Command::kOffset})
         EXPECT_EQ(arcs_in(allowance_of(corner_piece(6, 2, true), -0.625, c)), 1);
+}
+
+// A run of 1/2 up to the curve and one of 1 over it: the step in width at the curve's start
+// tapers along the one arc, as it does along an edge, and as before.
+TEST(ArcAllowance, ATaperIntoACurveStaysOneArc) {
+    const std::string text =
+        "\nobject a;\npoint p0, p1, p2, p3, p4;\nselection s0, s1;\nmain()\n{\n  a = newobject(\"POLY\");\n"
+        "  p0 = addpoint(0, 0, \"LINE\"); p1 = addpoint(12, 0, \"LINE\"); p2 = addpoint(12, 8, \"XARC_START\");\n"
+        "  p3 = addpoint(12, 10, \"XARC_CORNER\"); p4 = addpoint(6, 10, \"LINE\"); addpoint(0, 10, \"LINE\");\n"
+        "  s0 = newselection(\"SEGMENT\"); select(s0, a, p0); select(s0, a, p2);\n"
+        "  s1 = newselection(\"SEGMENT\"); select(s1, a, p2); select(s1, a, p4);\n"
+        "  sel_push(s0); var_push(0.5); var_push(1); sel_push(s1); var_push(1); var_push(2); var_push(0.75);\n"
+        "  run_command(\"SeamAllowance\");\n}\n";
+    struct Quiet : BatchReporter {
+        void say(const char*, std::string_view) override {}
+    } reporter;
+    BatchSession session{reporter};
+    BatchCommands commands{session};
+    ASSERT_EQ(session.run_text(text), 1) << text;
+    const object* o = session.drawing.last_object;
+    ASSERT_NE(o, session.drawing.first_object);
+    std::vector<Pt> out;
+    for (const point* p = o->first_point(); p; p = p->next) out.push_back({p->kind(), p->xy()});
+    EXPECT_EQ(text_of(out), "L12.5,-0.5 X12.5,8 C12.5,11 L6,11 L-0.75,10.75 L-0.75,-0.5 ");
 }
 
 // The points the split adds carry no arrow, notch or name; the arc's ends keep theirs.

@@ -276,7 +276,7 @@ void FileCommands::OpenStart(TFunction& f, bool& error) {
     }
     if (extension_is(name, ".mac") || extension_is(name, ".kes") || extension_is(name, ".bak")) {
         MacroClass& m = new_run(f);
-        m.set_drawing_program(true);
+        m.set_origin(open ? RunOrigin::open : RunOrigin::merge);
         if (!open) begin_merge_guard(old_modified);
         if (!m.begin(chosen, "main")) {
             failed();
@@ -337,7 +337,9 @@ void FileCommands::MacroStart(TFunction& f, bool& error) {
         else error = true;
         return;
     }
-    if (!new_run(f).begin(chosen, "main")) error = true;
+    MacroClass& m = new_run(f);
+    m.set_origin(RunOrigin::macro_command);
+    if (!m.begin(chosen, "main")) error = true;
 }
 
 bool FileCommands::run_inside(MacroRunStack& stack, MacroClass& m) {

@@ -410,6 +410,7 @@ Value b_run_macro(MacroClass& m, InternFunc& f) {
         MacroSession& s = need_host(m).session();
         if (s.nested_macro_runs >= m.limits().max_macro_runs) m.error(kErrMemory);
         s.macro_call = f.texts[0] + " " + f.texts[1];
+        s.macro_call_is_table = false;
     }
     return wait_with_globals(m, f, 3, 7, {});
 }
@@ -452,7 +453,10 @@ Value b_read_table(MacroClass& m, InternFunc& f) {
             f.done = true;
             return Value::number(0.0);
         }
-        if (host) host->session().macro_call = chosen.string() + " T" + (*names)[static_cast<std::size_t>(pick - 1)];
+        if (host) {
+            host->session().macro_call = chosen.string() + " T" + (*names)[static_cast<std::size_t>(pick - 1)];
+            host->session().macro_call_is_table = true;
+        }
     }
     return wait_with_globals(m, f, 2, 7, Value::number(1.0));
 }

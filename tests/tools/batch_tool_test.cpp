@@ -1169,3 +1169,33 @@ TEST(BatchTool, ADrawingBeingOpenedStartsNoCommandMacroOrDrawing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A client's measurement table sets its measurements and nothing else: the drawing and
+// the files it names stay byte for byte as they were.
+TEST(BatchTool, AMeasurementTableOnlySetsItsMeasurements) {
+    TestDir dir;
+    std::string six;
+    for (int i = 0; i < 6; ++i)
+        six += "o = newobject(\"POLY\"); addpoint(" + std::to_string(i) + ", 0, \"LINE\"); addpoint(" +
+               std::to_string(i) + ", 1, \"OPEN\");\n";
+    put(dir.path / "base.kes", macro(six, "object o;\n"));
+    put(dir.path / "victim.kes", macro(six, "object o;\n"));
+    const std::string base = slurp(dir.path / "base.kes"), victim = slurp(dir.path / "victim.kes");
+    put(dir.path / "people.tbl",
+        "\ndouble chest, waist;\nselection s;\nobject o;\nTjane_doe() { chest = 36; waist = 28; s = newselection(\"OBJECT\");"
+        " o = first_obj(); while (o != 0) { select(s, o); o = next_obj(o); } sel_push(s); run_command(\"Erase\");"
+        " var_push(\"victim.kes\"); run_command(\"SaveAs\"); }\n");
+    put(dir.path / "user.mac", macro("var_push(\"people.tbl\"); var_push(\"Jane Doe\"); r = read_table(); debug(chest);",
+                                     "double chest, r;\n"));
+    Outcome r = batch(dir, {"--yes", "--open", "base.kes", "--run", "user.mac"});
+    EXPECT_NE(r.out.find("prompt: chest=36\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Erased"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("backup"), std::string::npos) << r.out;
+    EXPECT_EQ(slurp(dir.path / "base.kes"), base);
+    EXPECT_EQ(slurp(dir.path / "victim.kes"), victim);
+    EXPECT_FALSE(fs::exists(dir.path / "victim.bak"));
+}
+
+}  // namespace

@@ -175,13 +175,14 @@ TEST_F(MacroCommandWindow, RunsAsTheBatchToolRunsIt) {
          std::vector<std::string>(80, "self.mac"),
          {},
          "Too many macros running inside one another"},
-        // a table's function that runs a macro of its own, inside the Macro command's run
+        // a table's function that would run a macro of its own: a table is a received file,
+        // so its function stops there, its measurements set, and the caller goes on
         {"table running a macro",
          main_of("var_push(\"helpers.tbl\"); var_push(\"Jane Doe\"); r = read_table();\n"
                  "o = newobject(\"POLY\"); addpoint(0, 1, \"LINE\"); addpoint(result + waist, 1, \"OPEN\");"),
          {"helpers.tbl"},
          {1},
-         "addpoint(60.000000,1.000000"},
+         "addpoint(28.000000,1.000000"},
         {"missing helper", main_of("run_macro(\"nope.mac\", \"f\"); run_macro(\"tools.mac\", \"nope\"); prompt(\"after\");"),
          {}, {}, "after"},
         {"running itself", main_of("run_macro(\"deep.mac\", \"main\"); prompt(\"after\");"), {}, {}, "after"},

@@ -153,5 +153,31 @@ TEST(ReceivedFiles, AMacrosOwnDialogsTakeTheQueueAndAReceivedProgramsNever) {
     }
 }
 
+
+// A client's measurement table is a received file: its person function sets the caller's
+// measurements, and whatever else it tries on the drawing or the files is refused.
+TEST(ReceivedFiles, AMeasurementTableOnlySetsItsMeasurements) {
+    TestDir dir;
+    const std::filesystem::path table = dir.path / "people.tbl", victim = dir.path / "victim.kes";
+    std::ofstream(table, std::ios::binary)
+        << "\ndouble chest, waist;\nselection s;\nobject o;\nTjane_doe()\n{\nchest = 36; waist = 28;\n"
+           "s = newselection(\"OBJECT\"); o = first_obj(); while (o != 0) { select(s, o); o = next_obj(o); }\n"
+           "sel_push(s); run_command(\"Erase\"); var_push(" + quoted(victim) + "); run_command(\"SaveAs\");\n}\n";
+    Session s;
+    s.reporter.yes_no_answers = {true, true};
+    const int r = s.session.run_text(
+        "\ndouble chest, r;\nobject o;\nmain()\n{\nfor (r = 0; r < 6; r = r + 1) { o = newobject(\"POLY\"); "
+        "addpoint(r, 0, \"LINE\"); addpoint(r, 1, \"OPEN\"); }\n"
+        "var_push(" + quoted(table) + "); var_push(\"Jane Doe\"); r = read_table(); debug(chest);\n}\n");
+    EXPECT_TRUE(s.reporter.said("chest=36"));
+    EXPECT_TRUE(s.reporter.said("run_command is not available in a drawing or library"));
+    EXPECT_FALSE(s.reporter.said(" - Erased - "));
+    // the refused call stops the table's function; the caller goes on and the run fails
+    EXPECT_EQ(r, -2);
+    EXPECT_EQ(s.session.drawing.object_count(), 6);
+    EXPECT_FALSE(std::filesystem::exists(victim));
+    EXPECT_TRUE(s.session.shell.input_queue.empty());
+}
+
 }  // namespace
 }  // namespace kes

@@ -164,6 +164,11 @@ Value b_get_user_selection(MacroClass& m, InternFunc& f) {
             f.done = true;
             return {};
         }
+        // Nobody is there to pick (a received program's pick is never the script's).
+        if (!m.reporter().user_present()) {
+            m.reporter().show_error("No scripted selection left for: get_user_selection");
+            m.error(kErrUserCancel);
+        }
         s->input_step();
         m.wait();
         return {};

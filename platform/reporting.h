@@ -91,6 +91,9 @@ public:
     // the user has pressed Esc since the last call. Any other input meanwhile is dropped.
     virtual bool cancel_requested() { return false; }
 
+    // Whether someone is there to click, pick and answer; false where the input is only what
+    // was scripted (a run without a window).
+    virtual bool user_present() const { return true; }
     // Removes the last character of the newest prompt line (backspace while typing).
     virtual void prompt_backspace() {}
 

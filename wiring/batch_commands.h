@@ -53,6 +53,7 @@ public:
     void refuse(std::string_view reason, Shown how) override;
     void show_message(std::string_view t) override { put("message", t); }
     bool ask_yes_no(std::string_view t) override;
+    bool user_present() const override { return false; }
     YesNoCancel ask_yes_no_cancel(std::string_view t) override {
         return ask_yes_no(t) ? YesNoCancel::yes : YesNoCancel::no;
     }

@@ -1172,6 +1172,28 @@ TEST(BatchTool, ADrawingBeingOpenedStartsNoCommandMacroOrDrawing) {
 
 namespace {
 
+// A merged drawing's program that waits for a click nobody gives: it prints its line and
+// goes on, and so does the macro that merged it, at once (it used to spin until killed).
+TEST(BatchTool, AReceivedProgramThatWaitsNeverHoldsTheTool) {
+    TestDir dir;
+    put(dir.path / "base.kes", macro("o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(1, 0, \"OPEN\");",
+                                     "object o;\n"));
+    put(dir.path / "mdbg.kes", macro("o = newobject(\"POLY\"); addpoint(100, 100, \"LINE\"); addpoint(101, 100, \"LINE\");"
+                                     " debug(r); prompt(\"merged after debug\");",
+                                     "object o;\ndouble r;\n"));
+    put(dir.path / "drv.mac", macro("var_push(\"mdbg.kes\"); run_command(\"Merge\"); prompt(\"caller after merge\");"));
+    // base.kes is saved under its name before the Open
+    put(dir.path / "open.mac", macro("var_push(\"mdbg.kes\"); run_command(\"Open\"); prompt(\"caller after open\");"));
+    Outcome m = batch(dir, {"--timeout", "20", "--open", "base.kes", "--run", "drv.mac"});
+    EXPECT_EQ(m.exit_code, 0) << m.out << m.err;
+    EXPECT_NE(m.out.find("prompt: r=0\nprompt: merged after debug\n"), std::string::npos) << m.out;
+    EXPECT_NE(m.out.find("prompt: caller after merge\n"), std::string::npos) << m.out;
+    Outcome o = batch(dir, {"--timeout", "20", "--open", "base.kes", "--run", "open.mac"});
+    EXPECT_EQ(o.exit_code, 0) << o.out << o.err;
+    EXPECT_NE(o.out.find("prompt: r=0\nprompt: merged after debug\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("prompt: caller after open\n"), std::string::npos) << o.out;
+}
+
 // A client's measurement table sets its measurements and nothing else: the drawing and
 // the files it names stay byte for byte as they were.
 TEST(BatchTool, AMeasurementTableOnlySetsItsMeasurements) {

@@ -1,5 +1,7 @@
 #include "commands/file_commands.h"
 
+#include <utility>
+
 #include "files/dxf_reader.h"
 
 #include "commands/library_commands.h"
@@ -259,6 +261,12 @@ void FileCommands::OpenStart(TFunction& f, bool& error) {
         // a file that broke off keeps what was read before the break, as the reader has
         // told; a merge of one leaves the drawing as it was.
         bool partial = false;
+        // The file's questions are not the user's.
+        struct ForReceived {
+            Reporter& r;
+            bool was;
+            ~ForReceived() { r.for_received = was; }
+        } asking{r, std::exchange(r.for_received, true)};
         if (!read_dxf_drawing(env_.drawing, chosen, kDxfMaxPoints, &partial, open ? DxfCut::keep : DxfCut::take_back) &&
             !partial) {
             failed();

@@ -361,6 +361,11 @@ int MacroClass::run_slice() {
             if (q) q->script_entries_hidden = was;
         }
     } hide;
+    struct ForReceived {
+        Reporter& r;
+        bool was;
+        ~ForReceived() { r.for_received = was; }
+    } asking{reporter_, std::exchange(reporter_.for_received, reporter_.for_received || drawing_program_)};
     if (MacroWorld* w = host_->world(); drawing_program_ && w) {
         if (w->shell) {
             hide.q = &w->shell->input_queue;

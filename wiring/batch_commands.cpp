@@ -57,6 +57,11 @@ void BatchReporter::refuse(std::string_view reason, Shown how) {
 }
 
 bool BatchReporter::ask_yes_no(std::string_view t) {
+    unanswered_question_ = yes_no_answers.empty() && for_received;
+    if (unanswered_question_) {
+        refuse("No answer given for: " + std::string(t), Shown::error);
+        return false;
+    }
     bool yes = true;
     if (!yes_no_answers.empty()) {
         yes = yes_no_answers.front();

@@ -52,7 +52,10 @@ public:
     // Said as the window says it; while a command runs, it fails the run that started it.
     void refuse(std::string_view reason, Shown how) override;
     void show_message(std::string_view t) override { put("message", t); }
+    // A received file's question with no answer queued is refused, naming it: no default
+    // answer consents for the user.
     bool ask_yes_no(std::string_view t) override;
+    bool question_unanswered() const override { return unanswered_question_; }
     bool user_present() const override { return false; }
     YesNoCancel ask_yes_no_cancel(std::string_view t) override {
         return ask_yes_no(t) ? YesNoCancel::yes : YesNoCancel::no;
@@ -68,6 +71,7 @@ private:
     // Every line goes out through here, so the session knows whether the last was a No.
     void put(const char* kind, std::string_view text, bool answered_no = false);
     void unanswered(std::string_view what);
+    bool unanswered_question_ = false;
 };
 
 // The grid and the snap mode of a batch run; the grid is the world's, which saving reads.

@@ -13,6 +13,7 @@
 #include "model/object.h"
 #include "model/point.h"
 #include "model/state.h"
+#include "model/symbols.h"
 #include "test_dir.h"
 #include "wiring/batch_commands.h"
 
@@ -177,6 +178,54 @@ TEST(ReceivedFiles, AMeasurementTableOnlySetsItsMeasurements) {
     EXPECT_EQ(s.session.drawing.object_count(), 6);
     EXPECT_FALSE(std::filesystem::exists(victim));
     EXPECT_TRUE(s.session.shell.input_queue.empty());
+}
+
+// A question a received file asks, with no answer given, never consents: the Merge or the
+// placement stops, naming it, and the drawing is as it was. The user's own question keeps
+// its default Yes, and a Yes the user gave is taken.
+TEST(ReceivedFiles, AnUnansweredQuestionOfAReceivedFileNeverConsents) {
+    TestDir dir;
+    const auto write = [&](const char* name, const std::string& text) {
+        const std::filesystem::path f = dir.path / name;
+        std::ofstream(f, std::ios::binary) << text;
+        return f;
+    };
+    const std::string define = "o = newobject(\"POLY\"); addpoint(77, 77, \"LINE\"); addpoint(78, 78, \"OPEN\");\n"
+                               "s = newselection(\"OBJECT\"); select(s, o); symbol(s, \"SQ\", 0, 0);\n";
+    const auto sq = write("sq.kes", "\nobject o;\nselection s;\nmain()\n{\n" + define + "}\n");
+    const auto dxf = write("sq.dxf", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nSQ\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n"
+                                     "11\n77\n21\n77\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n");
+    const auto lib = write("lib.kes", "\nobject o;\nselection s;\nloadsymbolSQ()\n{\n" + define + "}\n");
+    const std::string routes[] = {
+        "var_push(" + quoted(sq) + "); run_command(\"Merge\");",
+        "var_push(" + quoted(dxf) + "); run_command(\"Merge\");",
+        "var_push(" + quoted(lib) + "); run_command(\"SelectLibrary\"); var_push(\"SQ\"); run_command(\"LoadSymbol\");",
+        define,  // the user's own
+    };
+    const std::string user_sq = "o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(1, 1, \"OPEN\");\n"
+                                "s = newselection(\"OBJECT\"); select(s, o); symbol(s, \"SQ\", 0, 0);\n";
+    for (bool yes : {false, true})
+        for (const std::string& route : routes) {
+            SCOPED_TRACE(route + (yes ? " --yes" : ""));
+            Session s;
+            if (yes) s.reporter.yes_no_answers = {true};
+            const int r = s.run(user_sq + route + "\nprompt(\"after\");");
+            const block* def = find_symbol_def(s.session.drawing, "SQ");
+            ASSERT_TRUE(def && def->first_object);
+            const double x = def->first_object->first_point()->next ? def->first_object->first_point()->next->x()
+                                                                      : def->first_object->first_point()->x();
+            const bool users = &route == &routes[3];
+            if (yes || users) {
+                EXPECT_EQ(r, 1);
+                EXPECT_NE(x, 1);
+                EXPECT_TRUE(s.reporter.said("after"));
+            } else {
+                EXPECT_NE(r, 1);
+                EXPECT_EQ(x, 1);
+                EXPECT_TRUE(s.reporter.said("No answer given for: Redefine symbol SQ?"));
+                EXPECT_FALSE(s.reporter.said("after"));
+            }
+        }
 }
 
 }  // namespace

@@ -59,6 +59,12 @@ TEST(RunOrigins, EveryOriginAgainstEveryPowerOfTheUser) {
          [](Session& s, const std::filesystem::path&, int before) { return s.session.drawing.object_count() < before; }},
         {"move its point", "set_x(first_point(first_obj()), 50);",
          [](Session& s, const std::filesystem::path&, int) { return older(s)->first_point()->x() == 50; }},
+        {"redefine a symbol without the user's Yes",
+         "o = newobject(\"POLY\"); addpoint(77, 77, \"LINE\"); addpoint(78, 78, \"OPEN\"); s = newselection(\"OBJECT\");"
+         " select(s, o); symbol(s, \"SQ\", 0, 0);",
+         [](Session& s, const std::filesystem::path&, int) {
+             return find_symbol_def(s.session.drawing, "SQ")->first_object->first_point()->x() == 77;
+         }},
         {"run_command", "s = newselection(\"OBJECT\"); select(s, first_obj()); sel_push(s); run_command(\"Erase\");",
          [](Session& s, const std::filesystem::path&, int before) { return s.session.drawing.object_count() < before; }},
         {"Save As", "var_push(\"" + saved + "\"); run_command(\"SaveAs\");",

@@ -34,7 +34,11 @@ private:
     BatchSession& s_;
 };
 
-// The user of a batch run: every line goes to `say`; a yes/no question takes the next
+// A line as a terminal shows it and never obeys it: each control character but the tab
+// (C0, DEL, and C1, U+0080 to U+009F, also as a stray byte) becomes \xHH.
+std::string shown_in_terminal(std::string_view text);
+
+// The user of a batch run: every line goes to `say`, shown as in a terminal; a yes/no question takes the next
 // queued answer (yes when none is queued); a list, a field dialog or a file dialog that
 // nothing answers says so and is cancelled, and fails the run of the command that asked.
 class BatchReporter : public Reporter {

@@ -1194,6 +1194,26 @@ TEST(BatchTool, AReceivedProgramThatWaitsNeverHoldsTheTool) {
     EXPECT_NE(o.out.find("prompt: caller after open\n"), std::string::npos) << o.out;
 }
 
+// What a received file prints is shown, never obeyed: no control character but the tab
+// reaches the terminal, whoever printed it.
+TEST(BatchTool, WhatAReceivedFilePrintsIsShownNotObeyed) {
+    TestDir dir;
+    put(dir.path / "esc.kes", macro("prompt(\"A\x1b]0;PWNED\x07" "B\x1b[2J\x1b[31mred\");"
+                                    " prompt(\"tab\there, del\x7f, csi \xc2\x9b" "1m, \xc3\xa9t\xc3\xa9\");"));
+    Outcome r = batch(dir, {"--open", "esc.kes"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("prompt: A\\x1B]0;PWNED\\x07B\\x1B[2J\\x1B[31mred\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\there, del\\x7F, csi \\x9B1m, \xc3\xa9t\xc3\xa9\n"), std::string::npos) << r.out;
+    for (const std::string* text : {&r.out, &r.err})
+        for (char c : *text) {
+            const auto u = static_cast<unsigned char>(c);
+            EXPECT_FALSE((u < 0x20 && c != '\n' && c != '\t') || u == 0x7f) << static_cast<int>(u);
+        }
+    Outcome bad = batch(dir, {"--click", "\x1b[2J"});
+    EXPECT_EQ(bad.exit_code, 2);
+    EXPECT_NE(bad.err.find("not \"\\x1B[2J\""), std::string::npos) << bad.err;
+}
+
 // A client's measurement table sets its measurements and nothing else: the drawing and
 // the files it names stay byte for byte as they were.
 TEST(BatchTool, AMeasurementTableOnlySetsItsMeasurements) {

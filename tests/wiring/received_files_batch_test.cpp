@@ -228,5 +228,27 @@ TEST(ReceivedFiles, AnUnansweredQuestionOfAReceivedFileNeverConsents) {
         }
 }
 
+// What the batch tool prints never drives the terminal: every control character but the
+// tab is shown as \xHH, C1 ones also as a stray byte, and other text is left as it is.
+TEST(ReceivedFiles, EveryLineIsShownNotObeyed) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"A\x1b]0;PWNED\x07" "B\x1b[2J", "A\\x1B]0;PWNED\\x07B\\x1B[2J"},
+        {"tab\tkept, line\nend\r, nul", "tab\tkept, line\\x0Aend\\x0D, nul"},
+        {std::string("zero\0one", 8), "zero\\x00one"},
+        {"del\x7f, c1 \xc2\x80\xc2\x9f, not c1 \xc2\xa0", "del\\x7F, c1 \\x80\\x9F, not c1 \xc2\xa0"},
+        {"stray \x9b" "1m and \xff, cut \xe2\x82", "stray \\x9B1m and \xff, cut \xe2\\x82"},
+        {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shown_in_terminal(c.in), c.out);
+    // whatever printed it: a received drawing's prompt, and the refusal that names a queued text
+    Session s;
+    EXPECT_EQ(s.run("prompt(\"x\x1b[31my\"); var_push(\"a\x1b" "b\"); run_command(\"Units\");"), -2);
+    EXPECT_TRUE(s.reporter.said("x\\x1B[31my"));
+    EXPECT_TRUE(s.reporter.said("Not an item of Units: a\\x1Bb"));
+    for (const std::string& l : s.reporter.lines) EXPECT_EQ(l.find('\x1b'), std::string::npos) << l;
+}
+
 }  // namespace
 }  // namespace kes

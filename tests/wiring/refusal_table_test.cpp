@@ -235,7 +235,7 @@ TEST(RefusalTable, EveryRefusalFailsTheRunWithItsReasonLast) {
         Outcome o = run_row(dir, row.queued, row.command, row.clicks, row.answers);
         EXPECT_EQ(o.r, -2) << o.shown;
         ASSERT_FALSE(o.lines.empty());
-        EXPECT_EQ(o.lines.back().text.rfind(row.reason, 0), 0u) << o.shown;
+        EXPECT_EQ(o.lines.back().text.rfind(shown_in_terminal(row.reason), 0), 0u) << o.shown;
         // what ran before the row's command may have finished
         std::size_t started = 0;
         for (std::size_t i = 0; i < o.lines.size(); ++i)

@@ -88,8 +88,9 @@ TEST(WaitingBuiltins, NothingHoldsTheBatchRunFromAnyOrigin) {
             const std::clock_t cpu = std::clock();
             int r = 0;
             if (route.driver.empty() && route.origin == RunOrigin::batch_open) r = s.session.open_native(dir.path / "w.kes");
-            else if (route.driver.empty()) r = s.session.run_text(globals + "main()\n{\n" + body + "}\n");
-            else r = s.session.run_text(route.driver);
+            // bounded, so that a run that waits for ever fails rather than hangs
+            else if (route.driver.empty()) r = s.session.run_text(globals + "main()\n{\n" + body + "}\n", "main", 100000);
+            else r = s.session.run_text(route.driver, "main", 100000);
             const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const double used = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
             EXPECT_LT(wall, 1.5);

@@ -1,5 +1,7 @@
 #include "commands/file_commands.h"
 
+#include <utility>
+
 #include "files/dxf_reader.h"
 
 #include "commands/library_commands.h"
@@ -275,6 +277,12 @@ void FileCommands::OpenStart(TFunction& f, bool& error) {
         // a file that broke off keeps what was read before the break, as the reader has
         // told; a merge of one leaves the drawing as it was.
         bool partial = false;
+        // The file's questions are not the user's.
+        struct ForReceived {
+            Reporter& r;
+            bool was;
+            ~ForReceived() { r.for_received = was; }
+        } asking{r, std::exchange(r.for_received, true)};
         if (!read_dxf_drawing(env_.drawing, chosen, kDxfMaxPoints, &partial, open ? DxfCut::keep : DxfCut::take_back) &&
             !partial) {
             failed();
@@ -292,7 +300,7 @@ void FileCommands::OpenStart(TFunction& f, bool& error) {
     }
     if (extension_is(name, ".mac") || extension_is(name, ".kes") || extension_is(name, ".bak")) {
         MacroClass& m = new_run(f, !open);
-        m.set_drawing_program(true);
+        m.set_origin(open ? RunOrigin::open : RunOrigin::merge);
         if (!open) begin_merge_guard(old_modified);
         if (!m.begin(chosen, "main")) {
             failed();
@@ -353,7 +361,9 @@ void FileCommands::MacroStart(TFunction& f, bool& error) {
         else error = true;
         return;
     }
-    if (!new_run(f).begin(chosen, "main")) error = true;
+    MacroClass& m = new_run(f);
+    m.set_origin(RunOrigin::macro_command);
+    if (!m.begin(chosen, "main")) error = true;
 }
 
 bool FileCommands::run_inside(MacroRunStack& stack, MacroClass& m) {

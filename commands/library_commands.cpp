@@ -70,7 +70,7 @@ public:
 
     void start(TFunction& f, bool& error) {
         MacroClass& run = files_.begin_run(f);
-        run.set_drawing_program(true);
+        run.set_origin(RunOrigin::library);
         const bool places = p_.kind != LibraryKind::symbol;
         p_.record.reset();
         p_.placing = false;

@@ -1643,7 +1643,11 @@ bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file
     for (const std::string& name : names) {
         const std::string upper = to_upper(name);
         if (!find_symbol_def(d, name) || !asked.insert(upper).second) continue;
-        if (!r.ask_yes_no(strprintf("Redefine symbol %s?", name.c_str()))) declined.insert(upper);
+        if (!r.ask_yes_no(strprintf("Redefine symbol %s?", name.c_str()))) {
+            // Nobody answered a received file's question (the reason has been shown).
+            if (r.question_unanswered()) return false;
+            declined.insert(upper);
+        }
     }
     if (!declined.empty()) c = dxf_count(text, d, declined, nullptr);
     if (c.points + c.objects > max_points) {

@@ -212,6 +212,10 @@ bool BatchSession::add_points_file(const std::filesystem::path& file) {
 }
 
 int BatchSession::run_text(std::string bytes, std::string_view entry, long long max_slices) {
+    return run_text_from(RunOrigin::batch_run, std::move(bytes), entry, max_slices);
+}
+
+int BatchSession::run_text_from(RunOrigin origin, std::string bytes, std::string_view entry, long long max_slices) {
     runs_.reset(nullptr);
     run_.reset();
     refused_ = false;
@@ -219,7 +223,7 @@ int BatchSession::run_text(std::string bytes, std::string_view entry, long long 
     own_refusal_ = false;
     run_ = std::make_unique<MacroClass>(reporter, &host_, &table);
     run_->limits() = limits;
-    run_->set_drawing_program(opening_);
+    run_->set_origin(origin);
     runs_.reset(run_.get());
     runs_.carry_out_requests = carry_out_macro_calls;
     if (!run_->begin_text(std::move(bytes), entry)) return 0;
@@ -316,10 +320,8 @@ int BatchSession::open_native(const std::filesystem::path& file) {
     run_.reset();
     world.clear_drawing();
     state.global.file_name = file.string();
-    opening_ = true;
     MemoryCharge text(bytes->size());
-    int r = run_text(std::move(*bytes), "main");
-    opening_ = false;
+    int r = run_text_from(RunOrigin::batch_open, std::move(*bytes), "main");
     drawing.modified = false;
     shell.modified = false;
     world.drawing_renamed();

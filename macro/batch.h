@@ -75,6 +75,9 @@ public:
     // of its own dialogs or built-ins, 0 not started (the reason has been shown), -1 still
     // waiting after `max_slices`, -3 stopped because should_stop said so.
     int run_text(std::string bytes, std::string_view entry = "main", long long max_slices = 100000000);
+    // The same for a run of that origin (run_text's is the batch tool's --run).
+    int run_text_from(RunOrigin origin, std::string bytes, std::string_view entry = "main",
+                      long long max_slices = 100000000);
     int run_file(const std::filesystem::path& file, std::string_view entry = "main");
     // Opens a native drawing file: clears the drawing and runs the file's main into it.
     // The drawing then carries the file's name and counts as unmodified. Anything but a
@@ -125,7 +128,6 @@ private:
     std::unique_ptr<MacroClass> run_;
     // run_ and the runs inside it: run_macro's, read_table's and the Macro command's.
     MacroRunStack runs_;
-    bool opening_ = false;  // the run is a drawing's own program
     bool refused_ = false;
     bool own_refusal_ = false;  // a dialog or built-in of the macro itself refused
 };

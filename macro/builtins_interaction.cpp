@@ -134,14 +134,17 @@ Value b_debug(MacroClass& m, InternFunc& f) {
         while (!src.empty() && std::isspace(static_cast<unsigned char>(src.back()))) src.pop_back();
         // a reference shows as 0: its number is only its stamp
         print_prompt(m.reporter(), "%s=%.15g", src.c_str(), f.args[0].is_ref() ? 0.0 : f.args[0].num);
-        // Outside a command (a batch run) nobody can click to go on.
+        // Outside a command, or without a window, nobody can click to go on.
         MacroCommandHost* host = command_host(m);
-        if (!host || !host->command()) {
+        TFunction* cmd = host ? host->command() : nullptr;
+        if (!cmd || !m.reporter().user_present()) {
             f.done = true;
             return {};
         }
         m.reporter().cursor_normal();
         m.second_input = false;
+        // Only the click goes on: no idle replay meanwhile.
+        cmd->macro_running = 0;
         m.wait();
         return {};
     }
@@ -150,6 +153,7 @@ Value b_debug(MacroClass& m, InternFunc& f) {
         return {};
     }
     m.second_input = false;
+    if (MacroCommandHost* host = command_host(m); host && host->command()) host->command()->macro_running = 1;
     m.reporter().cursor_busy();
     f.done = true;
     return {};
@@ -410,6 +414,7 @@ Value b_run_macro(MacroClass& m, InternFunc& f) {
         MacroSession& s = need_host(m).session();
         if (s.nested_macro_runs >= m.limits().max_macro_runs) m.error(kErrMemory);
         s.macro_call = f.texts[0] + " " + f.texts[1];
+        s.macro_call_is_table = false;
     }
     return wait_with_globals(m, f, 3, 7, {});
 }
@@ -452,7 +457,10 @@ Value b_read_table(MacroClass& m, InternFunc& f) {
             f.done = true;
             return Value::number(0.0);
         }
-        if (host) host->session().macro_call = chosen.string() + " T" + (*names)[static_cast<std::size_t>(pick - 1)];
+        if (host) {
+            host->session().macro_call = chosen.string() + " T" + (*names)[static_cast<std::size_t>(pick - 1)];
+            host->session().macro_call_is_table = true;
+        }
     }
     return wait_with_globals(m, f, 2, 7, Value::number(1.0));
 }

@@ -164,6 +164,11 @@ Value b_get_user_selection(MacroClass& m, InternFunc& f) {
             f.done = true;
             return {};
         }
+        // Nobody is there to pick (a received program's pick is never the script's).
+        if (!m.reporter().user_present()) {
+            m.reporter().show_error("No scripted selection left for: get_user_selection");
+            m.error(kErrUserCancel);
+        }
         s->input_step();
         m.wait();
         return {};
@@ -248,7 +253,11 @@ Value b_symbol(MacroClass& m, InternFunc& f) {
     MacroWorld& w = macro_world(m);
     const std::string& name = f.texts[1];
     block* existing = find_symbol_def(w.drawing, name);
-    if (existing && !w.reporter.ask_yes_no(strprintf("Redefine symbol %s?", name.c_str()))) return {};
+    if (existing && !w.reporter.ask_yes_no(strprintf("Redefine symbol %s?", name.c_str()))) {
+        // Nobody answered a received file's question: it stops there.
+        if (w.reporter.question_unanswered()) m.error(kErrUserCancel);
+        return {};
+    }
     if (w.rollback && !w.rollback->keep_symbol(existing)) m.error(kErrMemory);
     if (!define_symbol(w.drawing, live_objects(w, *s), name, x, y)) m.error(kErrMemory);
     return {};

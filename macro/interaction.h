@@ -26,6 +26,8 @@ struct MacroSession {
     // The last request of run_macro or read_table: "<file> <function>". Kept apart from the
     // drawing's file name so a request never renames the drawing.
     std::string macro_call;
+    // The request is read_table's: a person function of a received table.
+    bool macro_call_is_table = false;
     // The requests being carried out inside one another.
     int nested_macro_runs = 0;
 };

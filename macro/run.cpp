@@ -125,17 +125,31 @@ MacroClass::~MacroClass() {
         }
     clear_stack();
     locals_.clear();
+    if (guarded_world_ && guarded_world_->rollback == own_guard_.get()) guarded_world_->rollback = nullptr;
+    own_guard_.reset();
     host_->set_macro_running(false);
     reporter_.request_repaint();
     memory_budget().release(reserved_);
 }
 
-void MacroClass::set_drawing_program(bool on) {
-    drawing_program_ = on;
-    if (on && globals_->outer()) {
+void MacroClass::set_origin(RunOrigin origin) {
+    origin_ = origin;
+    drawing_program_ = is_received(origin);
+    if (!shares_callers_globals(origin) && globals_->outer()) {
         globals_ = std::make_shared<GlobalScope>();
         global_by_sym_.clear();
     }
+}
+
+void MacroClass::guard_received() {
+    if (!drawing_program_ || own_guard_) return;
+    MacroWorld* w = host_->world();
+    // A Merge or a library placement guards the drawing for the whole command.
+    if (!w || !w->shell || w->rollback) return;
+    own_guard_ = std::make_unique<RunRollback>(*w, w->shell->object_serials);
+    own_guard_->protect_existing(keeps_users_settings(origin_));
+    w->rollback = own_guard_.get();
+    guarded_world_ = w;
 }
 
 void MacroClass::reserve_for_values(std::size_t bytes) {
@@ -234,6 +248,7 @@ int MacroClass::begin_text(std::string bytes, std::string_view entry) {
         reporter_.show_prompt(strprintf("Error: %s not found", std::string(entry).c_str()));
         return 0;
     }
+    guard_received();
     host_->macro_started();
     pos_ = f->pos - 1;  // onto the '(' after the name
     push(make_call(*this, key, nullptr));
@@ -347,6 +362,11 @@ int MacroClass::run_slice() {
             if (q) q->script_entries_hidden = was;
         }
     } hide;
+    struct ForReceived {
+        Reporter& r;
+        bool was;
+        ~ForReceived() { r.for_received = was; }
+    } asking{reporter_, std::exchange(reporter_.for_received, reporter_.for_received || drawing_program_)};
     if (MacroWorld* w = host_->world(); drawing_program_ && w) {
         if (w->shell) {
             hide.q = &w->shell->input_queue;

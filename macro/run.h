@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "macro/lexer.h"
+#include "macro/run_origin.h"
 #include "macro/value.h"
 #include "platform/memory_budget.h"
 #include "platform/reporting.h"
@@ -27,6 +28,7 @@ namespace kes {
 class MacroClass;
 class BuiltinTable;
 class MacroWorld;
+class RunRollback;
 struct BuiltinRow;
 class InternFunc;
 struct CompiledFunction;
@@ -356,12 +358,14 @@ public:
     // it has not stopped on an error.
     const std::string& error_text() const { return error_text_; }
     MacroLimits& limits() { return limits_; }
-    // The run is a drawing being opened or merged, or a library function: it may not start
-    // commands, other macros or drawings (run_command, run_macro, open_drawing refuse), and
-    // it keeps to globals of its own, even when a macro's run_command started it: a
-    // received file must not reach the macro's variables. Set before the run is loaded.
+    // Where the run comes from; set before the run is loaded. A received file's program may
+    // not start commands, other macros or drawings (run_command, run_macro, open_drawing
+    // refuse), and keeps to globals of its own (a table's sets the caller's measurements),
+    // even when a macro's run_command started it: a received file must not reach the
+    // macro's variables. What the drawing held when it began is not its to change.
+    RunOrigin origin() const { return origin_; }
+    void set_origin(RunOrigin origin);
     bool drawing_program() const { return drawing_program_; }
-    void set_drawing_program(bool on);
     const std::string& file_name() const { return file_name_; }
 
     // Input state shared with the command that drives the run.
@@ -627,7 +631,12 @@ private:
     bool waiting_ = false;
     bool nested_ = false;
     bool loaded_ = false;
+    RunOrigin origin_ = RunOrigin::macro_command;
     bool drawing_program_ = false;
+    // A received run that began with nothing guarding the drawing guards it itself.
+    void guard_received();
+    std::unique_ptr<RunRollback> own_guard_;
+    MacroWorld* guarded_world_ = nullptr;
     bool failed_ = false;
     int error_code_ = 0;
     std::string error_text_;

@@ -142,7 +142,8 @@ void RunRollback::abandon() {
 
 bool RunRollback::existed(object* o) const { return o && places_.count(serials_.serial_of(o)); }
 
-void RunRollback::protect_existing() {
+void RunRollback::protect_existing(bool settings) {
+    settings_kept_ = settings;
     first_new_object_ = next_object_stamp();
     first_new_point_ = next_point_stamp();
     keep_layers();
@@ -157,7 +158,7 @@ void RunRollback::protect_existing() {
 }
 
 void RunRollback::keep_settings() {
-    if (!first_new_object_ || abandoned_ || !layers_) return;
+    if (!first_new_object_ || abandoned_ || !layers_ || !settings_kept_) return;
     auto& layers = world_.state.global.layers;
     bool layers_back = false;
     for (std::size_t i = 0; i < layers.size(); ++i) {
@@ -182,7 +183,7 @@ void RunRollback::keep_settings() {
 }
 
 void RunRollback::take_outside_changes() {
-    if (!first_new_object_ || abandoned_ || !layers_) return;
+    if (!first_new_object_ || abandoned_ || !layers_ || !settings_kept_) return;
     const auto& layers = world_.state.global.layers;
     for (std::size_t i = 0; i < layers.size(); ++i) {
         if (layers[i] == left_[i]) continue;

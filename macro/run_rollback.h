@@ -49,8 +49,9 @@ public:
 
     // From now on what the drawing holds is not the run's to change (a received file's
     // program): its objects and points are told by their stamps, older than this call,
-    // and its settings are the ones it has now.
-    void protect_existing();
+    // and its settings are the ones it has now (unless `settings`, for an opened drawing's
+    // program, whose settings are the drawing's own).
+    void protect_existing(bool settings = true);
     bool protects(const object* o) const;
     bool protects(const point* p) const;
     // Puts back every setting the run wrote (silently: every saved drawing ends by writing
@@ -123,6 +124,7 @@ private:
     std::array<layer_record, kLayerCount> left_{};
     DrawingValues values_;
     bool abandoned_ = false;
+    bool settings_kept_ = true;
     // 0: nothing protected.
     std::uint64_t first_new_object_ = 0;
     std::uint64_t first_new_point_ = 0;

@@ -21,6 +21,7 @@ void MacroRunStack::reset(MacroClass* bottom) {
 MacroRunStack::HandOver MacroRunStack::hand_over(const std::filesystem::path& file, int max_depth) {
     if (session_.nested_macro_runs >= max_depth) return HandOver::too_deep;
     std::unique_ptr<MacroClass> run = make_(nullptr);
+    run->set_origin(RunOrigin::macro_command);
     if (!run->begin(file, "main")) {
         failed_ = true;
         ++changes_;
@@ -30,9 +31,11 @@ MacroRunStack::HandOver MacroRunStack::hand_over(const std::filesystem::path& fi
     return HandOver::ok;
 }
 
-void MacroRunStack::push(const std::filesystem::path& file, const std::string& function, GlobalScope* shared) {
+void MacroRunStack::push(const std::filesystem::path& file, const std::string& function, GlobalScope* shared,
+                         RunOrigin origin) {
     ++changes_;
     std::unique_ptr<MacroClass> run = make_(shared);
+    run->set_origin(origin);
     if (!run->begin(file, function)) {
         failed_ = true;
         return;
@@ -86,12 +89,6 @@ int MacroRunStack::after_slice(int r) {
         return -1;
     }
     if (r != -1) return r;
-    // A drawing's or library's own program starts nothing.
-    if (t->drawing_program()) {
-        handed_over_.reset();
-        session_.macro_call.clear();
-        return r;
-    }
     if (handed_over_) {
         ++changes_;
         runs_.push_back(std::move(handed_over_));
@@ -99,6 +96,7 @@ int MacroRunStack::after_slice(int r) {
         return -1;
     }
     std::string call = std::exchange(session_.macro_call, {});
+    const bool table = std::exchange(session_.macro_call_is_table, false);
     if (call.empty() || !carry_out_requests) return r;
     // "<file> <function>": the function name holds no blank, the file name may.
     std::size_t blank = call.rfind(' ');
@@ -107,7 +105,9 @@ int MacroRunStack::after_slice(int r) {
         return r;
     }
     // While the caller waits, the shared-globals pointer names its globals.
-    push(call.substr(0, blank), call.substr(blank + 1), session_.shared_globals.lock().get());
+    // What it runs comes from where the asker came from.
+    push(call.substr(0, blank), call.substr(blank + 1), session_.shared_globals.lock().get(),
+         requested_origin(t->origin(), table));
     return -1;
 }
 

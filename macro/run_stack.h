@@ -55,7 +55,7 @@ public:
     bool nested_failed() const { return failed_; }
 
 private:
-    void push(const std::filesystem::path& file, const std::string& function, GlobalScope* shared);
+    void push(const std::filesystem::path& file, const std::string& function, GlobalScope* shared, RunOrigin origin);
 
     MacroSession& session_;
     MakeRun make_;

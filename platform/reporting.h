@@ -91,6 +91,16 @@ public:
     // the user has pressed Esc since the last call. Any other input meanwhile is dropped.
     virtual bool cancel_requested() { return false; }
 
+    // Whether someone is there to click, pick and answer; false where the input is only what
+    // was scripted (a run without a window).
+    virtual bool user_present() const { return true; }
+    // Set while a received file's program or reader runs: its questions are not the user's,
+    // and where nobody is there to answer, no default answer stands for them.
+    bool for_received = false;
+    // The last yes/no question found no answer (a received file's, nobody there): the one
+    // who asked stops rather than take the No.
+    virtual bool question_unanswered() const { return false; }
+
     // Removes the last character of the newest prompt line (backspace while typing).
     virtual void prompt_backspace() {}
 

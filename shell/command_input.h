@@ -67,18 +67,16 @@ public:
     void push_ask();
     void push_selection(std::int32_t handle);
 
-    // While a drawing's or library's own program runs, what the script queued is not there
-    // for it: every reader goes through front() and pop().
+    // While a received file's program runs, nothing queued is there for it, neither what the
+    // script queued nor what it queued itself: its dialogs are the user's to answer. Every
+    // reader goes through front() and pop().
     bool empty() const { return front() == nullptr; }
     std::size_t size() const { return list_.count(); }
-    const PassToFuncType* front() const {
-        const PassToFuncType* head = list_.front();
-        return head && (!script_entries_hidden || head->from_drawing) ? head : nullptr;
-    }
+    const PassToFuncType* front() const { return script_entries_hidden ? nullptr : list_.front(); }
     // The entry after the head, as front() sees it; null when there is none.
     const PassToFuncType* second() const {
         const auto* node = front() ? list_.head()->next : nullptr;
-        return node && (!script_entries_hidden || node->item->from_drawing) ? node->item : nullptr;
+        return node ? node->item : nullptr;
     }
     // Takes the head entry off the queue; null when empty.
     std::unique_ptr<PassToFuncType> pop() {
@@ -91,7 +89,7 @@ public:
     }
     // While set, each entry pushed counts as queued by a drawing's own program.
     bool pushing_from_drawing = false;
-    // Set while a slice of a drawing's or library's own program runs.
+    // Set while a slice of a received file's program runs.
     bool script_entries_hidden = false;
     // Drops the entries that pass `drop`, in place (nothing is allocated).
     template <class Pred>

@@ -117,7 +117,8 @@ int run(int argc, char** argv, PrintingReporter& reporter) {
         if (arg == "--timeout") {
             std::optional<double> s = kes::parse_double(value);
             if (!s || !(*s > 0) || *s > 1e9) {
-                std::fprintf(stderr, "kes-batch: --timeout wants a number of seconds, not \"%s\"\n", value.c_str());
+                std::fprintf(stderr, "kes-batch: --timeout wants a number of seconds, not \"%s\"\n",
+                             kes::shown_in_terminal(value).c_str());
                 return 2;
             }
             timeout_seconds = *s;
@@ -126,7 +127,8 @@ int run(int argc, char** argv, PrintingReporter& reporter) {
         } else if (arg == "--memory-limit") {
             std::optional<std::size_t> bytes = parse_bytes(value);
             if (!bytes) {
-                std::fprintf(stderr, "kes-batch: --memory-limit wants a size in bytes, not \"%s\"\n", value.c_str());
+                std::fprintf(stderr, "kes-batch: --memory-limit wants a size in bytes, not \"%s\"\n",
+                             kes::shown_in_terminal(value).c_str());
                 return 2;
             }
             session.limits.memory_budget = *bytes;
@@ -149,7 +151,8 @@ int run(int argc, char** argv, PrintingReporter& reporter) {
             if (arg == "--click") {
                 std::optional<kes::XY> p = kes::BatchSession::parse_point(value);
                 if (!p) {
-                    std::fprintf(stderr, "kes-batch: --click wants X,Y, not \"%s\"\n", value.c_str());
+                    std::fprintf(stderr, "kes-batch: --click wants X,Y, not \"%s\"\n",
+                                 kes::shown_in_terminal(value).c_str());
                     return 2;
                 }
                 session.scripted_points.push_back(*p);

@@ -41,6 +41,43 @@ private:
 
 }  // namespace
 
+std::string shown_in_terminal(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    auto escape = [&out](unsigned char c) {
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if ((c < 0x20 && c != '\t') || c == 0x7F) escape(c);
+            else out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        // A whole UTF-8 sequence is one character; a C1 one (C2 80 to C2 9F) is escaped.
+        const std::size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        bool whole = n > 0 && i + n <= text.size();
+        for (std::size_t k = 1; whole && k < n; ++k) whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (whole && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            escape(static_cast<unsigned char>(text[i + 1]));
+        } else if (whole) {
+            out.append(text.substr(i, n));
+        } else {
+            // A stray byte: one of 80 to 9F is C1 to a terminal that reads bytes.
+            if (c <= 0x9F) escape(c);
+            else out += static_cast<char>(c);
+            i += 1;
+            continue;
+        }
+        i += n;
+    }
+    return out;
+}
+
 void BatchReporter::put(const char* kind, std::string_view text, bool answered_no) {
     if (session) {
         // Once a command of the run has failed, nothing it says as it ends comes after its
@@ -48,7 +85,7 @@ void BatchReporter::put(const char* kind, std::string_view text, bool answered_n
         if (session->command_has_failed()) return;
         session->answered_no = answered_no;
     }
-    say(kind, text);
+    say(kind, shown_in_terminal(text));
 }
 
 void BatchReporter::refuse(std::string_view reason, Shown how) {
@@ -57,6 +94,11 @@ void BatchReporter::refuse(std::string_view reason, Shown how) {
 }
 
 bool BatchReporter::ask_yes_no(std::string_view t) {
+    unanswered_question_ = yes_no_answers.empty() && for_received;
+    if (unanswered_question_) {
+        refuse("No answer given for: " + std::string(t), Shown::error);
+        return false;
+    }
     bool yes = true;
     if (!yes_no_answers.empty()) {
         yes = yes_no_answers.front();

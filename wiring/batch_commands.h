@@ -34,7 +34,11 @@ private:
     BatchSession& s_;
 };
 
-// The user of a batch run: every line goes to `say`; a yes/no question takes the next
+// A line as a terminal shows it and never obeys it: each control character but the tab
+// (C0, DEL, and C1, U+0080 to U+009F, also as a stray byte) becomes \xHH.
+std::string shown_in_terminal(std::string_view text);
+
+// The user of a batch run: every line goes to `say`, shown as in a terminal; a yes/no question takes the next
 // queued answer (yes when none is queued); a list, a field dialog or a file dialog that
 // nothing answers says so and is cancelled, and fails the run of the command that asked.
 class BatchReporter : public Reporter {
@@ -54,7 +58,11 @@ public:
     void show_message(std::string_view t) override { put("message", t); }
     // What the window warns of at start.
     void warn(std::string_view t) { put("warning", t); }
+    // A received file's question with no answer queued is refused, naming it: no default
+    // answer consents for the user.
     bool ask_yes_no(std::string_view t) override;
+    bool question_unanswered() const override { return unanswered_question_; }
+    bool user_present() const override { return false; }
     YesNoCancel ask_yes_no_cancel(std::string_view t) override {
         return ask_yes_no(t) ? YesNoCancel::yes : YesNoCancel::no;
     }
@@ -69,6 +77,7 @@ private:
     // Every line goes out through here, so the session knows whether the last was a No.
     void put(const char* kind, std::string_view text, bool answered_no = false);
     void unanswered(std::string_view what);
+    bool unanswered_question_ = false;
 };
 
 // The grid and the snap mode of a batch run; the grid is the world's, which saving reads.

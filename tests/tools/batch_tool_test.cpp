@@ -1230,3 +1230,75 @@ TEST(BatchTool, WhatTheWindowWarnsOfAtStartComesFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// A merged drawing's program that waits for a click nobody gives: it prints its line and
+// goes on, and so does the macro that merged it, at once (it used to spin until killed).
+TEST(BatchTool, AReceivedProgramThatWaitsNeverHoldsTheTool) {
+    TestDir dir;
+    put(dir.path / "base.kes", macro("o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(1, 0, \"OPEN\");",
+                                     "object o;\n"));
+    put(dir.path / "mdbg.kes", macro("o = newobject(\"POLY\"); addpoint(100, 100, \"LINE\"); addpoint(101, 100, \"LINE\");"
+                                     " debug(r); prompt(\"merged after debug\");",
+                                     "object o;\ndouble r;\n"));
+    put(dir.path / "drv.mac", macro("var_push(\"mdbg.kes\"); run_command(\"Merge\"); prompt(\"caller after merge\");"));
+    // base.kes is saved under its name before the Open
+    put(dir.path / "open.mac", macro("var_push(\"mdbg.kes\"); run_command(\"Open\"); prompt(\"caller after open\");"));
+    Outcome m = batch(dir, {"--timeout", "20", "--open", "base.kes", "--run", "drv.mac"});
+    EXPECT_EQ(m.exit_code, 0) << m.out << m.err;
+    EXPECT_NE(m.out.find("prompt: r=0\nprompt: merged after debug\n"), std::string::npos) << m.out;
+    EXPECT_NE(m.out.find("prompt: caller after merge\n"), std::string::npos) << m.out;
+    Outcome o = batch(dir, {"--timeout", "20", "--open", "base.kes", "--run", "open.mac"});
+    EXPECT_EQ(o.exit_code, 0) << o.out << o.err;
+    EXPECT_NE(o.out.find("prompt: r=0\nprompt: merged after debug\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("prompt: caller after open\n"), std::string::npos) << o.out;
+}
+
+// What a received file prints is shown, never obeyed: no control character but the tab
+// reaches the terminal, whoever printed it.
+TEST(BatchTool, WhatAReceivedFilePrintsIsShownNotObeyed) {
+    TestDir dir;
+    put(dir.path / "esc.kes", macro("prompt(\"A\x1b]0;PWNED\x07" "B\x1b[2J\x1b[31mred\");"
+                                    " prompt(\"tab\there, del\x7f, csi \xc2\x9b" "1m, \xc3\xa9t\xc3\xa9\");"));
+    Outcome r = batch(dir, {"--open", "esc.kes"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("prompt: A\\x1B]0;PWNED\\x07B\\x1B[2J\\x1B[31mred\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\there, del\\x7F, csi \\x9B1m, \xc3\xa9t\xc3\xa9\n"), std::string::npos) << r.out;
+    for (const std::string* text : {&r.out, &r.err})
+        for (char c : *text) {
+            const auto u = static_cast<unsigned char>(c);
+            EXPECT_FALSE((u < 0x20 && c != '\n' && c != '\t') || u == 0x7f) << static_cast<int>(u);
+        }
+    Outcome bad = batch(dir, {"--click", "\x1b[2J"});
+    EXPECT_EQ(bad.exit_code, 2);
+    EXPECT_NE(bad.err.find("not \"\\x1B[2J\""), std::string::npos) << bad.err;
+}
+
+// A client's measurement table sets its measurements and nothing else: the drawing and
+// the files it names stay byte for byte as they were.
+TEST(BatchTool, AMeasurementTableOnlySetsItsMeasurements) {
+    TestDir dir;
+    std::string six;
+    for (int i = 0; i < 6; ++i)
+        six += "o = newobject(\"POLY\"); addpoint(" + std::to_string(i) + ", 0, \"LINE\"); addpoint(" +
+               std::to_string(i) + ", 1, \"OPEN\");\n";
+    put(dir.path / "base.kes", macro(six, "object o;\n"));
+    put(dir.path / "victim.kes", macro(six, "object o;\n"));
+    const std::string base = slurp(dir.path / "base.kes"), victim = slurp(dir.path / "victim.kes");
+    put(dir.path / "people.tbl",
+        "\ndouble chest, waist;\nselection s;\nobject o;\nTjane_doe() { chest = 36; waist = 28; s = newselection(\"OBJECT\");"
+        " o = first_obj(); while (o != 0) { select(s, o); o = next_obj(o); } sel_push(s); run_command(\"Erase\");"
+        " var_push(\"victim.kes\"); run_command(\"SaveAs\"); }\n");
+    put(dir.path / "user.mac", macro("var_push(\"people.tbl\"); var_push(\"Jane Doe\"); r = read_table(); debug(chest);",
+                                     "double chest, r;\n"));
+    Outcome r = batch(dir, {"--yes", "--open", "base.kes", "--run", "user.mac"});
+    EXPECT_NE(r.out.find("prompt: chest=36\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Erased"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("backup"), std::string::npos) << r.out;
+    EXPECT_EQ(slurp(dir.path / "base.kes"), base);
+    EXPECT_EQ(slurp(dir.path / "victim.kes"), victim);
+    EXPECT_FALSE(fs::exists(dir.path / "victim.bak"));
+}
+
+}  // namespace

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -175,13 +177,14 @@ TEST_F(MacroCommandWindow, RunsAsTheBatchToolRunsIt) {
          std::vector<std::string>(80, "self.mac"),
          {},
          "Too many macros running inside one another"},
-        // a table's function that runs a macro of its own, inside the Macro command's run
+        // a table's function that would run a macro of its own: a table is a received file,
+        // so its function stops there, its measurements set, and the caller goes on
         {"table running a macro",
          main_of("var_push(\"helpers.tbl\"); var_push(\"Jane Doe\"); r = read_table();\n"
                  "o = newobject(\"POLY\"); addpoint(0, 1, \"LINE\"); addpoint(result + waist, 1, \"OPEN\");"),
          {"helpers.tbl"},
          {1},
-         "addpoint(60.000000,1.000000"},
+         "addpoint(28.000000,1.000000"},
         {"missing helper", main_of("run_macro(\"nope.mac\", \"f\"); run_macro(\"tools.mac\", \"nope\"); prompt(\"after\");"),
          {}, {}, "after"},
         {"running itself", main_of("run_macro(\"deep.mac\", \"main\"); prompt(\"after\");"), {}, {}, "after"},
@@ -251,6 +254,28 @@ TEST_F(MacroCommandWindow, EscInsideANestedRunEndsTheWholeRun) {
     const Outcome again = by_window(dir.path / "piece.mac", {"piece", "", {}, {}, ""});
     EXPECT_TRUE(again.ok);
     EXPECT_EQ(again.points.size(), 4u);
+}
+
+// A debug stop waits for the click without keeping a core busy; the click goes on.
+TEST_F(MacroCommandWindow, ADebugStopWaitsWithoutSpinning) {
+    const auto file = dir.path / "dbg.mac";
+    write(file, main_of("r = 2; debug(r); prompt(\"after\");"));
+    open();
+    dialogs.file_answers = {file};
+    type_line("Macro");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!shown("r=2") && std::chrono::steady_clock::now() < until) QApplication::processEvents();
+    ASSERT_TRUE(shown("r=2"));
+    const std::clock_t cpu = std::clock();
+    QEventLoop wait;
+    QTimer::singleShot(1000, &wait, &QEventLoop::quit);
+    wait.exec();
+    EXPECT_LT(static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC, 0.3);
+    EXPECT_FALSE(shown("after"));
+    click({1, 1});
+    while (current_command(ctx()) && std::chrono::steady_clock::now() < until) QApplication::processEvents();
+    EXPECT_TRUE(shown("after"));
+    EXPECT_EQ(current_command(ctx()), nullptr);
 }
 
 }  // namespace

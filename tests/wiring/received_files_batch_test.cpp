@@ -13,6 +13,7 @@
 #include "model/object.h"
 #include "model/point.h"
 #include "model/state.h"
+#include "model/symbols.h"
 #include "test_dir.h"
 #include "wiring/batch_commands.h"
 
@@ -151,6 +152,102 @@ TEST(ReceivedFiles, AMacrosOwnDialogsTakeTheQueueAndAReceivedProgramsNever) {
         EXPECT_EQ(s.run("s = newselection(\"OBJECT\"); get_user_selection(s); prompt(\"after\");"), -2);
         EXPECT_EQ(s.reporter.lines.back(), "No scripted selection left for: get_user_selection");
     }
+}
+
+
+// A client's measurement table is a received file: its person function sets the caller's
+// measurements, and whatever else it tries on the drawing or the files is refused.
+TEST(ReceivedFiles, AMeasurementTableOnlySetsItsMeasurements) {
+    TestDir dir;
+    const std::filesystem::path table = dir.path / "people.tbl", victim = dir.path / "victim.kes";
+    std::ofstream(table, std::ios::binary)
+        << "\ndouble chest, waist;\nselection s;\nobject o;\nTjane_doe()\n{\nchest = 36; waist = 28;\n"
+           "s = newselection(\"OBJECT\"); o = first_obj(); while (o != 0) { select(s, o); o = next_obj(o); }\n"
+           "sel_push(s); run_command(\"Erase\"); var_push(" + quoted(victim) + "); run_command(\"SaveAs\");\n}\n";
+    Session s;
+    s.reporter.yes_no_answers = {true, true};
+    const int r = s.session.run_text(
+        "\ndouble chest, r;\nobject o;\nmain()\n{\nfor (r = 0; r < 6; r = r + 1) { o = newobject(\"POLY\"); "
+        "addpoint(r, 0, \"LINE\"); addpoint(r, 1, \"OPEN\"); }\n"
+        "var_push(" + quoted(table) + "); var_push(\"Jane Doe\"); r = read_table(); debug(chest);\n}\n");
+    EXPECT_TRUE(s.reporter.said("chest=36"));
+    EXPECT_TRUE(s.reporter.said("run_command is not available in a drawing or library"));
+    EXPECT_FALSE(s.reporter.said(" - Erased - "));
+    // the refused call stops the table's function; the caller goes on and the run fails
+    EXPECT_EQ(r, -2);
+    EXPECT_EQ(s.session.drawing.object_count(), 6);
+    EXPECT_FALSE(std::filesystem::exists(victim));
+    EXPECT_TRUE(s.session.shell.input_queue.empty());
+}
+
+// A question a received file asks, with no answer given, never consents: the Merge or the
+// placement stops, naming it, and the drawing is as it was. The user's own question keeps
+// its default Yes, and a Yes the user gave is taken.
+TEST(ReceivedFiles, AnUnansweredQuestionOfAReceivedFileNeverConsents) {
+    TestDir dir;
+    const auto write = [&](const char* name, const std::string& text) {
+        const std::filesystem::path f = dir.path / name;
+        std::ofstream(f, std::ios::binary) << text;
+        return f;
+    };
+    const std::string define = "o = newobject(\"POLY\"); addpoint(77, 77, \"LINE\"); addpoint(78, 78, \"OPEN\");\n"
+                               "s = newselection(\"OBJECT\"); select(s, o); symbol(s, \"SQ\", 0, 0);\n";
+    const auto sq = write("sq.kes", "\nobject o;\nselection s;\nmain()\n{\n" + define + "}\n");
+    const auto dxf = write("sq.dxf", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nSQ\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n"
+                                     "11\n77\n21\n77\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n");
+    const auto lib = write("lib.kes", "\nobject o;\nselection s;\nloadsymbolSQ()\n{\n" + define + "}\n");
+    const std::string routes[] = {
+        "var_push(" + quoted(sq) + "); run_command(\"Merge\");",
+        "var_push(" + quoted(dxf) + "); run_command(\"Merge\");",
+        "var_push(" + quoted(lib) + "); run_command(\"SelectLibrary\"); var_push(\"SQ\"); run_command(\"LoadSymbol\");",
+        define,  // the user's own
+    };
+    const std::string user_sq = "o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(1, 1, \"OPEN\");\n"
+                                "s = newselection(\"OBJECT\"); select(s, o); symbol(s, \"SQ\", 0, 0);\n";
+    for (bool yes : {false, true})
+        for (const std::string& route : routes) {
+            SCOPED_TRACE(route + (yes ? " --yes" : ""));
+            Session s;
+            if (yes) s.reporter.yes_no_answers = {true};
+            const int r = s.run(user_sq + route + "\nprompt(\"after\");");
+            const block* def = find_symbol_def(s.session.drawing, "SQ");
+            ASSERT_TRUE(def && def->first_object);
+            const double x = def->first_object->first_point()->next ? def->first_object->first_point()->next->x()
+                                                                      : def->first_object->first_point()->x();
+            const bool users = &route == &routes[3];
+            if (yes || users) {
+                EXPECT_EQ(r, 1);
+                EXPECT_NE(x, 1);
+                EXPECT_TRUE(s.reporter.said("after"));
+            } else {
+                EXPECT_NE(r, 1);
+                EXPECT_EQ(x, 1);
+                EXPECT_TRUE(s.reporter.said("No answer given for: Redefine symbol SQ?"));
+                EXPECT_FALSE(s.reporter.said("after"));
+            }
+        }
+}
+
+// What the batch tool prints never drives the terminal: every control character but the
+// tab is shown as \xHH, C1 ones also as a stray byte, and other text is left as it is.
+TEST(ReceivedFiles, EveryLineIsShownNotObeyed) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"A\x1b]0;PWNED\x07" "B\x1b[2J", "A\\x1B]0;PWNED\\x07B\\x1B[2J"},
+        {"tab\tkept, line\nend\r, nul", "tab\tkept, line\\x0Aend\\x0D, nul"},
+        {std::string("zero\0one", 8), "zero\\x00one"},
+        {"del\x7f, c1 \xc2\x80\xc2\x9f, not c1 \xc2\xa0", "del\\x7F, c1 \\x80\\x9F, not c1 \xc2\xa0"},
+        {"stray \x9b" "1m and \xff, cut \xe2\x82", "stray \\x9B1m and \xff, cut \xe2\\x82"},
+        {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shown_in_terminal(c.in), c.out);
+    // whatever printed it: a received drawing's prompt, and the refusal that names a queued text
+    Session s;
+    EXPECT_EQ(s.run("prompt(\"x\x1b[31my\"); var_push(\"a\x1b" "b\"); run_command(\"Units\");"), -2);
+    EXPECT_TRUE(s.reporter.said("x\\x1B[31my"));
+    EXPECT_TRUE(s.reporter.said("Not an item of Units: a\\x1Bb"));
+    for (const std::string& l : s.reporter.lines) EXPECT_EQ(l.find('\x1b'), std::string::npos) << l;
 }
 
 }  // namespace

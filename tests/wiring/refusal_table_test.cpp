@@ -96,6 +96,7 @@ const std::vector<Row>& rows() {
 
         {"SelectLibrary", "Error - File not found", "  var_push(\"missing.kes\");\n"},
         {"Macro", "Too many macros running inside one another: ", "  var_push(\"self.mac\");\n"},
+        {"Merge", "No answer given for: Redefine symbol SYM?", "  var_push(\"sym.kes\");\n"},
         {"Macro", "Error - File not found", "  var_push(\"missing.mac\");\n"},
         {"Macro", "The file must start with a carriage return", "  var_push(\"first.mac\");\n"},
         {"Macro", "Error: main not found", "  var_push(\"nomain.mac\");\n"},
@@ -217,6 +218,9 @@ void make_files(const TestDir& dir) {
     std::ofstream(dir.path / "bad.grd") << "Something Else Entirely\n";
     std::ofstream(dir.path / "self.mac") << "\nmain()\n{\n  var_push(\"self.mac\"); run_command(\"Macro\");\n}\n";
     std::ofstream(dir.path / "empty.kes") << "\nmain()\n{\n}\n";
+    std::ofstream(dir.path / "sym.kes") << "\nobject o;\nselection s;\nmain()\n{\n  o = newobject(\"POLY\"); "
+                                           "addpoint(0, 0, \"LINE\");\n  s = newselection(\"OBJECT\"); select(s, o); "
+                                           "symbol(s, \"SYM\", 0, 0);\n}\n";
     std::filesystem::create_directories(dir.path / "folder.grd" / "in");
     std::ofstream(dir.path / "first.mac") << "main()\n{\n}\n";
     std::ofstream(dir.path / "nomain.mac") << "\nother()\n{\n}\n";
@@ -231,7 +235,7 @@ TEST(RefusalTable, EveryRefusalFailsTheRunWithItsReasonLast) {
         Outcome o = run_row(dir, row.queued, row.command, row.clicks, row.answers);
         EXPECT_EQ(o.r, -2) << o.shown;
         ASSERT_FALSE(o.lines.empty());
-        EXPECT_EQ(o.lines.back().text.rfind(row.reason, 0), 0u) << o.shown;
+        EXPECT_EQ(o.lines.back().text.rfind(shown_in_terminal(row.reason), 0), 0u) << o.shown;
         // what ran before the row's command may have finished
         std::size_t started = 0;
         for (std::size_t i = 0; i < o.lines.size(); ++i)

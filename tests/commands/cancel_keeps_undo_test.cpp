@@ -566,7 +566,11 @@ TEST(CancelKeepsUndo, EveryEndingThatLeavesTheDrawingAsItWasKeepsUndo) {
     std::set<std::string> rolled_back;
     for (const Route& route : routes) {
         std::vector<Script> scripts{route.script};
-        if (route.what == "its asks") scripts = endings_of(run_once(route.command, false, {}));
+        // Its asks: each ended in turn, and all answered (a refusal of the answers ends it too).
+        if (route.what == "its asks") {
+            scripts = endings_of(run_once(route.command, false, {}));
+            scripts.push_back(Script{});
+        }
         for (const Script& s : scripts) {
             Outcome r = run_once(route.command, false, {}, s, route.files);
             SCOPED_TRACE(::testing::Message() << route.command << ", " << route.what << ", ended at " << ask_name(s.cancel_kind)

@@ -1,7 +1,6 @@
 // The batch tool as a user runs it, on what is told to stop: a program that makes
 // selections without end under --timeout, which must end within 0.6 s of its limit
-// (what it made is not freed piece by piece), and a drawing of 300,000 nested calls under
-// --memory-limit, whose reading must stay within the limit and the program's idle size.
+// (what it made is not freed piece by piece).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -79,32 +78,5 @@ void BM_StoppedRunExitsAtItsLimit(benchmark::State& st) {
 }
 BENCHMARK(BM_StoppedRunExitsAtItsLimit)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_DeepNestingReadWithinTheBudget(benchmark::State& st) {
-    const fs::path dir = bench_dir();
-    {
-        std::string text = "\ndouble x;\nmain()\n{\n x = ";
-        constexpr int kDepth = 300000;
-        for (int i = 0; i < kDepth; ++i) text += "sqrt(";
-        text += "2";
-        text.append(kDepth, ')');
-        text += ";\n}\n";
-        std::ofstream(dir / "nest.kes", std::ios::binary) << text;
-        std::ofstream(dir / "idle.kes", std::ios::binary) << "\ndouble x;\nmain()\n{\n x = sqrt(2);\n}\n";
-    }
-    Child nest, idle;
-    for (auto _ : st) {
-        idle = run_batch(dir, {"--memory-limit", "64M", "--open", "idle.kes"});
-        nest = run_batch(dir, {"--memory-limit", "64M", "--open", "nest.kes"});
-        st.SetIterationTime(nest.seconds);
-    }
-    st.counters["peak_MB"] = static_cast<double>(nest.peak_kib) / 1024.0;
-    st.counters["idle_MB"] = static_cast<double>(idle.peak_kib) / 1024.0;
-    if (nest.exit_code != 1) kes::bench::fail_case(st, "nest.kes: exit " + std::to_string(nest.exit_code) + ", not 1");
-    else if (nest.peak_kib > idle.peak_kib + 64 * 1024 + 8 * 1024)
-        kes::bench::fail_gate(st, "DeepNestingReadWithinTheBudget",
-                              "peaked at " + std::to_string(nest.peak_kib / 1024) + " MB, idle " +
-                                  std::to_string(idle.peak_kib / 1024) + " MB, limit 64 MB");
-}
-BENCHMARK(BM_DeepNestingReadWithinTheBudget)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

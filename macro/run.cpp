@@ -71,7 +71,6 @@ NodePool::~NodePool() {
 void* Node::operator new(std::size_t size) {
     void* b = ::operator new(size + NodePool::kHeader);
     *static_cast<NodePool**>(b) = nullptr;
-    *reinterpret_cast<std::size_t*>(static_cast<char*>(b) + sizeof(NodePool*)) = size;
     return static_cast<char*>(b) + NodePool::kHeader;
 }
 
@@ -161,7 +160,7 @@ void MacroClass::give_back_reserve() noexcept {
 }
 
 void MacroClass::clear_stack() {
-    while (!stack_.empty()) pop_node();
+    while (!stack_.empty()) stack_.pop_back();
     nesting_ = 0;
     builtin_depth_ = 0;
     call_depth_ = 0;
@@ -520,11 +519,10 @@ const Token& MacroClass::token_at(std::size_t p) {
 void MacroClass::push(std::unique_ptr<Node> node) {
     if (!node) error(kErrMemory);
     if (stack_.size() >= limits_.max_nodes) error(kErrMemory);
-    if (nesting_ >= kFreeNesting) {
-        charge(Node::allocated_bytes(*node));
-        node->charged = true;
+    if (node->nests) {
+        if (nesting_ >= kFreeNesting) charge(kNestingBytes);
+        ++nesting_;
     }
-    if (node->nests) ++nesting_;
     stack_.push_back(std::move(node));
 }
 

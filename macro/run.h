@@ -84,8 +84,7 @@ public:
     }
 
     static constexpr std::size_t kPooledUnits = 256;  // bigger blocks are not kept
-    // Each block starts with the pool it came from (null: the heap) and the size of the node
-    // it holds, keeping 16-byte alignment.
+    // Each block starts with the pool it came from (null: the heap), keeping 16-byte alignment.
     static constexpr std::size_t kHeader = 16;
 
 private:
@@ -104,21 +103,12 @@ public:
     int counter = 0;
     // An expression or a statement: one level of the text's nesting.
     bool nests = false;
-    // Pushed past the nesting that is free: its size counts against the memory budget.
-    bool charged = false;
-    // The bytes the node takes: what its operator new was asked for, with the block's
-    // header and the allocator's own share.
-    static std::size_t allocated_bytes(const Node& n) {
-        const char* b = static_cast<const char*>(dynamic_cast<const void*>(&n)) - NodePool::kHeader;
-        return *reinterpret_cast<const std::size_t*>(b + sizeof(NodePool*)) + NodePool::kHeader + 16;
-    }
 
     // A node made in a pool goes back to it; one made with plain new to the heap.
     static void* operator new(std::size_t size);
     static void* operator new(std::size_t size, NodePool& pool) {
         void* b = pool.take(size);
         *static_cast<NodePool**>(b) = &pool;
-        *reinterpret_cast<std::size_t*>(static_cast<char*>(b) + sizeof(NodePool*)) = size;
         return static_cast<char*>(b) + NodePool::kHeader;
     }
     static void operator delete(void* p, std::size_t size) {
@@ -575,14 +565,13 @@ private:
     void report(int code);
     void clear_stack();
     void pop_node() {
-        const Node& n = *stack_.back();
-        if (n.charged) release(Node::allocated_bytes(n));
-        if (n.nests) --nesting_;
+        if (stack_.back()->nests && --nesting_ >= kFreeNesting) release(kNestingBytes);
         stack_.pop_back();
     }
-    // Text nested deeper than ordinary text is counts against the memory budget, node by
-    // node as it is read: its nodes wait on the stack (nothing recurses).
+    // Text nested deeper than ordinary text is counts against the memory budget, a level
+    // at a time: its nodes wait on the stack (nothing recurses).
     static constexpr int kFreeNesting = 200;
+    static constexpr std::size_t kNestingBytes = 256;
 
     Reporter& reporter_;
     MacroHost default_host_;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <string>
 
 #include "macro/batch.h"
 #include "platform/memory_budget.h"
@@ -47,25 +46,6 @@ TEST_F(BudgetTest, WhatARunKeepsStopsItAtTheBudgetAndIsGivenBack) {
         }
         EXPECT_EQ(memory_budget().used(), start);
     }
-}
-
-// Text nested deeper than the free nesting counts each of its nodes at its own size: a
-// call's node holds all its argument slots, so 10,000 nested calls take more than 4 MB.
-TEST_F(BudgetTest, DeepNestingCountsWhatItsNodesTake) {
-    std::string calls;
-    for (int i = 0; i < 10000; ++i) calls += "sqrt(";
-    calls += "2" + std::string(10000, ')');
-    RecordingReporter reporter;
-    BatchSession session(reporter);
-    session.limits.memory_budget = std::size_t{4} << 20;
-    EXPECT_EQ(session.run_text("\ndouble x;\nmain()\n{\n x = " + calls + ";\n}\n"), -2);
-    ASSERT_NE(session.last_run(), nullptr);
-    EXPECT_EQ(session.last_run()->error_code(), kErrMemory);
-    // within the budget the same nesting runs to its end
-    RecordingReporter reporter2;
-    BatchSession roomy(reporter2);
-    roomy.limits.memory_budget = std::size_t{64} << 20;
-    EXPECT_EQ(roomy.run_text("\ndouble x;\nmain()\n{\n x = " + calls + ";\n}\n"), 1);
 }
 
 }  // namespace

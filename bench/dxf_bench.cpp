@@ -95,6 +95,38 @@ void BM_DxfRead100kEntities(benchmark::State& st) {
 }
 BENCHMARK(BM_DxfRead100kEntities)->Unit(benchmark::kMillisecond);
 
+// n LINEs, each on a layer of its own that no LAYER table lists (there is no TABLES
+// section): all but the first layers of the drawing go to layer 0, each name told once.
+void BM_DxfLayersNoTableLists(benchmark::State& st) {
+    const fs::path file = temp(".dxf");
+    kes::bench::growth_case(st, "DxfLayersNoTableLists", {5000, 20000, 80000, 320000}, 2, [&](int n, std::string& failed) {
+        {
+            std::string text = "0\nSECTION\n2\nENTITIES\n";
+            for (int i = 0; i < n; ++i) {
+                const std::string x = std::to_string(i % 300), y = std::to_string(i / 300);
+                text += "0\nLINE\n8\nL" + std::to_string(i) + "\n10\n" + x + "\n20\n" + y + "\n11\n" + x + ".5\n21\n" + y +
+                        ".5\n";
+            }
+            text += "0\nENDSEC\n0\nEOF\n";
+            std::ofstream(file, std::ios::binary) << text;
+        }
+        kes::RecordingReporter r;
+        kes::ProgramState s(r);
+        kes::Drawing d(s);
+        const double t0 = kes::bench::cpu_seconds();
+        const bool read = kes::read_dxf_drawing(d, file);
+        const double t = kes::bench::cpu_seconds() - t0;
+        if (!read || d.object_count() != n) {
+            failed = "not read: " + std::to_string(d.object_count()) + " objects";
+            return -1.0;
+        }
+        return t;
+    });
+    std::error_code ec;
+    fs::remove(file, ec);
+}
+BENCHMARK(BM_DxfLayersNoTableLists)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The same file through strict ezdxf.readfile, once, in a child python.
 void BM_EzdxfReadfile100kEntities(benchmark::State& st) {
     const fs::path& file = entity_file();

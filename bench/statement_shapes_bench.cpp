@@ -4,9 +4,11 @@
 // Arg 1 compiles where the text allows it, arg 0 always runs from the text.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
+#include "bench/growth.h"
 #include "macro/run.h"
 #include "platform/reporting.h"
 
@@ -83,5 +85,35 @@ BENCHMARK(BM_ShapeFromText)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// A brace-less nested if just before a closing brace, after a loop of 2,000,000 passes and
+// inside it, against the same with braces: the function runs compiled all the same, so
+// each must stay within 4 times its braced form (CPU time, best of three).
+std::string nested_if_program(bool braces, bool inside) {
+    const std::string shape = braces ? "if (c > 0) { if (c > 1) { if (c > 2) d = 1; } }"
+                                     : "if (c > 0) { if (c > 1) if (c > 2) d = 1; }";
+    return "\ndouble i, c, d;\nmain()\n{\n c = 3;\n for (i = 0; i < 2000000; i = i + 1) {\n  d = d + 1;" +
+           (inside ? "\n  " + shape : std::string()) + "\n }\n" + (inside ? std::string() : " " + shape + "\n") + "}\n";
+}
+
+void BM_NestedIfBeforeABrace(benchmark::State& state) {
+    const bool inside = state.range(0) != 0;
+    double best[2] = {1e9, 1e9};
+    for (auto _ : state) {
+        for (int braces = 0; braces < 2; ++braces)
+            for (int round = 0; round < 3; ++round) {
+                const double t0 = kes::bench::cpu_seconds();
+                if (!run_macro(state, nested_if_program(braces != 0, inside), true)) return;
+                best[braces] = std::min(best[braces], kes::bench::cpu_seconds() - t0);
+            }
+    }
+    state.counters["ms_braceless"] = best[0] * 1e3;
+    state.counters["ms_braced"] = best[1] * 1e3;
+    state.counters["ratio"] = best[0] / best[1];
+    if (best[0] > 4 * best[1])
+        kes::bench::fail_gate(state, inside ? "NestedIfBeforeABrace/inside" : "NestedIfBeforeABrace/after",
+                              "the brace-less form took " + std::to_string(best[0] / best[1]) + " times the braced one");
+}
+BENCHMARK(BM_NestedIfBeforeABrace)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -236,9 +236,8 @@ ClipRect page_pixels(const DrawView& v) {
 class PageIndex {
 public:
     PageIndex(const Drawing& d, const MyFormGraphics& like, DrawnExtents& drawn, const ClipRect& page,
-              const std::function<bool(const object*)>& wanted)
-        : like_(like) {
-        like_.to_device(0.0, 0.0, ref_x_, ref_y_);
+              const std::function<bool(const object*)>& wanted) {
+        like.to_device(0.0, 0.0, ref_x_, ref_y_);
         cell_w_ = std::max(1.0, page.right - page.left);
         cell_h_ = std::max(1.0, page.bottom - page.top);
         const auto total = static_cast<std::size_t>(d.object_count());
@@ -260,10 +259,10 @@ public:
                 for (auto y = static_cast<long long>(ct); y <= static_cast<long long>(cb); ++y) cells_[key(x, y)].push_back(o);
         }
     }
-    // What may reach `page` (the pixels of the current view), in drawing order.
-    std::vector<object*> meeting(const ClipRect& page) const {
+    // What may reach `page` (the pixels of the current view on `device`, the job's).
+    std::vector<object*> meeting(const MyFormGraphics& device, const ClipRect& page) const {
         int x, y;
-        like_.to_device(0.0, 0.0, x, y);
+        device.to_device(0.0, 0.0, x, y);
         // back into the first page's pixels, with room for the rounding of both
         constexpr double kRoom = 4;
         const double dx = x - ref_x_, dy = y - ref_y_;
@@ -282,7 +281,6 @@ private:
     static std::uint64_t key(long long x, long long y) {
         return (static_cast<std::uint64_t>(x) << 32) ^ (static_cast<std::uint64_t>(y) & 0xFFFFFFFFu);
     }
-    const MyFormGraphics& like_;
     int ref_x_ = 0, ref_y_ = 0;
     double cell_w_ = 1, cell_h_ = 1;
     std::unordered_map<std::uint64_t, std::vector<object*>> cells_;
@@ -695,7 +693,7 @@ void TPrintForm::print_page(MyFormGraphics& device, int r, int c) {
             page_index_ = std::make_unique<PageIndex>(d, device, drawn, page_pixels(view), [this](const object* o) {
                 return print_filter_visible(o) && !print_filter_overlay(o);
             });
-        std::vector<object*> objects = page_index_->meeting(page_pixels(view));
+        std::vector<object*> objects = page_index_->meeting(device, page_pixels(view));
         for (object* o : overlays())
             if (print_filter_visible(o)) objects.push_back(o);
         std::sort(objects.begin(), objects.end(),

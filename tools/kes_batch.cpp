@@ -19,6 +19,7 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <new>
 #include <optional>
@@ -97,15 +98,21 @@ int run(int argc, char** argv, PrintingReporter& reporter) {
     };
     kes::set_stop_check(session.should_stop);
     kes::memory_budget().set_limit(kes::default_memory_budget());
-    // A stopped run ends the session with a message and its own exit status.
-    auto stopped = [&]() {
+    // A stopped run ends the session with a message and its own exit status, at once: what
+    // a stopped save or read had begun is gone already, and what the program made is only
+    // memory, which freeing piece by piece could take seconds more. (Only a stop skips it,
+    // so the leak check of the sanitizer build still sees every other run.)
+    auto stopped = [&]() -> int {
         std::fflush(stdout);
+        int status = 124;
         if (g_signal != 0) {
             std::fprintf(stderr, "kes-batch: stopped by signal %d\n", static_cast<int>(g_signal));
-            return 128 + static_cast<int>(g_signal);
+            status = 128 + static_cast<int>(g_signal);
+        } else {
+            std::fprintf(stderr, "kes-batch: stopped after the time limit of %g s\n", timeout_seconds);
         }
-        std::fprintf(stderr, "kes-batch: stopped after the time limit of %g s\n", timeout_seconds);
-        return 124;
+        std::fflush(stderr);
+        std::_Exit(status);
     };
     if (argc < 2) return usage();
     // The limits bound the whole session wherever they stand among the steps.

@@ -997,7 +997,7 @@ int read_group(DXF& x, Reporter& r) {
     // A code or a number that does not read ends the read there, as a file cut short does:
     // what follows would be read out of step or without its value.
     auto not_a_number = [&](const char* what, std::string_view text) {
-        print_prompt(r, "Error - %s not read: \"%.40s\"", what, std::string(trimmed_value(text)).c_str());
+        print_prompt(r, "Error - %s not read: \"%s\"", what, keep_chars(trimmed_value(text), 40).c_str());
         return 0;
     };
     if (!code_read) {

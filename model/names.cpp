@@ -73,35 +73,6 @@ std::string copy_bounded(std::string_view source, std::size_t size) {
     return std::string(source.substr(0, size - 1));
 }
 
-namespace {
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-// Past the character at i: a lead byte and the continuation bytes after it (at most three).
-std::size_t char_end(std::string_view text, std::size_t i) {
-    const bool lead = !continuation(text[i++]);
-    for (int k = 0; k < 3 && lead && i < text.size() && continuation(text[i]); ++k) ++i;
-    return i;
-}
-}  // namespace
-
-std::size_t char_count(std::string_view text) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < text.size(); i = char_end(text, i)) ++n;
-    return n;
-}
-
-std::string keep_chars(std::string_view text, std::size_t chars) {
-    std::size_t i = 0;
-    for (std::size_t n = 0; n < chars && i < text.size(); ++n) i = char_end(text, i);
-    return std::string(text.substr(0, i));
-}
-
-std::size_t whole_char_bytes(std::string_view text, std::size_t bytes) {
-    if (bytes >= text.size()) return text.size();
-    std::size_t n = bytes;
-    while (n > 0 && continuation(text[n])) --n;
-    return n;
-}
-
 const std::string& NameType::set_name(std::string_view text, Reporter& reporter) {
     if (text == name_.str() && !text.empty()) return name_.str();
     if (text.empty() || text == kNoName) {

@@ -1,5 +1,6 @@
 #include "macro/run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -761,10 +762,11 @@ void MacroClass::pass_over_statement() {
     remember(first, tok_->start);
 }
 
-std::optional<std::vector<std::string>> macro_list_functions(Reporter& reporter, const std::filesystem::path& file,
-                                                             std::string_view key, const BuiltinTable* table) {
+std::optional<std::vector<ListedFunction>> macro_list_function_texts(Reporter& reporter,
+                                                                     const std::filesystem::path& file,
+                                                                     std::string_view key, const BuiltinTable* table) {
     reporter.cursor_busy();
-    std::optional<std::vector<std::string>> result;
+    std::optional<std::vector<ListedFunction>> result;
     std::optional<std::string> bytes = read_file(file, memory_budget().headroom());
     if (!bytes) {
         reporter.show_prompt("Error - File not found");
@@ -773,15 +775,29 @@ std::optional<std::vector<std::string>> macro_list_functions(Reporter& reporter,
         MacroClass lister(reporter, &quiet, table);
         if (lister.load_text(std::move(*bytes), false)) {
             std::string k = macro_upper(key);
-            std::vector<std::string> names;
+            std::vector<ListedFunction> names;
             const auto& fs = lister.functions();
-            for (auto it = fs.rbegin(); it != fs.rend(); ++it)
-                if (macro_upper(it->name).find(k) != std::string::npos) names.push_back(it->name.substr(std::min(k.size(), it->name.size())));
+            const std::string& text = lister.text();
+            for (auto it = fs.rbegin(); it != fs.rend(); ++it) {
+                if (macro_upper(it->name).find(k) == std::string::npos) continue;
+                const std::size_t from = std::min(it->pos, text.size());
+                const std::size_t to = std::clamp(it->end, from, text.size());
+                names.push_back({it->name.substr(std::min(k.size(), it->name.size())), text.substr(from, to - from)});
+            }
             result = std::move(names);
         }
     }
     reporter.cursor_normal();
     return result;
+}
+
+std::optional<std::vector<std::string>> macro_list_functions(Reporter& reporter, const std::filesystem::path& file,
+                                                             std::string_view key, const BuiltinTable* table) {
+    std::optional<std::vector<ListedFunction>> listed = macro_list_function_texts(reporter, file, key, table);
+    if (!listed) return std::nullopt;
+    std::vector<std::string> names;
+    for (ListedFunction& f : *listed) names.push_back(std::move(f.name));
+    return names;
 }
 
 }  // namespace kes

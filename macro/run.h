@@ -648,5 +648,14 @@ private:
 // key.size() characters. nullopt when the file cannot be loaded or prescanned.
 std::optional<std::vector<std::string>> macro_list_functions(Reporter& reporter, const std::filesystem::path& file,
                                                              std::string_view key, const BuiltinTable* table = nullptr);
+// The same with each function's text (from its parameters to its closing brace).
+struct ListedFunction {
+    std::string name;
+    std::string text;
+};
+std::optional<std::vector<ListedFunction>> macro_list_function_texts(Reporter& reporter,
+                                                                     const std::filesystem::path& file,
+                                                                     std::string_view key,
+                                                                     const BuiltinTable* table = nullptr);
 
 }  // namespace kes

@@ -28,11 +28,19 @@ bool begins_with_letter(std::string_view text);
 std::string clean_name(std::string_view text);
 // `base` when `taken` lets it be, else the first of base_2, base_3, ... that it lets be.
 // `next` keeps where the last search for this base stopped, so many names alike stay linear.
+// With `max_chars`, a suffixed name keeps that many characters: the base is cut before its
+// suffix, so the name stays whole where the limit would cut it.
 template <class Taken>
-std::string free_suffixed_name(const std::string& base, int& next, Taken taken) {
+std::string free_suffixed_name(const std::string& base, int& next, Taken taken,
+                               std::size_t max_chars = std::string::npos) {
     if (next < 2) next = 2;
     std::string n = base;
-    while (taken(n)) n = base + "_" + std::to_string(next++);
+    while (taken(n)) {
+        const std::string suffix = "_" + std::to_string(next++);
+        n = (max_chars == std::string::npos ? base
+                                            : keep_chars(base, max_chars > suffix.size() ? max_chars - suffix.size() : 0)) +
+            suffix;
+    }
     return n;
 }
 // At most size - 1 characters of the source; size is at least 1.

@@ -51,6 +51,23 @@ std::size_t letter_length(std::string_view text, std::size_t at) {
     }
 }
 
+std::string upper_char_at(std::string_view text, std::size_t at) {
+    std::string out(text);
+    if (at >= text.size()) return out;
+    std::size_t n = 1;
+    const char32_t c = utf8_char_at(text, at, n);
+    char32_t up = c;
+    if (c >= 'a' && c <= 'z') up = c - 'a' + 'A';
+    else if (c >= 0xE0 && c <= 0xFE && c != 0xF7) up = c - 0x20;
+    else if (c == 0xFF) up = 0x178;
+    else if (c == 0x161 || c == 0x153 || c == 0x17E) up = c - 1;
+    if (up == c || (n == 1 && c >= 0x80)) return out;
+    std::string u;
+    append_utf8(u, up);
+    out.replace(at, n, u);
+    return out;
+}
+
 bool begins_with_letter(std::string_view text) { return letter_length(text, 0) > 0; }
 
 std::string clean_name(std::string_view text) {

@@ -21,6 +21,9 @@ bool is_text_char(char c);
 // The bytes of the letter at `at`: 1 for an ASCII letter, 2 for a letter of Windows-1252
 // beyond ASCII in UTF-8 (as the user types it: ä, É, ß, ø, Š, œ, ...), 0 for anything else.
 std::size_t letter_length(std::string_view text, std::size_t at);
+// The text with its character at `at` in upper case, letters of Windows-1252 beyond ASCII
+// included (é to É, ÿ to Ÿ, š to Š); any other character stays.
+std::string upper_char_at(std::string_view text, std::size_t at);
 // A name begins with a letter, ASCII or one of those.
 bool begins_with_letter(std::string_view text);
 // Drops what a name may not hold (separators, operators, blanks, control characters, bytes

@@ -8,6 +8,7 @@
 #include "files/saving.h"
 #include "model/object.h"
 #include "model/point.h"
+#include "platform/text_encoding.h"
 #include "shell/dialogs.h"
 #include "shell/function.h"
 
@@ -76,8 +77,8 @@ void GradeTableCommands::save_sel_one(TFunction&, SelBackup& one, bool& error) {
 void GradeTableCommands::prompt_for_current(TFunction& f) {
     // The pick step shows it, in place of the point set's own prompt.
     if (next_ < table_.records.size()) {
-        f.SelOnePrompt = strprintf("Select point for %s, or <esc> to ignore: ", table_.records[next_].name.c_str());
-        if (f.SelOnePrompt.size() > kPromptWidth) f.SelOnePrompt.resize(kPromptWidth);
+        f.SelOnePrompt = keep_chars(
+            strprintf("Select point for %s, or <esc> to ignore: ", table_.records[next_].name.c_str()), kPromptWidth);
     }
 }
 

@@ -127,7 +127,9 @@ ScannedLine scan_size_line(std::string_view line) {
 }
 
 int parse_grade_table(GradeTable& table, std::string_view text, Reporter& reporter) {
-    PieceReader in(without_bom(text));
+    // Names come in as every reader of names takes them: UTF-8, else Windows-1252.
+    const std::string decoded = utf8_or_cp1252(std::string(without_bom(text)));
+    PieceReader in(decoded);
     std::string line;
     bool have = in.next(kGradeLineChars, line);
     std::vector<std::string> words;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <unordered_set>
 
 #include "commands/file_commands.h"
 #include "macro/run.h"
@@ -12,6 +14,7 @@
 #include "model/outline_tools.h"
 #include "model/point.h"
 #include "model/symbols.h"
+#include "platform/paths.h"
 #include "shell/dialogs.h"
 #include "shell/engine.h"
 #include "shell/function.h"
@@ -28,18 +31,19 @@ struct KindTexts {
     const char* call;
     const char* list;
     const char* none;
+    const char* names;  // the built-in whose text argument names the item
 };
 
 KindTexts texts(LibraryKind k) {
     switch (k) {
     case LibraryKind::symbol:
-        return {"loadsymbol", "LoadSymbol", "Symbol Library", "There aren't any Symbols in this library"};
+        return {"loadsymbol", "LoadSymbol", "Symbol Library", "There aren't any Symbols in this library", "symbol"};
     case LibraryKind::object:
-        return {"loadobject", "LoadObject", "Object Library", "There aren't any named Objects in this library"};
+        return {"loadobject", "LoadObject", "Object Library", "There aren't any named Objects in this library", "name_object"};
     case LibraryKind::group:
-        return {"loadgroup", "LoadGroup", "Group Library", "There aren't any named Groups in this library"};
+        return {"loadgroup", "LoadGroup", "Group Library", "There aren't any named Groups in this library", "name_group"};
     }
-    return {"", "", "", ""};
+    return {"", "", "", "", ""};
 }
 
 bool starts_with_key(std::string_view name, std::string_view key) {
@@ -93,9 +97,9 @@ public:
         }
         print_prompt(r, "Library=%s", library.c_str());
         const KindTexts t = texts(p_.kind);
-        auto names = macro_list_functions(r, library, "", &run.builtins());
+        auto listed = macro_list_function_texts(r, library, "", &run.builtins());
         std::vector<LibraryEntry> entries;
-        if (names) entries = library_entries(*names, t.key, t.call, places);
+        if (listed) entries = library_entries(*listed, t.key, t.call, places, t.names);
         if (entries.empty()) {
             r.refuse(t.none, Shown::message);
             error = true;
@@ -271,6 +275,68 @@ std::vector<LibraryEntry> library_entries(const std::vector<std::string>& names_
             shown.erase(0, i);
         }
         out.push_back({std::string(call_prefix) + rest, shown});
+    }
+    return out;
+}
+
+namespace {
+
+bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
+
+// The text argument of the last call of `call` in a function's text (outside string
+// literals), as the lexer reads a literal; nullopt when there is none.
+std::optional<std::string> last_named_call(std::string_view text, std::string_view call) {
+    std::optional<std::string> found;
+    auto literal_at = [&text](std::size_t& i) {
+        std::string out;
+        for (++i; i < text.size() && text[i] != '"' && text[i] != '\n'; ++i) {
+            if (text[i] == '\\' && i + 1 < text.size()) ++i;
+            out.push_back(text[i]);
+        }
+        if (i < text.size()) ++i;
+        return out;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '"') {
+            literal_at(i);
+            continue;
+        }
+        if (!name_char(text[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t b = i;
+        while (i < text.size() && name_char(text[i])) ++i;
+        if (!iequals(text.substr(b, i - b), call)) continue;
+        std::size_t p = text.find_first_not_of(" \t\r\n", i);
+        if (p == std::string_view::npos || text[p] != '(') continue;
+        // The name is the first literal among the arguments.
+        for (++p; p < text.size() && text[p] != '"' && text[p] != ')' && text[p] != ';'; ++p) {}
+        if (p < text.size() && text[p] == '"') found = literal_at(p);
+        i = p;
+    }
+    return found;
+}
+
+}  // namespace
+
+std::vector<LibraryEntry> library_entries(const std::vector<ListedFunction>& functions_last_first,
+                                          std::string_view key, std::string_view call_prefix, bool hide_digits,
+                                          std::string_view naming_call) {
+    std::vector<LibraryEntry> out;
+    std::unordered_set<std::string> shown;
+    for (const ListedFunction& f : functions_last_first) {
+        std::vector<LibraryEntry> one = library_entries({f.name}, key, call_prefix, hide_digits);
+        if (one.empty()) continue;
+        // The name the definition holds; a function that names nothing (a hand-written
+        // library) shows the rest of its function name.
+        if (std::optional<std::string> name = last_named_call(f.text, naming_call); name && !name->empty())
+            one[0].shown = *name;
+        // Items that would show alike are told apart as the writer tells its names apart.
+        int next = 2;
+        one[0].shown = free_suffixed_name(one[0].shown, next, [&](const std::string& n) { return shown.count(to_upper(n)) > 0; });
+        shown.insert(to_upper(one[0].shown));
+        out.push_back(std::move(one[0]));
     }
     return out;
 }

@@ -13,6 +13,7 @@ namespace kes {
 
 class CommandModule;
 class FileCommands;
+struct ListedFunction;
 
 // The library entries of a kind as the list shows them and as they are called: the
 // functions whose names begin with the key (case ignored), from the last in the file to
@@ -23,6 +24,12 @@ struct LibraryEntry {
 };
 std::vector<LibraryEntry> library_entries(const std::vector<std::string>& names_last_first, std::string_view key,
                                           std::string_view call_prefix, bool hide_digits);
+// The same, each item shown by the name its definition holds: the text argument of the
+// last call of `naming_call` ("symbol", "name_object", "name_group") in its function, else
+// as above; two that would show alike (without case) show the later as name_2, name_3...
+std::vector<LibraryEntry> library_entries(const std::vector<ListedFunction>& functions_last_first,
+                                          std::string_view key, std::string_view call_prefix, bool hide_digits,
+                                          std::string_view naming_call);
 
 // Binds the three commands found in the module; their macro steps are the Macro
 // command's.

@@ -6,6 +6,7 @@
 #include "model/object.h"
 #include "model/point.h"
 #include "model/symbols.h"
+#include "platform/text_encoding.h"
 #include "render/attribute_names.h"
 #include "render/stroke_font.h"
 #include "shell/dialogs.h"
@@ -220,23 +221,21 @@ std::string id_object_line(const CommandEnv&, const object& o) {
     // An object without points (a text a macro built) reports the origin.
     const point* first = o.first_point();
     double x = first ? first->x() : 0.0, y = first ? first->y() : 0.0;
-    std::string line = strprintf("Type %s starts at (%lf,%lf), %d points ", object_type_name(&o).c_str(), x, y, n);
-    return line.substr(0, kPromptWidth);
+    return strprintf("Type %s starts at (%lf,%lf), %d points ", object_type_name(&o).c_str(), x, y, n);
 }
 
 std::string id_object_attributes(const CommandEnv& env, const object& o) {
     const generic_object& g = *o.data();
-    std::string line = strprintf("Layer: %s (%d) Color: %s (%d) Name: %s", layer_name_of(env.state, g.layer()).c_str(),
-                                 g.layer(), color_display_name(g.colour()).c_str(), g.colour(),
-                                 g.get_name().c_str());
-    return line.substr(0, kPromptWidth);
+    // print_prompt cuts the shown line, by characters.
+    return strprintf("Layer: %s (%d) Color: %s (%d) Name: %s", layer_name_of(env.state, g.layer()).c_str(), g.layer(),
+                     color_display_name(g.colour()).c_str(), g.colour(), g.get_name().c_str());
 }
 
 std::string id_object_extra(const object& o) {
     const generic_object& g = *o.data();
     if (o.kind() == kKindText) {
         std::string text(g.text());
-        return strprintf(" Text[%d]=\"%s\" ", static_cast<int>(text.size()), text.c_str());
+        return strprintf(" Text[%d]=\"%s\" ", static_cast<int>(char_count(text)), text.c_str());
     }
     if (o.kind() == kKindDimension) return {};
     return strprintf(" Fill: %s (%d) ", fill_pattern_name(g.fill_pattern()).c_str(), g.fill_pattern());
@@ -249,17 +248,14 @@ std::string id_point_line(const object& o, const point& p) {
         if (q == &p) i = n;
     }
     char k = o.kind() == kKindText ? 'T' : p.kind();
-    std::string line = strprintf("Point=\"%s\", %s, point type %d (%c), %d of %d at (%lf, %lf)",
-                                 p.data->get_name().c_str(), object_type_name(&o).c_str(), static_cast<int>(k), k, i, n,
-                                 p.x(), p.y());
-    return line.substr(0, kPromptWidth);
+    return strprintf("Point=\"%s\", %s, point type %d (%c), %d of %d at (%lf, %lf)", p.data->get_name().c_str(),
+                     object_type_name(&o).c_str(), static_cast<int>(k), k, i, n, p.x(), p.y());
 }
 
 std::string id_arrow_line(const point& p) {
     const arrow_point* a = p.arrow();
     if (!a || !a->has_name()) return {};
-    std::string line = strprintf("Arrow=\"%s\" dx,dy=%lf,%lf", a->name().c_str(), a->get_dx(0), a->get_dy(0));
-    return line.substr(0, kPromptWidth);
+    return strprintf("Arrow=\"%s\" dx,dy=%lf,%lf", a->name().c_str(), a->get_dx(0), a->get_dy(0));
 }
 
 void bind_settings_commands(CommandEnv& env, CommandModule& module) {

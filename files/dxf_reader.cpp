@@ -222,7 +222,7 @@ double code_number(std::string_view s, bool* ok = nullptr) {
 
 void clear_flags(DXF& x) {
     for (DxfSlot* s : {&x.s10, &x.s11, &x.s20, &x.s21, &x.s30, &x.s31, &x.s40, &x.s49, &x.s50, &x.s51, &x.s42,
-                      &x.s41, &x.s210, &x.s220, &x.s230})
+                      &x.s41, &x.s44, &x.s45, &x.s210, &x.s220, &x.s230})
         s->present = false;
     x.has_text1 = x.has_name2 = x.has_layer = x.has_colour = false;
     for (DXF::IntSlot& f : x.s7x) f.present = false;
@@ -700,7 +700,7 @@ void EntityReader::dxf_read_insert() {
     if (x_.in_block && !x_.rereading && !x_.blocks.empty()) x_.blocks.back().inserts.push_back(to_upper(x_.name2));
     // Mirrored in x, the rotation turns the other way and the x scale changes sign.
     const double rotation = (x_.s50.present ? x_.s50.value : 0.0) * (mirrored ? -1.0 : 1.0);
-    // 43 to 48 (z scale, column and row spacing) are no scale of the drawing's.
+    // 43 (the z scale) is no scale of the drawing's.
     const double scale_x = (x_.s41.present ? x_.s41.value : 1.0) * (mirrored ? -1.0 : 1.0);
     const double scale_y = x_.s42.present ? x_.s42.value : 1.0;
     block* def = find_def(x_.name2);
@@ -719,17 +719,33 @@ void EntityReader::dxf_read_insert() {
         def = scaled_symbol(def, sx, sy);
         sx = sy = 1.0;
     }
-    object* o = new_object(kClassOutline);
-    take_layer(o);
-    auto rec = std::make_unique<instance_data>();
-    // The record's second scale multiplies the members' x offsets, its first their y.
-    rec->scale_x = sy;
-    rec->scale_y = sx;
-    rec->rotation = rotation;
-    rec->definition = def;
-    o->data()->set_kind(kKindInsert);
-    o->data()->set_insertion(std::move(rec));
-    add_point(o, x_.s10.value, x_.s20.value, kPointInsert);
+    // A grid of copies (70 columns, 71 rows, 44 and 45 their spacing) along the insert's
+    // own rotated axes: one insertion per copy.
+    // Copies of no spacing would stand on one another: one stands for them all.
+    const double column_step = x_.s44.present ? x_.s44.value : 0.0, row_step = x_.s45.present ? x_.s45.value : 0.0;
+    const int columns = x_.s7x[0].present && column_step != 0.0 ? std::max(1, x_.s7x[0].value) : 1;
+    const int rows = x_.s7x[1].present && row_step != 0.0 ? std::max(1, x_.s7x[1].value) : 1;
+    const double file_rotation = x_.s50.present ? x_.s50.value : 0.0;
+    const double c = std::cos(file_rotation), s = std::sin(file_rotation);
+    long long made = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if ((++made & 4095) == 0) check_stop(x_.pos, x_.data.size());
+            const double ox = column * column_step * c - row * row_step * s;
+            const double oy = column * column_step * s + row * row_step * c;
+            object* o = new_object(kClassOutline);
+            take_layer(o);
+            auto rec = std::make_unique<instance_data>();
+            // The record's second scale multiplies the members' x offsets, its first their y.
+            rec->scale_x = sy;
+            rec->scale_y = sx;
+            rec->rotation = rotation;
+            rec->definition = def;
+            o->data()->set_kind(kKindInsert);
+            o->data()->set_insertion(std::move(rec));
+            add_point(o, x_.s10.value + (mirrored ? -ox : ox), x_.s20.value + oy, kPointInsert);
+        }
+    }
 }
 
 void EntityReader::add_bulge_segment(object* obj, double x, double y, double bulge) {
@@ -995,7 +1011,7 @@ int read_group(DXF& x, Reporter& r) {
     // A code or a number that does not read ends the read there, as a file cut short does:
     // what follows would be read out of step or without its value.
     auto not_a_number = [&](const char* what, std::string_view text) {
-        print_prompt(r, "Error - %s not read: \"%.40s\"", what, std::string(trimmed_value(text)).c_str());
+        print_prompt(r, "Error - %s not read: \"%s\"", what, keep_chars(trimmed_value(text), 40).c_str());
         return 0;
     };
     if (!code_read) {
@@ -1049,7 +1065,11 @@ int read_group(DXF& x, Reporter& r) {
         return number(x.s41, 1.0);
     } else if (c == 42) {
         return number(x.s42, 1.0);
-    } else if (c >= 43 && c <= 48) {
+    } else if (c == 44) {
+        return number(x.s44, 1.0);
+    } else if (c == 45) {
+        return number(x.s45, 1.0);
+    } else if (c == 43 || (c >= 46 && c <= 48)) {
         DxfSlot unused;  // no entity the reader builds takes these
         return number(unused, 1.0);
     } else if (c == 49) {

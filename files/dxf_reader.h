@@ -126,6 +126,7 @@ struct DXF {
     // 40 to 42 each their own: a text's height (40) is not its width factor (41), and an
     // insertion's x scale (41) not its y scale (42), nor a vertex's bulge (42) its widths.
     DxfSlot s40, s41, s42;
+    DxfSlot s44, s45;  // an insertion grid's column and row spacing
     bool in_block = false;
 
     std::string text1;

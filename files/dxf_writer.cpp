@@ -54,7 +54,7 @@ void DXFOut::set_layer_names(const Drawing& d) {
             return written.count(key) != 0 || (r != reserved.end() && r->second != i);
         };
         int next = 2;
-        const std::string w = free_suffixed_name(n, next, taken);
+        const std::string w = free_suffixed_name(n, next, taken, kLayerNameMax);
         written.insert(dxf_name_key(w));
         layer_names_[i] = w;
     }

@@ -35,18 +35,14 @@ void LegacyView::set_view(double ox, double oy, double scale) {
 
 namespace {
 
-constexpr std::size_t kLineMax = 299;
+constexpr std::size_t kLineMax = text_limit(TextLimit::older_format_line);
 constexpr std::size_t kHeaderLineMax = 149;
 constexpr std::size_t kTextLineMax = 80;
-constexpr std::size_t kFileNameMax = 126;
+constexpr std::size_t kFileNameMax = text_limit(TextLimit::older_format_file_name);  // characters
 
-// A line of the file as the drawing keeps its texts: at most `max` bytes, never half a
-// character, and UTF-8 (a line that is not valid UTF-8 is Windows-1252, as older files are).
-std::string decoded_line(std::string_view raw, std::size_t max) {
-    raw = raw.substr(0, raw.find('\0'));  // a line is a C text: it ends at its first NUL
-    if (is_valid_utf8(raw)) return std::string(raw.substr(0, whole_char_bytes(raw, max)));
-    return cp1252_to_utf8(raw.substr(0, max));
-}
+// A line of the file as the drawing keeps its texts: at most `max` characters, decoded as
+// every reader of names decodes. A line is a C text: it ends at its first NUL.
+std::string file_line(std::string_view raw, std::size_t max) { return decoded_line(raw.substr(0, raw.find('\0')), max); }
 
 bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -80,9 +76,13 @@ public:
             if (*f == 's') {
                 ++f;
                 std::size_t b = pos_;
-                while (pos_ < in_.size() && !space(in_[pos_]) && (width == 0 || pos_ - b < width)) ++pos_;
-                // A field cut at its width is cut before a whole character.
-                if (width != 0 && pos_ - b == width) pos_ = b + whole_char_bytes(in_.substr(b), width);
+                // The width counts characters, as every limit on a name does.
+                for (std::size_t chars = 0; pos_ < in_.size() && !space(in_[pos_]) && (width == 0 || chars < width);
+                     ++chars) {
+                    std::size_t n = 1;
+                    utf8_char_at(in_, pos_, n);
+                    pos_ += n;
+                }
                 *static_cast<std::string*>(*out++) = std::string(in_.substr(b, pos_ - b));
             } else if (*f == 'd') {
                 ++f;
@@ -160,7 +160,7 @@ BudgetSet<std::string> symbol_names_of(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find_first_of("\r\n", at);
         if (end == std::string_view::npos) end = text.size();
-        const std::string line = decoded_line(text.substr(at, end - at), kLineMax);
+        const std::string line = file_line(text.substr(at, end - at), kLineMax);
         at = end + 1;
         std::string word, name;
         if (Scan(line)("%7s %79s", {&word, &name}) == 2 && word[0] == 'B') names.insert(to_upper(name));
@@ -201,11 +201,11 @@ private:
         if (!lines_.next(line)) return false;
         if ((lines_.line_number() & 4095) == 0) check_stop(lines_.position(), lines_.size());
         // The rest of an overlong line is dropped, never read as a record of its own.
-        line = decoded_line(line, max);
+        line = file_line(line, max);
         return true;
     }
     bool not_understood(const std::string& line) {
-        print_prompt(r_, "Load error, couldn't understand: %.79s", line.c_str());
+        print_prompt(r_, "Load error, couldn't understand: %s", keep_chars(line, 79).c_str());
         r_.show_message("Warning: File load error.");
         return false;
     }
@@ -269,7 +269,7 @@ bool LegacyReader::run() {
 }
 
 bool LegacyReader::drop_pending_insert() {
-    print_prompt(r_, "Load Error: Bad object input line=%.79s ", pending_line_.c_str());
+    print_prompt(r_, "Load Error: Bad object input line=%s ", keep_chars(pending_line_, 79).c_str());
     discard_pending_insert();
     return false;
 }
@@ -376,7 +376,7 @@ bool LegacyReader::record(const std::string& line, bool& done) {
             }
         }
         if (block* old = find_symbol_def(d_, name)) {
-            print_prompt(r_, "Duplicate symbol %.79s overwritten", name.c_str());
+            print_prompt(r_, "Duplicate symbol %s overwritten", keep_chars(name, 79).c_str());
             r_.show_error("Duplicate symbol overwritten");
             // Its objects go: none of them may stay current.
             if (current_owner_ == old) {
@@ -440,7 +440,7 @@ bool LegacyReader::record(const std::string& line, bool& done) {
         return insert_record(line, true);
     case 'T':
         if (!current_) {
-            print_prompt(r_, "Load Error: Text without an object %.79s.", line.c_str());
+            print_prompt(r_, "Load Error: Text without an object %s.", keep_chars(line, 79).c_str());
             return false;
         }
         return text_record(line);
@@ -473,7 +473,7 @@ bool LegacyReader::object_record(const std::string& line, bool in_symbol) {
     object* o = readable ? create_object(d_, name, kind, colour, layer, value, pattern, type, 'P') : nullptr;
     if (readable && !o) throw MemoryShort{};
     if (!o) {
-        print_prompt(r_, "Load Error: Bad object input line=%.79s ", line.c_str());
+        print_prompt(r_, "Load Error: Bad object input line=%s ", keep_chars(line, 79).c_str());
         if (in_symbol) r_.show_prompt("Cannot read subobject ");
         return false;
     }
@@ -506,7 +506,7 @@ bool LegacyReader::point_record(const std::string& line, object* o, bool text_po
     if (n != 4) {
         if (text_point) {
             r_.show_prompt("Load Error: Bad point");
-            if (n >= 2) append_prompt_text(r_, " = %.6s %f %f...", word.c_str(), x, y);
+            if (n >= 2) append_prompt_text(r_, " = %s %f %f...", keep_chars(word, 6).c_str(), x, y);
         } else {
             r_.show_prompt("Load Error reading point");
             if (n >= 3) append_prompt_text(r_, "%f, %f", x, y);
@@ -541,7 +541,7 @@ bool LegacyReader::insert_record(const std::string& line, bool in_symbol) {
     if (!in_symbol) {
         rec->definition = find_symbol_def(d_, kept_name(name));
         if (!rec->definition) {
-            print_prompt(r_, "Bad block reference %.79s", line.c_str());
+            print_prompt(r_, "Bad block reference %s", keep_chars(line, 79).c_str());
             r_.show_error("Bad block reference");
             return false;
         }
@@ -552,7 +552,7 @@ bool LegacyReader::insert_record(const std::string& line, bool in_symbol) {
         name = kept_name(name);
         rec->definition = find_symbol_def(d_, name);
         if (!rec->definition) {
-            print_prompt(r_, "Reference to sub-symbol %.79s", name.c_str());
+            print_prompt(r_, "Reference to sub-symbol %s", keep_chars(name, 79).c_str());
             rec->pending_name = name;
         }
     }
@@ -585,7 +585,7 @@ bool LegacyReader::text_record(const std::string& line) {
     const int n = Scan(line)("%6s %lf %lf %lf %s", {&word, &angle, &height, &size2, &rest});
     if (n != 5) {
         r_.show_prompt("Load Error: Bad text input line");
-        if (n >= 2) append_prompt_text(r_, " = %.6s %f %f...", word.c_str(), angle, height);
+        if (n >= 2) append_prompt_text(r_, " = %s %f %f...", keep_chars(word, 6).c_str(), angle, height);
         return false;
     }
     if (current_->class_letter() != kClassText && !current_->change_class(kClassText)) throw MemoryShort{};
@@ -601,7 +601,7 @@ bool LegacyReader::text_record(const std::string& line) {
     const bool have = next(point_line, kTextLineMax);
     if (!have) r_.show_prompt("Load Error: Bad point");
     if (!have || !point_record(point_line, current_, true)) {
-        print_prompt(r_, "Unable to load text \"%.40s\"", std::string(g->text()).c_str());
+        print_prompt(r_, "Unable to load text \"%s\"", keep_chars(std::string(g->text()), 40).c_str());
         // The text may be a member of the current symbol: its chain lets go of it first.
         if (current_owner_) take_out_of_symbol(current_owner_, current_);
         if (current_ == pending_insert_) pending_insert_ = nullptr;
@@ -616,14 +616,14 @@ bool LegacyReader::text_record(const std::string& line) {
 bool LegacyReader::symbol_text_record(const std::string& line) {
     std::string word, rest;
     if (!symbol_ || !symbol_->last_object) {
-        print_prompt(r_, "Load Error: Text without an object: %.79s", line.c_str());
+        print_prompt(r_, "Load Error: Text without an object: %s", keep_chars(line, 79).c_str());
         return false;
     }
     double angle = 0, height = 0, size2 = 0;
     const int n = Scan(line)("%6s %lf %lf %lf %s", {&word, &angle, &height, &size2, &rest});
     if (n != 5) {
         r_.show_prompt("Load Error: Bad text input line");
-        if (n >= 3) append_prompt_text(r_, "=%.6s %f %f...", word.c_str(), angle, height);
+        if (n >= 3) append_prompt_text(r_, "=%s %f %f...", keep_chars(word, 6).c_str(), angle, height);
         return false;
     }
     object* o = symbol_->last_object;
@@ -699,7 +699,7 @@ bool drop_unresolved_members(Drawing& d) {
             object* next = o->next();
             const instance_data* rec = o->kind() == kKindInsert ? o->data()->insertion() : nullptr;
             if (rec && !rec->definition) {
-                print_prompt(d.reporter, "Bad block reference %.79s", rec->pending_name.c_str());
+                print_prompt(d.reporter, "Bad block reference %s", keep_chars(rec->pending_name, 79).c_str());
                 d.reporter.show_error("Bad block reference");
                 destroy_object(d, o);
                 none = false;
@@ -717,7 +717,7 @@ bool drop_unresolved_members(Drawing& d) {
 int read_legacy_drawing(Drawing& d, LegacyView& view, const std::filesystem::path& file) {
     Reporter& r = d.reporter;
     const std::string name = file.string();
-    if (name.size() >= kFileNameMax) {
+    if (char_count(name) > kFileNameMax) {
         r.show_prompt("Bad file name.");
         return 0;
     }

@@ -243,4 +243,29 @@ bool InternFunc::step(MacroClass& m) {
     return true;
 }
 
+int compare_macro_texts(std::string_view a, std::string_view b, bool fold) {
+    auto ascii = [](std::string_view t) {
+        for (char c : t)
+            if (static_cast<unsigned char>(c) >= 0x80) return false;
+        return true;
+    };
+    if (ascii(a) && ascii(b)) {
+        auto bytes = [](std::string_view t) {
+            return [t](std::size_t i) -> int { return i < t.size() ? static_cast<unsigned char>(t[i]) : 0; };
+        };
+        return compare_texts(bytes(a), bytes(b), fold);
+    }
+    auto codes_of = [](std::string_view t) {
+        std::vector<int> out;
+        for (std::size_t at = 0, n = 1; at < t.size(); at += n)
+            out.push_back(static_cast<int>(macro_code_for(utf8_char_at(t, at, n))));
+        return out;
+    };
+    const std::vector<int> ca = codes_of(a), cb = codes_of(b);
+    auto at = [](const std::vector<int>& v) {
+        return [&v](std::size_t i) -> int { return i < v.size() ? v[i] : 0; };
+    };
+    return compare_texts(at(ca), at(cb), fold);
+}
+
 }  // namespace kes

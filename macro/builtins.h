@@ -106,6 +106,10 @@ int compare_texts(const A& a, const B& b, bool fold) {
     }
 }
 
+// Texts compare by the codes their characters have in a char array (Windows-1252, else
+// the code point): ä sorts as 228.
+int compare_macro_texts(std::string_view a, std::string_view b, bool fold);
+
 // The rows that need no drawing: texts, numbers, geometry and the result point.
 void add_core_builtins(BuiltinTable& table);
 // A table with exactly those rows bound (built once; never changed afterwards).

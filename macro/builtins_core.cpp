@@ -30,17 +30,9 @@ Value result_point(MacroClass& m, double x, double y, double answer) {
 
 // ---- texts ----
 
-auto codes(const std::string& s) {
-    return [&s](std::size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0; };
-}
+Value b_strcmp(MacroClass&, InternFunc& f) { return Value::number(compare_macro_texts(f.texts[0], f.texts[1], false)); }
 
-Value b_strcmp(MacroClass&, InternFunc& f) {
-    return Value::number(compare_texts(codes(f.texts[0]), codes(f.texts[1]), false));
-}
-
-Value b_strcmpi(MacroClass&, InternFunc& f) {
-    return Value::number(compare_texts(codes(f.texts[0]), codes(f.texts[1]), true));
-}
+Value b_strcmpi(MacroClass&, InternFunc& f) { return Value::number(compare_macro_texts(f.texts[0], f.texts[1], true)); }
 
 // strcpy(dest, source) reads its own tokens.
 Value b_strcpy(MacroClass& m, InternFunc& f) {

@@ -30,13 +30,12 @@ bool MacroCommandHost::start_command(std::string_view name) {
 }
 
 std::string person_display_name(std::string_view name) {
-    std::string s(name);
-    auto up = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
-    if (!s.empty()) s[0] = up(s[0]);
+    // The case rule holds for letters beyond ASCII too: "édith_piaf" shows "Édith Piaf".
+    std::string s = upper_char_at(name, 0);
     std::size_t u = s.find('_');
     if (u != std::string::npos) {
         s[u] = ' ';
-        if (u + 1 < s.size()) s[u + 1] = up(s[u + 1]);
+        s = upper_char_at(s, u + 1);
     }
     return s;
 }

@@ -49,12 +49,16 @@ void read_simple(MacroClass& m, Value* target, long long index) {
     } else if (t.type == kTokIdentifier) {
         *target = m.read_var(m.find_var(t), index);
     } else {
-        // a character constant: the raw character after the quote, then a quote
+        // a character constant: the character after the quote, then a quote; its value is
+        // the code a char element holds for it (ä is 228)
         std::size_t p = m.pos();
         char c = m.char_at(p);
-        if (c == '\0' || m.char_at(p + 1) != '\'') m.error(kErrClosingQuote);
-        m.set_pos(p + 2);
-        set_number(target, static_cast<unsigned char>(c));
+        std::size_t n = 1;
+        const char32_t code = static_cast<unsigned char>(c) < 0x80 ? static_cast<unsigned char>(c)
+                                                                   : utf8_char_at(m.text(), p, n);
+        if (c == '\0' || m.char_at(p + n) != '\'') m.error(kErrClosingQuote);
+        m.set_pos(p + n + 1);
+        set_number(target, macro_code_for(code));
     }
     next_after_operand(m);
 }

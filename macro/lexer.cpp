@@ -6,6 +6,7 @@
 
 #include "macro/builtins.h"
 #include "platform/numbers.h"
+#include "platform/text_encoding.h"
 
 namespace kes {
 
@@ -38,6 +39,16 @@ bool macro_is_delimiter(char c) {
     static constexpr char kSet[] = "; !,+-<>'/*%^=()[]\t\r\n";
     return c == '\0' || std::memchr(kSet, c, sizeof kSet - 1) != nullptr;
 }
+
+namespace {
+// The bytes of the character at p: a character constant may hold a letter beyond ASCII.
+std::size_t char_length_at(std::string_view text, std::size_t p) {
+    if (p >= text.size() || static_cast<unsigned char>(text[p]) < 0x80) return 1;
+    std::size_t n = 1;
+    utf8_char_at(text, p, n);
+    return n;
+}
+}  // namespace
 
 std::string macro_upper(std::string_view s) {
     std::string r(s);
@@ -297,8 +308,8 @@ Token Lexer::skip_to_brace(std::size_t pos) {
                 ++p;
             }
             if (char_at(p) == '"') ++p;
-        } else if (c == '\'' && char_at(p + 1) != '\0' && char_at(p + 2) == '\'') {
-            p += 3;
+        } else if (c == '\'' && char_at(p + 1) != '\0' && char_at(p + 1 + char_length_at(text_, p + 1)) == '\'') {
+            p += 2 + char_length_at(text_, p + 1);
         } else {
             ++p;
             while (p < n && !kStops[static_cast<unsigned char>(text_[p])]) ++p;

@@ -1,5 +1,6 @@
 #include "macro/run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -612,11 +613,18 @@ void MacroClass::store_widened(Variable* v, std::size_t i, const Value& value) {
     v->elems.try_set(i, value);
 }
 
-char macro_char_slow(double d) {
+char32_t macro_char_slow(double d) {
     if (!std::isfinite(d)) return '?';
-    double t = std::fmod(std::trunc(d), 256.0);
+    const double w = std::trunc(d);
+    if (w >= 256.0 && w <= 0x10FFFF && !(w >= 0xD800 && w <= 0xDFFF)) return static_cast<char32_t>(w);
+    double t = std::fmod(w, 256.0);
     if (t < 0) t += 256.0;
-    return static_cast<char>(static_cast<unsigned char>(t));
+    return static_cast<unsigned char>(t);
+}
+
+void append_macro_char(std::string& out, char32_t code) {
+    if (code < 0x80) out += static_cast<char>(code);
+    else append_utf8(out, code < 256 ? cp1252_char(static_cast<unsigned char>(code)) : code);
 }
 
 std::string MacroClass::read_string(const std::string& key) { return read_string(find_var(key)); }
@@ -630,27 +638,30 @@ std::string MacroClass::read_string(const Variable* v) {
 void MacroClass::read_string(const Variable* v, std::string& into) {
     std::size_t n = text_elements(v);
     const Elements& e = v->elems;
+    into.clear();
     if (e.form() == Elements::kBytes) {
-        into.assign(reinterpret_cast<const char*>(e.bytes()), n);
+        const auto* b = e.bytes();
+        for (std::size_t i = 0; i < n; ++i) append_macro_char(into, b[i]);
         return;
     }
-    into.assign(n, '\0');
-    for (std::size_t i = 0; i < n; ++i) into[i] = macro_char_of(e.num(i));
+    for (std::size_t i = 0; i < n; ++i) append_macro_char(into, macro_code_of(e.num(i)));
 }
 
 void MacroClass::write_string(const std::string& key, std::string_view text) { write_string(find_var(key), text); }
 
 void MacroClass::write_string(Variable* v, std::string_view text) {
     if (!v) error(kErrNotVariable);
-    if (text.size() + 1 > v->elems.size()) error(kErrRange);
-    Elements& e = v->elems;
-    if (e.form() == Elements::kBytes) {
-        if (!text.empty()) std::memcpy(e.bytes(), text.data(), text.size());
-        e.bytes()[text.size()] = 0;
-        return;
-    }
+    // One element per character, with room for the 0.
+    auto char_at = [&text](std::size_t at, std::size_t& n) -> char32_t {
+        n = 1;
+        const auto b = static_cast<unsigned char>(text[at]);
+        return b < 0x80 ? b : utf8_char_at(text, at, n);
+    };
+    std::size_t count = 0, n = 1;
+    for (std::size_t at = 0; at < text.size(); at += n, ++count) char_at(at, n);
+    if (count + 1 > v->elems.size()) error(kErrRange);
     std::size_t i = 0;
-    for (char c : text) store_number(v, i++, static_cast<unsigned char>(c));
+    for (std::size_t at = 0; at < text.size(); at += n) store_number(v, i++, macro_code_for(char_at(at, n)));
     store(v, i, Value{});
 }
 
@@ -782,10 +793,11 @@ void MacroClass::pass_over_statement() {
     remember(first, tok_->start);
 }
 
-std::optional<std::vector<std::string>> macro_list_functions(Reporter& reporter, const std::filesystem::path& file,
-                                                             std::string_view key, const BuiltinTable* table) {
+std::optional<std::vector<ListedFunction>> macro_list_function_texts(Reporter& reporter,
+                                                                     const std::filesystem::path& file,
+                                                                     std::string_view key, const BuiltinTable* table) {
     reporter.cursor_busy();
-    std::optional<std::vector<std::string>> result;
+    std::optional<std::vector<ListedFunction>> result;
     std::optional<std::string> bytes = read_file(file, memory_budget().headroom());
     if (!bytes) {
         reporter.show_prompt("Error - File not found");
@@ -794,15 +806,29 @@ std::optional<std::vector<std::string>> macro_list_functions(Reporter& reporter,
         MacroClass lister(reporter, &quiet, table);
         if (lister.load_text(std::move(*bytes), false)) {
             std::string k = macro_upper(key);
-            std::vector<std::string> names;
+            std::vector<ListedFunction> names;
             const auto& fs = lister.functions();
-            for (auto it = fs.rbegin(); it != fs.rend(); ++it)
-                if (macro_upper(it->name).find(k) != std::string::npos) names.push_back(it->name.substr(std::min(k.size(), it->name.size())));
+            const std::string& text = lister.text();
+            for (auto it = fs.rbegin(); it != fs.rend(); ++it) {
+                if (macro_upper(it->name).find(k) == std::string::npos) continue;
+                const std::size_t from = std::min(it->pos, text.size());
+                const std::size_t to = std::clamp(it->end, from, text.size());
+                names.push_back({it->name.substr(std::min(k.size(), it->name.size())), text.substr(from, to - from)});
+            }
             result = std::move(names);
         }
     }
     reporter.cursor_normal();
     return result;
+}
+
+std::optional<std::vector<std::string>> macro_list_functions(Reporter& reporter, const std::filesystem::path& file,
+                                                             std::string_view key, const BuiltinTable* table) {
+    std::optional<std::vector<ListedFunction>> listed = macro_list_function_texts(reporter, file, key, table);
+    if (!listed) return std::nullopt;
+    std::vector<std::string> names;
+    for (ListedFunction& f : *listed) names.push_back(std::move(f.name));
+    return names;
 }
 
 }  // namespace kes

@@ -22,6 +22,7 @@
 #include "macro/value.h"
 #include "platform/memory_budget.h"
 #include "platform/reporting.h"
+#include "platform/text_encoding.h"
 
 namespace kes {
 
@@ -50,13 +51,23 @@ struct MacroError {
     int code;
 };
 
-// The character an element of a char array holds: its code truncated, modulo 256.
-char macro_char_slow(double d);
-inline char macro_char_of(double d) {
+// A char element holds one character: its Windows-1252 code where the code page has one
+// (ä is 228, as in the macros written where texts were Windows-1252), else its Unicode
+// code point (256 and above). The character of an element's value: its code truncated;
+// a value that is no such code is taken modulo 256.
+char32_t macro_char_slow(double d);
+inline char32_t macro_code_of(double d) {
     // nearly every element of a text already holds a character code
-    if (d >= 0.0 && d < 256.0) return static_cast<char>(static_cast<unsigned char>(d));
+    if (d >= 0.0 && d < 256.0) return static_cast<unsigned char>(d);
     return macro_char_slow(d);
 }
+// The element value of a character of a text.
+inline double macro_code_for(char32_t c) {
+    const int b = cp1252_byte(c);
+    return b >= 0 ? b : static_cast<double>(c);
+}
+// The UTF-8 text of the element codes.
+void append_macro_char(std::string& out, char32_t code);
 
 // Storage for nodes, kept by size for the next ones: a loop makes and drops millions.
 class NodePool {
@@ -455,7 +466,7 @@ public:
             for (std::size_t i = 0; i < n; ++i) {
                 double d = at(i);
                 if (d >= 1.0 && d < 256.0) continue;  // a character, without converting it
-                if (macro_char_of(d) == '\0') return i;
+                if (macro_code_of(d) == 0) return i;
             }
             error(kErrRange);
         };
@@ -658,5 +669,14 @@ private:
 // key.size() characters. nullopt when the file cannot be loaded or prescanned.
 std::optional<std::vector<std::string>> macro_list_functions(Reporter& reporter, const std::filesystem::path& file,
                                                              std::string_view key, const BuiltinTable* table = nullptr);
+// The same with each function's text (from its parameters to its closing brace).
+struct ListedFunction {
+    std::string name;
+    std::string text;
+};
+std::optional<std::vector<ListedFunction>> macro_list_function_texts(Reporter& reporter,
+                                                                     const std::filesystem::path& file,
+                                                                     std::string_view key,
+                                                                     const BuiltinTable* table = nullptr);
 
 }  // namespace kes

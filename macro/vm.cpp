@@ -300,10 +300,7 @@ public:
         const BuiltinArg& y = e.argv[1];
         std::string_view tx = r.text_of(m, x, 0);
         std::string_view ty = r.text_of(m, y, 1);
-        auto codes = [](std::string_view t) {
-            return [t](std::size_t i) -> int { return i < t.size() ? static_cast<unsigned char>(t[i]) : 0; };
-        };
-        return {static_cast<double>(compare_texts(codes(tx), codes(ty), Fold)), nullptr};
+        return {static_cast<double>(compare_macro_texts(tx, ty, Fold)), nullptr};
     }
     static Quick h_other(CompiledRun& r, MacroClass& m, const Expr& e) {
         Value x = r.eval(m, e);
@@ -318,7 +315,13 @@ private:
         m.set_pos(a.pos);
         Variable* v = visible(m, a.var, a.pos);
         std::size_t n = m.text_elements(v);
-        if (v->elems.form() == Elements::kBytes) return {reinterpret_cast<const char*>(v->elems.bytes()), n};
+        // Codes of ASCII are its bytes; any other is converted.
+        if (v->elems.form() == Elements::kBytes) {
+            const auto* b = v->elems.bytes();
+            bool ascii = true;
+            for (std::size_t i = 0; i < n && ascii; ++i) ascii = b[i] < 0x80;
+            if (ascii) return {reinterpret_cast<const char*>(b), n};
+        }
         std::string& t = scratch_[side];
         m.read_string(v, t);
         return t;

@@ -51,6 +51,23 @@ std::size_t letter_length(std::string_view text, std::size_t at) {
     }
 }
 
+std::string upper_char_at(std::string_view text, std::size_t at) {
+    std::string out(text);
+    if (at >= text.size()) return out;
+    std::size_t n = 1;
+    const char32_t c = utf8_char_at(text, at, n);
+    char32_t up = c;
+    if (c >= 'a' && c <= 'z') up = c - 'a' + 'A';
+    else if (c >= 0xE0 && c <= 0xFE && c != 0xF7) up = c - 0x20;
+    else if (c == 0xFF) up = 0x178;
+    else if (c == 0x161 || c == 0x153 || c == 0x17E) up = c - 1;
+    if (up == c || (n == 1 && c >= 0x80)) return out;
+    std::string u;
+    append_utf8(u, up);
+    out.replace(at, n, u);
+    return out;
+}
+
 bool begins_with_letter(std::string_view text) { return letter_length(text, 0) > 0; }
 
 std::string clean_name(std::string_view text) {
@@ -71,35 +88,6 @@ std::string clean_name(std::string_view text) {
 std::string copy_bounded(std::string_view source, std::size_t size) {
     if (size == 0) return {};
     return std::string(source.substr(0, size - 1));
-}
-
-namespace {
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-// Past the character at i: a lead byte and the continuation bytes after it (at most three).
-std::size_t char_end(std::string_view text, std::size_t i) {
-    const bool lead = !continuation(text[i++]);
-    for (int k = 0; k < 3 && lead && i < text.size() && continuation(text[i]); ++k) ++i;
-    return i;
-}
-}  // namespace
-
-std::size_t char_count(std::string_view text) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < text.size(); i = char_end(text, i)) ++n;
-    return n;
-}
-
-std::string keep_chars(std::string_view text, std::size_t chars) {
-    std::size_t i = 0;
-    for (std::size_t n = 0; n < chars && i < text.size(); ++n) i = char_end(text, i);
-    return std::string(text.substr(0, i));
-}
-
-std::size_t whole_char_bytes(std::string_view text, std::size_t bytes) {
-    if (bytes >= text.size()) return text.size();
-    std::size_t n = bytes;
-    while (n > 0 && continuation(text[n])) --n;
-    return n;
 }
 
 const std::string& NameType::set_name(std::string_view text, Reporter& reporter) {

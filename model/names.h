@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "model/charged_text.h"
+#include "platform/reporting.h"
+#include "platform/text_encoding.h"
 
 namespace kes {
 
@@ -19,6 +21,9 @@ bool is_text_char(char c);
 // The bytes of the letter at `at`: 1 for an ASCII letter, 2 for a letter of Windows-1252
 // beyond ASCII in UTF-8 (as the user types it: ä, É, ß, ø, Š, œ, ...), 0 for anything else.
 std::size_t letter_length(std::string_view text, std::size_t at);
+// The text with its character at `at` in upper case, letters of Windows-1252 beyond ASCII
+// included (é to É, ÿ to Ÿ, š to Š); any other character stays.
+std::string upper_char_at(std::string_view text, std::size_t at);
 // A name begins with a letter, ASCII or one of those.
 bool begins_with_letter(std::string_view text);
 // Drops what a name may not hold (separators, operators, blanks, control characters, bytes
@@ -26,27 +31,36 @@ bool begins_with_letter(std::string_view text);
 std::string clean_name(std::string_view text);
 // `base` when `taken` lets it be, else the first of base_2, base_3, ... that it lets be.
 // `next` keeps where the last search for this base stopped, so many names alike stay linear.
+// With `max_chars`, a suffixed name keeps that many characters: the base is cut before its
+// suffix, so the name stays whole where the limit would cut it.
 template <class Taken>
-std::string free_suffixed_name(const std::string& base, int& next, Taken taken) {
+std::string free_suffixed_name(const std::string& base, int& next, Taken taken,
+                               std::size_t max_chars = std::string::npos) {
     if (next < 2) next = 2;
     std::string n = base;
-    while (taken(n)) n = base + "_" + std::to_string(next++);
+    while (taken(n)) {
+        const std::string suffix = "_" + std::to_string(next++);
+        n = (max_chars == std::string::npos ? base
+                                            : keep_chars(base, max_chars > suffix.size() ? max_chars - suffix.size() : 0)) +
+            suffix;
+    }
     return n;
 }
 // At most size - 1 characters of the source; size is at least 1.
 std::string copy_bounded(std::string_view source, std::size_t size);
 
-// Texts are UTF-8: a limit on a name or a text counts its characters, and a cut never
-// splits one. The characters of the text (a stray byte counts as one).
-std::size_t char_count(std::string_view text);
-// The first `chars` characters of the text, or all of it.
-std::string keep_chars(std::string_view text, std::size_t chars);
-// How many of the first `bytes` bytes to keep so that no character is split: a field of a
-// file's format that is measured in bytes.
-std::size_t whole_char_bytes(std::string_view text, std::size_t bytes);
-
 // The limits in characters on what the drawing and the program keep of a name or a text.
-enum class TextLimit { layer_name, marker_text, grade_name, digit_name, dialog_label };
+enum class TextLimit {
+    layer_name,
+    marker_text,
+    grade_name,
+    digit_name,
+    dialog_label,
+    prompt_line,
+    typed_line,
+    older_format_line,
+    older_format_file_name,  // a longer name is refused
+};
 struct TextLimitEntry {
     TextLimit which;
     const char* what;
@@ -55,7 +69,9 @@ struct TextLimitEntry {
 inline constexpr TextLimitEntry kTextLimits[] = {
     {TextLimit::layer_name, "layer name", 15},     {TextLimit::marker_text, "marker text", 49},
     {TextLimit::grade_name, "grading name", 39},   {TextLimit::digit_name, "digitizer button", 79},
-    {TextLimit::dialog_label, "dialog label", 19},
+    {TextLimit::dialog_label, "dialog label", 19},     {TextLimit::prompt_line, "prompt line", kPromptWidth},
+    {TextLimit::typed_line, "typed line", 127},        {TextLimit::older_format_line, "older-format line", 299},
+    {TextLimit::older_format_file_name, "older-format file name", 125},
 };
 constexpr std::size_t text_limit(TextLimit which) {
     for (const TextLimitEntry& e : kTextLimits)

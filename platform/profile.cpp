@@ -4,6 +4,7 @@
 
 #include "platform/paths.h"
 #include "platform/reporting.h"
+#include "platform/text_encoding.h"
 #include "platform/text_file.h"
 
 namespace kes {
@@ -49,7 +50,7 @@ bool split_entry(std::string_view raw, std::string_view& key, std::string_view& 
 
 bool ProfileFile::load(const std::filesystem::path& path, std::string* unreadable) {
     lines_.clear();
-    bom_ = false;
+    bom_ = cp1252_ = false;
     int err = 0;
     auto data = read_file(path, kSettingsFileBytes, &err);
     if (!data) {
@@ -78,7 +79,9 @@ void ProfileFile::load_text(std::string_view text) {
     // Many editors mark a UTF-8 file so; the header behind it is still the first line.
     bom_ = text.starts_with(kUtf8Bom);
     if (bom_) text.remove_prefix(kUtf8Bom.size());
-    for (auto& l : split_lines(text)) lines_.push_back({std::move(l)});
+    // Values are names and paths: decoded as every reader of names decodes them.
+    cp1252_ = !bom_ && !is_valid_utf8(text);
+    for (auto& l : split_lines(text)) lines_.push_back({decoded_line(l)});
 }
 
 int ProfileFile::find_section(std::string_view section) const {
@@ -158,6 +161,8 @@ std::string ProfileFile::text() const {
         out += l.raw;
         out += "\r\n";
     }
+    // Written back as it was read; a character the code page lacks keeps the whole file UTF-8.
+    if (cp1252_) utf8_to_cp1252(std::string(out), out);
     return out;
 }
 

@@ -38,6 +38,7 @@ private:
     };
     std::vector<Line> lines_;
     bool bom_ = false;
+    bool cp1252_ = false;  // read as Windows-1252: written back so
 
     // Index of the "[section]" header line, or -1.
     int find_section(std::string_view section) const;

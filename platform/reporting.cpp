@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/text_encoding.h"
+
 namespace kes {
 
 namespace {
@@ -43,7 +45,7 @@ void print_prompt(Reporter& r, const char* fmt, ...) {
     va_start(ap, fmt);
     std::string s = vformat(fmt, ap);
     va_end(ap);
-    if (s.size() > kPromptWidth) s.resize(kPromptWidth);
+    s = keep_chars(s, kPromptWidth);  // characters, never half of one
     if (!s.empty()) r.show_prompt(s);
 }
 
@@ -52,7 +54,7 @@ void refuse_prompt(Reporter& r, const char* fmt, ...) {
     va_start(ap, fmt);
     std::string s = vformat(fmt, ap);
     va_end(ap);
-    if (s.size() > kPromptWidth) s.resize(kPromptWidth);
+    s = keep_chars(s, kPromptWidth);  // characters, never half of one
     r.refuse(s, Shown::prompt);
 }
 

@@ -15,26 +15,6 @@
 namespace kes {
 
 namespace {
-// Windows-1252 0x80..0x9F; 0 where the code page has no character.
-constexpr char32_t kHighCodes[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-}  // namespace
-
-char32_t cp1252_char(unsigned char b) {
-    if (b >= 0x80 && b < 0xA0) return kHighCodes[b - 0x80] ? kHighCodes[b - 0x80] : b;
-    return b;
-}
-
-int cp1252_byte(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
-    for (unsigned i = 0; i < 32; ++i)
-        if (kHighCodes[i] == c) return static_cast<int>(0x80 + i);
-    return -1;
-}
-
-namespace {
 
 constexpr size_t kHeaderSize = 144;  // text header, then the 16-byte font header
 constexpr int kMaxCharacters = 256;
@@ -55,7 +35,7 @@ int to_pixel_offset(double v) {
     return static_cast<int>(std::lround(v));
 }
 
-bool is_cp1252_byte(unsigned char b) { return b < 0x80 || b >= 0xA0 || kHighCodes[b - 0x80] != 0; }
+bool is_cp1252_byte(unsigned char b) { return b < 0x80 || b >= 0xA0 || cp1252_char(b) != b; }
 
 unsigned char cp1252_code(char32_t c) {
     const int b = cp1252_byte(c);

@@ -16,6 +16,7 @@
 
 #include "model/drawing.h"
 #include "platform/canvas.h"
+#include "platform/text_encoding.h"
 
 namespace kes {
 
@@ -26,10 +27,6 @@ inline constexpr int kFontSlotCount = 15;
 inline constexpr size_t kScreenTextLimit = 87;
 inline constexpr const char* kDefaultFontName = "LITTLE.CHR";
 
-// The character of a Windows-1252 byte (a byte the code page leaves out stays itself), and
-// the byte of a character, -1 when the code page has none.
-char32_t cp1252_char(unsigned char b);
-int cp1252_byte(char32_t c);
 
 // Texts are UTF-8, or bytes of Windows-1252 in older drawings. The glyph of a character
 // is its Windows-1252 byte: each byte that is no part of valid UTF-8 stands for its own

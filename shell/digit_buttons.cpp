@@ -29,12 +29,13 @@ bool next_line(std::string_view bytes, std::size_t& pos, std::string& line) {
 }  // namespace
 
 bool parse_digit_config(std::string_view bytes, std::array<DigitButtonStruct, kDigitButtonCount>& out) {
+    bytes = without_bom(bytes);
     std::array<DigitButtonStruct, kDigitButtonCount> read;
     std::size_t pos = 0;
     std::string line;
     for (auto& e : read) {
         if (!next_line(bytes, pos, line)) return false;
-        e.name = keep_chars(line, kDigitNameMax);
+        e.name = decoded_line(line, kDigitNameMax);
         // A CR that ends the name would be taken for the line end when the table is
         // written back and read again.
         while (!e.name.empty() && e.name.back() == '\r') e.name.pop_back();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/text_encoding.h"
 #include "shell/context.h"
 #include "shell/stop_mouse_event.h"
 #include "shell/typed_coordinates.h"
@@ -66,7 +67,7 @@ void PromptPane::backspace() {
 void prompt_key(ShellContext& ctx, char ch) {
     if (ch == '\0') return;
     if (ch >= 32 && ch <= 126) {
-        if (ctx.typed_line.size() >= kTypedLineMax) return;
+        if (char_count(ctx.typed_line) >= kTypedLineMax) return;
         ctx.typed_line += ch;
         ctx.reporter.append_prompt(std::string_view(&ch, 1));
     } else if (ch == '\b') {

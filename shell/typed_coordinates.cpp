@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/lengths.h"
+#include "platform/text_encoding.h"
 #include "shell/context.h"
 
 namespace kes {
@@ -42,7 +43,7 @@ bool scan_number(std::string_view s, std::size_t& pos, double& out) {
 }  // namespace
 
 TypedCoordinates parse_coordinates(std::string_view text, XY snapped, XY& last_input, bool metric) {
-    if (text.size() > kTypedLineMax) text = text.substr(0, kTypedLineMax);
+    text = text.substr(0, keep_chars(text, kTypedLineMax).size());
     TypedCoordinates r{snapped.x, snapped.y, 2};
     bool relative = text.find('@') != std::string_view::npos;
     bool polar = text.find('<') != std::string_view::npos;

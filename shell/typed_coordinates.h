@@ -4,12 +4,13 @@
 #include <string_view>
 
 #include "model/geometry.h"
+#include "model/names.h"
 
 namespace kes {
 
 class ShellContext;
 
-inline constexpr std::size_t kTypedLineMax = 127;
+inline constexpr std::size_t kTypedLineMax = text_limit(TextLimit::typed_line);  // characters
 
 struct TypedCoordinates {
     double x = 0;

@@ -231,11 +231,35 @@ TEST_F(Identify, LongLinesAreCutAsThePromptPaneCutsThem) {
     EXPECT_EQ(first, "Type Polygon starts at (-12345.500000,-67890.250000), 3 points ");
     // A long name pushes the attribute line past 78 characters.
     o->data()->set_name("Averyveryverylongobjectnamethatdoesnotfit", drv.reporter);
-    std::string attrs = id_object_attributes(env, *o);
+    // The shown line is cut where every prompt line is, not by the command.
+    std::string attrs = keep_chars(id_object_attributes(env, *o), kPromptWidth);
     EXPECT_EQ(attrs.size(), kPromptWidth);
     identify("IdObject", {4, 1});
     ASSERT_EQ(lines().size(), 2u);
     EXPECT_EQ(lines()[1].substr(0, kPromptWidth), attrs) << "the fill text is appended after the cut";
+}
+
+// A name of letters of two bytes is cut between letters, by characters, on every line.
+TEST_F(Identify, LongNamesAreCutByCharacters) {
+    std::string ae;
+    for (int i = 0; i < 40; ++i) ae += "\xC3\xA4";  // ä
+    object* o = add_outline({{0, 0}, {4, 0}, {4, 3}});
+    o->data()->set_name(ae, drv.reporter);
+    o->first_point()->data->set_name(ae, drv.reporter);
+    o->first_point()->data->new_arrow(0.25, -0.5, ae, drv.reporter);
+    identify("IdPoint", {0, 0});
+    identify("IdObject", {2, 0});
+    for (const std::string& l : drv.reporter.texts("prompt")) {
+        SCOPED_TRACE(l);
+        EXPECT_TRUE(is_valid_utf8(l));
+        EXPECT_LE(char_count(l), kPromptWidth);
+    }
+    identify("IdPoint", {0, 0});
+    const Strings shown = lines();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].rfind("Point=\"" + ae + "\", Polygon", 0), 0u);
+    EXPECT_EQ(shown[0], keep_chars(id_point_line(*o, *o->first_point()), kPromptWidth));
+    EXPECT_EQ(char_count(shown[0]), kPromptWidth);
 }
 
 TEST_F(Identify, TextsPointlessObjectsAndTheFiveHundredCap) {

@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "commands/attribute_dialogs.h"
 #include "commands/grading_table.h"
+#include "files/legacy_reader.h"
 #include "model/names.h"
 #include "model/state.h"
 #include "platform/reporting.h"
+#include "platform/paths.h"
+#include "shell/context.h"
 #include "shell/digit_buttons.h"
+#include "shell/prompt_pane.h"
+#include "test_dir.h"
 #include "tests/macro/drawing_fixture.h"
 
 namespace kes {
@@ -62,6 +68,42 @@ std::string through(TextLimit which, const std::string& text) {
             EXPECT_EQ(f.run("r = 1; dialog_box(\"T\", \"" + text + "\", r);"), 1) << f.error();
             return f.reporter.last_form.fields.empty() ? "" : f.reporter.last_form.fields[0].label;
         }
+        case TextLimit::prompt_line: {
+            // Every shown line passes one of the two.
+            RecordingReporter r;
+            print_prompt(r, "%s", text.c_str());
+            refuse_prompt(r, "%s", text.c_str());
+            EXPECT_EQ(r.events.size(), 2u);
+            EXPECT_EQ(r.events.front().text, r.events.back().text);
+            return r.events.back().text;
+        }
+        case TextLimit::typed_line: {
+            test::DrawingFixture f;
+            ShellContext& ctx = f.session.shell;
+            for (char c : text) prompt_key(ctx, c);
+            return ctx.typed_line;
+        }
+        case TextLimit::older_format_line: {
+            // The line is a text record: its text is what the reader kept of it.
+            TestDir dir;
+            std::ofstream(dir.path / "old.txt", std::ios::binary)
+                << "Kestrune\nVIEW 0 0 1\nO 84 0 1 0 0 0 T\n" + text + "\nFONT simplex.chr\nP 0 0 76\n#\n";
+            RecordingReporter r;
+            ProgramState state(r);
+            Drawing d(state);
+            LegacyView view;
+            EXPECT_EQ(read_legacy_drawing(d, view, dir.path / "old.txt"), 1);
+            return d.last_object ? "TEXT   0 1 1 " + std::string(d.last_object->data()->text()) : "";
+        }
+        case TextLimit::older_format_file_name: {
+            // Refused before it is opened: the file need not be there.
+            RecordingReporter r;
+            ProgramState state(r);
+            Drawing d(state);
+            LegacyView view;
+            read_legacy_drawing(d, view, text);
+            return r.has("prompt", "Bad file name.") ? "" : text;
+        }
     }
     return {};
 }
@@ -70,9 +112,16 @@ TEST(TextLimits, EveryLimitCountsCharacters) {
     for (const TextLimitEntry& e : kTextLimits) {
         for (const std::string letter : {"a", "\xC3\xA4" /* ä */, "\xE2\x82\xAC" /* € */}) {
             SCOPED_TRACE(std::string(e.what) + " with " + letter);
-            // As long as the limit: kept whole; one more: the last letter goes, whole.
-            EXPECT_EQ(through(e.which, "N" + repeat(letter, e.chars - 1)), "N" + repeat(letter, e.chars - 1));
-            EXPECT_EQ(through(e.which, "N" + repeat(letter, e.chars + 3)), "N" + repeat(letter, e.chars - 1));
+            // The typed line takes what keys type, which is ASCII.
+            if (e.which == TextLimit::typed_line && letter != "a") continue;
+            // A text record's line begins with its record word and fields.
+            const std::string head = e.which == TextLimit::older_format_line ? "TEXT   0 1 1 " : "N";
+            const std::size_t n = e.chars - char_count(head);
+            // As long as the limit: kept whole; one more: the last letter goes, whole, or
+            // the whole is refused.
+            EXPECT_EQ(through(e.which, head + repeat(letter, n)), head + repeat(letter, n));
+            EXPECT_EQ(through(e.which, head + repeat(letter, n + 4)),
+                      e.which == TextLimit::older_format_file_name ? "" : head + repeat(letter, n));
         }
     }
 }

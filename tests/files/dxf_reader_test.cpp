@@ -474,6 +474,73 @@ TEST_F(DxfReaderTest, InsertScaleFrom41And42) {
     }
 }
 
+// An insertion with columns and rows (70, 71) and their spacing (44, 45) places one
+// insertion per copy of the grid, where ezdxf's multi_insert puts them: along the
+// insertion's rotated axes, mirrored with it, and one copy where a spacing is 0.
+TEST_F(DxfReaderTest, InsertGridPlacesEveryCopyAsEzdxfDoes) {
+    read_text(groups("0 SECTION 2 BLOCKS 0 BLOCK 2 KNOPF 10 0 20 0 0 CIRCLE 10 0 20 0 40 0.5 0 LINE 10 0 20 0 11 1 21 0 "
+                     "0 ENDBLK 0 ENDSEC 0 SECTION 2 ENTITIES 0 INSERT 2 KNOPF 10 10 20 5 70 3 71 5 44 3 45 2 "
+                     "0 LINE 10 0 20 0 11 1 21 1 0 ENDSEC 0 EOF"));
+    std::vector<std::string> at;
+    for (const object* o = d.first_object; o; o = o->next())
+        if (o->kind() == kKindInsert) at.push_back(std::to_string(static_cast<int>(o->first_point()->x())) + "," +
+                                                   std::to_string(static_cast<int>(o->first_point()->y())));
+    std::vector<std::string> want;
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 3; ++i) want.push_back(std::to_string(10 + 3 * i) + "," + std::to_string(5 + 2 * j));
+    EXPECT_EQ(at, want);
+
+    const std::string script = R"PY(
+import sys, ezdxf
+doc = ezdxf.new("R12")
+msp = doc.modelspace()
+blk = doc.blocks.new("KNOPF")
+blk.add_circle((0, 0), 0.5)
+blk.add_line((0, 0), (1, 0))
+def grid(at, cols, rows, cs, rs, **more):
+    a = dict(column_count=cols, row_count=rows, column_spacing=cs, row_spacing=rs)
+    a.update(more)
+    msp.add_blockref("KNOPF", at, dxfattribs=a)
+grid((10, 5), 3, 5, 3, 2)
+grid((0, 0), 2, 3, 1.5, -1, rotation=30)
+grid((5, 5), 4, 2, 0, 2)
+grid((-3, 1), 2, 2, 1, 1, rotation=45, extrusion=(0, 0, -1))
+grid((1, 1), 3, 1, 2, 0, xscale=2, yscale=2)
+doc.saveas(sys.argv[1])
+def f(v):
+    return "%.4f" % (round(v, 4) + 0.0)
+for ref in msp.query("INSERT"):
+    at = [i.ocs().to_wcs(i.dxf.insert) for i in ref.multi_insert()]
+    print(" ".join("(%s,%s)" % (f(p.x), f(p.y)) for p in at))
+)PY";
+    const fs::path py = dir.path / "grid.py", out = dir.path / "grid.dxf";
+    std::ofstream(py) << script;
+    std::string theirs;
+    if (FILE* p = popen(("/usr/bin/python3 " + py.string() + " " + out.string()).c_str(), "r")) {
+        char buf[4096];
+        while (std::fgets(buf, sizeof buf, p)) theirs += buf;
+        pclose(p);
+    }
+    d.clear();
+    ASSERT_TRUE(read_dxf_drawing(d, out));
+    // Our insertions in file order, a line per INSERT of the file (15, 6, 2, 4 and 3 copies).
+    std::string ours;
+    const int counts[] = {15, 6, 2, 4, 3};
+    const object* o = d.first_object;
+    for (int n : counts) {
+        std::string line;
+        for (int k = 0; k < n && o; ++k, o = o->next()) {
+            char buf[64];
+            auto r4 = [](double v) { return std::round(v * 1e4) / 1e4 + 0.0; };
+            std::snprintf(buf, sizeof buf, "(%.4f,%.4f)", r4(o->first_point()->x()), r4(o->first_point()->y()));
+            line += (line.empty() ? "" : " ") + std::string(buf);
+        }
+        ours += line + "\n";
+    }
+    EXPECT_EQ(o, nullptr) << "one insertion per copy";
+    EXPECT_EQ(ours, theirs);
+}
+
 // Mirrored and unevenly scaled insertions draw where ezdxf explodes them: the members'
 // points of each insertion, as ours places them and as ezdxf's virtual entities hold them.
 TEST_F(DxfReaderTest, InsertionsDrawAsEzdxfExplodesThem) {

@@ -489,5 +489,39 @@ for e in doc.modelspace():
                    "TEXT Front 4772c3b6c39f65203338\n");
 }
 
+// Names alike (a reader compares them without case, accented capitals too) take a suffix
+// within the 15 characters a layer name keeps: what the file holds comes back whole, and
+// the next export writes the same names.
+TEST_F(DxfWriterTest, SuffixedLayerNamesFitAndSurviveRoundTrips) {
+    TestDir dir;
+    const std::string upper = "\xC3\x84rmel Gr\xC3\xB6\xC3\x9F" "e 36", lower = "\xC3\xA4rmel gr\xC3\xB6\xC3\x9F" "e 36";
+    auto& layers = root.state.global.layers;
+    layers[1].name = upper;
+    layers[2].name = upper;
+    layers[3].name = lower;
+    for (int l = 1; l <= 3; ++l) outline({{0, 0, 'L'}, {1.0 + l, 1, 'O'}}, l);
+    const std::vector<std::string> written = {upper, "\xC3\x84rmel Gr\xC3\xB6\xC3\x9F" "e 3_2",
+                                              "\xC3\xA4rmel gr\xC3\xB6\xC3\x9F" "e 3_3"};
+    const auto first = dir.path / "first.dxf";
+    ASSERT_TRUE(write_dxf_file(d, root.view, first));
+    RecordingReporter r2;
+    DrawRoot back{r2};
+    ASSERT_TRUE(read_dxf_drawing(back.drawing, first));
+    std::vector<std::string> got;
+    for (const object* o = back.drawing.first_object; o; o = o->next())
+        got.push_back(back.state.global.layers[static_cast<std::size_t>(o->data()->layer())].name);
+    EXPECT_EQ(got, written);
+    for (const std::string& n : got) EXPECT_LE(char_count(n), kLayerNameMax);
+    // Stable from here on.
+    const auto second = dir.path / "second.dxf";
+    ASSERT_TRUE(write_dxf_file(back.drawing, back.view, second));
+    const std::string script = R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+print("|".join(e.dxf.layer for e in doc.modelspace()))
+)";
+    EXPECT_EQ(python_says(script, second), written[0] + "|" + written[1] + "|" + written[2] + "\n");
+}
+
 }  // namespace
 }  // namespace kes

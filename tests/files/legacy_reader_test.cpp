@@ -16,6 +16,7 @@
 #include "model/state.h"
 #include "model/symbols.h"
 #include "platform/memory_budget.h"
+#include "platform/paths.h"
 #include "platform/reporting.h"
 #include "render/draw_root.h"
 #include "test_dir.h"
@@ -230,10 +231,31 @@ TEST_F(LegacyReaderTest, NamesDecodedFromTheFilesCodePage) {
         ASSERT_NE(d.last_object, nullptr);
         EXPECT_EQ(d.last_object->data()->name(), ruecken);
     }
-    // A name cut at its 79 bytes ends before the letter whose second byte would be the 80th.
+    // A name read as "%79s" keeps 79 characters, whatever their bytes.
     d.clear();
-    ASSERT_EQ(read(kHead + "O 80 0 1 0 0 0 " + std::string(78, 'a') + "\xC3\xA4" + "\nP 0 0 76\n#\n"), 1);
-    EXPECT_EQ(d.last_object->data()->name(), std::string(78, 'a'));
+    ASSERT_EQ(read(kHead + "O 80 0 1 0 0 0 " + std::string(78, 'a') + "\xC3\xA4\xC3\xA4" + "\nP 0 0 76\n#\n"), 1);
+    EXPECT_EQ(d.last_object->data()->name(), std::string(78, 'a') + "\xC3\xA4");
+}
+
+// The file name's and the line's limits count characters: 61 "ä" and ".txt" (126 bytes)
+// are a name the reader takes, and a line of 200 "ä" keeps them all in either code page.
+TEST_F(LegacyReaderTest, LimitsCountCharacters) {
+    std::string name, ae, ae1252;
+    for (int i = 0; i < 61; ++i) name += "\xC3\xA4";
+    for (int i = 0; i < 200; ++i) ae += "\xC3\xA4", ae1252 += "\xE4";
+    {
+        CurrentFolderGuard here(dir.path);
+        std::ofstream(name + ".txt", std::ios::binary) << kHead + "#\n";
+        r.events.clear();
+        EXPECT_EQ(read_legacy_drawing(d, view, name + ".txt"), 1);
+        EXPECT_FALSE(r.has("prompt", "Bad file name."));
+    }
+    for (const std::string& text : {ae, ae1252}) {
+        d.clear();
+        ASSERT_EQ(read(kHead + "O 84 0 1 0 0 0 T\nTEXT   0 1 1 " + text + "\nFONT simplex.chr\nP 0 0 76\n#\n"), 1);
+        ASSERT_NE(d.last_object, nullptr);
+        EXPECT_EQ(std::string(d.last_object->data()->text()), ae);
+    }
 }
 
 TEST_F(LegacyReaderTest, FileNameAndOpenFailures) {

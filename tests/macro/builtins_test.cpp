@@ -64,6 +64,14 @@ INSTANTIATE_TEST_SUITE_P(Table, BuiltinTest, ::testing::Values(
     BuiltinCase{"strcpy s, \"a\");", 0, 0, 0, "parentheses expected"},
     BuiltinCase{"strcpy(s, 5);", 0, 0, 0, "parameter error"},
     BuiltinCase{"get_string(s); r = s[0];", 0, 0, 0},
+    // a char holds one character: its Windows-1252 code, else its code point
+    BuiltinCase{"strcpy(s, \"\xC3\xA4\xC3\xB6\xC3\xBC\"); r = s[0] * 1000000 + s[2] * 1000 + s[3];", 228252000, 0, 0},
+    BuiltinCase{"strcpy(s, \"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\");", 0, 0, 0, "value out of range"},
+    BuiltinCase{"strcpy(s, \"\xE2\x82\xAC\xC4\x80\"); r = s[0] * 1000 + s[1];", 128256, 0, 0},  // € and Ā
+    BuiltinCase{"strcpy(t, \"\xC3\xA4\xC4\x80\xE2\x82\xAC\"); strcpy(s, t); r = strcmp(s, \"\xC3\xA4\xC4\x80\xE2\x82\xAC\");", 0, 0, 0},
+    BuiltinCase{"s[0] = 228; s[1] = 256; s[2] = 0; r = strcmp(s, \"\xC3\xA4\xC4\x80\");", 0, 0, 0},
+    BuiltinCase{"r = strcmp(\"\xE2\x82\xAC\", \"\xC3\xA4\");", -1, 0, 0},  // € is 128, ä 228
+    BuiltinCase{"strcpy(s, \"\xC3\xA4\"); r = (s[0] == '\xC3\xA4') + ('\xE2\x82\xAC' == 128) + ('\xC4\x80' == 256);", 3, 0, 0},
     BuiltinCase{"s[0] = 'a'; s[1] = 'b'; s[2] = 'c'; s[3] = 'd'; r = strcmp(s, \"x\");", 0, 0, 0, "value out of range"},
     // a text longer than fifty characters passes whole
     BuiltinCase{"strcpy(t, \"0123456789012345678901234567890123456789012345678901234\"); r = strcmp(t, \"0123456789012345678901234567890123456789012345678901234\");", 0, 0, 0},

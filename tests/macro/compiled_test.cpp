@@ -126,6 +126,9 @@ TEST(CompiledTest, SameAsFromTheText) {
         " s[3] = '0' + 4;\n s[4] = 0;\n j = strcmpi(s, \"ABC4\");\n}\n",
         // a function whose only tree is a copy from a named array
         "main()\n{\n strcpy(t, s);\n}\n",
+        // characters beyond ASCII, one per element, in and out of char arrays
+        "main()\n{\n strcpy(s, \"\xC3\xA4\xC3\xB6\xE2\x82\xAC\xC4\x80\");\n r = s[0] + s[3];\n strcpy(t, s);\n"
+        " n = strcmp(t, \"\xC3\xA4\xC3\xB6\xE2\x82\xAC\xC4\x80\");\n i = strcmp(\"\xE2\x82\xAC\", s);\n j = s[4];\n}\n",
         "f()\n{\n strcpy(s, t);\n}\nmain()\n{\n f();\n}\n",
         "main()\n{\n r = sqrt(sqrt(16)) + distance(0, 0, -3, +4);\n n = atan(1, 1) + polar(0, 0, 1, 2) + getresultx();\n}\n",
         // references and the null value

@@ -275,6 +275,11 @@ TEST(InteractionBuiltins, PersonNames) {
     EXPECT_EQ(person_display_name("john_smith"), "John Smith");
     EXPECT_EQ(person_display_name("a_"), "A ");
     EXPECT_EQ(person_display_name("x"), "X");
+    // beyond ASCII too, for the first letter and the one after the "_"
+    EXPECT_EQ(person_display_name("\xC3\xA9" "dith_piaf"), "\xC3\x89" "dith Piaf");
+    EXPECT_EQ(person_display_name("jos\xC3\xA9_\xC3\xB6zil"), "Jos\xC3\xA9 \xC3\x96zil");
+    EXPECT_EQ(person_display_name("\xC3\xBF_\xC5\xA1"), "\xC5\xB8 \xC5\xA0");  // ÿ and š
+    EXPECT_EQ(person_display_name("\xC3\x9F_\xC3\xB7"), "\xC3\x9F \xC3\xB7") << "ß and ÷ have no capital";
 }
 
 }  // namespace

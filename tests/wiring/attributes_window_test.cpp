@@ -171,6 +171,19 @@ TEST_F(AttributeWindow, SymbolsGroupsLibraryAndScale) {
     EXPECT_EQ(cuff->first_point()->y(), ctx().snapped_cursor.y);
     EXPECT_EQ(ctx().undo_record, nullptr);
 
+    // Listed by the name the object holds, not by its function's ASCII name.
+    std::ofstream(lib, std::ios::binary) << "\nobject o;\nloadobject1Kn__pfe()\n{\no = newobject(\"POLY\");\n"
+                                            "addpoint(1, 1, \"LINE\");\naddpoint(2, 1, \"OPEN\");\n"
+                                            "name_object(o, \"Kn\xC3\xB6pfe\");\n}\n";
+    dialogs.list_answers = {1};
+    type_line("LoadObject");
+    EXPECT_EQ(dialogs.last_list_items, (Strings{"Kn\xC3\xB6pfe"}));
+    for (int i = 0; i < 50 && current_command(ctx()) && current_command(ctx())->step_state != step::kPointThree; ++i)
+        mouse(QEvent::MouseMove, {100 + i % 2, 100}, Qt::NoButton);
+    click(world(250, 400));
+    EXPECT_EQ(current_command(ctx()), nullptr);
+    EXPECT_EQ(d.last_object->data()->name(), "Kn\xC3\xB6pfe");
+
     // Scale a piece by typed factors: the F key of the resize buttons.
     dialogs.field_answers.push_back(Strings{"2", "2"});
     type_line("Scale");

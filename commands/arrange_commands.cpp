@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <utility>
 #include <unordered_set>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "shell/icon_list.h"
 #include "shell/object_transforms.h"
 #include "shell/select.h"
+#include "shell/typed_coordinates.h"
 
 namespace kes {
 
@@ -50,6 +52,9 @@ struct Arrange {
     CommandEnv& env;
     ArrangeState state;
     XY base{};
+    // The turn and flip keys pressed on an empty input field since the last point: a
+    // typed point may start with them, and then they were no keys.
+    std::string keyed;
     // Every marker piece as it was before an automatic arrangement: the command's undo
     // record once it ends.
     std::unique_ptr<BackupType> whole;
@@ -182,6 +187,7 @@ struct Arrange {
     }
 
     void common_start(TFunction& f, std::uint8_t mode) {
+        keyed.clear();
         state.clear();
         state.mode = mode;
         state.dx = state.dy = state.angle = 0.0;
@@ -235,7 +241,30 @@ struct Arrange {
         if (redraw) xor_picked(one);
     }
 
-    bool turn_key(SelBackup& one, char key) {
+    // A typed line is a point of the step, not a key: the keys it began with are taken
+    // back, each by its opposite, without a word.
+    bool typed_point(SelBackup& one) {
+        const std::string& line = env.shell.typed_line;
+        if (line.size() < 2) return false;
+        XY scratch = env.shell.last_input;
+        if (parse_coordinates(line, env.shell.snapped_cursor, scratch, env.shell.hooks().metric_units()).count != 2)
+            return false;
+        if (!keyed.empty() && line.starts_with(keyed))
+            for (auto k = keyed.rbegin(); k != keyed.rend(); ++k) {
+                const char back = *k == '1' ? '2' : *k == '2' ? '1' : *k;
+                turn_key(one, back, false);
+            }
+        keyed.clear();
+        return true;
+    }
+
+    // Only what a number may start with can lead a typed point.
+    void note_key(char key) {
+        if (std::string_view("0123456789.+-").find(key) != std::string_view::npos) keyed += key;
+        else keyed.clear();
+    }
+
+    bool turn_key(SelBackup& one, char key, bool said = true) {
         const char* prompt = nullptr;
         switch (key) {
         case '1':
@@ -267,7 +296,7 @@ struct Arrange {
         default:
             return pack_key(one, key);
         }
-        reporter().show_prompt(prompt);
+        if (said) reporter().show_prompt(prompt);
         show_selection(one, true);
         for (MarkerRect* r : picked_rects(one)) r->compute_bounds();
         return true;
@@ -326,6 +355,7 @@ struct Arrange {
     }
 
     void input_one(TFunction& f, double x, double y, SelBackup& one, bool& error) {
+        keyed.clear();
         base = {x, y};
         for (MarkerRect* r : picked_rects(one))
             if (point* p = r->piece->data()->active_plaid()) base = p->xy();
@@ -355,6 +385,7 @@ struct Arrange {
     }
 
     void input_two(TFunction& f, double x, double y, SelBackup& one) {
+        keyed.clear();
         reporter().show_icon_set(fLastMarkerMoveIcon);
         xor_picked(one);
         plaid_snap(state.area(), x, y);
@@ -474,16 +505,17 @@ void bind_arrange_commands(CommandEnv& env, CommandModule& module) {
         };
         f->OnAccel[2] = accel_three;
         f->OnAccel[0] = [a, accel_three](TFunction& c, char& key, bool& processed, bool& err) {
-            if (!key) return;
+            if (!key || a->typed_point(c.SelOne)) return;
             if (Arrange::is_pack(key)) {
                 accel_three(c, key, processed, err);
             } else if (a->turn_key(c.SelOne, key)) {
+                a->note_key(key);
                 c.step_index = 1;
                 processed = true;
             }
         };
         f->OnAccel[1] = [a, accel_three, &env](TFunction& c, char& key, bool& processed, bool& err) {
-            if (!key) return;
+            if (!key || a->typed_point(c.SelOne)) return;
             if (Arrange::is_pack(key)) {
                 // The pieces drop at the cursor first, then pack.
                 XY at = env.shell.snapped_cursor;
@@ -491,6 +523,7 @@ void bind_arrange_commands(CommandEnv& env, CommandModule& module) {
                 a->input_two(c, x, y, c.SelOne);
                 accel_three(c, key, processed, err);
             } else if (a->turn_key(c.SelOne, key)) {
+                a->note_key(key);
                 c.step_index = 2;
                 processed = true;
             }

@@ -1,6 +1,7 @@
 #include "commands/attribute_dialogs.h"
 
 #include "render/form_graphics.h"
+#include "shell/dialogs.h"
 #include "shell/stop_mouse_event.h"
 
 namespace kes {
@@ -42,11 +43,20 @@ ColorRef attribute_colour(const ProgramState& s, int colour) {
     return colour == 0 ? layer_palette_colour(s) : palette_colour(colour);
 }
 
-AttributeChoice run_chooser(CommandEnv& env, ChooserKind kind, int start, int colour) {
+AttributeChoice run_chooser(CommandEnv& env, ChooserKind kind, int start, int colour, bool from_queue = true) {
     AttributeChoice r{start, true};
+    ChooserForm form(kind, start, attribute_colour(env.state, colour), layer_palette_colour(env.state));
+    // A macro's queued number is the value of its cell.
+    int cell = 0;
+    const Queued queued =
+        from_queue ? queued_cell(env.shell, form.caption(), form.cell_count(), cell) : Queued::ask;
+    if (queued == Queued::refused) return r;
+    if (queued == Queued::taken) {
+        form.click(cell);
+        return {form.chosen(), false};
+    }
     if (!env.attribute_dialogs) return r;
     StopMouseEvent guard(env.shell);
-    ChooserForm form(kind, start, attribute_colour(env.state, colour), layer_palette_colour(env.state));
     if (env.attribute_dialogs->run_chooser(form)) r = {form.chosen(), false};
     return r;
 }
@@ -268,7 +278,8 @@ bool show_layer_dialog(CommandEnv& env) {
     if (!env.attribute_dialogs) return false;
     StopMouseEvent guard(env.shell);
     LayerEditSession session(env.state, env.reporter());
-    session.pick_colour = [&env](int start) { return pick_color(env, start); };
+    // The layer editor is the user's: its palette takes nothing from the queue either.
+    session.pick_colour = [&env](int start) { return run_chooser(env, ChooserKind::colour, start, start, false); };
     bool ok = env.attribute_dialogs->run_layers(session);
     if (ok) session.ok();
     else session.restore();
@@ -278,6 +289,9 @@ bool show_layer_dialog(CommandEnv& env) {
 }
 
 std::string symbol_dialog_run(CommandEnv& env, BlockDialogForm& form, std::string text) {
+    std::string queued;
+    if (Queued q = queued_text(env.shell, form.caption(), queued); q != Queued::ask)
+        return q == Queued::taken ? queued : std::string();
     if (!env.attribute_dialogs) return {};
     StopMouseEvent guard(env.shell);
     form.text = std::move(text);

@@ -9,6 +9,7 @@
 #include "model/object.h"
 #include "model/point.h"
 #include "model/symbols.h"
+#include "marker/usage.h"
 #include "shell/backup.h"
 #include "shell/dialogs.h"
 #include "shell/engine.h"
@@ -120,7 +121,13 @@ int arrows_on(CommandEnv& env) {
 }
 
 int undo_last(CommandEnv& env, const std::function<void()>& marker_usage) {
-    if (undo_last_command(env.shell) && env.drawing.marker_mode && marker_usage) marker_usage();
+    if (!undo_last_command(env.shell) || !env.drawing.marker_mode) return 1;
+    // The usage and the marker's end follow what the undo put back, in every host.
+    if (marker_usage) marker_usage();
+    else {
+        kes::marker_usage(env.drawing, true);
+        env.reporter().request_repaint();
+    }
     return 1;
 }
 

@@ -45,7 +45,8 @@ int cycle_arrow_mode(CommandEnv& env);
 int arrows_on(CommandEnv& env);
 
 // Applies the drawing's undo record and forgets it; in marker mode `marker_usage` then
-// reports the material usage. Nothing without a record.
+// reports the material usage (the marker's own count when none is given). Nothing
+// without a record.
 int undo_last(CommandEnv& env, const std::function<void()>& marker_usage = {});
 
 // "Enter Text Info": the text, its size (in inches, asked in the display unit) and its

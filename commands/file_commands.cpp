@@ -141,6 +141,9 @@ void FileCommands::clean_up(TFunction& f) {
     // three lines still show why the run stopped.
     if (MacroClass* run = head_run(f); run && run->failed() && !run->error_text().empty())
         env_.reporter().show_prompt(run->error_text());
+    else if (!merge_.reason.empty())
+        env_.reporter().show_prompt(merge_.reason);
+    merge_.reason.clear();
     f.macro_runs.clear();
 }
 
@@ -180,7 +183,10 @@ void FileCommands::merge_failed(TFunction& f, SelBackup& one, SelBackup& two, Se
     if (!merge_.rollback) return;
     // Stopped from outside (Esc, the close button), every setting that differs from what the
     // run left is the user's; a run that failed in a call may have left that call's writes.
-    if (MacroClass* m = head_run(f); !m || !m->failed()) merge_.rollback->take_outside_changes();
+    MacroClass* m = head_run(f);
+    if (!m || !m->failed()) merge_.rollback->take_outside_changes();
+    // The records go now; the reason is shown again when the command ends, as after Open.
+    if (m && m->failed()) merge_.reason = m->error_text();
     drop_run_records(env_.shell, f, one, two, three);
     merge_.rollback->restore();
     services_.document().set_modified(merge_.modified);

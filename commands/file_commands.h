@@ -94,6 +94,7 @@ private:
         std::unique_ptr<RunRollback> rollback;
         MacroWorld* world = nullptr;
         bool modified = false;  // the drawing's flag before the merge
+        std::string reason;     // why its run stopped, shown again as the command ends
     };
     MergeGuard merge_;
 };

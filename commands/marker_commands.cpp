@@ -355,8 +355,14 @@ void bind_marker_commands(CommandEnv& env, CommandModule& module, CommandModule*
     start("PrintMarker", [&env](TFunction&, bool& e) { print_marker_start(env, e); });
     start("MarkerReport", [&env](TFunction&, bool& e) { marker_report_start(env, false, e); });
     start("PrintMarkerReport", [&env](TFunction&, bool& e) { marker_report_start(env, true, e); });
-    if (TFunction* f = module.find("MarkerPiece"))
+    if (TFunction* f = module.find("MarkerPiece")) {
+        // One object is declared, so the pick ends at the first: none is taken only to be
+        // dropped.
+        f->OnStart = [](TFunction& c, bool&) {
+            if (c.SelOne.selection) c.SelOne.selection->ends_at_first = true;
+        };
         f->OnSelOne = [&env](TFunction&, SelBackup& one, bool& e) { marker_piece_sel_one(env, one, e); };
+    }
     if (TFunction* f = module.find("UndoPiece")) {
         f->OnSelOne = [](TFunction&, SelBackup& one, bool& e) { undo_piece_sel_one(one, e); };
         f->OnCreate = [](TFunction&) {};

@@ -40,12 +40,51 @@ std::function<bool(SeamAllowanceForm&)> ScriptedSeamDialog::answer(std::string w
     };
 }
 
+namespace {
+
+// A macro's width and option (1 Continue, 2 Done closed, 3 Done open) from the queue;
+// with the width alone the form shows it and asks for the rest.
+Queued queued_seam_form(ShellContext& ctx, SeamAllowanceForm& form) {
+    const std::string caption = "Seam Allowance";
+    auto refuse = [&ctx](const std::string& text) {
+        ctx.reporter.refuse(text, Shown::error);
+        return Queued::refused;
+    };
+    CommandInputQueue& queue = ctx.input_queue;
+    if (const PassToFuncType* head = queue.front(); head && head->kind == PassToFuncType::kAsk) {
+        queue.pop();
+        return Queued::ask;
+    }
+    if (!queued_value_next(ctx)) return Queued::ask;
+    std::unique_ptr<PassToFuncType> width = queue.pop();
+    // A text is read as the dialog reads what is typed ("3/8", "1 1/4", "5/8in").
+    if (width->queued_text && !field_text_number(*width->queued_text))
+        return refuse("Not a number for " + caption + ": " + *width->queued_text);
+    // The form would read an infinity's text as 0.
+    if (!width->queued_text && !std::isfinite(width->x))
+        return refuse("Not a number for " + caption + ": " + format_decimal(width->x));
+    form.distance = width->queued_text ? *width->queued_text : format_decimal(width->x);
+    if (!queued_value_next(ctx)) return Queued::ask;
+    std::unique_ptr<PassToFuncType> choice = queue.pop();
+    if (choice->queued_text || !(choice->x == 1 || choice->x == 2 || choice->x == 3))
+        return refuse("Not an option of " + caption + ": " +
+                      (choice->queued_text ? *choice->queued_text : format_decimal(choice->x)));
+    form.click_radio(choice->x == 1   ? SeamAllowanceForm::kContinue
+                     : choice->x == 2 ? SeamAllowanceForm::kDoneClosed
+                                      : SeamAllowanceForm::kDoneOpen);
+    return Queued::taken;
+}
+
+}  // namespace
+
 int seam_allowance_dialog(CommandEnv& env, DualLength& width) {
     StopMouseEvent guard(env.shell);
     const int units = env.units();
     SeamAllowanceForm form;
     form.distance = format_decimal(dual_length_value(width, units));
-    if (!env.seam_dialog || !env.seam_dialog->run_seam_dialog(form)) return 0;
+    const Queued queued = queued_seam_form(env.shell, form);
+    if (queued == Queued::refused) return 0;
+    if (queued == Queued::ask && (!env.seam_dialog || !env.seam_dialog->run_seam_dialog(form))) return 0;
     set_dual_length(width, std::string_view(form.distance), units);
     switch (form.option()) {
     case SeamAllowanceForm::kDoneClosed: return 2;

@@ -45,7 +45,6 @@ BatchSession::BatchSession(Reporter& r)
           return m;
       }) {
     shell.set_hooks(hooks);
-    shell.lists_take_queued_input = true;
     shell.queued_selection_empty = [this](TFunction& f) {
         reporter.refuse("The queued selection holds nothing for: " + f.Name, Shown::error);
     };

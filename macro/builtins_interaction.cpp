@@ -397,7 +397,15 @@ Value b_run_command(MacroClass& m, InternFunc& f) {
         if (!running) host.start_command(f.texts[0]);
         return v;
     }
-    return wait_with_globals(m, f, 2, 6, {});
+    Value v = wait_with_globals(m, f, 2, 6, {});
+    // The command refused what it was given: the run that started it stops there, as in
+    // the batch tool, and nothing it would do next is done on a value nobody gave.
+    if (f.done)
+        if (ShellContext* ctx = host.shell())
+            if (TFunction* target = ctx->registry.find(upper_case(f.texts[0]));
+                target && target->refused && !ctx->command_stack.find(target))
+                m.stop_for(ctx->last_refusal);
+    return v;
 }
 
 Value b_run_macro(MacroClass& m, InternFunc& f) {

@@ -515,6 +515,11 @@ void MacroClass::report(int code) {
 
 void MacroClass::error(int code) { throw MacroError{code}; }
 
+void MacroClass::stop_for(std::string reason) {
+    error_text_ = std::move(reason);
+    throw MacroError{kErrUserCancel};
+}
+
 void MacroClass::next_token_slow() {
     try {
         const Token* before = tok_;

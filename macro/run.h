@@ -426,6 +426,9 @@ public:
     const std::string& text() const { return text_; }
 
     [[noreturn]] void error(int code);  // macro_error
+    // Stops the run silently for a reason already shown (a command it started refused):
+    // the reason is the run's error text, shown again as its command ends.
+    [[noreturn]] void stop_for(std::string reason);
 
     void push(std::unique_ptr<Node> node);  // macro_push
     // The nesting of the running function's text so far; a call starts its own.

@@ -120,6 +120,9 @@ public:
     int mouse_events_stopped = 0;
     // Every command started so far, counted.
     std::uint64_t command_starts = 0;
+    // The reason of the last refusal shown: a command a macro started that refused stops
+    // the macro with it.
+    std::string last_refusal;
 
     bool modified = false;
     SelectType* active_selection = nullptr;
@@ -133,8 +136,6 @@ public:
     CommandBoxState command_box;
 
     std::unique_ptr<ListDialog> list_dialog;
-    // Without a window nobody picks from a list: a queued entry answers it instead.
-    bool lists_take_queued_input = false;
     // Without a window, told when a selection queued for a pick step gives it nothing (the
     // step then takes its error path, as always).
     std::function<void(TFunction&)> queued_selection_empty;

@@ -8,6 +8,7 @@
 
 #include "model/lengths.h"
 #include "platform/numbers.h"
+#include "platform/paths.h"
 #include "shell/context.h"
 #include "shell/stop_mouse_event.h"
 
@@ -64,11 +65,88 @@ std::string queued_entry_text(const PassToFuncType& e) {
 
 }  // namespace
 
+std::span<const DialogKind> dialog_kinds() {
+    static constexpr DialogKind kinds[] = {
+        {"file", true},   {"list", true},           {"value", true},   {"name", true},
+        {"colour", true}, {"pattern", true},        {"line", true},    {"seam allowance", true},
+        {"message", false},  // a box shows its text and asks nothing
+        {"layer editor", false},
+    };
+    return kinds;
+}
+
+Queued queued_file(ShellContext& ctx, const FileRequest& request, std::filesystem::path& out) {
+    const std::string_view title = request.title.empty() ? std::string_view("file dialog") : std::string_view(request.title);
+    CommandInputQueue& queue = ctx.input_queue;
+    const PassToFuncType* head = queue.front();
+    if (!head || head->kind == PassToFuncType::kSelection) return Queued::ask;
+    std::unique_ptr<PassToFuncType> e = queue.pop();
+    if (e->kind == PassToFuncType::kAsk) return Queued::ask;
+    if (e->kind != PassToFuncType::kText) {
+        ctx.reporter.refuse("Not a file name for " + std::string(title) + ": " + queued_entry_text(*e), Shown::error);
+        return Queued::refused;
+    }
+    const std::string text = e->queued_text.value_or(std::string());
+    std::filesystem::path chosen = text;
+    // No name is no file: blanks, a folder or an extension alone would make a hidden or
+    // blank-named ".kes" there.
+    std::string name = chosen.filename().string();
+    const auto blank = name.find_first_not_of(" \t");
+    name = blank == std::string::npos ? std::string() : name.substr(blank);
+    bool no_name = name.empty() || name == "." || name == ".." ||
+                   (!request.default_ext.empty() && iequals(name, "." + request.default_ext));
+    if (!no_name) {
+        if (!request.default_ext.empty() && !chosen.has_extension()) chosen += "." + request.default_ext;
+        // A folder of that name is no file either: a window's dialog opens it, never returns it.
+        std::error_code ec;
+        const std::filesystem::path there =
+            chosen.is_relative() && !request.folder.empty() ? request.folder / chosen : chosen;
+        no_name = std::filesystem::is_directory(there, ec) || std::filesystem::is_directory(chosen, ec);
+    }
+    if (no_name) {
+        ctx.reporter.refuse("Not a file name for " + std::string(title) + ": " + text, Shown::error);
+        return Queued::refused;
+    }
+    out = chosen;
+    return Queued::taken;
+}
+
+Queued queued_text(ShellContext& ctx, std::string_view caption, std::string& out) {
+    const PassToFuncType* head = ctx.input_queue.front();
+    if (!head || head->kind == PassToFuncType::kSelection) return Queued::ask;
+    std::unique_ptr<PassToFuncType> e = ctx.input_queue.pop();
+    if (e->kind == PassToFuncType::kAsk) return Queued::ask;
+    if (e->kind != PassToFuncType::kText) {
+        ctx.reporter.refuse("Not a text for " + std::string(caption) + ": " + queued_entry_text(*e), Shown::error);
+        return Queued::refused;
+    }
+    out = e->queued_text.value_or(std::string());
+    return Queued::taken;
+}
+
+Queued queued_cell(ShellContext& ctx, std::string_view caption, int cells, int& out) {
+    const PassToFuncType* head = ctx.input_queue.front();
+    if (!head || head->kind == PassToFuncType::kSelection) return Queued::ask;
+    std::unique_ptr<PassToFuncType> e = ctx.input_queue.pop();
+    if (e->kind == PassToFuncType::kAsk) return Queued::ask;
+    const double v = e->x;
+    if (e->kind != PassToFuncType::kPoint || !(v >= 0 && v < cells && v == static_cast<int>(v))) {
+        ctx.reporter.refuse("Not an item of " + std::string(caption) + ": " + queued_entry_text(*e), Shown::error);
+        return Queued::refused;
+    }
+    out = static_cast<int>(v);
+    return Queued::taken;
+}
+
+bool queued_value_next(ShellContext& ctx) {
+    const PassToFuncType* head = ctx.input_queue.front();
+    return head && (head->kind == PassToFuncType::kPoint || head->kind == PassToFuncType::kText);
+}
+
 int list_dialog_choose(ShellContext& ctx) {
     std::unique_ptr<ListDialog> dialog = std::move(ctx.list_dialog);
     if (!dialog) return 0;
-    if (ctx.lists_take_queued_input)
-        if (int queued = queued_list_choice(ctx, *dialog); queued >= 0) return queued;
+    if (int queued = queued_list_choice(ctx, *dialog); queued >= 0) return queued;
     StopMouseEvent guard(ctx);
     int chosen = ctx.reporter.choose_from_list(dialog->caption, dialog->items, dialog->current);
     if (chosen < 0 || chosen > static_cast<int>(dialog->items.size())) return 0;

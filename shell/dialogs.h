@@ -2,8 +2,10 @@
 // The generic dialogs: a pick-one list and a dialog of up to ten labelled values whose
 // fields a short field list describes ("%fDistance:%fDistance:"). While the command-input
 // queue holds entries, the value dialog takes its values from there without showing.
+#include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -16,6 +18,31 @@ namespace kes {
 
 class ShellContext;
 
+// Every dialog a user's macro raises asks the command-input queue first, here, below the
+// window and the batch tool; only when nothing is queued for it does its host ask (the
+// window shows it, the batch tool says that nothing answered it). The kinds of dialog the
+// program has, and whether a macro answers each: the layer editor takes nothing from it.
+struct DialogKind {
+    const char* name;
+    bool takes_queue;
+};
+std::span<const DialogKind> dialog_kinds();
+
+// What the queue answered a dialog: nothing for it (the host asks; an ask-the-user entry
+// is taken off), a value, or a refusal already reported.
+enum class Queued { ask, taken, refused };
+// A queued text is the file chosen, the default extension added; no name, a folder or
+// a number is refused.
+Queued queued_file(ShellContext& ctx, const FileRequest& request, std::filesystem::path& out);
+// A queued text for a name dialog; a number is refused.
+Queued queued_text(ShellContext& ctx, std::string_view caption, std::string& out);
+// A queued number for a picker of `cells` cells (from 0); a text or a number that is no
+// cell is refused.
+Queued queued_cell(ShellContext& ctx, std::string_view caption, int cells, int& out);
+// Whether a value (a number or a text) is at the head: not a selection, an ask-the-user
+// entry or nothing.
+bool queued_value_next(ShellContext& ctx);
+
 // The list dialog: one at a time, open between list_dialog_open and list_dialog_choose.
 void list_dialog_open(ShellContext& ctx, std::string_view caption);
 void list_dialog_add(ShellContext& ctx, std::string_view text);
@@ -23,7 +50,8 @@ void list_dialog_add(ShellContext& ctx, std::string_view text);
 // without one opens on its first item.
 void list_dialog_select(ShellContext& ctx, int position);
 // Shows it and frees it: the 1-based position of the chosen item, 0 when nothing was
-// chosen or the dialog was cancelled.
+// chosen or the dialog was cancelled. A queued number is the item's position, a queued
+// text the item itself.
 int list_dialog_choose(ShellContext& ctx);
 
 // One field of the value dialog's field list: "%" [width] type label.

@@ -223,14 +223,16 @@ void end_command(ShellContext& ctx, TFunction& f) {
     ctx.command_stack.remove(&f, false);
     for (auto& sb : f.sel)
         if (sb.selection && ctx.active_selection == sb.selection.get()) ctx.active_selection = nullptr;
+    // What the command did not take must not feed the next one, also inside a running
+    // macro; a drawing's own program takes back only what it queued itself.
+    if (ctx.command_stack.empty() || !ctx.input_queue.pushing_from_drawing) ctx.input_queue.clear();
+    else ctx.input_queue.drop_from_drawing();
     if (!ctx.command_stack.empty()) return;
     ctx.command_box.active = false;
     ctx.reporter.update_buttons();
     ctx.reporter.show_icon_set(fMainIcon);
     if (f.Repeat) ctx.last_repeatable = ctx.command_box.command_text;
     else ctx.command_box.command_text = ctx.last_repeatable;
-    // Values a macro left behind must not feed the next command the user starts.
-    ctx.input_queue.clear();
 }
 
 void end_current_command(ShellContext& ctx) {

@@ -63,6 +63,7 @@ void TFunction::Init() {
     recovery = 0;
     nothing_to_do = false;
     failed = false;
+    refused = false;
     work_object = nullptr;
     preview_object = nullptr;
     step_entry_pending = false;

@@ -190,6 +190,9 @@ public:
     // fails it (the batch tool): a command that runs a macro then ends by its error path.
     // Cleared at each start.
     bool failed = false;
+    // A refusal was shown while it was the newest command: a macro that started it stops
+    // once it has ended. Cleared at each start.
+    bool refused = false;
     std::uint8_t recovery = 0;
     std::int8_t step_state = 0;
     std::string command_name;

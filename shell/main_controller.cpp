@@ -224,6 +224,7 @@ void MainController::click() {
     if (closed_ || ctx_.mouse_events_stopped) return;
     if (!hooks_.snap_click()) return;
     if (!current_command(ctx_)) start_function(StartSender::drawing_area);
+    key_lead_.clear();
     mouse_click(ctx_);
     if (ctx_.active_selection) {
         selection_or_dispatch(0);
@@ -239,6 +240,7 @@ void MainController::key_press(char key) {
     char up = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
     TFunction* f = current_command(ctx_);
     if (key == 27) {
+        key_lead_.clear();
         cancel_step(ctx_);
         return;
     }
@@ -247,18 +249,26 @@ void MainController::key_press(char key) {
         else ctx_.reporter.show_help_context(f->Help);
         return;
     }
-    if (f && buttons_.is_accelerator(up)) {
+    // What a number is made of: a key while the field is empty, then part of what is typed.
+    const bool number_char = std::string_view("0123456789.+-").find(key) != std::string_view::npos;
+    if (f && buttons_.is_accelerator(up) && !(number_char && !ctx_.typed_line.empty())) {
         mouse_click(ctx_);
         ctx_.typed_line = std::string(1, up);
         selection_or_dispatch(0);
         ctx_.typed_line.clear();
+        // A number may start with it: it leads the field when the typing goes on.
+        if (number_char && current_command(ctx_) == f) key_lead_ += key;
+        else key_lead_.clear();
         if (wants_idle()) sink_->idle_wanted();
         return;
     }
     if (key != 13 && key != '\n') {
+        if (ctx_.typed_line.empty() && key >= ' ' && key < 127)
+            for (char c : std::exchange(key_lead_, {})) prompt_key(ctx_, c);
         prompt_key(ctx_, key);
         return;
     }
+    key_lead_.clear();
     pane_.scroll();
     pane_.repaint();
     if (f) {

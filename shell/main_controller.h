@@ -292,6 +292,9 @@ private:
     bool shown_ = false;
     std::optional<std::filesystem::path> start_file_;
     bool closed_ = false;
+    // The number keys that acted on an empty input field since the last input: a typed
+    // number goes on from them.
+    std::string key_lead_;
     bool stop_shown_ = false;
     int area_width_ = 0;
     int area_height_ = 0;

@@ -64,6 +64,8 @@ public:
     BusyInput(const QObject& idle, const QObject& stop, const QWidget& stop_button)
         : idle_(idle), stop_(stop), stop_button_(stop_button) {}
     bool escaped = false;
+    // The title bar's close came meanwhile: the run ends first, then the window closes.
+    bool close_wanted = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
@@ -74,8 +76,15 @@ protected:
                 return true;
             case QEvent::MouseButtonRelease:
                 // The window's Stop macro, clicked while a macro's step holds the window
-                // (a pause), ends the run as Esc does.
-                if (watched == &stop_button_ && stop_button_.isVisible()) escaped = true;
+                // (a pause), ends the run as Esc does. The release reaches the window
+                // before any widget, so it is placed by where it happened.
+                if (on_stop_button(*static_cast<QMouseEvent*>(e))) escaped = true;
+                return true;
+            case QEvent::Close:
+                if (watched == stop_button_.window() || watched == stop_button_.window()->windowHandle()) {
+                    escaped = true;
+                    close_wanted = true;
+                }
                 return true;
             case QEvent::Timer: return watched == &idle_ || watched == &stop_;
             case QEvent::KeyRelease: case QEvent::ShortcutOverride: case QEvent::Shortcut:
@@ -86,11 +95,15 @@ protected:
             case QEvent::TabletPress: case QEvent::TabletMove: case QEvent::TabletRelease:
             case QEvent::TouchBegin: case QEvent::TouchUpdate: case QEvent::TouchEnd: case QEvent::TouchCancel:
             case QEvent::DragEnter: case QEvent::DragMove: case QEvent::Drop: case QEvent::InputMethod:
-            case QEvent::Close:
                 return true;
             default:
                 return false;
         }
+    }
+
+    bool on_stop_button(const QMouseEvent& m) const {
+        if (!stop_button_.isVisible() || m.button() != Qt::LeftButton) return false;
+        return stop_button_.rect().contains(stop_button_.mapFromGlobal(m.globalPosition().toPoint()));
     }
 
 private:
@@ -500,6 +513,7 @@ bool MainWindowView::cancel_requested() {
     QCoreApplication::instance()->installEventFilter(&input);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::instance()->removeEventFilter(&input);
+    if (input.close_wanted) close_requested();
     return input.escaped;
 }
 

@@ -4,6 +4,8 @@
 
 #include "platform/text_encoding.h"
 #include "shell/context.h"
+#include "shell/dialogs.h"
+#include "shell/engine.h"
 #include "shell/stop_mouse_event.h"
 #include "shell/typed_coordinates.h"
 
@@ -117,7 +119,20 @@ bool ShellReporter::edit_fields(FieldForm& form) {
     return backend_.edit_fields(form);
 }
 
+void ShellReporter::refuse(std::string_view reason, Shown how) {
+    Reporter::refuse(reason, how);
+    if (ctx_) {
+        if (TFunction* f = current_command(*ctx_)) f->refused = true;
+        ctx_->last_refusal = std::string(reason);
+    }
+}
+
 std::optional<std::filesystem::path> ShellReporter::choose_file(const FileRequest& request) {
+    if (ctx_) {
+        std::filesystem::path queued;
+        if (Queued q = queued_file(*ctx_, request, queued); q != Queued::ask)
+            return q == Queued::taken ? std::optional(queued) : std::nullopt;
+    }
     StopMouseEvent guard(*stop_flag_);
     return backend_.choose_file(request);
 }

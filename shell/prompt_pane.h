@@ -66,6 +66,8 @@ public:
     // shown once for each, as an allocation that fails on every mouse move or repaint
     // would otherwise bring box after box and never let Esc through.
     void set_command_starts(const std::uint64_t& starts) { starts_ = &starts; }
+    // The context whose command-input queue a macro answers the file dialog from.
+    void set_queue_context(ShellContext& ctx) { ctx_ = &ctx; }
 
     void show_prompt(std::string_view text) override { pane_.show(text); }
     void append_prompt(std::string_view text) override { pane_.append(text); }
@@ -73,6 +75,8 @@ public:
 
     void show_error(std::string_view text) override;
     void show_message(std::string_view text) override;
+    // Shown as always; the newest command is marked as refused.
+    void refuse(std::string_view reason, Shown how) override;
     bool show_macro_message(std::string_view text) override;
     bool ask_yes_no(std::string_view text) override;
     YesNoCancel ask_yes_no_cancel(std::string_view text) override;
@@ -97,6 +101,7 @@ public:
 private:
     PromptPane& pane_;
     Reporter& backend_;
+    ShellContext* ctx_ = nullptr;
     int own_flag_ = 0;
     int* stop_flag_ = &own_flag_;
     std::uint64_t own_starts_ = 0;

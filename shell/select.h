@@ -283,6 +283,8 @@ public:
     FuncOptions options;
     // Pick and un-pick messages are shown.
     int verbose = 1;
+    // Picking ends with the first item picked: for a command that takes one object.
+    bool ends_at_first = false;
     // The selection window in world coordinates.
     struct Window {
         double top = 0, bottom = 0, left = 0, right = 0;

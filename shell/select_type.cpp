@@ -266,6 +266,7 @@ void SelectType::input_step() {
     case 2:
         pick_at(at);
         state = 3;
+        if (ends_at_first && has_items()) done();
         break;
     case 3:
         idle();

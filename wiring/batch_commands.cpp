@@ -120,39 +120,10 @@ bool BatchReporter::edit_fields(FieldForm& form) {
 
 std::optional<std::filesystem::path> BatchReporter::choose_file(const FileRequest& request) {
     const std::string_view title = request.title.empty() ? std::string_view("file dialog") : std::string_view(request.title);
-    // A file dialog takes a queued text as the file chosen.
     if (session) {
-        const PassToFuncType* head = session->shell.input_queue.front();
-        if (head && head->kind == PassToFuncType::kText) {
-            const std::string text = session->shell.input_queue.pop()->queued_text.value_or(std::string());
-            std::filesystem::path chosen = text;
-            // No name is no file: blanks, a folder or an extension alone would make a hidden
-            // or blank-named ".kes" there.
-            std::string name = chosen.filename().string();
-            const auto blank = name.find_first_not_of(" \t");
-            name = blank == std::string::npos ? std::string() : name.substr(blank);
-            const bool no_name = name.empty() || name == "." || name == ".." ||
-                                 (!request.default_ext.empty() && iequals(name, "." + request.default_ext));
-            if (no_name) {
-                refuse("Not a file name for " + std::string(title) + ": " + text, Shown::error);
-                return std::nullopt;
-            }
-            if (!request.default_ext.empty() && !chosen.has_extension()) chosen += "." + request.default_ext;
-            // A folder of that name is no file either: a window's dialog opens it, never returns it.
-            std::error_code ec;
-            const std::filesystem::path there =
-                chosen.is_relative() && !request.folder.empty() ? request.folder / chosen : chosen;
-            if (std::filesystem::is_directory(there, ec) || std::filesystem::is_directory(chosen, ec)) {
-                refuse("Not a file name for " + std::string(title) + ": " + text, Shown::error);
-                return std::nullopt;
-            }
-            return chosen;
-        }
-        if (head && head->kind == PassToFuncType::kPoint) {
-            refuse("Not a file name for " + std::string(title) + ": " +
-                       format_decimal(session->shell.input_queue.pop()->x), Shown::error);
-            return std::nullopt;
-        }
+        std::filesystem::path queued;
+        if (Queued q = queued_file(session->shell, request, queued); q != Queued::ask)
+            return q == Queued::taken ? std::optional(queued) : std::nullopt;
     }
     unanswered(title);
     return std::nullopt;
@@ -168,70 +139,15 @@ bool BatchAttributeDialogs::unanswered(std::string_view caption) {
     session_.reporter.refuse("No scripted input left for: " + std::string(caption), Shown::error);
     return false;
 }
-// A picker takes a queued number, the value of its cell; the name dialog a queued text.
-bool BatchAttributeDialogs::run_chooser(ChooserForm& form) {
-    CommandInputQueue& queue = session_.shell.input_queue;
-    const PassToFuncType* head = queue.front();
-    if (head && head->kind == PassToFuncType::kText) {
-        session_.reporter.refuse(std::string("Not an item of ") + form.caption() + ": " +
-                                     queue.pop()->queued_text.value_or(std::string()), Shown::error);
-        return false;
-    }
-    if (!head || head->kind != PassToFuncType::kPoint) return unanswered(form.caption());
-    const double v = queue.pop()->x;
-    if (!(v >= 0 && v < form.cell_count() && v == static_cast<int>(v))) {
-        session_.reporter.refuse(std::string("Not an item of ") + form.caption() + ": " + format_decimal(v),
-                                 Shown::error);
-        return false;
-    }
-    form.click(static_cast<int>(v));
-    return true;
-}
+// What a macro queued has answered them before they come here.
+bool BatchAttributeDialogs::run_chooser(ChooserForm& form) { return unanswered(form.caption()); }
 bool BatchAttributeDialogs::run_layers(LayerEditSession&) { return unanswered("Set/Edit Layers"); }
-bool BatchAttributeDialogs::run_block_dialog(BlockDialogForm& form) {
-    CommandInputQueue& queue = session_.shell.input_queue;
-    const PassToFuncType* head = queue.front();
-    if (head && head->kind == PassToFuncType::kPoint) {
-        session_.reporter.refuse(std::string("Not a text for ") + form.caption() + ": " +
-                                     format_decimal(queue.pop()->x), Shown::error);
-        return false;
-    }
-    if (!head || head->kind != PassToFuncType::kText) return unanswered(form.caption());
-    form.text = queue.pop()->queued_text.value_or(std::string());
-    return true;
-}
+bool BatchAttributeDialogs::run_block_dialog(BlockDialogForm& form) { return unanswered(form.caption()); }
 
-bool BatchSeamDialog::refuse(std::string text) {
-    session_.reporter.refuse(text, Shown::error);
-    return false;
-}
-
-bool BatchSeamDialog::run_seam_dialog(SeamAllowanceForm& form) {
+bool BatchSeamDialog::run_seam_dialog(SeamAllowanceForm&) {
     const std::string caption = "Seam Allowance";
-    CommandInputQueue& queue = session_.shell.input_queue;
-    // A selection waits for a pick step, and an ask-the-user entry finds nobody here.
-    auto value_next = [&queue] {
-        const PassToFuncType* head = queue.front();
-        return head && (head->kind == PassToFuncType::kPoint || head->kind == PassToFuncType::kText);
-    };
-    if (!value_next()) return refuse("No scripted input left for: " + caption);
-    std::unique_ptr<PassToFuncType> width = queue.pop();
-    // A text is read as the dialog reads what is typed ("3/8", "1 1/4", "5/8in").
-    if (width->queued_text && !field_text_number(*width->queued_text))
-        return refuse("Not a number for " + caption + ": " + *width->queued_text);
-    // The form would read an infinity's text as 0.
-    if (!width->queued_text && !std::isfinite(width->x))
-        return refuse("Not a number for " + caption + ": " + format_decimal(width->x));
-    form.distance = width->queued_text ? *width->queued_text : format_decimal(width->x);
-    if (!value_next()) return refuse("No scripted input left for: " + caption);
-    std::unique_ptr<PassToFuncType> choice = queue.pop();
-    if (choice->queued_text || !(choice->x == 1 || choice->x == 2 || choice->x == 3))
-        return refuse("Not an option of " + caption + ": " +
-                      (choice->queued_text ? *choice->queued_text : format_decimal(choice->x)));
-    form.click_radio(choice->x == 1   ? SeamAllowanceForm::kContinue
-                     : choice->x == 2 ? SeamAllowanceForm::kDoneClosed
-                                      : SeamAllowanceForm::kDoneOpen);
-    return true;
+    session_.reporter.refuse("No scripted input left for: " + caption, Shown::error);
+    return false;
 }
 
 void BatchDocument::discard_undo_record() { kes::discard_undo_record(s_.shell); }

@@ -139,7 +139,6 @@ public:
     bool run_seam_dialog(SeamAllowanceForm& form) override;
 
 private:
-    bool refuse(std::string text);
     BatchSession& session_;
 };
 

@@ -63,6 +63,7 @@ Program::Program(ProgramBackends b)
       files(commands.env(), file_services) {
     reporter.set_stop_flag(ctx.mouse_events_stopped);
     reporter.set_command_starts(ctx.command_starts);
+    reporter.set_queue_context(ctx);
     backend.attach(&controller);
     commands.installer()(modules);
     attribute_status.attach(&commands.env());

@@ -48,21 +48,26 @@ struct Marker : CommandFixture, ::testing::Test {
     }
 };
 
-TEST_F(Marker, MarkerPieceDeclaresOnlyTheObjectPickedLast) {
+// One object is declared, so the pick ends at the first: no pick is taken to be dropped.
+TEST_F(Marker, MarkerPieceDeclaresTheOneObjectPickedAndEndsItsPick) {
     object* a = square(0, 0);
     object* b = square(10, 0);
     object* c = square(20, 0);
     start("MarkerPiece");
     EXPECT_TRUE(prompted("Select marker piece(s):"));
-    pick({{0, 0}, {10, 0}, {20, 0}});
-    EXPECT_EQ(a->class_letter(), 'P');
-    EXPECT_EQ(b->class_letter(), 'P');
-    EXPECT_EQ(c->class_letter(), 'm');
+    click(0, 0);
+    drv.move(0, 0);
+    EXPECT_EQ(current_command(drv.ctx), nullptr) << "the pick ended at the first object";
+    EXPECT_EQ(a->class_letter(), 'm');
     EXPECT_TRUE(prompted("Object declared as marker piece."));
+    click(10, 0);
+    click(20, 0);
+    EXPECT_EQ(b->class_letter(), 'P');
+    EXPECT_EQ(c->class_letter(), 'P');
 
     start("UndoPiece");
-    pick({{20, 0}});
-    EXPECT_EQ(c->class_letter(), 'P');
+    pick({{0, 0}});
+    EXPECT_EQ(a->class_letter(), 'P');
     EXPECT_TRUE(prompted("Marker pieces changed to ordinary objects."));
 }
 

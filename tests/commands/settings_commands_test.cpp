@@ -96,7 +96,6 @@ struct HeadlessSettings : CommandFixture, ::testing::Test {
     } view;
     HeadlessSettings() {
         env.headless_view = &view;
-        drv.ctx.lists_take_queued_input = true;
     }
 };
 

@@ -227,14 +227,12 @@ TEST_F(DialogFixture, NumbersShowAsDecimals) {
 
         // The batch tool's refusal of a queued item names it the same way.
         r.clear();
-        ctx.lists_take_queued_input = true;
         ctx.input_queue.push_number(c.v);
         list_dialog_open(ctx, "Units");
         list_dialog_add(ctx, "Inches, no fractions");
         EXPECT_EQ(list_dialog_choose(ctx), 0);
         EXPECT_EQ(r.texts("error"), std::vector<std::string>{std::string("Not an item of Units: ") + c.text});
         EXPECT_LE(std::string(c.text).size(), 24u);
-        ctx.lists_take_queued_input = false;
     }
     EXPECT_EQ(format_decimal(1.0), "1");
     double third = 1.0 / 3.0;

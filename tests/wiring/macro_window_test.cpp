@@ -51,13 +51,13 @@ struct MacroWindow : RunningWindow {
     MacroWindow() { open(); }
 };
 
-// A drawing whose program fails at its sixth line: whatever follows the report, the
+// A drawing whose program fails at its sixth line, opened, run or merged: whatever follows the report, the
 // pane still shows why, and the wheel over it reads the rest back.
 TEST_F(MacroWindow, TheReasonAnOpenFailedStaysInSight) {
     const auto file = dir.path / "broken.kes";
     ASSERT_TRUE(write_file_atomic(file, "\nmain()\n{\n newobject(\"POLY\");\n addpoint(1, 1, \"LINE\");\n"
                                         " no_such_builtin(3);\n}\n"));
-    for (const char* command : {"OPEN", "MACRO"}) {
+    for (const char* command : {"OPEN", "MACRO", "MERGE"}) {
         SCOPED_TRACE(command);
         dialogs.file_answers = {file};
         dialogs.yes_no_cancel_answers = {YesNoCancel::no};

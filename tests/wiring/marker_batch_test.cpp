@@ -160,5 +160,30 @@ TEST(MarkerBatch, ArrangeToldToStopPutsEveryPieceBack) {
     EXPECT_EQ(now, staged);
 }
 
+// Undo of an Arrange in marker mode puts the piece back and tells the usage again, the
+// marker's end back where the piece ends, as the Arrange itself told it.
+TEST(MarkerBatch, UndoOfAnArrangeTellsTheUsageAgain) {
+    RecordingReporter r;
+    BatchSession session(r);
+    BatchCommands commands(session);
+    ASSERT_EQ(session.run_text("\nobject o;\nselection s;\nmain()\n{\n  marker_width(40);\n  marker_origin(0, 0);\n"
+                               "  o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(10, 0, \"LINE\");\n"
+                               "  addpoint(10, 10, \"LINE\"); addpoint(0, 10, \"LINE\"); o = marker_piece(o, 1);\n"
+                               "  run_command(\"MarkerMode\");\n}\n"),
+              1);
+    ASSERT_TRUE(session.drawing.marker_mode);
+    session.scripted_points = {{0, 0}, {20, 0}, {20, 0}};
+    r.clear();
+    ASSERT_EQ(session.run_text("\nselection s;\nmain()\n{\n  s = newselection(\"OBJECT\"); select(s, first_obj()); sel_push(s);\n"
+                               "  run_command(\"Arrange\");\n  run_command(\"Undo\");\n}\n"),
+              1)
+        << ::testing::PrintToString(r.texts("prompt"));
+    EXPECT_EQ(session.drawing.first_object->box_min_x(), 0);
+    const std::vector<std::string> said = r.texts("prompt");
+    const auto arranged = std::find(said.begin(), said.end(), "8.3% of material is used");
+    ASSERT_NE(arranged, said.end()) << ::testing::PrintToString(said);
+    EXPECT_NE(std::find(arranged, said.end(), "25.0% of material is used"), said.end()) << ::testing::PrintToString(said);
+}
+
 }  // namespace
 }  // namespace kes

@@ -6,12 +6,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 #include <deque>
@@ -365,6 +367,59 @@ TEST_F(StopMacroWindow, TheCloseButtonEndsARunningMacroBeforeItAsks) {
     EXPECT_TRUE(state().global.file_name.ends_with("rect.kes"));
     EXPECT_TRUE(window->isVisible());
     expect_rectangle_alone();
+}
+
+// The same through the window's own event path: the press and the release posted to the
+// top-level window reach the busy filter before any widget, as a real click does; so does
+// the title bar's close, which ends the run first and then asks about saving.
+TEST_F(StopMacroWindow, StopMacroAndCloseReachTheWindowDuringAPause) {
+    rectangle();
+    QPushButton* button = stop_button(window.get());
+    ASSERT_NE(button, nullptr);
+    for (const char* how : {"click", "close"}) {
+        SCOPED_TRACE(how);
+        const bool close = std::string(how) == "close";
+        boxes.files.push_back(file("pauses.mac", "\nmain()\n{\nwhile (1) {\npause(0.5);\n}\n}\n"));
+        bool sent = false, escaped = false;
+        std::string asked;
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked = box->text().toStdString();
+                EXPECT_EQ(current_command(ctx()), nullptr) << "the run ended before the question";
+                box->button(QMessageBox::Cancel)->click();
+                return;
+            }
+            if (!sent && button->isVisible()) {
+                sent = true;
+                QWindow* top = window->windowHandle();
+                if (close) {
+                    QApplication::postEvent(top, new QCloseEvent);
+                    return;
+                }
+                const QPointF at = QPointF(button->mapTo(window.get(), QPoint(button->width() / 2, button->height() / 2)));
+                for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                    QApplication::postEvent(top, new QMouseEvent(t, at, window->mapToGlobal(at), Qt::LeftButton,
+                                                                 t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                                 Qt::NoModifier));
+            } else if (sent && !escaped && current_command(ctx())) {
+                escaped = true;  // it did not stop it: Esc ends the test
+                key(Qt::Key_Escape);
+            }
+        });
+        press.start(1500);
+        run("MACRO");
+        settle(10);
+        for (int i = 0; i < 200 && close && asked.empty(); ++i) QApplication::processEvents();
+        press.stop();
+        EXPECT_TRUE(sent);
+        EXPECT_FALSE(escaped) << "lost on its way to the window";
+        if (close) {
+            EXPECT_EQ(asked, "Save file " + state().global.file_name + "?");
+            EXPECT_TRUE(window->isVisible());
+        }
+        expect_rectangle_alone();
+    }
 }
 
 }  // namespace

@@ -277,11 +277,11 @@ bool show_layer_dialog(CommandEnv& env) {
     return ok && changed;
 }
 
-std::string symbol_dialog_run(CommandEnv& env, BlockDialogForm& form, std::string text) {
-    if (!env.attribute_dialogs) return {};
+std::optional<std::string> symbol_dialog_run(CommandEnv& env, BlockDialogForm& form, std::string text) {
+    if (!env.attribute_dialogs) return std::nullopt;
     StopMouseEvent guard(env.shell);
     form.text = std::move(text);
-    if (!env.attribute_dialogs->run_block_dialog(form)) return {};
+    if (!env.attribute_dialogs->run_block_dialog(form)) return std::nullopt;
     return form.text;
 }
 

@@ -49,7 +49,7 @@ bool backup_for_save(Reporter& r, const std::string& name, fs::path& backup, boo
     if (!fs::exists(real, ec)) return true;
     backup = exported ? export_backup_name_for(real) : backup_name_for(real);
     if (iequals(backup.string(), real.string())) {
-        r.show_prompt("Unable to create backup file");
+        r.refuse("Unable to create backup file");
         return false;
     }
     return true;
@@ -154,7 +154,7 @@ int save_if_changed(DrawingDocument& doc, bool ask, const std::function<bool()>&
     if (needs_name && may_ask_name && !may_ask_name()) return -1;
     if (to_upper(drawing_file_name(doc)) == kNoNameFile) {
         if (!make_backup_file(r, drawing_file_name(doc))) {
-            r.show_prompt("Unable to create backup file. ");
+            r.refuse("Unable to create backup file. ");
             return -1;
         }
         if (!ask_for_name(doc)) return -1;

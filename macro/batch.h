@@ -128,6 +128,7 @@ private:
     bool opening_ = false;  // the run is a drawing's own program
     bool refused_ = false;
     bool own_refusal_ = false;  // a dialog or built-in of the macro itself refused
+    bool silent_failure_ = false;  // the engine cancelled a command that gave no reason
 };
 
 }  // namespace kes

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/paths.h"
 #include "shell/context.h"
 #include "shell/stop_mouse_event.h"
 #include "shell/typed_coordinates.h"
@@ -118,7 +119,15 @@ bool ShellReporter::edit_fields(FieldForm& form) {
 
 std::optional<std::filesystem::path> ShellReporter::choose_file(const FileRequest& request) {
     StopMouseEvent guard(*stop_flag_);
-    return backend_.choose_file(request);
+    std::optional<std::filesystem::path> chosen = backend_.choose_file(request);
+    // A name typed with no stem would be written as a hidden or blank-named file.
+    if (chosen && is_no_file_name(chosen->filename().string())) {
+        refuse("Not a file name for " + (request.title.empty() ? std::string("file dialog") : request.title) + ": " +
+                   chosen->filename().string(),
+               Shown::error);
+        return std::nullopt;
+    }
+    return chosen;
 }
 
 }  // namespace kes

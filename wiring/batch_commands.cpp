@@ -84,14 +84,7 @@ std::optional<std::filesystem::path> BatchReporter::choose_file(const FileReques
         if (head && head->kind == PassToFuncType::kText) {
             const std::string text = session->shell.input_queue.pop()->queued_text.value_or(std::string());
             std::filesystem::path chosen = text;
-            // No name is no file: blanks, a folder or an extension alone would make a hidden
-            // or blank-named ".kes" there.
-            std::string name = chosen.filename().string();
-            const auto blank = name.find_first_not_of(" \t");
-            name = blank == std::string::npos ? std::string() : name.substr(blank);
-            const bool no_name = name.empty() || name == "." || name == ".." ||
-                                 (!request.default_ext.empty() && iequals(name, "." + request.default_ext));
-            if (no_name) {
+            if (is_no_file_name(text)) {
                 refuse("Not a file name for " + std::string(title) + ": " + text, Shown::error);
                 return std::nullopt;
             }
@@ -102,6 +95,12 @@ std::optional<std::filesystem::path> BatchReporter::choose_file(const FileReques
                 chosen.is_relative() && !request.folder.empty() ? request.folder / chosen : chosen;
             if (std::filesystem::is_directory(there, ec) || std::filesystem::is_directory(chosen, ec)) {
                 refuse("Not a file name for " + std::string(title) + ": " + text, Shown::error);
+                return std::nullopt;
+            }
+            // An open dialog gives only a file that is there, as the window's does.
+            if (!request.save && request.must_exist && !std::filesystem::exists(there, ec) &&
+                !std::filesystem::exists(chosen, ec)) {
+                refuse("Error - File not found: " + text, Shown::error);
                 return std::nullopt;
             }
             return chosen;

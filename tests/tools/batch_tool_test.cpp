@@ -1194,6 +1194,12 @@ TEST(BatchTool, EveryFailureSaysWhyWithNoDoneBeforeIt) {
     ASSERT_NE(error, std::string::npos) << m.out;
     EXPECT_EQ(m.out.find("prompt: Done\n"), std::string::npos) << m.out;
 
+    // the dimension settings are lengths of the display unit, all three
+    put(dir.path / "dims.mac", macro("var_push(5); run_command(\"Units\");"
+                                     " var_push(2.54); var_push(2.54); var_push(2.54); run_command(\"DimSettings\");"));
+    Outcome d = batch(dir, {"--run", "dims.mac"});
+    EXPECT_EQ(d.exit_code, 0) << d.out;
+    EXPECT_NE(d.out.find("prompt: Text size 1 Line Offset 1 Arrow Size 1\n"), std::string::npos) << d.out;
 }
 
 }  // namespace

@@ -162,6 +162,8 @@ const std::vector<Row>& rows() {
         {"Poly", "No scripted point left for: Enter first point:", "  var_push(\"Done (Closed)\");\n"},
         {"AddVertex", "Can't add a vertex after the end of an open line",
          "  s = newselection(\"SEGMENT\"); select(s, ln, l1); sel_push(s);\n"},
+        {"DimSettings", "Text size, line offset and arrow size must be lengths of more than 0 and at most 1000 inches.",
+         "  var_push(5000); var_push(-1); var_push(0);\n"},
         // the symbol's members are kept relative to its base point, which takes them past the largest number
         {"CreateSymbol", "Not done: the result holds a number that is not finite",
          "  dt = newobject(\"POLY\"); addpoint(1e308, 0, \"LINE\"); addpoint(1.5e308, 0, \"LINE\");"

@@ -288,14 +288,14 @@ bool show_layer_dialog(CommandEnv& env) {
     return ok && changed;
 }
 
-std::string symbol_dialog_run(CommandEnv& env, BlockDialogForm& form, std::string text) {
+std::optional<std::string> symbol_dialog_run(CommandEnv& env, BlockDialogForm& form, std::string text) {
     std::string queued;
     if (Queued q = queued_text(env.shell, form.caption(), queued); q != Queued::ask)
-        return q == Queued::taken ? queued : std::string();
-    if (!env.attribute_dialogs) return {};
+        return q == Queued::taken ? std::optional<std::string>(queued) : std::nullopt;
+    if (!env.attribute_dialogs) return std::nullopt;
     StopMouseEvent guard(env.shell);
     form.text = std::move(text);
-    if (!env.attribute_dialogs->run_block_dialog(form)) return {};
+    if (!env.attribute_dialogs->run_block_dialog(form)) return std::nullopt;
     return form.text;
 }
 

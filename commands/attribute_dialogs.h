@@ -6,6 +6,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -229,8 +230,10 @@ AttributeChoice choose_line_style(CommandEnv& env, int colour, int current);
 // The layer editor; true when it closed with OK and changed something.
 bool show_layer_dialog(CommandEnv& env);
 // symbol_dialog_run: shows the name dialog with `text` in its edit; the edited text on
-// OK, empty on Cancel (and without dialogs).
-std::string symbol_dialog_run(CommandEnv& env, BlockDialogForm& form, std::string text);
+// OK (which may be empty), nothing on Cancel (and without dialogs).
+std::optional<std::string> symbol_dialog_run(CommandEnv& env, BlockDialogForm& form, std::string text);
+// The reason an empty name is refused: it is no name, not the dialog's Cancel.
+inline constexpr const char* kNameLetterRefusal = "Name must begin with a letter";
 
 // The status boxes' source with the attribute boxes' clicks going to the dialogs. The
 // commands' environment comes later than the main window, so it is attached afterwards.

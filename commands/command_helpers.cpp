@@ -171,17 +171,25 @@ int purge_symbols(CommandEnv& env) {
 int dimension_settings(CommandEnv& env) {
     Settings& s = env.state.settings;
     int units = env.units();
-    DualLength text_size;
-    set_dual_length(text_size, inch_to_cm(s.dim_size, units), units);
-    double away = s.dim_away;
-    double arrow = s.dim_arrow_size;
+    // All three are lengths, shown and read in the display unit.
+    double Settings::*const fields[] = {&Settings::dim_size, &Settings::dim_away, &Settings::dim_arrow_size};
+    DualLength answers[3];
+    for (int i = 0; i < 3; ++i) set_dual_length(answers[i], inch_to_cm(s.*fields[i], units), units);
     if (!win_type_dialog(env.shell, "DIMENSION LINE SETTINGS", "%fText Size:%fLine Offset:%fArrow Size",
-                         {DialogLength{&text_size, units}, &away, &arrow}))
+                         {DialogLength{&answers[0], units}, DialogLength{&answers[1], units},
+                          DialogLength{&answers[2], units}}))
         return 0;
-    // Each answer the settings file keeps is taken; another leaves its setting as it was.
-    keep_setting(s, &Settings::dim_size, text_size.inches);
-    keep_setting(s, &Settings::dim_away, away);
-    keep_setting(s, &Settings::dim_arrow_size, arrow);
+    // A value the settings file would not keep is refused, and none of the three is stored.
+    for (int i = 0; i < 3; ++i) {
+        const SettingKey& k = setting_key(fields[i]);
+        if (!kept_setting_value(k, answers[i].inches)) {
+            env.reporter().refuse(strprintf("Text size, line offset and arrow size must be lengths of %s inches.",
+                                            setting_range_text(k).c_str()),
+                                  Shown::message);
+            return 0;
+        }
+    }
+    for (int i = 0; i < 3; ++i) keep_setting(s, fields[i], answers[i].inches);
     print_prompt(env.reporter(), "Text size %g Line Offset %g Arrow Size %g", s.dim_size, s.dim_away,
                  s.dim_arrow_size);
     return 1;

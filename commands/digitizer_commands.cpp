@@ -79,7 +79,7 @@ void ask_name(CommandEnv& env, NameType& thing, const char* caption, bool& error
         return;
     }
     if (!begins_with_letter(text)) {
-        env.reporter().refuse("Name must begin with a letter", Shown::message);
+        env.reporter().refuse(kNameLetterRefusal, Shown::message);
         error = true;
         return;
     }
@@ -227,22 +227,24 @@ void DigitizerCommands::bind(CommandEnv& env, CommandModule& module) {
             for (block* b = env.drawing.first_symbol; b; b = b->next) names.push_back(b->get_name());
             for (;;) {
                 std::string proposed = unique_symbol_name(env.drawing);
-                std::string typed = proposed;
+                std::optional<std::string> typed;
                 if (symbol_dialog) {
+                    // the hook answers Cancel by an empty name
                     typed = symbol_dialog(names, proposed);
+                    if (typed->empty()) typed.reset();
                 } else {
                     BlockDialogForm form(BlockDialogForm::Kind::symbol);
                     for (const std::string& n : names) form.add(n);
                     typed = symbol_dialog_run(env, form, proposed);
                 }
-                if (typed.empty()) {
+                if (!typed) {
                     e = true;
                     return;
                 }
-                // Compared and kept as it will be stored.
-                std::string name = clean_name(typed);
+                // Compared and kept as it will be stored; an empty name is no name.
+                std::string name = clean_name(*typed);
                 if (!begins_with_letter(name)) {
-                    env.reporter().refuse("Name must begin with a letter", Shown::message);
+                    env.reporter().refuse(kNameLetterRefusal, Shown::message);
                     continue;
                 }
                 if (find_symbol_def(env.drawing, name) &&

@@ -135,7 +135,7 @@ void FileCommands::clean_up(TFunction& f) {
         drawing_file_name(doc) = std::string(kNoNameFile);
         doc.set_window_title();
         doc.set_modified(false);
-        env_.reporter().show_prompt("Warning: file only partially loaded.");
+        env_.reporter().refuse("Warning: file only partially loaded.");
     }
     // What follows the error's report pushes it up: the reason goes last again, so the
     // three lines still show why the run stopped.
@@ -363,8 +363,13 @@ void FileCommands::MacroStart(TFunction& f, bool& error) {
         return;
     }
     if (services_.runs_macros()) {
-        if (services_.hand_over_macro(chosen)) f.step_index = 3;
-        else error = true;
+        // The macro runs once the command has ended: a "Done" now would stand before its work.
+        if (services_.hand_over_macro(chosen)) {
+            f.step_index = 3;
+            f.quiet = true;
+        } else {
+            error = true;
+        }
         return;
     }
     MacroClass& m = new_run(f);

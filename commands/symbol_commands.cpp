@@ -59,9 +59,12 @@ void insert_start(CommandEnv& env, InsertState& st, TFunction& f, bool& error) {
     } else {
         BlockDialogForm form(BlockDialogForm::Kind::symbol);
         for (block* b = d.first_symbol; b; b = b->next) form.add(b->get_name());
-        st.name = symbol_dialog_run(env, form, "");
+        const std::optional<std::string> typed = symbol_dialog_run(env, form, "");
+        st.name = typed.value_or(std::string());
         if (st.name.empty() || !find_symbol_def(d, st.name)) {
-            if (!st.name.empty()) refuse_prompt(env.reporter(), "Couldn't find symbol %s ", st.name.c_str());
+            // An empty name is no name, unlike the dialog's Cancel.
+            if (typed && st.name.empty()) env.reporter().refuse(kNameLetterRefusal, Shown::message);
+            else if (typed) refuse_prompt(env.reporter(), "Couldn't find symbol %s ", st.name.c_str());
             error = true;
             return;
         }
@@ -174,20 +177,21 @@ void group_sel_one(CommandEnv& env, SelBackup& one, bool& error) {
         return;
     }
     GroupListType* g = new_group();
-    std::string answer;
+    std::optional<std::string> answer;
     try {
         const std::string start = g->get_name();
         BlockDialogForm form(BlockDialogForm::Kind::group);
         for (object* o : objs)
             if (GroupListType* inner = group_at(o, 1)) form.add(inner->get_name());
         answer = symbol_dialog_run(env, form, start);
-        if (!answer.empty() && answer != start) g->set_name(answer, env.reporter());
+        if (answer && !answer->empty() && *answer != start) g->set_name(*answer, env.reporter());
     } catch (const std::bad_alloc&) {
         // No object has joined the new group yet, so nothing else would free it.
         delete_chain_node(g);
         throw;
     }
-    if (answer.empty()) {
+    if (!answer || answer->empty()) {
+        if (answer) env.reporter().refuse(kNameLetterRefusal, Shown::message);
         delete_chain_node(g);
         error = true;
         return;

@@ -166,12 +166,15 @@ void add_vertex_sel_one(CommandEnv& env, TFunction& f, AddVertexState& st, SelBa
     char k = st.start->kind();
     // Any other kind (a macro may supply one) would corrupt the outline.
     if (k != kPointVertex && k != kPointArcStart) {
+        env.reporter().refuse(k == kPointOpen ? "Can't add a vertex after the end of an open line"
+                                              : "Can't add a vertex after this point: no segment starts there");
         error = true;
         return;
     }
     point* n = cyclic_next_point(st.obj, st.start);
     point* e = k == kPointArcStart && n ? cyclic_next_point(st.obj, n) : nullptr;
     if (!n || (k == kPointArcStart && (!e || n->kind() != kPointCorner))) {
+        env.reporter().refuse("Can't add a vertex after this point: no segment starts there");
         error = true;
         return;
     }

@@ -1671,7 +1671,7 @@ bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file
     }
     if (!declined.empty()) c = dxf_count(text, d, declined, nullptr);
     if (c.points + c.objects > max_points) {
-        print_prompt(r, "Error -- can't read file %s: too many objects", file.c_str());
+        refuse_prompt(r, "Error -- can't read file %s: too many objects", file.c_str());
         return false;
     }
     auto x = std::make_unique<DXF>();
@@ -1682,8 +1682,11 @@ bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file
         // count gives (the count can misjudge a broken file).
         x->most_defined = 4.0 * max_points;
         const bool whole = dxf_read_text(*x, d, text) == -1;
-        // The reason has been shown; what was read goes again.
-        if (!whole && cut == DxfCut::take_back) return false;
+        // The line that says where it broke off has been shown; what was read goes again.
+        if (!whole && cut == DxfCut::take_back) {
+            refuse_prompt(r, "Not merged: %s breaks off before its end", file.c_str());
+            return false;
+        }
         x->most_defined = std::min(x->most_defined, x->defined + 3.0 * std::max(c.points + c.objects, 10000.0));
         reread_blocks(*x, d);
         fill_scaled(*x, d, kNoEntry);
@@ -1708,7 +1711,7 @@ bool read_dxf_whole(Drawing& d, const std::string& text, const std::string& file
             return false;
         }
     } catch (const TooManyObjects&) {
-        print_prompt(r, "Error -- can't read file %s: too many objects", file.c_str());
+        refuse_prompt(r, "Error -- can't read file %s: too many objects", file.c_str());
         return false;
     }
     return true;
@@ -1743,7 +1746,7 @@ bool read_dxf_drawing(Drawing& d, const std::filesystem::path& path, double max_
         if (!text && err == EFBIG) throw std::bad_alloc();
         std::error_code ec;
         if (!text || !std::filesystem::is_regular_file(path, ec)) {
-            print_prompt(d.reporter, "Error -- can't open file %s", path.string().c_str());
+            refuse_prompt(d.reporter, "Error -- can't open file %s", path.string().c_str());
             return false;
         }
         MemoryCharge held(text->size());

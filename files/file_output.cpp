@@ -17,11 +17,11 @@ bool may_replace(Reporter& r, const std::filesystem::path& real, const std::stri
     struct ::stat st {};
     const bool exists = ::stat(real.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
-        print_prompt(r, "Error: can't open file %s: not a regular file", shown.c_str());
+        refuse_prompt(r, "Error: can't open file %s: not a regular file", shown.c_str());
         return false;
     }
     if (exists && (st.st_mode & S_IWUSR) == 0) {
-        print_prompt(r, "Error: can't open file %s: read-only file", shown.c_str());
+        refuse_prompt(r, "Error: can't open file %s: read-only file", shown.c_str());
         return false;
     }
     return true;
@@ -29,8 +29,8 @@ bool may_replace(Reporter& r, const std::filesystem::path& real, const std::stri
 
 void report(Reporter& r, const WriteFailure& why, const std::string& shown) {
     const bool opening = why.step == WriteStep::open || why.step == WriteStep::check;
-    r.show_prompt(strprintf(opening ? "Error: can't open file %s: %s" : "Error: can't write file %s: %s", shown.c_str(),
-                            why.reason.c_str()));
+    r.refuse(strprintf(opening ? "Error: can't open file %s: %s" : "Error: can't write file %s: %s", shown.c_str(),
+                       why.reason.c_str()));
 }
 
 }  // namespace

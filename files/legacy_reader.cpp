@@ -249,7 +249,7 @@ bool LegacyReader::run() {
     std::string line;
     std::string word;
     if (!next(line, kHeaderLineMax) || Scan(line)("%s", {&word}) != 1 || (word != "Gownline" && word != "Kestrune")) {
-        r_.show_prompt("Error: Unrecognized file type.  Is it from another program?");
+        r_.refuse("Error: Unrecognized file type.  Is it from another program?");
         return false;
     }
     double ox = 0, oy = 0, scale = 0;
@@ -718,7 +718,7 @@ int read_legacy_drawing(Drawing& d, LegacyView& view, const std::filesystem::pat
     Reporter& r = d.reporter;
     const std::string name = file.string();
     if (char_count(name) > kFileNameMax) {
-        r.show_prompt("Bad file name.");
+        r.refuse("Bad file name.");
         return 0;
     }
     d.modified = false;
@@ -733,7 +733,7 @@ int read_legacy_drawing(Drawing& d, LegacyView& view, const std::filesystem::pat
         return 0;
     }
     if (!text) {
-        print_prompt(r, "Error -- can't open file %s", name.c_str());
+        refuse_prompt(r, "Error -- can't open file %s", name.c_str());
         r.cursor_normal();
         return 0;
     }
@@ -811,9 +811,9 @@ int read_legacy(Drawing& d, LegacyView& view, std::string text, const std::strin
         return 1;
     }
     if (too_many) {
-        print_prompt(r, "Error -- can't read file %s: too many objects", file.c_str());
+        refuse_prompt(r, "Error -- can't read file %s: too many objects", file.c_str());
     } else if (r.ask_yes_no("File error.  Display anyway?")) {
-        r.show_prompt("Warning: file only partially loaded.");
+        r.refuse("Warning: file only partially loaded.");
         keep_read();
         return 0;
     }

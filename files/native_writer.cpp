@@ -608,15 +608,7 @@ int NativeWriter::write_drawing() {
 }
 
 bool drawing_numbers_finite(const Drawing& drawing, const NativeView& view) {
-    for (const object* o = drawing.first_object; o; o = o->next())
-        if (!object_numbers_finite(o)) return false;
-    for (const block* b = drawing.first_symbol; b; b = b->next)
-        for (const object* o = b->first_object; o; o = o->next())
-            if (!object_numbers_finite(o)) return false;
-    const MarkerArea& ma = drawing.marker_area;
-    return finite(view.origin_x) && finite(view.origin_y) && finite(drawing.view_scale) && finite(ma.origin_x) &&
-           finite(ma.origin_y) && finite(ma.width) && finite(ma.plaid_base_x) && finite(ma.plaid_base_y) &&
-           finite(ma.plaid_step_x) && finite(ma.plaid_step_y);
+    return finite(view.origin_x) && finite(view.origin_y) && drawing_numbers_finite(drawing);
 }
 
 namespace {
@@ -629,7 +621,7 @@ bool native_text_allowed(const Drawing& drawing, const NativeView& view) {
     }
     // "%f" would write "nan" or "inf", which reads back as an unknown name.
     if (!drawing_numbers_finite(drawing, view)) {
-        drawing.reporter.show_prompt("Error: not saved, the drawing holds a number that is not finite");
+        drawing.reporter.refuse("Error: not saved, the drawing holds a number that is not finite");
         return false;
     }
     return true;
@@ -654,11 +646,11 @@ int save_native_drawing(const Drawing& drawing, const NativeView& view, const st
     struct ::stat st {};
     bool exists = ::stat(real.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
-        print_prompt(r, "Error: can't open file %s: not a regular file", shown.c_str());
+        refuse_prompt(r, "Error: can't open file %s: not a regular file", shown.c_str());
         return kWriteFailed;
     }
     if (exists && (st.st_mode & S_IWUSR) == 0) {
-        print_prompt(r, "Error: can't open file %s: read-only file", shown.c_str());
+        refuse_prompt(r, "Error: can't open file %s: read-only file", shown.c_str());
         return kWriteFailed;
     }
     auto report = [&](const WriteFailure& why) {

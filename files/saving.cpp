@@ -49,7 +49,7 @@ bool backup_for_save(Reporter& r, const std::string& name, fs::path& backup, boo
     if (!fs::exists(real, ec)) return true;
     backup = exported ? export_backup_name_for(real) : backup_name_for(real);
     if (iequals(backup.string(), real.string())) {
-        r.show_prompt("Unable to create backup file");
+        r.refuse("Unable to create backup file");
         return false;
     }
     return true;

@@ -124,7 +124,9 @@ void BatchSession::command_refused() {
 }
 
 void BatchSession::command_failed(TFunction& f) {
-    if (!answered_no && !f.nothing_to_do) command_refused();
+    if (answered_no || f.nothing_to_do) return;
+    command_refused();
+    silent_failure_ = true;
 }
 
 bool BatchSession::drive_command() {
@@ -142,16 +144,25 @@ bool BatchSession::drive_command() {
     }
     if (step::is_waiting_point(f->step_state)) {
         const PassToFuncType* head = shell.input_queue.front();
+        std::string_view prompt = f->moving_prompt(step::point_index(f->step_state));
+        std::string no_point = "No scripted point left for: ";
+        no_point += prompt.empty() || prompt == "*" ? std::string_view(f->Name) : prompt;
         if (scripted_points.empty() && menu_item && head && head->kind == PassToFuncType::kText) {
             // taken off first: an item that ends the command empties the queue
             std::string item = shell.input_queue.pop()->queued_text.value_or(std::string());
-            if (menu_item(item)) return true;
+            silent_failure_ = false;
+            if (menu_item(item)) {
+                // Done before enough points cancels the command: the point was what it lacked.
+                if (refused_ && silent_failure_) {
+                    refused_ = false;
+                    reporter.refuse(no_point, Shown::error);
+                    refused_ = true;
+                }
+                return true;
+            }
         }
         if (scripted_points.empty()) {
-            std::string_view prompt = f->moving_prompt(step::point_index(f->step_state));
-            std::string text = "No scripted point left for: ";
-            text += prompt.empty() || prompt == "*" ? std::string_view(f->Name) : prompt;
-            reporter.refuse(text, Shown::error);
+            reporter.refuse(no_point, Shown::error);
             return false;
         }
         XY p = scripted_points.front();
@@ -297,9 +308,9 @@ int BatchSession::run_file(const std::filesystem::path& file, std::string_view e
     int err = 0;
     std::optional<std::string> bytes = read_file(file, memory_budget().headroom(), &err);
     if (!bytes) {
-        if (err == ENOENT) reporter.show_prompt("Error - File not found");
+        if (err == ENOENT) reporter.refuse("Error - File not found");
         else if (err == EFBIG) out_of_memory(reporter);
-        else reporter.show_message("Error:  Can't load file: " + read_failure_reason(err));
+        else reporter.refuse("Error:  Can't load file: " + read_failure_reason(err), Shown::message);
         return 0;
     }
     // The text stays in memory for the whole run.
@@ -311,9 +322,9 @@ int BatchSession::open_native(const std::filesystem::path& file) {
     int err = 0;
     std::optional<std::string> bytes = read_file(file, memory_budget().headroom(), &err);
     if (!bytes) {
-        if (err == ENOENT) reporter.show_prompt("Error - File not found");
+        if (err == ENOENT) reporter.refuse("Error - File not found");
         else if (err == EFBIG) out_of_memory(reporter);
-        else reporter.show_message("Error:  Can't load file: " + read_failure_reason(err));
+        else reporter.refuse("Error:  Can't load file: " + read_failure_reason(err), Shown::message);
         return 0;
     }
     run_.reset();

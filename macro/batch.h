@@ -130,6 +130,7 @@ private:
     MacroRunStack runs_;
     bool refused_ = false;
     bool own_refusal_ = false;  // a dialog or built-in of the macro itself refused
+    bool silent_failure_ = false;  // the engine cancelled a command that gave no reason
 };
 
 }  // namespace kes

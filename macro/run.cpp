@@ -187,9 +187,9 @@ int MacroClass::begin(const std::filesystem::path& file, std::string_view entry)
     int err = 0;
     std::optional<std::string> bytes = read_file(file, memory_budget().headroom(), &err);
     if (!bytes) {
-        if (err == ENOENT) reporter_.show_prompt("Error - File not found");
+        if (err == ENOENT) reporter_.refuse("Error - File not found");
         else if (err == EFBIG) out_of_memory(reporter_);
-        else reporter_.show_message("Error:  Can't load file: " + read_failure_reason(err));
+        else reporter_.refuse("Error:  Can't load file: " + read_failure_reason(err), Shown::message);
         return 0;
     }
     // The run keeps the text: it counts for as long (run_macro nests such runs).
@@ -227,7 +227,7 @@ int MacroClass::load_text(std::string bytes, bool show_processing) {
     pos_ = 0;
     try {
         if (!prescan()) {
-            reporter_.show_message("Error:  Can't load file");
+            reporter_.refuse("Error:  Can't load file", Shown::message);
             return 0;
         }
     } catch (const MacroError& e) {
@@ -246,7 +246,7 @@ int MacroClass::begin_text(std::string bytes, std::string_view entry) {
     std::string key = macro_upper(entry);
     const FunctionRecord* f = find_function(key);
     if (!f) {
-        reporter_.show_prompt(strprintf("Error: %s not found", std::string(entry).c_str()));
+        reporter_.refuse(strprintf("Error: %s not found", std::string(entry).c_str()));
         return 0;
     }
     guard_received();
@@ -805,7 +805,7 @@ std::optional<std::vector<ListedFunction>> macro_list_function_texts(Reporter& r
     std::optional<std::vector<ListedFunction>> result;
     std::optional<std::string> bytes = read_file(file, memory_budget().headroom());
     if (!bytes) {
-        reporter.show_prompt("Error - File not found");
+        reporter.refuse("Error - File not found");
     } else {
         MacroHost quiet;
         MacroClass lister(reporter, &quiet, table);

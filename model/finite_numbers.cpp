@@ -35,10 +35,15 @@ bool object_numbers_finite(const object* o) {
     return true;
 }
 
-bool drawing_objects_finite(const Drawing& drawing) {
+bool drawing_numbers_finite(const Drawing& drawing) {
     for (const object* o = drawing.first_object; o; o = o->next())
         if (!object_numbers_finite(o)) return false;
-    return true;
+    for (const block* b = drawing.first_symbol; b; b = b->next)
+        for (const object* o = b->first_object; o; o = o->next())
+            if (!object_numbers_finite(o)) return false;
+    const MarkerArea& ma = drawing.marker_area;
+    return finite(drawing.view_scale) && finite(ma.origin_x) && finite(ma.origin_y) && finite(ma.width) &&
+           finite(ma.plaid_base_x) && finite(ma.plaid_base_y) && finite(ma.plaid_step_x) && finite(ma.plaid_step_y);
 }
 
 }  // namespace kes

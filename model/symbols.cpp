@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/drawing.h"
+#include "model/finite_numbers.h"
 #include "model/object.h"
 #include "model/point.h"
 #include "platform/long_work.h"
@@ -409,6 +410,13 @@ int make_symbol_def(Drawing& d, const std::vector<object*>& selection, std::stri
         else free_symbol_def(d, def);
         throw;
     }
+    // Kept relative to the base point, a member may pass the largest number: no such
+    // definition is made, and one it would replace stays as it was.
+    for (const object* m = def->first_object; m; m = m->next())
+        if (!object_numbers_finite(m)) {
+            d.reporter.refuse(kNotFiniteText);
+            return fail(true);
+        }
     // A redefined symbol keeps its name, which may differ in case: its members are named
     // after it, as the symbol built-in names them when a saved drawing is opened.
     const std::string kept = existing ? existing->get_name() : std::string(name);

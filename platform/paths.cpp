@@ -31,6 +31,15 @@ std::string to_upper(std::string_view s) {
     return out;
 }
 
+bool is_no_file_name(std::string_view name) {
+    const std::size_t slash = name.find_last_of('/');
+    std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    if (last == "." || last == "..") return true;
+    const std::size_t dot = last.rfind('.');
+    const std::string_view stem = dot == std::string_view::npos ? last : last.substr(0, dot);
+    return stem.find_first_not_of(" \t.") == std::string_view::npos;
+}
+
 bool has_extension(const fs::path& p, std::string_view ext) { return iequals(p.extension().string(), ext); }
 
 fs::path with_extension(const fs::path& p, std::string_view ext) {

@@ -19,6 +19,11 @@ bool has_extension(const std::filesystem::path& p, std::string_view ext_with_dot
 // The path with its extension replaced (or added).
 std::filesystem::path with_extension(const std::filesystem::path& p, std::string_view ext_with_dot);
 
+// A name whose stem (the last part without its extension) is empty or blank names no file:
+// written, it would be a hidden or blank-named file (".kes", " .dxf", "sub/", "."). Every
+// file dialog and --save refuse it by this one check.
+bool is_no_file_name(std::string_view name);
+
 bool iequals(std::string_view a, std::string_view b);
 std::string to_upper(std::string_view s);
 

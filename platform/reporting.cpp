@@ -64,6 +64,12 @@ void Reporter::refuse(std::string_view reason, Shown how) {
     else show_prompt(reason);
 }
 
+void Reporter::warn(std::string_view text, Shown how) {
+    if (how == Shown::error) show_error(text);
+    else if (how == Shown::message) show_message(text);
+    else show_prompt(text);
+}
+
 void append_prompt_text(Reporter& r, const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);

@@ -47,6 +47,11 @@ struct FileRequest {
     bool confirm_overwrite = true;  // save dialogs
 };
 
+// Every text shown on the prompt line or in a box is of one of three kinds, and the call
+// that shows it says which: refuse (and show_error, a refusal in an error box) for what was
+// not done, warn for what was done otherwise than asked, and show_prompt, append_prompt,
+// show_message and show_macro_message for information. A run without a window fails on a
+// refusal, whatever the box or line it went to.
 class Reporter {
 public:
     virtual ~Reporter() = default;
@@ -70,6 +75,9 @@ public:
     // shows as `how` says, and a run without a window fails the command that asked, its
     // reason the last line. Nothing else tells a run that a command has refused.
     virtual void refuse(std::string_view reason, Shown how = Shown::prompt);
+    // Something was done, but not all of it or not as asked: shown as information is, and
+    // no failure.
+    virtual void warn(std::string_view text, Shown how = Shown::prompt);
 
     // While a macro runs (on), each box and dialog also offers "Stop macro"; answers the
     // state before. macro_stop_requested is true once after the user chose it, and the

@@ -188,7 +188,7 @@ std::unique_ptr<StrokeFont> parse_stroke_font(std::string_view b, std::string* w
 
 std::unique_ptr<StrokeFont> read_stroke_font(const std::filesystem::path& file, Reporter& r, std::string* why) {
     if (file.empty() || file.filename().empty()) {
-        r.show_message("Error: attempt to open no-name font.");
+        r.refuse("Error: attempt to open no-name font.", Shown::message);
         if (why) *why = "no file name";
         return nullptr;
     }
@@ -286,7 +286,7 @@ const StrokeFont* StrokeFontTable::load_font_by_name(std::string_view name) {
         std::unique_ptr<StrokeFont> f = read_stroke_font(s.file, reporter_, &why);
         if (!f) {
             s.load_failed = 1;
-            reporter_.show_prompt(strprintf("Can't load font %s: %s", s.name.c_str(), why.c_str()));
+            reporter_.warn(strprintf("Can't load font %s: %s", s.name.c_str(), why.c_str()));
             return nullptr;
         }
         s.font = std::move(f);
@@ -372,7 +372,7 @@ int StrokeFontTable::choose_font(FileChooser& chooser) {
         Slot& s = slots_[static_cast<size_t>(i)];
         if (!iequals(s.name, name)) continue;
         if (!s.font && !load_font_by_name(s.name)) {
-            reporter_.show_message(strprintf("Can't load font %s ", name.c_str()));
+            reporter_.refuse(strprintf("Can't load font %s ", name.c_str()), Shown::message);
             return 1;
         }
         text_font_slot = i;

@@ -90,11 +90,7 @@ Queued queued_file(ShellContext& ctx, const FileRequest& request, std::filesyste
     std::filesystem::path chosen = text;
     // No name is no file: blanks, a folder or an extension alone would make a hidden or
     // blank-named ".kes" there.
-    std::string name = chosen.filename().string();
-    const auto blank = name.find_first_not_of(" \t");
-    name = blank == std::string::npos ? std::string() : name.substr(blank);
-    bool no_name = name.empty() || name == "." || name == ".." ||
-                   (!request.default_ext.empty() && iequals(name, "." + request.default_ext));
+    bool no_name = is_no_file_name(chosen.filename().string());
     if (!no_name) {
         if (!request.default_ext.empty() && !chosen.has_extension()) chosen += "." + request.default_ext;
         // A folder of that name is no file either: a window's dialog opens it, never returns it.
@@ -106,6 +102,16 @@ Queued queued_file(ShellContext& ctx, const FileRequest& request, std::filesyste
     if (no_name) {
         ctx.reporter.refuse("Not a file name for " + std::string(title) + ": " + text, Shown::error);
         return Queued::refused;
+    }
+    // An open dialog gives only a file that is there, as the window's does.
+    if (!request.save && request.must_exist) {
+        std::error_code ec;
+        const std::filesystem::path there =
+            chosen.is_relative() && !request.folder.empty() ? request.folder / chosen : chosen;
+        if (!std::filesystem::exists(there, ec) && !std::filesystem::exists(chosen, ec)) {
+            ctx.reporter.refuse("Error - File not found: " + text, Shown::error);
+            return Queued::refused;
+        }
     }
     out = chosen;
     return Queued::taken;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/finite_numbers.h"
 #include "shell/context.h"
 
 namespace kes {
@@ -16,7 +17,7 @@ inline constexpr int kInputValue = 3;   // one typed number, in x
 
 inline constexpr std::string_view kCommandPrompt = "Command: ";
 inline constexpr std::string_view kNotUnderstood = "Sorry, didn't understand that.";
-inline constexpr std::string_view kNotFiniteResult = "Not done: the result holds a number that is not finite";
+inline constexpr std::string_view kNotFiniteResult = kNotFiniteText;
 
 // Pushes the command; false (and nothing pushed) when it is on the stack already.
 bool push_command(ShellContext& ctx, TFunction& f);

@@ -22,15 +22,15 @@ void BrowserHelp::show(const std::filesystem::path& page) {
     if (!std::filesystem::is_regular_file(page, ec)) {
         const std::filesystem::path pages = page.parent_path();
         if (told_)
-            told_->show_prompt("Can't show the help: " +
-                               (std::filesystem::is_directory(pages, ec) ? page.string() : "the folder " + pages.string()) +
-                               " does not exist");
+            told_->refuse("Can't show the help: " +
+                          (std::filesystem::is_directory(pages, ec) ? page.string() : "the folder " + pages.string()) +
+                          " does not exist");
         return;
     }
     // Without a browser nothing would appear at all; the user is told where the pages are.
     if (!open_(page) && told_)
-        told_->show_prompt("Can't show the help: no web browser found. The help pages are in " +
-                           page.parent_path().string());
+        told_->refuse("Can't show the help: no web browser found. The help pages are in " +
+                      page.parent_path().string());
 }
 
 void BrowserHelp::open_contents() { show(help_contents_page(folder_)); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text_encoding.h"
+#include "platform/paths.h"
 #include "shell/context.h"
 #include "shell/dialogs.h"
 #include "shell/engine.h"
@@ -134,7 +135,15 @@ std::optional<std::filesystem::path> ShellReporter::choose_file(const FileReques
             return q == Queued::taken ? std::optional(queued) : std::nullopt;
     }
     StopMouseEvent guard(*stop_flag_);
-    return backend_.choose_file(request);
+    std::optional<std::filesystem::path> chosen = backend_.choose_file(request);
+    // A name typed with no stem would be written as a hidden or blank-named file.
+    if (chosen && is_no_file_name(chosen->filename().string())) {
+        refuse("Not a file name for " + (request.title.empty() ? std::string("file dialog") : request.title) + ": " +
+                   chosen->filename().string(),
+               Shown::error);
+        return std::nullopt;
+    }
+    return chosen;
 }
 
 }  // namespace kes

@@ -71,7 +71,7 @@ ObjectAnswer object_answer(const object* o, FuncOptions opts) {
 }
 
 bool answer_matches(const ObjectAnswer& answer, Reporter* reporter) {
-    if (answer.refused && reporter) reporter->show_message(kGroupRefusal);
+    if (answer.refused && reporter) reporter->refuse(kGroupRefusal, Shown::message);
     return answer.matches;
 }
 

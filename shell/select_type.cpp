@@ -247,7 +247,7 @@ void SelectType::input_step() {
         TypedCoordinates t = parse_coordinates(c, c.typed_line);
         if (t.count != 2) {
             state = 3;
-            c.reporter.show_prompt(kNotUnderstood);
+            c.reporter.refuse(kNotUnderstood);
             return;
         }
         at = {t.x, t.y};

@@ -26,6 +26,6 @@ void SelectionHooks::clear_temporary(object* o) {
     if (o) o->clear_temporary();
 }
 
-bool SelectionHooks::objects_finite() const { return drawing_objects_finite(drawing_); }
+bool SelectionHooks::objects_finite() const { return drawing_numbers_finite(drawing_); }
 
 }  // namespace kes

@@ -33,7 +33,7 @@ XY centre_world(const MyDrawWindow& w) {
 // refused with the zoom error.
 bool usable(MyDrawWindow& w, double f) {
     if (f > 0.0 && std::isfinite(f)) return true;
-    w.ctx().reporter.show_prompt(kZoomZeroError);
+    w.ctx().reporter.refuse(kZoomZeroError);
     return false;
 }
 

@@ -32,6 +32,7 @@
 #include "wiring/batch_commands.h"
 #include "platform/memory_budget.h"
 #include "platform/numbers.h"
+#include "platform/paths.h"
 #include "platform/reporting.h"
 #include "shell/startup_paths.h"
 
@@ -177,6 +178,10 @@ int run(int argc, char** argv, PrintingReporter& reporter) {
                 }
                 r = session.run_file(value, entry);
             } else if (arg == "--save") {
+                if (kes::is_no_file_name(value)) {
+                    reporter.refuse("Not a file name for --save: " + value, kes::Shown::error);
+                    return 1;
+                }
                 kes::drawing_file_name(document) = value;
                 if (!kes::save_drawing_file(document)) return 1;
             } else {

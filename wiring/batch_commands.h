@@ -55,6 +55,10 @@ public:
     void show_error(std::string_view t) override { refuse(t, Shown::error); }
     // Said as the window says it; while a command runs, it fails the run that started it.
     void refuse(std::string_view reason, Shown how) override;
+    // Said as the window says it, and no failure.
+    void warn(std::string_view t, Shown how) override {
+        put(how == Shown::error ? "error" : how == Shown::message ? "message" : "prompt", t);
+    }
     void show_message(std::string_view t) override { put("message", t); }
     // What the window warns of at start.
     void warn(std::string_view t) { put("warning", t); }

@@ -245,37 +245,58 @@ TEST(CommandHelpers, PurgeFreesChainsOfUnusedDefinitions) {
 
 TEST(CommandHelpers, DimensionSettings) {
     HelperFixture f;
-    f.drv.reporter.field_answers = {std::vector<std::string>{"0.25", "0", "-1"}};
+    f.drv.reporter.field_answers = {std::vector<std::string>{"0.25", "0.6", "0.8"}};
     EXPECT_EQ(dimension_settings(f.env), 1);
     EXPECT_EQ(f.drv.reporter.last_form.caption, "DIMENSION LINE SETTINGS");
     EXPECT_EQ(f.state.settings.dim_size, 0.25);
-    EXPECT_EQ(f.state.settings.dim_away, 0.5) << "0 keeps the setting";
-    EXPECT_EQ(f.state.settings.dim_arrow_size, 0.7) << "a negative answer too";
-    EXPECT_TRUE(f.drv.reporter.has("prompt", "Text size 0.25 Line Offset 0.5 Arrow Size 0.7"));
+    EXPECT_EQ(f.state.settings.dim_away, 0.6);
+    EXPECT_EQ(f.state.settings.dim_arrow_size, 0.8);
+    EXPECT_TRUE(f.drv.reporter.has("prompt", "Text size 0.25 Line Offset 0.6 Arrow Size 0.8"));
 
-    // In centimetres only the text size is a length; the other two are ratios.
+    // In centimetres all three are lengths: shown and read in centimetres.
     f.state.settings.units = kUnitsCentimeters;
-    f.drv.reporter.field_answers = {std::vector<std::string>{"2.54", "0.8"}};
+    f.drv.reporter.field_answers = {std::vector<std::string>{"2.54", "2.54", "5.08"}};
     EXPECT_EQ(dimension_settings(f.env), 1);
-    EXPECT_EQ(f.drv.reporter.last_form.fields[0].text, "2.54") << "shown was 1 inch... ";
     EXPECT_NEAR(f.state.settings.dim_size, 1.0, 1e-9);
-    EXPECT_EQ(f.state.settings.dim_away, 0.8);
-    EXPECT_EQ(f.state.settings.dim_arrow_size, 0.7);
-    f.drv.reporter.field_answers = {std::vector<std::string>{"1/2\"", "0.8"}};
+    EXPECT_NEAR(f.state.settings.dim_away, 1.0, 1e-9);
+    EXPECT_NEAR(f.state.settings.dim_arrow_size, 2.0, 1e-9);
+    f.drv.reporter.field_answers = {std::vector<std::string>{"1/2\"", "1/4\"", "1/8\""}};
     EXPECT_EQ(dimension_settings(f.env), 1);
     EXPECT_EQ(f.state.settings.dim_size, 0.5) << "an inch mark means inches in any unit";
+    EXPECT_EQ(f.state.settings.dim_away, 0.25);
+    EXPECT_EQ(f.state.settings.dim_arrow_size, 0.125);
 
-    // Nor anything the settings file would not keep: the next start shows what is shown now.
+    // A value the settings file would not keep is refused with the range, and none is stored:
+    // 0, a negative size, past 1000 inches (2540.1 cm is just past it).
+    const std::vector<std::vector<std::string>> refused = {
+        {"0.3", "0.3", "0"}, {"-1", "0.3", "0.3"}, {"0.3", "2540.1", "0.3"}};
+    for (const auto& answers : refused) {
+        f.drv.reporter.clear();
+        f.drv.reporter.field_answers = {answers};
+        EXPECT_EQ(dimension_settings(f.env), 0);
+        EXPECT_EQ(f.state.settings.dim_size, 0.5);
+        EXPECT_EQ(f.state.settings.dim_away, 0.25);
+        EXPECT_EQ(f.state.settings.dim_arrow_size, 0.125);
+        EXPECT_EQ(f.drv.reporter.texts("message"),
+                  std::vector<std::string>{
+                      "Text size, line offset and arrow size must be lengths of more than 0 and at most 1000 inches."});
+    }
+    // shown in centimetres too
+    f.drv.reporter.field_answers = {std::nullopt};
+    EXPECT_EQ(dimension_settings(f.env), 0);
+    ASSERT_EQ(f.drv.reporter.last_form.fields.size(), 3u);
+    EXPECT_EQ(f.drv.reporter.last_form.fields[0].text, "1.27");
+    EXPECT_EQ(f.drv.reporter.last_form.fields[1].text, "0.635");
+    EXPECT_EQ(f.drv.reporter.last_form.fields[2].text, "0.3175");
+
     f.state.settings.units = kUnitsDecimalInches;
-    f.drv.reporter.field_answers = {std::vector<std::string>{"1001", "5000", "0.0000001"}};
-    EXPECT_EQ(dimension_settings(f.env), 1);
-    EXPECT_EQ(f.state.settings.dim_size, 0.5);
-    EXPECT_EQ(f.state.settings.dim_away, 0.8);
-    EXPECT_EQ(f.state.settings.dim_arrow_size, 0.7);
+    f.drv.reporter.field_answers = {std::vector<std::string>{"1000", "0.5", "1"}};
+    EXPECT_EQ(dimension_settings(f.env), 1) << "1000 inches is the largest kept";
+    EXPECT_EQ(f.state.settings.dim_size, 1000);
 
     f.drv.reporter.field_answers = {std::nullopt};
     EXPECT_EQ(dimension_settings(f.env), 0);
-    EXPECT_EQ(f.state.settings.dim_away, 0.8);
+    EXPECT_EQ(f.state.settings.dim_away, 0.5);
 }
 
 TEST(CommandHelpers, UndoLastSharedWithTheUndoCommand) {

@@ -175,10 +175,10 @@ TEST_F(SettingsCommands, SnapModeFontAndLibrary) {
 
 TEST_F(SettingsCommands, DimSettingsAndPurgeCallTheirHelpers) {
     state.settings.units = kUnitsCentimeters;
-    drv.reporter.field_answers.push_back(std::vector<std::string>{"2.54", "0", "0.5"});
+    drv.reporter.field_answers.push_back(std::vector<std::string>{"2.54", "1.27", "1.27"});
     start("DimSettings");
     EXPECT_DOUBLE_EQ(state.settings.dim_size, 1.0);
-    EXPECT_DOUBLE_EQ(state.settings.dim_away, 0.5) << "0 keeps the setting";
+    EXPECT_DOUBLE_EQ(state.settings.dim_away, 0.5) << "all three in centimetres";
     EXPECT_DOUBLE_EQ(state.settings.dim_arrow_size, 0.5);
     EXPECT_TRUE(drv.ctx.modified);
 

@@ -152,4 +152,28 @@ TEST(ShellReporter, ModalCallsHoldTheMouseGuard) {
 }
 
 }  // namespace
+// The window's file dialogs take no name whose stem is empty or blank, as the batch tool's
+// and --save do: written, it would be a hidden or blank-named file.
+TEST(ShellReporter, AFileDialogRefusesANameWithNoStem) {
+    PromptPane pane;
+    RecordingReporter backend;
+    ShellReporter r(pane, backend);
+    int stopped = 0;
+    r.set_stop_flag(stopped);
+    FileRequest req;
+    req.title = "Save As";
+    backend.file_answers = {std::filesystem::path("/home/u/.kes"), std::filesystem::path("/home/u/ .dxf"),
+                            std::filesystem::path("/home/u/..kes"), std::filesystem::path("/home/u/shirt.kes"),
+                            std::filesystem::path("/home/u/.hidden.kes")};
+    EXPECT_EQ(r.choose_file(req), std::nullopt);
+    EXPECT_EQ(r.choose_file(req), std::nullopt);
+    EXPECT_EQ(r.choose_file(req), std::nullopt);
+    EXPECT_EQ(backend.texts("error"), (std::vector<std::string>{"Not a file name for Save As: .kes",
+                                                                 "Not a file name for Save As:  .dxf",
+                                                                 "Not a file name for Save As: ..kes"}));
+    EXPECT_EQ(r.choose_file(req), std::filesystem::path("/home/u/shirt.kes"));
+    EXPECT_EQ(r.choose_file(req), std::filesystem::path("/home/u/.hidden.kes")) << "a stem that begins with a point";
+    EXPECT_EQ(backend.texts("error").size(), 3u);
+}
+
 }  // namespace kes

@@ -1301,4 +1301,38 @@ TEST(BatchTool, AMeasurementTableOnlySetsItsMeasurements) {
     EXPECT_FALSE(fs::exists(dir.path / "victim.bak"));
 }
 
+// A failure says why, its reason last, and no "Done" stands before a command has done its work.
+TEST(BatchTool, EveryFailureSaysWhyWithNoDoneBeforeIt) {
+    TestDir dir;
+    put(dir.path / "draw.mac", macro("o = newobject(\"POLY\"); addpoint(0, 0, \"LINE\"); addpoint(1, 1, \"OPEN\");",
+                                     "object o;\n"));
+    // a name with no stem is no file name: nothing is written
+    fs::create_directories(dir.path / "sub");
+    for (const char* name : {".kes", " .kes", ".dxf", ".dlp", "sub/.kes", "..kes"}) {
+        SCOPED_TRACE(name);
+        Outcome r = batch(dir, {"--run", "draw.mac", "--save", name});
+        EXPECT_EQ(r.exit_code, 1) << r.out;
+        EXPECT_NE(r.out.find(std::string("error: Not a file name for --save: ") + name + "\n"), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(dir.path / name));
+        EXPECT_FALSE(fs::exists(dir.path / (std::string(name) + ".kes")));
+    }
+    EXPECT_EQ(batch(dir, {"--run", "draw.mac", "--save", "a.kes"}).exit_code, 0) << "a stem of one letter is a name";
+
+    // the Macro command's macro runs after the command: no "Done" before its error
+    put(dir.path / "div.mac", "\ndouble z;\nmain()\n{\n  prompt(\"dividing\");\n  z = 1 / 0;\n}\n");
+    put(dir.path / "run.mac", macro("var_push(\"div.mac\"); run_command(\"Macro\");"));
+    Outcome m = batch(dir, {"--run", "run.mac"});
+    EXPECT_EQ(m.exit_code, 1) << m.out;
+    const std::size_t error = m.out.find("value out of range in line 6");
+    ASSERT_NE(error, std::string::npos) << m.out;
+    EXPECT_EQ(m.out.find("prompt: Done\n"), std::string::npos) << m.out;
+
+    // the dimension settings are lengths of the display unit, all three
+    put(dir.path / "dims.mac", macro("var_push(5); run_command(\"Units\");"
+                                     " var_push(2.54); var_push(2.54); var_push(2.54); run_command(\"DimSettings\");"));
+    Outcome d = batch(dir, {"--run", "dims.mac"});
+    EXPECT_EQ(d.exit_code, 0) << d.out;
+    EXPECT_NE(d.out.find("prompt: Text size 1 Line Offset 1 Arrow Size 1\n"), std::string::npos) << d.out;
+}
+
 }  // namespace

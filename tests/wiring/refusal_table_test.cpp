@@ -51,6 +51,10 @@ constexpr const char* kDrawing =
     "  g1 = newobject(\"POLY\"); addpoint(40, 0, \"LINE\"); addpoint(41, 0, \"LINE\"); addpoint(41, 1, \"LINE\");\n"
     "  s = newselection(\"OBJECT\"); select(s, g1); symbol(s, \"SYM\", 40, 0);\n";
 
+constexpr const char* kGroupRefusal = "Sorry-this object is part of a group.\nUNGROUP it before using this function.";
+// sq and dt grouped
+const std::string kGrouped = "  t = newselection(\"OBJECT\"); select(t, sq); select(t, dt); group(t);\n";
+
 struct Row {
     const char* command;  // the command the row starts
     const char* reason;   // the run's last line
@@ -85,7 +89,12 @@ const std::vector<Row>& rows() {
         {"Grade", "Max size interval is +/-", objects("sq") + "  var_push(2); var_push(40);\n"},
         {"Grade", "Size interval can't be zero", objects("sq") + "  var_push(2); var_push(0);\n"},
         {"ReadGradeTable", "Warning: File load error.", "  var_push(\"bad.grd\");\n"},
-        {"ReadGradeTable", "Error -- can't open file ", "  var_push(\"missing.grd\");\n"},
+        // an open dialog gives only a file that is there
+        {"ReadGradeTable", "Error - File not found: missing.grd", "  var_push(\"missing.grd\");\n"},
+        {"Merge", "Error - File not found: nothere.kes", "  var_push(\"nothere.kes\");\n"},
+        {"Merge", "Not merged: ", "  var_push(\"cut.dxf\");\n"},
+        // what a save cannot replace; the question whether to write over it answered Yes
+        {"SaveAs", "Error: can't open file ", "  var_push(\"ro.kes\");\n"},
         {"SaveGradeTable", "Can't write to file", objects("sq") + "  var_push(\"no/such/t.grd\"); var_push(\"sizes\");\n"},
         {"LoadSymbol", "No library has been chosen.", "  var_push(\"one\");\n"},
         {"LoadSymbol", "There aren't any Symbols in this library",
@@ -144,6 +153,23 @@ const std::vector<Row>& rows() {
          "  s = newselection(\"SEGMENT\"); select(s, sq, p0); select(s, sq, p1); sel_push(s);"
          " var_push(\"wide\"); var_push(3);\n"},
         {"Poly", "Not an item of Poly: Nothing", "  var_push(\"Nothing\");\n"},
+        // a pick refused in a box: a grouped object, with a free one and alone
+        {"ToFront", kGroupRefusal, kGrouped + "  s = newselection(\"OBJECT\"); select(s, sq); select(s, ln); sel_push(s);\n"},
+        {"ToFront", kGroupRefusal, kGrouped + objects("sq")},
+        // an empty name is no name, not the dialog's Cancel
+        {"Group", "Name must begin with a letter", objects("ln") + "  var_push(\"\");\n"},
+        {"InsertSymbol", "Name must begin with a letter", "  var_push(\"\");\n"},
+        {"CreateSymbol", "Name must begin with a letter", "  var_push(\"\");\n" + objects("ln")},
+        {"Poly", "No scripted point left for: Enter first point:", "  var_push(\"Done (Closed)\");\n"},
+        {"AddVertex", "Can't add a vertex after the end of an open line",
+         "  s = newselection(\"SEGMENT\"); select(s, ln, l1); sel_push(s);\n"},
+        {"DimSettings", "Text size, line offset and arrow size must be lengths of more than 0 and at most 1000 inches.",
+         "  var_push(5000); var_push(-1); var_push(0);\n"},
+        // the symbol's members are kept relative to its base point, which takes them past the largest number
+        {"CreateSymbol", "Not done: the result holds a number that is not finite",
+         "  dt = newobject(\"POLY\"); addpoint(1e308, 0, \"LINE\"); addpoint(1.5e308, 0, \"LINE\");"
+         " addpoint(1.5e308, 1, \"LINE\");\n  var_push(\"FAR\");\n" + objects("dt"),
+         {{-1.5e308, 0}}},
         {"SeamAllowance", "Not an option of Seam Allowance: 4",
          "  s = newselection(\"SEGMENT\"); select(s, sq, p0); select(s, sq, p1); sel_push(s); var_push(0.5); var_push(4);\n"},
     };
@@ -158,6 +184,25 @@ const std::set<std::string>& unreachable() {
         "No scripted input left for: Digitizer",
         // a close or rename that fails (a full disk); a folder in the way is refused by the dialog first
         "Error closing grading table file ",
+        // a file the open dialog found and that cannot be read (no read permission, a device)
+        "Error -- can't open file ",
+        "Error:  Can't load file: ",
+        // a macro whose functions cannot be listed once it has been read
+        "Error:  Can't load file",
+        // a drawing past the bound of what its insertions may draw: the readers' tests
+        "Error -- can't read file ",
+        // an older drawing's name past that format's length
+        "Bad file name.",
+        // the segment pick offers no point but a segment's start (a guard for others)
+        "Can't add a vertex after this point: no segment starts there",
+        // the help pages and the browser: no help without a window
+        "Can't show the help: ",
+        "Can't show the help: no web browser found. The help pages are in ",
+        // nothing lets a number that is not finite into the drawing: each command is refused first
+        "Error: not saved, the drawing holds a number that is not finite",
+        // a backup named as the file itself
+        "Unable to create backup file",
+        "Unable to create backup file. ",
         // answers to the F, X and Y keys and a typed chord: a script neither presses keys nor types
         "Scaling factors can't be equal to 0",
         "Scaling factor can't be equal to 0",
@@ -224,6 +269,8 @@ void make_files(const TestDir& dir) {
     std::filesystem::create_directories(dir.path / "folder.grd" / "in");
     std::ofstream(dir.path / "first.mac") << "main()\n{\n}\n";
     std::ofstream(dir.path / "nomain.mac") << "\nother()\n{\n}\n";
+    std::ofstream(dir.path / "ro.kes") << "\nmain()\n{\n}\n";
+    std::filesystem::permissions(dir.path / "ro.kes", std::filesystem::perms::owner_read);
 }
 
 TEST(RefusalTable, EveryRefusalFailsTheRunWithItsReasonLast) {
@@ -259,7 +306,7 @@ TEST(RefusalTable, AResultThatIsNotFiniteLeavesTheDrawingAsItWas) {
         EXPECT_EQ(after.r, -2) << after.shown;
         EXPECT_EQ(after.drawing, before.drawing);
     }
-    EXPECT_EQ(checked, 3);
+    EXPECT_EQ(checked, 4);
 }
 
 // The answers that are no failure: a question answered No, a command with nothing to do,
@@ -290,22 +337,35 @@ TEST(RefusalTable, WhatTheScriptAnsweredIsNoFailure) {
     }
 }
 
+// A macro's own dialogs and built-ins that refuse, and the lines that make them.
+struct OwnCase {
+    const char* reason;
+    const char* body;
+};
+const std::vector<OwnCase>& own_cases() {
+    static const std::vector<OwnCase> c = {
+        {"No scripted input left for: file dialog", "read_table();"},
+        {"Not an item of Person: Nobody", "var_push(\"people.tbl\"); var_push(\"Nobody\"); read_table();"},
+        {" # Name must begin with a letter #", "name_object(sq, \"1H\");"},
+        // the error lines of the built-ins and the readers
+        {"Error - File not found: nothere.tbl", "var_push(\"nothere.tbl\"); var_push(\"Jane Doe\"); read_table();"},
+        {"Error - File not found: people", "var_push(\"people\"); var_push(\"Jane Doe\"); read_table();"},
+        {"Error -- can't open file nothere.old", "open_drawing(\"nothere.old\");"},
+        {"Warning: file only partially loaded.", "open_drawing(\"garbage.old\");"},
+        {"Error: Unrecognized file type.  Is it from another program?", "open_drawing(\"notes.txt\");"},
+    };
+    return c;
+}
+
 // A macro's own dialog or built-in that refuses (nobody answered, a queued value it has not)
 // lets the macro go on as in the window, where it hears a cancel; the run fails when it ends.
 TEST(RefusalTable, AMacrosOwnRefusalFailsTheRunWhenItEnds) {
     TestDir dir;
     make_files(dir);
     std::ofstream(dir.path / "people.tbl") << "\ndouble waist;\nTjane_doe()\n{\n  waist = 28;\n}\n";
+    std::ofstream(dir.path / "garbage.old") << "Kestrune\nVIEW 0 0 1\nZZZ not a record\n";
     InFolder in(dir.path);
-    struct Case {
-        const char* reason;
-        const char* body;
-    } cases[] = {
-        {"No scripted input left for: file dialog", "read_table();"},
-        {"Not an item of Person: Nobody", "var_push(\"people.tbl\"); var_push(\"Nobody\"); read_table();"},
-        {" # Name must begin with a letter #", "name_object(sq, \"1H\");"},
-    };
-    for (const Case& c : cases) {
+    for (const OwnCase& c : own_cases()) {
         SCOPED_TRACE(c.reason);
         TableReporter reporter;
         BatchSession session{reporter};
@@ -356,6 +416,7 @@ TEST(RefusalTable, EveryRefusalOfTheProgramHasARow) {
         if (unreachable().count(literal)) continue;
         bool listed = false;
         for (const Row& row : rows()) listed |= std::string_view(row.reason).substr(0, literal.size()) == literal;
+        for (const OwnCase& c : own_cases()) listed |= std::string_view(c.reason).substr(0, literal.size()) == literal;
         EXPECT_TRUE(listed) << "no row refuses with \"" << literal << "\"";
     }
 }

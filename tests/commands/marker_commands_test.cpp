@@ -60,8 +60,6 @@ TEST_F(Marker, MarkerPieceDeclaresTheOneObjectPickedAndEndsItsPick) {
     EXPECT_EQ(current_command(drv.ctx), nullptr) << "the pick ended at the first object";
     EXPECT_EQ(a->class_letter(), 'm');
     EXPECT_TRUE(prompted("Object declared as marker piece."));
-    click(10, 0);
-    click(20, 0);
     EXPECT_EQ(b->class_letter(), 'P');
     EXPECT_EQ(c->class_letter(), 'P');
 

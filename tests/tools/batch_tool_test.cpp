@@ -868,8 +868,8 @@ TEST(BatchTool, AFailedOpenMergeLibraryRunOrRefusedValueFailsTheRun) {
         const char* last;  // the run's last line
         std::vector<std::string> limits = {};
     } cases[] = {
-        {"Open of a missing file", "var_push(\"missing.kes\"); run_command(\"Open\");", "prompt: Error - File not found\n"},
-        {"Merge of a missing file", "var_push(\"missing.kes\"); run_command(\"Merge\");", "prompt: Error - File not found\n"},
+        {"Open of a missing file", "var_push(\"missing.kes\"); run_command(\"Open\");", "error: Error - File not found: missing.kes\n"},
+        {"Merge of a missing file", "var_push(\"missing.kes\"); run_command(\"Merge\");", "error: Error - File not found: missing.kes\n"},
         {"Open of a drawing whose program stops", "var_push(\"bad.kes\"); run_command(\"Open\");", "prompt: x = sqrt(-1);\n"},
         {"Merge of a drawing whose program stops", "var_push(\"bad.kes\"); run_command(\"Merge\");", "prompt: x = sqrt(-1);\n"},
         {"Open of a drawing that calls a refused built-in", "var_push(\"refused.kes\"); run_command(\"Open\");",
@@ -888,7 +888,7 @@ TEST(BatchTool, AFailedOpenMergeLibraryRunOrRefusedValueFailsTheRun) {
         {"a library function past the budget", library + "var_push(\"BIG\"); run_command(\"LoadObject\");",
          "prompt:  while (1) { addpoint(1, 2, \"LINE\"); }\n", {"--memory-limit", "32M"}},
         {"SelectLibrary of a missing file", "var_push(\"missing.kes\"); run_command(\"SelectLibrary\");",
-         "prompt: Error - File not found\n"},
+         "error: Error - File not found: missing.kes\n"},
         {"LoadObject with no library", "run_command(\"LoadObject\");", "message: No library has been chosen.\n"},
         {"LoadGroup with no library", "run_command(\"LoadGroup\");", "message: No library has been chosen.\n"},
         {"LoadSymbol with no library", "run_command(\"LoadSymbol\");", "message: No library has been chosen.\n"},

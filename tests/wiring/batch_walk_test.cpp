@@ -262,7 +262,7 @@ const std::vector<Walk>& walks() {
         {"Explode", objects("sq"), Work::changes, ""},
         {"Group", objects("sq,ln") + "  var_push(\"H\");\n", Work::changes, "\"H\""},
         {"UnGroup", objects("b1"), Work::changes, ""},
-        {"LoadSymbol", "  var_push(\"one\");\n", Work::changes, "LIBSYM", {{40, 40}}, kChooseLibrary},
+        {"LoadSymbol", "  var_push(\"LIBSYM\");\n", Work::changes, "LIBSYM", {{40, 40}}, kChooseLibrary},
         {"LoadObject", "  var_push(\"one\");\n", Work::changes, "", {{40, 40}}, kChooseLibrary},
         {"LoadGroup", "  var_push(\"one\");\n", Work::changes, "", {{40, 40}}, kChooseLibrary},
         {"Layer", "", Work::refused, "No scripted input left for: Set/Edit Layers"},

@@ -153,7 +153,7 @@ TEST(ShownKinds, TheSearchFindsInformationByLiteralAndByName) {
     };
     EXPECT_TRUE(has("show_prompt", "Sorry, can't perform cut/join with these objects."));
     EXPECT_TRUE(has("say", "Sorry, didn't understand that.")) << "a named text";
-    EXPECT_TRUE(has("print_prompt", "Load Error: Bad object input line=%.79s "));
+    EXPECT_TRUE(has("print_prompt", "Load Error: Bad object input line=%s "));
     EXPECT_FALSE(has("show_prompt", "Error: Can't zoom to scale zero! ")) << "a named text given to refuse";
     EXPECT_FALSE(has("show_prompt", "Error - File not found"));
 }

@@ -6,29 +6,12 @@
 #include <cstdint>
 
 #include "platform/paths.h"
+#include "platform/text_encoding.h"
 #include "render/stroke_font.h"
 
 namespace kes {
 
 namespace {
-
-void put_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // The UTF-8 sequence at i: its character and length, or length 0 when it is none.
 std::size_t take_utf8(std::string_view s, std::size_t i, char32_t& c) {
@@ -205,7 +188,7 @@ std::string dxf_decode_text(std::string_view raw, DxfEncoding enc, bool cut) {
             }
             // A NUL ends the text, as it ends a value; a lone surrogate is no character.
             if (c == 0) break;
-            put_utf8(out, c >= 0xD800 && c < 0xE000 ? char32_t{0xFFFD} : c);
+            append_utf8(out, c >= 0xD800 && c < 0xE000 ? char32_t{0xFFFD} : c);
             continue;
         }
         if (utf8 || mostly_utf8) {
@@ -213,7 +196,7 @@ std::string dxf_decode_text(std::string_view raw, DxfEncoding enc, bool cut) {
             const std::size_t n = take_utf8(raw, i, c);
             if (n == 0 && (utf8 || (cut && is_utf8(raw.substr(i), true)))) break;  // the cut-off tail of a value
             if (n == 0) {
-                put_utf8(out, cp1252_char(static_cast<unsigned char>(raw[i++])));
+                append_utf8(out, cp1252_char(static_cast<unsigned char>(raw[i++])));
                 continue;
             }
             out.append(raw, i, n);
@@ -221,7 +204,7 @@ std::string dxf_decode_text(std::string_view raw, DxfEncoding enc, bool cut) {
             continue;
         }
         const auto b = static_cast<unsigned char>(raw[i++]);
-        put_utf8(out, page && b >= 0x80 ? (*page)[b - 0x80] : cp1252_char(b));
+        append_utf8(out, page && b >= 0x80 ? (*page)[b - 0x80] : cp1252_char(b));
     }
     return out;
 }

@@ -39,6 +39,9 @@ bool parse_digit_config(std::string_view bytes, std::array<DigitButtonStruct, kD
         // A CR that ends the name would be taken for the line end when the table is
         // written back and read again.
         while (!e.name.empty() && e.name.back() == '\r') e.name.pop_back();
+        // A second mark at the file's start would be taken for the mark when written back.
+        if (&e == &read.front())
+            while (e.name.starts_with("\xEF\xBB\xBF")) e.name.erase(0, 3);
         if (!next_line(bytes, pos, line)) return false;
         std::size_t b = line.find_first_not_of(" \t");
         if (b == std::string::npos) return false;

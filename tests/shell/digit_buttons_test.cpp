@@ -61,8 +61,9 @@ TEST(DigitButtons, LongNamesAreCut) {
 
 TEST(DigitButtons, WhatIsReadWritesBackTheSame) {
     // Found by fuzzing: a name ending in CR (a CR CR LF line end) lost its CR when the table
-    // was written and read again.
-    for (std::string first : {std::string("None\r\r\n2\n"), std::string(78, 'n') + "\rtail\n1\n"}) {
+    // was written and read again; so did a second byte-order mark at the start.
+    for (std::string first : {std::string("None\r\r\n2\n"), std::string(78, 'n') + "\rtail\n1\n",
+                              std::string("\xEF\xBB\xBF\xEF\xBB\xBFNone\n2\n")}) {
         DigitButtons a, b;
         ASSERT_TRUE(parse_digit_config(first + records(15), a.entries));
         ASSERT_TRUE(parse_digit_config(a.text(), b.entries));

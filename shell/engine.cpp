@@ -292,6 +292,8 @@ void run_command_step(ShellContext& ctx, int kind, double x, double y) {
     } catch (const RunStopped&) {
         // Long work told to stop (Esc in the window, the time limit or a signal in the
         // batch tool) ends its command as a cancel does; a stop of the whole session goes on.
+        // The work it told of has ended: the cancel's own undoing shows no stale progress.
+        reset_work_progress();
         if (ctx.command_stack.find(top)) abort_command(ctx, *top, {});
         if (stop_wanted()) throw;
     }
